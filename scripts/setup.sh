@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and tests need, only when missing.
+# Installs the Debian packages the build needs, only when missing.
+#   bash scripts/setup.sh           what building and running the program needs
+#   bash scripts/setup.sh --tests   and what the tests, benchmarks and package
+#                                   checks use
 set -euo pipefail
 
 packages=(
   build-essential g++ cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  ccache # the compiler cache the build scripts use (scripts/compiler-cache.sh)
   qt6-base-dev libhidapi-dev xvfb xauth libplist-dev libx11-dev libxtst-dev libx11-xcb-dev
-  desktop-file-utils # checks the menu entry of the Debian package
   libminizip-dev zlib1g-dev # zip archives of the update; minizip's headers include zlib's
-  openssl # remakes the certificates of the loopback HTTPS server of the tests (app/tests/support/certs)
   fonts-liberation2 # the metric-compatible face that stands in for Arial, the interface typeface
 )
+
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev # the fuzzing build
+  desktop-file-utils # checks the menu entry of the Debian package
+  lintian # checks the Debian package
+  openssl # remakes the certificates of the loopback HTTPS server of the tests (app/tests/support/certs)
+  libreoffice-impress # the real presentation program the Impress backend drives
+)
+
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *)
+    echo "usage: bash scripts/setup.sh [--tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

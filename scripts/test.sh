@@ -5,37 +5,53 @@
 # windows have a real X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage-timer.sh
 
-bash scripts/setup.sh
+stage_begin "Packages"
+bash scripts/setup.sh --tests
+stage_end
 
+source scripts/compiler-cache.sh
 jobs=$(nproc)
 # -noreset: by default the server resets whenever its last client leaves and
 # refuses connections meanwhile, so a test starting at that moment could not
 # open the display.
 with_display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 
-echo "== Release build and tests"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+stage_begin "Release build"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${compiler_cache_args[@]}"
 cmake --build build/release -j "$jobs"
+stage_end
+
+stage_begin "Release tests"
 "${with_display[@]}" ctest --test-dir build/release --output-on-failure -j "$jobs"
+stage_end
 
-echo "== Debian package"
+stage_begin "Debian package"
 bash scripts/check-package.sh build/release
+stage_end
 
-echo "== Sanitizer build and tests (ASan+UBSan)"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_SANITIZE=ON -DKINEMORA_BUILD_BENCH=OFF
+stage_begin "Sanitizer build (ASan+UBSan)"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_SANITIZE=ON -DKINEMORA_BUILD_BENCH=OFF \
+  "${compiler_cache_args[@]}"
 cmake --build build/sanitize -j "$jobs"
+stage_end
+
+stage_begin "Sanitizer tests (ASan+UBSan)"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   "${with_display[@]}" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -E install_consumer
+stage_end
 
-echo "== Threads test under ThreadSanitizer"
+stage_begin "Threads test under ThreadSanitizer"
 # Only the program that checks the threading contract of the README.
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_TSAN=ON -DKINEMORA_BUILD_BENCH=OFF
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_TSAN=ON -DKINEMORA_BUILD_BENCH=OFF \
+  "${compiler_cache_args[@]}"
 cmake --build build/tsan -j "$jobs" --target core_threads_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/core/tests/threads/core_threads_tests
+stage_end
 
-echo "== Fuzzing (clang, ASan+UBSan)"
+stage_begin "Fuzzing (clang, ASan+UBSan)"
 # One line per target: program, seed directory, largest input in bytes,
 # seconds of fuzzing.
 fuzz_targets=(
@@ -50,7 +66,8 @@ fuzz_targets=(
   "ext/fuzz/tlinkDeviceIo_fuzz ext/tests/tlinkDevice/corpus/deviceIo 2048 12"
 )
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKINEMORA_FUZZ=ON -DKINEMORA_BUILD_TESTS=OFF -DKINEMORA_BUILD_BENCH=OFF -DKINEMORA_BUILD_APP=OFF
+  -DKINEMORA_FUZZ=ON -DKINEMORA_BUILD_TESTS=OFF -DKINEMORA_BUILD_BENCH=OFF -DKINEMORA_BUILD_APP=OFF \
+  "${compiler_cache_args[@]}"
 fuzz_programs=()
 for entry in "${fuzz_targets[@]}"; do
   read -r program _ <<<"$entry"
@@ -70,3 +87,4 @@ for entry in "${fuzz_targets[@]}"; do
     -print_final_stats=1 -artifact_prefix="$fuzz_work/$name/" "$fuzz_work/$name/corpus" "$seeds"
 done
 rm -rf "$fuzz_work"
+stage_end
