@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything, installs it into ./install and starts Pelvaro, passing
+# Builds the engine libraries and the program (no test, no benchmark) in
+# build/run, installs them into ./install and starts Pelvaro, passing
 # the arguments on (bash scripts/run.sh --simulate plays a simulated
 # presenter). On a machine without an X display it runs the program under
 # Xvfb for a few seconds, saves a screenshot of that screen into
@@ -8,11 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+source scripts/compiler-cache.sh
 
 jobs=$(nproc)
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "$jobs"
-cmake --install build/release --prefix "$PWD/install"
+cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DKINEMORA_BUILD_TESTS=OFF -DKINEMORA_BUILD_BENCH=OFF \
+  "${compiler_cache_args[@]}"
+# The screenshot grabber serves the display-less branch below.
+cmake --build build/run -j "$jobs" --target pelvaro pelvaro_screenshots
+cmake --install build/run --prefix "$PWD/install"
 
 program="$PWD/install/bin/pelvaro"
 "$program" --version
@@ -27,7 +31,7 @@ for argument in "$@"; do
 done
 mkdir -p build/screenshots
 screenshot="$PWD/build/screenshots/$name.png"
-grabber="$PWD/build/release/app/screenshots/pelvaro_screenshots"
+grabber="$PWD/build/run/app/screenshots/pelvaro_screenshots"
 seconds=5
 
 echo "No X display: running Pelvaro under Xvfb for $seconds seconds"

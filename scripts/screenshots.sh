@@ -30,9 +30,12 @@ done
 
 driver=${PELVARO_SCREENSHOTS_DRIVER:-}
 if [ -z "$driver" ]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release -j "$(nproc)" --target pelvaro_screenshots
-  driver=$PWD/build/release/app/screenshots/pelvaro_screenshots
+  # The main command's build folder: the driver needs no test.
+  source scripts/compiler-cache.sh
+  cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DKINEMORA_BUILD_TESTS=OFF -DKINEMORA_BUILD_BENCH=OFF \
+    "${compiler_cache_args[@]}" >/dev/null
+  cmake --build build/run -j "$(nproc)" --target pelvaro_screenshots
+  driver=$PWD/build/run/app/screenshots/pelvaro_screenshots
 fi
 
 data=$(mktemp -d)
