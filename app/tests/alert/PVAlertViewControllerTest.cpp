@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,18 +96,7 @@ TEST_F(Alert, AnAnswerMayShowASecondAlertThatEndsFirst)
 TEST_F(Alert, ClosedByTheWindowManagerItEndsWithoutAnAnswer)
 {
     std::vector<bool> answers;
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll] {
-        PVAlertViewController* alert = PVAlertViewController::currentAlert();
-        if (alert == nullptr || alert->alertWindow() == nullptr || !alert->alertWindow()->isVisible()) {
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        alert->alertWindow()->close(); // what a window manager's close does
-    });
-    poll->start();
+    closeWhenShown();
     auto alert = PVAlertViewController::showWithYesNoButtonAlertTitle(
         "Quit", "Do you really want to quit?", [&](PVAlertViewController*, bool yes) { answers.push_back(yes); });
     EXPECT_TRUE(answers.empty()) << "no button was pressed";

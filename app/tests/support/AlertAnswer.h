@@ -1,7 +1,8 @@
 #pragma once
 
 // Answers the application's alert from the event loop it runs: a timer polls
-// until the alert is on screen and active, then presses one of its buttons.
+// until the alert is on screen and active, then presses one of its buttons,
+// or closes its window as a window manager does.
 
 #include "ui/alert/PVAlertButton.h"
 #include "ui/alert/PVAlertViewController.h"
@@ -39,6 +40,24 @@ inline void pressWhenShown(size_t depth, int button, std::function<void(PVAlertV
         }
         QWidget* target = button == 1 ? static_cast<QWidget*>(alert->button1()) : alert->button2();
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    poll->start();
+}
+
+/// Waits until an alert is on screen, then closes its window from outside,
+/// as a window manager's close button does.
+inline void closeWhenShown()
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        PVAlertViewController* alert = PVAlertViewController::currentAlert();
+        if (alert == nullptr || alert->alertWindow() == nullptr || !alert->alertWindow()->isVisible()) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        alert->alertWindow()->close();
     });
     poll->start();
 }

@@ -16,6 +16,8 @@
 #include "ui/controls/PVHyperlinkButton.h"
 #include "ui/controls/PVImageButton.h"
 #include "ui/controls/PVImageView.h"
+#include "ui/controls/PVRoundButton.h"
+#include "ui/window/PVMainViewController.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
 #include "ui/window/PVWindow.h"
@@ -389,9 +391,9 @@ TEST_F(TutorialWindow, AnOwnerMayLetTheControllerGoWhenItsWindowCloses)
     EXPECT_TRUE(log.contains(DXLogLevelAlert, "PVTutorialWindow dealloc"));
 }
 
-// Closing the tutorial, like closing any window of the application, stores
-// the settings device while the settings window exists.
-TEST(TutorialWindowOverModel, ClosingTheTutorialStoresTheSettingsDevice)
+// The button setting page opens the tutorial while its edits are pending:
+// closing the tutorial stores nothing, so Cancel still puts the mode back.
+TEST(TutorialWindowOverModel, ClosingTheTutorialStoresNothingAndCancelStillReverts)
 {
     PVWindowCloseWatcher::install();
     SteppedTimers timers;
@@ -412,7 +414,14 @@ TEST(TutorialWindowOverModel, ClosingTheTutorialStoresTheSettingsDevice)
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     EXPECT_FALSE(tutorial.window()->isVisible());
     EXPECT_TRUE(settings.window()->isVisible());
-    EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 3u);
+    EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 0u);
+
+    settings.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings.window()));
+    QTest::mouseClick(settings.contentViewController()->cancelButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(settings.window()->isVisible());
+    EXPECT_EQ(app.settingDevice().buttonSetting.value(), 0u);
+    EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 0u);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "device/presenterState.h"
+#include "overlays/PVExtraWindowManager.h"
+#include "overlays/PVOverlayControl.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
 #include "platform/PVWindowCloseWatcher.h"
+#include "support/AlertAnswer.h"
 #include "support/ApplicationModel.h"
 #include "support/SteppedTimers.h"
 #include "support/WidgetShots.h"
+#include "ui/alert/PVAlertViewController.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVPresenterIcon.h"
 #include "ui/controls/PVRoundButton.h"
@@ -16,6 +20,7 @@
 #include "ui/window/PVWindowStandardButton.h"
 #include "ui/window/PVWindowTitleView.h"
 
+#include <QFile>
 #include <QObject>
 #include <QTest>
 #include <functional>
@@ -148,6 +153,83 @@ TEST_F(MainWindowOverModel, CancelPutsBackTheStoredSettingsBeforeTheWindowCloses
     EXPECT_EQ(stored.value("pointer_size").toULongLong(), 1u);
     EXPECT_EQ(stored.value("pointer_speed").toULongLong(), 2u);
     EXPECT_EQ(stored.value("present_desktop").toULongLong(), 2u);
+}
+
+// The presenter shows and dismisses its overlays while the settings window is
+// open: their windows come and go, but only the settings window's closing
+// stores, so Cancel still puts back what was stored when the window opened.
+TEST_F(MainWindowOverModel, OverlaysComingAndGoingStoreNothingAndCancelStillReverts)
+{
+    app.screens.setScreens({FakeScreenProvider::screen("screen", 1, QRectF(0, 0, 1920, 1080))});
+    PVNotificationCenter overlayNotifications;
+    PVExtraWindowManager overlays(
+        app.globals, [this]() -> const PVDevice& { return app.settingDevice(); }, overlayNotifications);
+    PVDevice& device = app.settingDevice();
+    ASSERT_EQ(device.buttonSetting.value(), 0u);
+    const auto settingsFile = [this] {
+        QFile file(app.folder.settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = settingsFile();
+    ASSERT_FALSE(before.isEmpty());
+
+    device.buttonSetting.set(2);
+    device.setPointerSpeed(4);
+    for (const quint64 kind :
+         {PVOverlayControlPointer, PVOverlayControlMagnifierGlass, PVOverlayControlMagnifiedCapture}) {
+        SCOPED_TRACE(kind);
+        overlays.startShowingAtPoint(QPointF(960, 540), kind);
+        ASSERT_TRUE(overlays.pwcs().has_value() || overlays.mwcs().has_value());
+        QWidget* shown = kind == PVOverlayControlMagnifiedCapture
+                             ? static_cast<QWidget*>(overlays.mwcs()->first()->window())
+                             : static_cast<QWidget*>(overlays.pwcs()->first()->window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        overlays.dismissControl(kind);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(settingsFile(), before) << "an overlay's dismissal rewrote the settings file";
+        EXPECT_EQ(device.buttonSetting.value(), 2u);
+    }
+
+    click(main->cancelButton());
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_EQ(device.buttonSetting.value(), 0u);
+    EXPECT_EQ(device.pointerSpeed(), 2u);
+    EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 0u);
+    EXPECT_EQ(app.storedGeneral().value("pointer_speed").toULongLong(), 2u);
+}
+
+// An alert over the settings window stores nothing, whether it is answered
+// by a button or closed by the window manager: it asks a question, it does
+// not end the edit. Cancel afterwards still puts back the stored mode.
+TEST_F(MainWindowOverModel, AnAlertStoresNothingHoweverItEnds)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> end;
+    } ways[] = {
+        {"answered yes", [] { pressWhenShown(2, 2); }},
+        {"answered no", [] { pressWhenShown(2, 1); }},
+        {"closed by the window manager", closeWhenShown},
+    };
+    PVDevice& device = app.settingDevice();
+    quint64 mode = 1;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        device.buttonSetting.set(mode);
+        way.end();
+        PVAlertViewController::showWithYesNoButtonAlertTitle("Question", "Really?", {});
+        // Whatever ran in the alert's loop has run by now.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 0u);
+        EXPECT_TRUE(controller->window()->isVisible());
+        ++mode;
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    timers.advance(1.0);
+    click(main->cancelButton());
+    EXPECT_EQ(device.buttonSetting.value(), 0u);
+    EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 0u);
 }
 
 TEST_F(MainWindowOverModel, TheSettingsDeviceIsAskedForAnewOnEveryCall)

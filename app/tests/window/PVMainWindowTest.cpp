@@ -307,11 +307,16 @@ TEST_F(MainWindow, OkClosesAndTheStoreWritesTheCurrentValues)
     EXPECT_TRUE(log.contains(DXLogLevelDebug, "OK Button"));
 }
 
-TEST_F(MainWindow, AnyWindowThatClosesStoresTheSettings)
+TEST_F(MainWindow, OnlyTheSettingsWindowsClosingStoresTheSettings)
 {
+    // Another window of the application comes and goes: nothing is stored.
     QWidget other;
     other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     other.close();
+    EXPECT_TRUE(model.calls.empty());
+    // The settings window itself: stored once.
+    controller->window()->close();
     EXPECT_EQ(model.calls, (std::vector<std::string>{"store"}));
 }
 

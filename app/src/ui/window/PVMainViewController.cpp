@@ -157,8 +157,14 @@ void PVMainViewController::observeNotifications()
     }
     observing_ = true;
     PVNotificationCenter& center = PVNotificationCenter::defaultCenter();
-    center.addObserver(this, kPVWindowWillCloseNotification, [this](const PVNotification&) {
-        model_.syncronizedDeviceDictWithPropertiesAndUpdate();
+    // Only this window's closing stores the edits. Overlays, alerts and the
+    // tutorial come and go while it is open; storing then would leave Cancel
+    // nothing to go back to, and rewrite the settings file at every overlay
+    // the presenter shows.
+    center.addObserver(this, kPVWindowWillCloseNotification, [this](const PVNotification& notification) {
+        if (notification.object != nullptr && notification.object == window()) {
+            model_.syncronizedDeviceDictWithPropertiesAndUpdate();
+        }
     });
     center.addObserver(this, kPVNotificationNameChangeTab, [this](const PVNotification& notification) {
         // A missing or non-numeric index reads as 0.

@@ -3,8 +3,8 @@
 // The settings window's content: the title bar, the tab row over four page
 // containers, the page shown while no receiver is present, the presenter
 // icon, and OK and Cancel. Tabs change only through
-// checkDirtyAndShowAlertWhenNeedChangeTab; the window's closing stores the
-// settings, and Cancel first puts back the page edits. While the empty page
+// checkDirtyAndShowAlertWhenNeedChangeTab; the closing of this window, and of
+// no other, stores the settings, and Cancel first puts back the page edits. While the empty page
 // shows it keeps saying whether a plugged-in receiver is refused.
 
 #include "platform/PVNotFound.h"
