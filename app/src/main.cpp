@@ -23,9 +23,10 @@ namespace {
 void printUsage(std::FILE* out)
 {
     std::fprintf(out,
-                 "usage: pelvaro [--simulate] [--version]\n"
+                 "usage: pelvaro [--simulate] [--version] [--help]\n"
                  "  --simulate  play a simulated presenter instead of reading the receiver\n"
-                 "  --version   print the version and exit\n");
+                 "  --version   print the version and exit\n"
+                 "  --help      print this text and exit\n");
 }
 
 } // namespace
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("Pelvaro %s\n", PELVARO_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            printUsage(stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--simulate") == 0) {
