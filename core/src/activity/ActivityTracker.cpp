@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "activity/plausibleSample.h"
 #include "calibration/FixedPointCal.h"
 #include "calibration/scdAcceptance.h"
 #include "common/NodeManager.h"
@@ -157,6 +158,12 @@ int ActivityTracker::process(const vnx_Mobile_Output_s& in, vnx_ActivityTracker_
     out.valid = 0;
     if (state_ == 0 || !running_ || (in.validBits & VNX_MOBILE_BIT_ACCELEROMETER) == 0)
         return VNX_STATUS_ASYNC_PENDING;
+    // A damaged sample reaches no channel, classifier or step detector: the
+    // tracker goes on as if it had not come.
+    if (!isPlausibleAcceleration(in.accelerometer)) {
+        ++droppedSamples_;
+        return VNX_STATUS_ASYNC_PENDING;
+    }
 
     const float* a = in.accelerometer;
     const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);

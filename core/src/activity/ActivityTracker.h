@@ -9,7 +9,9 @@
 // it gives the step count and, once per classification frame, the activity.
 //
 // process runs only once setInputPeriods accepted the periods: before that
-// the channels and detectors have no sample period to work with.
+// the channels and detectors have no sample period to work with. A damaged
+// accelerometer sample (plausibleSample.h) is dropped before any of them
+// sees it and answered as a record without a sample (3, nothing written).
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +62,8 @@ class ActivityTracker
     float noiseLevel() const { return noiseMs2_; }
     const ActivityClassifier& classifier() const { return classifier_; }
     const StepDetectorInterface* stepDetector() const { return chosen_; }
+    /// Accelerometer samples dropped as damaged (plausibleSample.h).
+    std::uint32_t droppedSamples() const { return droppedSamples_; }
 
   private:
     using Channel = StepDetectorInterface::StepDetectorInstance;
@@ -84,6 +88,7 @@ class ActivityTracker
     /// setInputPeriods accepted the periods of the current enable call.
     bool running_ = false;
     float noiseMs2_ = 0;
+    std::uint32_t droppedSamples_ = 0;
 };
 
 } // namespace vnx::activity

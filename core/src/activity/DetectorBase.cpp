@@ -1,5 +1,6 @@
 #include "activity/DetectorBase.h"
 
+#include "activity/plausibleSample.h"
 #include "common/NodeManager.h"
 #include "common/statusCode.h"
 
@@ -33,6 +34,16 @@ std::int32_t DetectorBase::askedPeriod(std::int32_t requestedUs) const
     const bool takeMaximum = requestedUs == 0 || requestedUs > member_.maxPeriodUs ||
                              (requestedUs < 0 && member_.negativeRequestTakesMaximum);
     return takeMaximum ? member_.maxPeriodUs : requestedUs;
+}
+
+bool DetectorBase::takesSample(const vnx_Mobile_Output_s& in)
+{
+    if ((in.validBits & VNX_MOBILE_BIT_ACCELEROMETER) == 0)
+        return false;
+    if (isPlausibleAcceleration(in.accelerometer))
+        return true;
+    ++droppedSamples_;
+    return false;
 }
 
 int DetectorBase::rejectPeriod()

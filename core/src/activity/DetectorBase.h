@@ -42,6 +42,8 @@ class DetectorBase
     bool isEnabled() const { return enabled_; }
     /// The last accepted accelerometer period in us; 0 before the first.
     std::int32_t inputPeriodUs() const { return periodUs_; }
+    /// Samples dropped as damaged (isPlausibleAcceleration) since construction.
+    std::uint32_t droppedSamples() const { return droppedSamples_; }
 
     int enableOutputPeriodsAndDeriveInputPeriods(std::int32_t outputPeriod,
                                                  vnx_Mobile_VirtualSensorPeriods_s& periods);
@@ -50,6 +52,11 @@ class DetectorBase
                                   std::int32_t& outputPeriod) const;
 
   protected:
+    /// Whether `in` carries an accelerometer sample to process: bit 0 of its
+    /// sensor bits set and every component plausible. A damaged sample is
+    /// counted and goes no further.
+    bool takesSample(const vnx_Mobile_Output_s& in);
+
     /// The period the member asks for, given a request (the enable rule above).
     std::int32_t askedPeriod(std::int32_t requestedUs) const;
     /// Whether setInputPeriods accepts periodUs.
@@ -82,6 +89,7 @@ class DetectorBase
     const DetectorMember& member_;
     bool enabled_ = false;
     std::int32_t periodUs_ = 0;
+    std::uint32_t droppedSamples_ = 0;
 };
 
 } // namespace vnx::activity

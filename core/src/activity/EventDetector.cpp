@@ -5,12 +5,12 @@
 namespace vnx::activity {
 
 bool EventDetector::beginProcess(const vnx_Mobile_Output_s& in, vnx_Detector_Output_s& out,
-                                 std::uint8_t& flag) const
+                                 std::uint8_t& flag)
 {
     flag = 0;
     out.timeUs = in.timeUs;
     out.event = eventWordAtStart(out.event);
-    return isEnabled() && (in.validBits & VNX_MOBILE_BIT_ACCELEROMETER) != 0;
+    return isEnabled() && takesSample(in);
 }
 
 int EventDetector::process(const vnx_Mobile_Output_s& in, vnx_Detector_Output_s& out, std::uint8_t& flag)

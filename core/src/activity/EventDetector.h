@@ -10,8 +10,9 @@
 //       word as eventWordAtStart makes it from the caller's (cleared by
 //       default). Then, when the detector is disabled or the record carries
 //       no new accelerometer sample (bit 0 of in.validBits clear): 3, and no
-//       state changes. Otherwise processSample decides: 0, or 3 for members
-//       that report "no decision" that way.
+//       state changes. A damaged sample (plausibleSample.h) is answered the
+//       same way and counted. Otherwise processSample decides: 0, or 3 for
+//       members that report "no decision" that way.
 //
 // A member whose process takes more inputs (significant motion reads the
 // step detector's output too) calls beginProcess itself and then does its
@@ -32,7 +33,7 @@ class EventDetector : public DetectorBase
 
   protected:
     /// The common steps above; true when `in` is a sample to process.
-    bool beginProcess(const vnx_Mobile_Output_s& in, vnx_Detector_Output_s& out, std::uint8_t& flag) const;
+    bool beginProcess(const vnx_Mobile_Output_s& in, vnx_Detector_Output_s& out, std::uint8_t& flag);
 
     /// The event word a call starts from, given the caller's word.
     virtual std::uint32_t eventWordAtStart(std::uint32_t /*callerWord*/) const { return 0; }

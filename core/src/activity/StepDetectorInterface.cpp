@@ -100,7 +100,8 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
         return VNX_STATUS_INVALID_PARAMETER;
     *flag = 0;
     out->timeUs = in->timeUs;
-    if (!isEnabled() || (in->validBits & VNX_MOBILE_BIT_ACCELEROMETER) == 0) {
+    // A damaged sample is answered as a record without one (and counted).
+    if (!isEnabled() || !takesSample(*in)) {
         out->changed = 0;
         out->totalSteps = total_;
         return VNX_STATUS_ASYNC_PENDING;

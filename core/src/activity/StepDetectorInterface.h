@@ -112,7 +112,8 @@ class StepDetectorInterface : public DetectorBase
                                                          vnx_Mobile_VirtualSensorPeriods_s* periods);
     virtual int setInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s* periods);
     /// 3 (with changed 0 and the current total) when disabled or without a
-    /// new accelerometer sample; else 0. -2 for null records.
+    /// new accelerometer sample or with a damaged one (dropped, counted);
+    /// else 0. -2 for null records.
     virtual int process(const vnx_Mobile_Output_s* in, std::uint8_t activity, vnx_StepDetector_Output_s* out,
                         std::uint8_t* flag);
     virtual int getEffectiveOutputPeriods(const vnx_Mobile_VirtualSensorPeriods_s* periods,

@@ -119,8 +119,10 @@ int vnx_ActivityTracker_getEffectiveOutputPeriods(vnx_ActivityTracker_Handle han
                                                   vnx_ActivityTracker_OutputCategoriesPeriods_s* effective,
                                                   int32_t* classificationPeriodUs,
                                                   int32_t* accelerometerPeriodUs);
-/// 0; 3 while disabled or for a record without an accelerometer sample
-/// (then only out->valid is written, as 0).
+/// 0; 3 while disabled, for a record without an accelerometer sample, or
+/// for one whose sample is damaged (a component not finite or beyond
+/// 1000 m/s^2: dropped before anything sees it); then only out->valid is
+/// written, as 0.
 int vnx_ActivityTracker_process(vnx_ActivityTracker_Handle handle, const vnx_Mobile_Output_s* in,
                                 vnx_ActivityTracker_Output_s* out, uint8_t* flag);
 /// Pressure with 20 fractional bits, time stamp in us; always 0.
