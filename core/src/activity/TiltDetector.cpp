@@ -77,8 +77,9 @@ void TiltDetector::onPeriodRejected()
 
 void TiltDetector::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    derived_.samplesPerSecond = 1000000 / periodUs;
-    derived_.samplesPerWindow = static_cast<std::int32_t>(std::floor(settings_.windowS * 1e6 / periodUs));
+    // A window shorter than one sample is one sample.
+    const auto samples = static_cast<std::int32_t>(std::floor(settings_.windowS * 1e6 / periodUs));
+    derived_.samplesPerWindow = std::max(samples, 1);
 }
 
 void TiltDetector::clearWindow()
@@ -97,25 +98,23 @@ int TiltDetector::processSample(const vnx_Mobile_Output_s& in, vnx_Detector_Outp
 {
     for (int k = 0; k < 3; ++k)
         state_.sums[k] += in.accelerometer[k];
-    ++state_.count;
-
-    if (state_.count == derived_.samplesPerSecond) {
-        // One second into the window: a detector without a reference takes
-        // the average so far, which then stands for those samples in the
-        // window's sums. A zero average has no direction and sets nothing.
-        if (!hasReference()) {
-            for (float& sum : state_.sums)
-                sum /= static_cast<float>(state_.count);
-            normalised(state_.sums, state_.reference);
-        }
+    if (++state_.count < derived_.samplesPerWindow)
         return VNX_STATUS_SUCCESS;
-    }
-    if (state_.count == derived_.samplesPerWindow) {
-        float average[3];
-        for (int k = 0; k < 3; ++k)
-            average[k] = state_.sums[k] / static_cast<float>(state_.count);
-        float direction[3];
-        if (normalised(average, direction)) {
+
+    // Every window closes at its last sample, whatever its length. Its
+    // average direction becomes the reference of a detector without one
+    // (so the first full window of a device that has not moved reports
+    // nothing); otherwise a turn beyond the angle from the reference is a
+    // tilt, and the new direction the reference. A zero average has no
+    // direction and decides nothing.
+    float average[3];
+    for (int k = 0; k < 3; ++k)
+        average[k] = state_.sums[k] / static_cast<float>(state_.count);
+    float direction[3];
+    if (normalised(average, direction)) {
+        if (!hasReference()) {
+            std::copy(direction, direction + 3, state_.reference);
+        } else {
             const float cosTurn = direction[0] * state_.reference[0] + direction[1] * state_.reference[1] +
                                   direction[2] * state_.reference[2];
             if (cosTurn < settings_.cosThreshold) {
@@ -124,8 +123,8 @@ int TiltDetector::processSample(const vnx_Mobile_Output_s& in, vnx_Detector_Outp
                 state_.pending = true;
             }
         }
-        clearWindow();
     }
+    clearWindow();
     return VNX_STATUS_SUCCESS;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// Tilt detection on window averages of the acceleration. One second into a
-// window, a detector without a reference takes the average so far as its
-// reference direction. At the end of every window the window's average
-// direction is compared with the reference; a turn beyond the set angle is a
-// tilt, and the new direction becomes the reference. The activity
-// classifier embeds this class and reads it through generateOutput.
+// Tilt detection on window averages of the acceleration. Every window closes
+// at its last sample, whatever its length. A detector without a reference
+// takes the first full window's average direction as its reference; after
+// that each window's average direction is compared with the reference, and a
+// turn beyond the set angle is a tilt whose new direction becomes the
+// reference. The activity classifier embeds this class and reads it through
+// generateOutput.
 
 #include <cstdint>
 
@@ -57,8 +58,7 @@ class TiltDetector : public EventDetector
     /// Sample counts of the accepted period.
     struct Derived
     {
-        std::int32_t samplesPerSecond = 0; ///< N1: when the reference may be set
-        std::int32_t samplesPerWindow = 0; ///< Nw
+        std::int32_t samplesPerWindow = 0; ///< Nw, at least 1
     };
 
     struct State

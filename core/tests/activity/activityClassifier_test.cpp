@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -44,9 +45,12 @@ class ClassifierRig
 {
   public:
     explicit ClassifierRig(std::uint32_t classes, std::uint32_t framePeriodUs = 1000000,
-                           std::int32_t periodUs = training::kPeriodUs, std::uint32_t ldaKind = 0)
+                           std::int32_t periodUs = training::kPeriodUs, std::uint32_t ldaKind = 0,
+                           const std::function<void(vnx_ActivityClassifierConfig_s&)>& adjust = {})
     {
-        const auto config = classifierFixtureConfig(framePeriodUs, ldaKind);
+        auto config = classifierFixtureConfig(framePeriodUs, ldaKind);
+        if (adjust)
+            adjust(config);
         EXPECT_EQ(classifier.init(&config, kSensorNoiseMs2), VNX_STATUS_SUCCESS);
         std::uint32_t requested = classes;
         auto periods = accelerometerPeriod(0);
@@ -365,6 +369,36 @@ TEST(ActivityClassifier, ATurnedDeviceReportsTiltingForOneFrame)
     }
     ASSERT_GE(tilted, 10);
     EXPECT_LE(tilted, 12);
+}
+
+TEST(ActivityClassifier, EmbeddedTiltReportsTheTurnOnceAtEveryWindowLength)
+{
+    // Flat for 20 s, then on its side for 40 s, at 100 ms in 1-s frames:
+    // tilting (code 5) in the one frame that holds the end of the first
+    // window after the turn, never while flat.
+    constexpr std::int32_t kPeriodUs = 100000;
+    constexpr float kOnItsSide[3] = {1.0f, 0.0f, 0.0f};
+    auto records = still(20.0, kPeriodUs, kFlat, 33);
+    const auto turned = still(40.0, kPeriodUs, kOnItsSide, 34, 20000000);
+    records.insert(records.end(), turned.begin(), turned.end());
+    const struct
+    {
+        float windowS;
+        std::size_t frame;
+    } cases[] = {{0.5f, 20}, {1.0f, 20}, {2.0f, 21}, {4.0f, 23}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.windowS << " s");
+        ClassifierRig rig(1u << 5, 1000000, kPeriodUs, 0, [&](vnx_ActivityClassifierConfig_s& config) {
+            config.tilt.windowQ27 = fixedQ(c.windowS, 27);
+        });
+        const auto frames = rig.frames(records);
+        ASSERT_EQ(frames.size(), 60u);
+        std::vector<std::size_t> tilting;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].confidence[5] != 0)
+                tilting.push_back(i);
+        EXPECT_EQ(tilting, std::vector<std::size_t>{c.frame});
+    }
 }
 
 TEST(ActivityClassifier, TheLdaSlotHoldsTheConfiguredKind)

@@ -65,8 +65,8 @@ TEST(TiltDetector, DefaultsAreWordsOfTheirQFormats)
 
 TEST(TiltDetector, TurnsBeyondTheAngleAreReportedAtTheirWindowsEnd)
 {
-    // The reference is set one second (10 samples) into the first window;
-    // windows end at samples 19, 39, 59, ...
+    // The reference is the first full window's direction; windows end at
+    // samples 19, 39, 59, ...
     const struct
     {
         const char* name;
@@ -89,6 +89,26 @@ TEST(TiltDetector, TurnsBeyondTheAngleAreReportedAtTheirWindowsEnd)
     for (const auto& c : cases) {
         DetectorRig<TiltApi> rig(kPeriodUs);
         EXPECT_EQ(rig.eventsOf(holds(c.parts)), c.events) << c.name;
+    }
+}
+
+TEST(TiltDetector, EveryWindowLengthReportsTheTurnOnceAndNothingWhileFlat)
+{
+    // Flat for 20 s, then turned by 90 degrees for 40 s, at 100 ms: the turn
+    // at sample 200 is reported at the end of the first window that lies
+    // wholly after it, and a window never reports a device that has not
+    // moved (the reference comes from a full window).
+    const struct
+    {
+        double windowS;
+        std::size_t event;
+    } cases[] = {{0.5, 204}, {1.0, 209}, {2.0, 219}, {4.0, 239}};
+    for (const auto& c : cases) {
+        DetectorRig<TiltApi> rig(kPeriodUs, [&](vnx_TiltDetectorConfig_s& config) {
+            config.windowQ27 = vnx::fptToFixed32(static_cast<float>(c.windowS), 27, true, true);
+        });
+        EXPECT_EQ(rig.eventsOf(holds({{0, 200}, {90, 400}})), std::vector<std::size_t>{c.event})
+            << c.windowS << " s";
     }
 }
 
