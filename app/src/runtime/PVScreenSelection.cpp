@@ -44,7 +44,7 @@ std::optional<PVScreen> PVScreenSelection::primaryScreen(const PVScreenProvider&
             return screen;
         }
     }
-    DXLogAlert("No reasonable screen!");
+    DXLogWarn("No reasonable screen!");
     return provider.mainScreen();
 }
 

@@ -49,7 +49,7 @@ QString PVFilePathManager::filePath(const QString& name)
 {
     const QString document = documentPath();
     if (name.isEmpty()) {
-        DXLogAlert("Not a valid file name");
+        DXLogWarn("Not a valid file name");
         return document;
     }
     return document.isNull() ? QString() : document + QLatin1Char('/') + name;

@@ -8,7 +8,7 @@ PVTutorialWindowController::PVTutorialWindowController(QObject* parent) : QObjec
 
 PVTutorialWindowController::~PVTutorialWindowController()
 {
-    DXLogAlert("%s dealloc", "PVTutorialWindowController");
+    DXLogDebug("%s dealloc", "PVTutorialWindowController");
     delete window_;
 }
 

@@ -75,7 +75,7 @@ void PVNetworkAPI::checkVersionCompleteBlock(CheckVersionBlock block)
                 return;
             }
             const PVVersionInfo info = PVParseVersionFile(content);
-            DXLogAlert("ver %s\npath %s", qUtf8Printable(info.version), qUtf8Printable(info.path));
+            DXLogDebug("ver %s\npath %s", qUtf8Printable(info.version), qUtf8Printable(info.path));
             if (block) {
                 // Never null on success, so callers can tell it from failure.
                 block(info.version.isNull() ? QStringLiteral("") : info.version,

@@ -3,6 +3,7 @@
 #include "support/AlertAnswer.h"
 #include "support/LogCapture.h"
 #include "support/SteppedTimers.h"
+#include "support/StdoutCapture.h"
 #include "support/WidgetShots.h"
 #include "ui/alert/PVAlertButton.h"
 #include "ui/controls/PVColorTheme.h"
@@ -52,7 +53,21 @@ TEST_F(Alert, TheTwoButtonFormAnswersYesForItsFirstButton)
     PVAlertViewController::showAlertTitle("T", "M", "PV012", "PV013",
                                           [&](PVAlertViewController*, bool yes) { answers.push_back(yes); });
     EXPECT_EQ(answers, std::vector<bool>{true});
-    EXPECT_TRUE(log.contains(DXLogLevelAlert, "button1 click"));
+    EXPECT_TRUE(log.contains(DXLogLevelDebug, "button1 click"));
+}
+
+// The console at the program's own log level shows what a user acts on: an
+// alert answered and its window gone are not among them.
+TEST_F(Alert, AnAnsweredAlertPrintsNothingAtTheDefaultLogLevel)
+{
+    StdoutCapture out;
+    pressWhenShown(1, 2);
+    auto alert = PVAlertViewController::showWithYesNoButtonAlertTitle("Quit", "Do you really want to quit?", {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWhenShown();
+    alert = PVAlertViewController::showWithOKButtonAlertTitle("Update", "You are using the latest version.", {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(out.text(), "");
 }
 
 TEST_F(Alert, OkFormWithoutABlockClosesAndCallsNothing)

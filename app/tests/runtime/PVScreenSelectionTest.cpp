@@ -82,7 +82,7 @@ TEST(ScreenSelection, NoReasonableScreenFallsBackToTheMainOneWithAnAlert)
                         1);
     LogCapture log;
     EXPECT_EQ(S::primaryScreen(provider)->displayID, 2u);
-    EXPECT_TRUE(log.contains(DXLogLevelAlert, "No reasonable screen!"));
+    EXPECT_TRUE(log.contains(DXLogLevelWarn, "No reasonable screen!"));
     EXPECT_EQ(numbersOf(*S::extendedScreens(provider)), QList<quint32>{1});
 }
 

@@ -50,10 +50,10 @@ TEST(FilePaths, NamesJoinTheDocumentFolder)
     EXPECT_EQ(PVFilePathManager::filePath("DeviceSetting", "plist"),
               folder.document() + "/DeviceSetting.plist");
     EXPECT_EQ(PVFilePathManager::filePath("a b.png"), folder.document() + "/a b.png");
-    EXPECT_FALSE(log.contains(DXLogLevelAlert, "Not a valid file name"));
+    EXPECT_FALSE(log.contains(DXLogLevelWarn, "Not a valid file name"));
     EXPECT_EQ(PVFilePathManager::filePath(""), folder.document());
     EXPECT_EQ(PVFilePathManager::filePath(QString()), folder.document());
-    EXPECT_TRUE(log.contains(DXLogLevelAlert, "Not a valid file name"));
+    EXPECT_TRUE(log.contains(DXLogLevelWarn, "Not a valid file name"));
 }
 
 TEST(FilePaths, ImageNamesCarryTheTimeAndAPaddedRandomPart)

@@ -365,8 +365,8 @@ TEST_F(TutorialWindow, GoingAwayWritesTheAlertLinesOfTheControllerAndTheWindow)
     open();
     LogCapture log;
     controller.reset();
-    EXPECT_TRUE(log.contains(DXLogLevelAlert, "PVTutorialWindowController dealloc"));
-    EXPECT_TRUE(log.contains(DXLogLevelAlert, "PVTutorialWindow dealloc"));
+    EXPECT_TRUE(log.contains(DXLogLevelDebug, "PVTutorialWindowController dealloc"));
+    EXPECT_TRUE(log.contains(DXLogLevelDebug, "PVTutorialWindow dealloc"));
 }
 
 TEST_F(TutorialWindow, AnOwnerMayLetTheControllerGoWhenItsWindowCloses)
@@ -387,8 +387,8 @@ TEST_F(TutorialWindow, AnOwnerMayLetTheControllerGoWhenItsWindowCloses)
     click(content->titleView()->buttonContainer()->closeButton());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(log.contains(DXLogLevelAlert, "PVTutorialWindowController dealloc"));
-    EXPECT_TRUE(log.contains(DXLogLevelAlert, "PVTutorialWindow dealloc"));
+    EXPECT_TRUE(log.contains(DXLogLevelDebug, "PVTutorialWindowController dealloc"));
+    EXPECT_TRUE(log.contains(DXLogLevelDebug, "PVTutorialWindow dealloc"));
 }
 
 // The button setting page opens the tutorial while its edits are pending:

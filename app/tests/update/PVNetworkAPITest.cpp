@@ -53,7 +53,7 @@ TEST_F(VersionCheck, RequestsTheLinuxVersionFileAndParsesItsLastLine)
     EXPECT_EQ(outcome.path, QStringLiteral("https://host/pelvaro.zip"));
     EXPECT_TRUE(outcome.errorText.isNull());
     EXPECT_TRUE(log.contains(DXLogLevelDebug, "Upgrade"));
-    EXPECT_TRUE(log.contains(DXLogLevelAlert, "ver 2.4.0\npath https://host/pelvaro.zip"));
+    EXPECT_TRUE(log.contains(DXLogLevelDebug, "ver 2.4.0\npath https://host/pelvaro.zip"));
 }
 
 TEST_F(VersionCheck, FileEndingInALineFeedGivesEmptyVersionAndAddress)

@@ -350,7 +350,7 @@ TEST_F(MainWindow, PagesLogTheirComingsAndGoingsUnderTheirOwnClassName)
           "PVToolManagerViewController", "PVHelpViewController", "PVEmptyViewController"}) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(page) + " dealloc"), 1) << page;
     }
-    EXPECT_TRUE(log.contains(DXLogLevelAlert, "PVWindow dealloc"));
+    EXPECT_TRUE(log.contains(DXLogLevelDebug, "PVWindow dealloc"));
 }
 
 TEST_F(MainWindow, OpensCentredWithRoundedFramedCornersAndTabLinesAtQuarters)

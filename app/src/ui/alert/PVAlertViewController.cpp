@@ -166,7 +166,7 @@ void PVAlertViewController::viewDidLoad()
 void PVAlertViewController::answer(bool yes, const char* logLine)
 {
     dismiss();
-    DXLogAlert("%s", logLine);
+    DXLogDebug("%s", logLine);
     if (action_) {
         const Action action = action_;
         action(this, yes);

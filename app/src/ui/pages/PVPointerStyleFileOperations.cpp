@@ -33,7 +33,7 @@ void PVPointerStyleViewController::performSelectPointerStyleItem(const std::opti
                                                                  bool consideringAdditionTag)
 {
     if (pointerStyles_.isEmpty()) {
-        DXLogAlert("Empty style selection!");
+        DXLogWarn("Empty style selection!");
         return;
     }
     const qsizetype index = requested.has_value() ? indexOfStyle(*requested) : -1;

@@ -44,7 +44,7 @@ PVWindow::PVWindow(QWidget* parent)
 
 PVWindow::~PVWindow()
 {
-    DXLogAlert("%s dealloc", className_);
+    DXLogDebug("%s dealloc", className_);
 }
 
 bool PVWindow::event(QEvent* event)
