@@ -17,6 +17,26 @@ const QString kPointerSpeed = QStringLiteral("pointer_speed");
 const QString kBattery = QStringLiteral("battery");
 const QString kFirmwareVersion = QStringLiteral("firmware_version");
 
+struct ChoiceRange
+{
+    quint64 count; // values 0 to count - 1
+    quint64 fallback;
+};
+
+ChoiceRange choiceRange(const QString& key)
+{
+    if (key == kButtonSetting) {
+        return {PVButtonModeMagnifier + 1, PVButtonModeBlackout};
+    }
+    if (key == kPresentDesktop) {
+        return {PVPresentDesktopAutomatic + 1, PVPresentDesktopAutomatic};
+    }
+    if (key == kPointerSize) {
+        return {3, 1};
+    }
+    return {5, 2}; // pointer speed
+}
+
 QString stringOrEmpty(const QVariant& value)
 {
     return value.typeId() == QMetaType::QString ? value.toString() : QString("");
@@ -90,6 +110,19 @@ quint64 PVDevice::unsignedValue(const QString& key) const
     return 0;
 }
 
+quint64 PVDevice::choiceValue(const QString& key) const
+{
+    const quint64 value = unsignedValue(key);
+    const ChoiceRange range = choiceRange(key);
+    if (value < range.count) {
+        return value;
+    }
+    DXLogWarn("The setting \"%s\" of device \"%s\" is %llu, which is not one of its choices; %llu is used",
+              qPrintable(key), qPrintable(serialID_), static_cast<unsigned long long>(value),
+              static_cast<unsigned long long>(range.fallback));
+    return range.fallback;
+}
+
 quint64 PVDevice::styleId() const
 {
     return pointerStyle_.has_value() ? pointerStyle_->_id() : 0;
@@ -97,14 +130,14 @@ quint64 PVDevice::styleId() const
 
 void PVDevice::resetButtonSettingPageByDeviceDict()
 {
-    buttonSetting.set(unsignedValue(kButtonSetting));
+    buttonSetting.set(choiceValue(kButtonSetting));
 }
 
 void PVDevice::resetPointerStylePageByDeviceDict()
 {
-    pointerSize_ = unsignedValue(kPointerSize);
-    pointerSpeed_ = unsignedValue(kPointerSpeed);
-    presentDesktop_ = unsignedValue(kPresentDesktop);
+    pointerSize_ = choiceValue(kPointerSize);
+    pointerSpeed_ = choiceValue(kPointerSpeed);
+    presentDesktop_ = choiceValue(kPresentDesktop);
     const PVPointerStyle* style = styles_.pointerStyleAtPKID(unsignedValue(kPointerStyleId));
     pointerStyle_ = style != nullptr ? std::optional(*style) : std::nullopt;
 }
@@ -120,9 +153,9 @@ void PVDevice::resetPointerStyleToDefault()
 
 bool PVDevice::isDirty() const
 {
-    return buttonSetting.value() != unsignedValue(kButtonSetting) ||
-           pointerSize_ != unsignedValue(kPointerSize) || pointerSpeed_ != unsignedValue(kPointerSpeed) ||
-           presentDesktop_ != unsignedValue(kPresentDesktop) || styleId() != unsignedValue(kPointerStyleId);
+    return buttonSetting.value() != choiceValue(kButtonSetting) ||
+           pointerSize_ != choiceValue(kPointerSize) || pointerSpeed_ != choiceValue(kPointerSpeed) ||
+           presentDesktop_ != choiceValue(kPresentDesktop) || styleId() != unsignedValue(kPointerStyleId);
 }
 
 void PVDevice::syncronizedDeviceDictWithPropertiesAndUpdate()

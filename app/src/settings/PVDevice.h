@@ -85,6 +85,10 @@ class PVDevice
     /// The unsigned value of `key`: 0 when absent, and 0 with a Warn line
     /// when it holds no number.
     quint64 unsignedValue(const QString& key) const;
+    /// The value of a setting chosen from a fixed set (button mode, size,
+    /// speed, present desktop): one the program does not know reads as the
+    /// setting's default, with a Warn line, so that the window shows a choice.
+    quint64 choiceValue(const QString& key) const;
     quint64 styleId() const;
 
     PVPlistManager& store_;

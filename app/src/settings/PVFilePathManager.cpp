@@ -34,9 +34,14 @@ QString ensureFolder(const QString& path)
 
 } // namespace
 
+QString PVFilePathManager::documentFolderLocation()
+{
+    return dataHome() + QStringLiteral("/Pelvaro");
+}
+
 QString PVFilePathManager::documentPath()
 {
-    return ensureFolder(dataHome() + QStringLiteral("/Pelvaro"));
+    return ensureFolder(documentFolderLocation());
 }
 
 QString PVFilePathManager::dcdDocumentPath()

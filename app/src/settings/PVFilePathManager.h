@@ -13,6 +13,8 @@ class PVFilePathManager
 {
   public:
     static QString documentPath();
+    /// Where the document folder is or would be made; nothing is created.
+    static QString documentFolderLocation();
     static QString dcdDocumentPath();
     /// The document folder joined with `name`; an empty name logs an Alert
     /// and answers the folder itself.

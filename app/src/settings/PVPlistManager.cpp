@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -24,6 +28,38 @@ const QString kImageName = QStringLiteral("image_name");
 quint64 unsignedOf(const QVariant& value)
 {
     return value.toULongLong();
+}
+
+// The top-level keys of a loaded file that the store cannot use as they
+// stand: a section of another type than it reads (it would read as empty
+// and the next write of it would drop it), or a value XML cannot carry back
+// (every later write would be refused).
+QStringList unusableSections(const QVariantMap& root)
+{
+    const QMap<QString, int> types{{kDeviceStatus, QMetaType::QVariantList},
+                                   {kPointerStyle, QMetaType::QVariantList},
+                                   {kLatestAppVersion, QMetaType::QVariantMap}};
+    QStringList bad;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const bool wrongType = types.contains(it.key()) && it.value().typeId() != types.value(it.key());
+        if (wrongType || !PVPropertyList::canHold(QVariantMap{{it.key(), it.value()}})) {
+            bad.append(it.key());
+        }
+    }
+    return bad;
+}
+
+// The root with each unusable section replaced by the resource's, or left
+// out when the resource has none.
+QVariantMap repairedRoot(QVariantMap root, const QStringList& bad, const QVariantMap& resource)
+{
+    for (const QString& key : bad) {
+        root.remove(key);
+        if (resource.contains(key) && PVPropertyList::canHold(QVariantMap{{key, resource.value(key)}})) {
+            root.insert(key, resource.value(key));
+        }
+    }
+    return root;
 }
 
 } // namespace
@@ -46,49 +82,91 @@ QString PVPlistManager::settingsFilePath()
 
 PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(resourcePath)
 {
-    resourceVersion_ =
-        PVPropertyList::readFile(resourcePath_).toMap().value(QStringLiteral("Version")).toLongLong();
+    resourceRoot_ = PVPropertyList::readFile(resourcePath_).toMap();
+    resourceVersion_ = resourceRoot_.value(QStringLiteral("Version")).toLongLong();
     const QString path = settingsFilePath();
     if (path.isNull()) {
+        cannotSave(QStringLiteral("the folder %1 cannot be created")
+                       .arg(PVFilePathManager::documentFolderLocation()));
         return;
     }
-    if (!QFileInfo::exists(path) && !seed(path)) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        QString error;
+        if (!seed(path, &error)) {
+            cannotSave(QStringLiteral("the settings file %1 cannot be created: %2").arg(path, error));
+            return;
+        }
+    }
+    const QVariant root = PVPropertyList::readFile(path);
+    if (root.typeId() != QMetaType::QVariantMap) {
+        // An unreadable file would be replaced, with everything in it, by
+        // the next write.
+        setAside(path, std::nullopt, {});
+        return;
+    }
+    const QStringList bad = unusableSections(root.toMap());
+    if (!bad.isEmpty()) {
+        setAside(path, repairedRoot(root.toMap(), bad, resourceRoot_), bad);
+        return;
+    }
+    install(root.toMap());
+    registerStrayImages();
+}
+
+void PVPlistManager::setAside(const QString& path, const std::optional<QVariantMap>& repaired,
+                              const QStringList& sections)
+{
+    const QString aside = PVFilePathManager::filePath(
+        QStringLiteral("DeviceSetting-unreadable-") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")),
+        QStringLiteral("plist"));
+    // A plain rename: whatever stands there (a FIFO, a folder) is moved
+    // without being opened.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        DXLogAlert("The settings file %s cannot be read nor moved aside (%s); settings are not kept this run",
+                   qUtf8Printable(path), qUtf8Printable(error));
+        cannotSave(
+            QStringLiteral("the settings file %1 is damaged and cannot be moved aside: %2").arg(path, error));
+        return;
+    }
+    if (repaired) {
+        DXLogAlert("The sections %s of the settings file cannot be used; the file is kept as %s and their "
+                   "defaults are used",
+                   qUtf8Printable(sections.join(QStringLiteral(", "))), qUtf8Printable(aside));
+    } else {
+        DXLogAlert("The settings file could not be read; it is kept as %s and the defaults are used",
+                   qUtf8Printable(aside));
+    }
+    tell(PVSettingsNotice::Kind::SetAside, aside);
+    QString error;
+    const bool written = repaired ? PVPropertyList::writeFile(path, *repaired, &error) : seed(path, &error);
+    if (!written) {
+        cannotSave(QStringLiteral("the settings file %1 cannot be created: %2").arg(path, error));
         return;
     }
     if (!load(path)) {
-        // An unreadable file would be replaced, with everything in it, by
-        // the next write: keep it aside and start again from the defaults.
-        const QString aside = PVFilePathManager::filePath(
-            QStringLiteral("DeviceSetting-unreadable-") +
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")),
-            QStringLiteral("plist"));
-        if (!QFile::rename(path, aside)) {
-            DXLogAlert("The settings file %s cannot be read nor moved aside; settings are not kept this run",
-                       qUtf8Printable(path));
-            return;
-        }
-        DXLogAlert("The settings file could not be read; it is kept as %s and the defaults are used",
-                   qUtf8Printable(aside));
-        if (!seed(path) || !load(path)) {
-            return;
-        }
+        cannotSave(QStringLiteral("the settings file %1 cannot be read back").arg(path));
+        return;
     }
     registerStrayImages();
 }
 
 // Writes the resource as the user's file. The copy is written, not copied:
 // a file copied out of the resources keeps their read-only mode.
-bool PVPlistManager::seed(const QString& path)
+bool PVPlistManager::seed(const QString& path, QString* error)
 {
     QFile resource(resourcePath_);
     QSaveFile file(path);
     if (!resource.open(QIODevice::ReadOnly)) {
-        DXLogAlert("%s", qUtf8Printable(resource.errorString()));
+        *error = resource.errorString();
+        DXLogAlert("%s", qUtf8Printable(*error));
         return false;
     }
     const QByteArray bytes = resource.readAll();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        DXLogAlert("%s", qUtf8Printable(file.errorString()));
+        *error = file.errorString();
+        DXLogAlert("%s", qUtf8Printable(*error));
         return false;
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -102,11 +180,49 @@ bool PVPlistManager::load(const QString& path)
     if (root.typeId() != QMetaType::QVariantMap) {
         return false;
     }
-    root_ = root.toMap();
+    install(root.toMap());
+    return true;
+}
+
+void PVPlistManager::install(const QVariantMap& root)
+{
+    root_ = root;
     deviceStatus_ = root_.value(kDeviceStatus).toList();
     pointerStyles_ = root_.value(kPointerStyle).toList();
     loaded_ = true;
-    return true;
+    failure_.clear();
+}
+
+void PVPlistManager::cannotSave(const QString& what)
+{
+    failure_ = what;
+    tell(PVSettingsNotice::Kind::CannotSave, what);
+}
+
+void PVPlistManager::tell(PVSettingsNotice::Kind kind, const QString& detail)
+{
+    if (told_.contains(kind)) {
+        return;
+    }
+    told_.append(kind);
+    const PVSettingsNotice notice{kind, detail};
+    if (noticeHandler_) {
+        noticeHandler_(notice);
+    } else {
+        pendingNotices_.append(notice);
+    }
+}
+
+void PVPlistManager::setNoticeHandler(NoticeHandler handler)
+{
+    noticeHandler_ = std::move(handler);
+    if (!noticeHandler_) {
+        return;
+    }
+    const QList<PVSettingsNotice> pending = std::exchange(pendingNotices_, {});
+    for (const PVSettingsNotice& notice : pending) {
+        noticeHandler_(notice);
+    }
 }
 
 void PVPlistManager::registerStrayImages()
@@ -265,7 +381,8 @@ void PVPlistManager::updateToWholeData(const QVariant& value, const QString& key
     // With no settings file loaded, a write would make a file of this one
     // key, which would then stand in for the defaults for good.
     if (!loaded_) {
-        DXLogAlert("Settings are not loaded; the change of %s is not saved", qUtf8Printable(key));
+        DXLogAlert("The change of %s is not saved: %s", qUtf8Printable(key),
+                   qUtf8Printable(failure_.isEmpty() ? QStringLiteral("no settings file") : failure_));
         return;
     }
     // A value XML cannot carry would make the whole file unreadable.
@@ -278,8 +395,12 @@ void PVPlistManager::updateToWholeData(const QVariant& value, const QString& key
     root.insert(key, value);
     QString error;
     if (path.isNull() || !PVPropertyList::writeFile(path, root, &error)) {
-        DXLogAlert("Cannot save the settings file: %s",
-                   qUtf8Printable(path.isNull() ? QStringLiteral("no document folder") : error));
+        const QString what =
+            path.isNull() ? QStringLiteral("the folder %1 cannot be created")
+                                .arg(PVFilePathManager::documentFolderLocation())
+                          : QStringLiteral("the settings file %1 cannot be written: %2").arg(path, error);
+        DXLogAlert("Cannot save the settings file: %s", qUtf8Printable(what));
+        tell(PVSettingsNotice::Kind::CannotSave, what);
     }
     if (!path.isNull()) {
         load(path);

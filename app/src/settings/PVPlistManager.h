@@ -5,10 +5,24 @@
 // Every change rewrites one top-level key of the file atomically and reads
 // the whole file back, so memory always equals what is on disk.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
+
+/// What the user is told about the settings file.
+struct PVSettingsNotice
+{
+    enum class Kind
+    {
+        SetAside,   ///< the file could not be used: `detail` is where it is kept
+        CannotSave, ///< changes cannot be written: `detail` says what failed
+    };
+    Kind kind;
+    QString detail;
+};
 
 class PVPlistManager
 {
@@ -47,15 +61,34 @@ class PVPlistManager
     /// False while the store has no settings file (it then writes nothing).
     bool isLoaded() const { return loaded_; }
 
+    using NoticeHandler = std::function<void(const PVSettingsNotice&)>;
+    /// Receives each kind of notice once per run; notices from before it was
+    /// set (the start) are handed over at once.
+    void setNoticeHandler(NoticeHandler handler);
+
   private:
-    bool seed(const QString& path);
+    /// Writes the resource as the user's file; on failure `error` says why.
+    bool seed(const QString& path, QString* error);
     bool load(const QString& path);
+    void install(const QVariantMap& root);
+    /// Keeps the unusable file at `path` aside and starts a new one from
+    /// `repaired`, or from the resource when it is null.
+    void setAside(const QString& path, const std::optional<QVariantMap>& repaired,
+                  const QStringList& sections);
+    void cannotSave(const QString& what);
+    void tell(PVSettingsNotice::Kind kind, const QString& detail);
     void registerStrayImages();
     static quint64 largestId(const QVariantList& records);
 
     QString resourcePath_;
+    QVariantMap resourceRoot_;
     qlonglong resourceVersion_ = 0;
     bool loaded_ = false;
+    /// Why the store has no file, for the log of each change it drops.
+    QString failure_;
+    NoticeHandler noticeHandler_;
+    QList<PVSettingsNotice> pendingNotices_;
+    QList<PVSettingsNotice::Kind> told_;
     QVariantMap root_;
     QVariantList deviceStatus_;
     QVariantList pointerStyles_;

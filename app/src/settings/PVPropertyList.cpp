@@ -1,12 +1,19 @@
 #include "settings/PVPropertyList.h"
 
+#include "settings/PVPropertyListBounds.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
 #include <plist/plist.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,85 +26,109 @@ struct PlistFree
 };
 using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistFree>;
 
-QVariant fromNode(plist_t node);
-
-QVariant fromDict(plist_t node)
+// Turns the parser's tree into Qt values. The bounds were checked on the
+// bytes; the depth is checked here again so that no tree, however it came
+// about, takes this recursion deeper than they allow.
+class NodeReader
 {
-    QVariantMap map;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
-    if (iter == nullptr) {
+  public:
+    /// The value, or an invalid one when the tree is deeper than allowed.
+    QVariant read(plist_t root)
+    {
+        QVariant value = fromNode(root, 0);
+        return failed_ ? QVariant() : value;
+    }
+
+  private:
+    QVariant fromDict(plist_t node, int depth)
+    {
+        QVariantMap map;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        if (iter == nullptr) {
+            return map;
+        }
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iter, &key, &value);
+            if (value == nullptr || failed_) {
+                std::free(key);
+                break;
+            }
+            map.insert(QString::fromUtf8(key), fromNode(value, depth));
+            std::free(key);
+        }
+        std::free(iter);
         return map;
     }
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, iter, &key, &value);
-        if (value == nullptr) {
-            std::free(key);
-            break;
-        }
-        map.insert(QString::fromUtf8(key), fromNode(value));
-        std::free(key);
-    }
-    std::free(iter);
-    return map;
-}
 
-QVariant fromNode(plist_t node)
-{
-    switch (plist_get_node_type(node)) {
-    case PLIST_DICT:
-        return fromDict(node);
-    case PLIST_ARRAY: {
-        QVariantList list;
-        const uint32_t size = plist_array_get_size(node);
-        for (uint32_t i = 0; i < size; ++i) {
-            list.append(fromNode(plist_array_get_item(node, i)));
+    QVariant fromNode(plist_t node, int outerDepth)
+    {
+        const plist_type type = plist_get_node_type(node);
+        if (type == PLIST_DICT || type == PLIST_ARRAY) {
+            if (outerDepth >= PVPropertyListBounds::kMaxDepth) {
+                failed_ = true;
+                return {};
+            }
         }
-        return list;
+        switch (type) {
+        case PLIST_DICT:
+            return fromDict(node, outerDepth + 1);
+        case PLIST_ARRAY: {
+            QVariantList list;
+            const uint32_t size = plist_array_get_size(node);
+            for (uint32_t i = 0; i < size && !failed_; ++i) {
+                list.append(fromNode(plist_array_get_item(node, i), outerDepth + 1));
+            }
+            return list;
+        }
+        case PLIST_STRING: {
+            // By its length: a string may hold NUL characters.
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            return text == nullptr ? QString("") : QString::fromUtf8(text, static_cast<qsizetype>(length));
+        }
+        case PLIST_KEY: {
+            char* text = nullptr;
+            plist_get_key_val(node, &text);
+            const QString value = QString::fromUtf8(text);
+            std::free(text);
+            return value;
+        }
+        case PLIST_UINT: {
+            uint64_t value = 0;
+            plist_get_uint_val(node, &value);
+            return static_cast<qlonglong>(value);
+        }
+        case PLIST_REAL: {
+            double value = 0;
+            plist_get_real_val(node, &value);
+            return value;
+        }
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return value != 0;
+        }
+        case PLIST_DATA: {
+            uint64_t length = 0;
+            const char* data = plist_get_data_ptr(node, &length);
+            return QByteArray(data, data == nullptr ? 0 : static_cast<qsizetype>(length));
+        }
+        case PLIST_DATE: {
+            int32_t seconds = 0;
+            int32_t microseconds = 0;
+            plist_get_date_val(node, &seconds, &microseconds);
+            return plistEpoch.addMSecs(qint64{seconds} * 1000 + microseconds / 1000);
+        }
+        default:
+            return {};
+        }
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        const QString value = QString::fromUtf8(text);
-        std::free(text);
-        return value;
-    }
-    case PLIST_UINT: {
-        uint64_t value = 0;
-        plist_get_uint_val(node, &value);
-        return static_cast<qlonglong>(value);
-    }
-    case PLIST_REAL: {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        return value;
-    }
-    case PLIST_BOOLEAN: {
-        uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        return value != 0;
-    }
-    case PLIST_DATA: {
-        char* data = nullptr;
-        uint64_t length = 0;
-        plist_get_data_val(node, &data, &length);
-        const QByteArray value(data, static_cast<qsizetype>(length));
-        std::free(data);
-        return value;
-    }
-    case PLIST_DATE: {
-        int32_t seconds = 0;
-        int32_t microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
-        return plistEpoch.addMSecs(qint64{seconds} * 1000 + microseconds / 1000);
-    }
-    default:
-        return {};
-    }
-}
+
+    bool failed_ = false;
+};
 
 bool textCanBeXml(const QString& text)
 {
@@ -208,12 +239,18 @@ bool canHold(const QVariant& value)
 
 QVariant parse(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max()) {
+    if (bytes.isEmpty() || static_cast<size_t>(bytes.size()) > PVPropertyListBounds::kMaxFileBytes) {
+        return {};
+    }
+    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const auto length = static_cast<uint32_t>(bytes.size());
+    const bool binary = plist_is_binary(bytes.constData(), length) != 0;
+    if (binary ? !PVPropertyListBounds::binaryWithinBounds(view)
+               : !PVPropertyListBounds::xmlWithinBounds(view)) {
         return {};
     }
     plist_t root = nullptr;
-    const auto length = static_cast<uint32_t>(bytes.size());
-    if (plist_is_binary(bytes.constData(), length)) {
+    if (binary) {
         plist_from_bin(bytes.constData(), length, &root);
     } else {
         plist_from_xml(bytes.constData(), length, &root);
@@ -222,7 +259,7 @@ QVariant parse(const QByteArray& bytes)
         return {};
     }
     PlistPtr owner(root);
-    return fromNode(root);
+    return NodeReader().read(root);
 }
 
 QByteArray toXml(const QVariant& value)
@@ -244,11 +281,49 @@ QByteArray toXml(const QVariant& value)
 
 QVariant readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read. Opening a FIFO would wait for a writer
+    // and a device node may answer forever: look before opening, and open
+    // without waiting in case the path changed in between.
+    if (path.startsWith(QLatin1Char(':'))) {
+        // A resource built into the program.
+        QFile resource(path);
+        if (!resource.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return parse(resource.read(static_cast<qint64>(PVPropertyListBounds::kMaxFileBytes) + 1));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return {};
     }
-    return parse(file.readAll());
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return {};
+    }
+    QByteArray bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<uint64_t>(info.st_size) <= PVPropertyListBounds::kMaxFileBytes) {
+        // One byte more than allowed tells a file that grew meanwhile.
+        bytes.resize(static_cast<qsizetype>(PVPropertyListBounds::kMaxFileBytes) + 1);
+        qsizetype filled = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            filled += got;
+            if (filled == bytes.size()) {
+                break;
+            }
+        }
+        bytes.truncate(filled);
+    }
+    ::close(fd);
+    return parse(bytes);
 }
 
 bool writeFile(const QString& path, const QVariant& value, QString* error)

@@ -12,7 +12,9 @@
 namespace PVPropertyList {
 
 /// The value in `bytes` (XML or binary form); an invalid QVariant when they
-/// hold no property list.
+/// hold no property list or one past the bounds of PVPropertyListBounds
+/// (size, nesting depth, number of values). Strings are read whole, NUL
+/// characters included.
 QVariant parse(const QByteArray& bytes);
 
 /// The XML form of `value`; empty when some part of it has no property list
@@ -24,7 +26,9 @@ QByteArray toXml(const QVariant& value);
 /// tab, line feed and carriage return.
 bool canHold(const QVariant& value);
 
-/// Reads the file at `path`; invalid when it is missing or unreadable.
+/// Reads the file at `path`; invalid when it is missing, unreadable, not a
+/// regular file (a FIFO, device node or folder is never opened for reading)
+/// or past the bounds `parse` keeps.
 QVariant readFile(const QString& path);
 
 /// Writes `value` as XML to `path` atomically (a temporary file in the same

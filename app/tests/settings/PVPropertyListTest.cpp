@@ -1,10 +1,16 @@
 #include "settings/PVPropertyList.h"
+#include "settings/PVPropertyListBounds.h"
+#include "support/DamagedPropertyLists.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,6 +76,122 @@ TEST(PropertyList, WritesAtomicallyAndReportsFailure)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(PVPropertyList::writeFile(path, QVariantMap{{"a", QString("\x02")}}, &error));
     EXPECT_EQ(PVPropertyList::readFile(path).toMap().value("a").toInt(), 1);
+}
+
+TEST(PropertyList, NestingIsBoundedInBothForms)
+{
+    using PVPropertyListBounds::kMaxDepth;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"XML at the bound", nestedArraysXml(kMaxDepth), true},
+        {"XML one deeper", nestedArraysXml(kMaxDepth + 1), false},
+        {"XML 100,000 deep", nestedArraysXml(100'000), false},
+        {"binary at the bound", nestedArraysBinary(kMaxDepth), true},
+        {"binary one deeper", nestedArraysBinary(kMaxDepth + 1), false},
+        {"binary 100,000 deep", nestedArraysBinary(100'000), false},
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const QVariant value = PVPropertyList::parse(c.bytes);
+        EXPECT_EQ(value.isValid(), c.read) << c.name;
+        // Refused on sight, not after the parser's quadratic walk.
+        EXPECT_LT(clock.elapsed(), 5000) << c.name;
+        if (c.read) {
+            int depth = 0;
+            for (QVariant inner = value; inner.typeId() == QMetaType::QVariantList; ++depth) {
+                const QVariantList list = inner.toList();
+                inner = list.isEmpty() ? QVariant() : list.first();
+            }
+            EXPECT_EQ(depth, kMaxDepth) << c.name;
+        }
+    }
+}
+
+TEST(PropertyList, BinaryFormsThatMultiplyOrLoopAreRefused)
+{
+    // 20 levels of shared elements: a million values from a tiny file.
+    EXPECT_TRUE(PVPropertyList::parse(doublingArraysBinary(10)).isValid());
+    EXPECT_FALSE(PVPropertyList::parse(doublingArraysBinary(20)).isValid());
+
+    BinaryPlist loop;
+    loop.array({0});
+    EXPECT_FALSE(PVPropertyList::parse(loop.bytes(0)).isValid()) << "an array holding itself";
+
+    // References and offsets that point outside the file.
+    BinaryPlist outside;
+    outside.array({7});
+    EXPECT_FALSE(PVPropertyList::parse(outside.bytes(0)).isValid());
+    QByteArray truncated = nestedArraysBinary(3);
+    truncated[truncated.size() - 1] = '\x7f'; // the offset table past the end
+    EXPECT_FALSE(PVPropertyList::parse(truncated).isValid());
+}
+
+TEST(PropertyList, StringsAreReadWithTheirLength)
+{
+    // The binary form carries a NUL inside a UTF-16 string as any other
+    // character.
+    BinaryPlist plist;
+    const uint32_t key = plist.string("name");
+    const uint32_t text = plist.utf16String(std::u16string(u"a\0b", 3));
+    const QVariantMap root = PVPropertyList::parse(plist.bytes(plist.dict({{key, text}}))).toMap();
+    EXPECT_EQ(root.value("name").toString(), QString::fromUtf8("a\0b", 3));
+    EXPECT_FALSE(PVPropertyList::canHold(root)) << "such a string cannot go back into XML";
+
+    // XML forbids the character: the document is no property list.
+    EXPECT_FALSE(PVPropertyList::parse(nulInsideStringXml()).isValid());
+    QByteArray clean = nulInsideStringXml();
+    clean.remove(clean.indexOf('\0'), 1);
+    EXPECT_EQ(PVPropertyList::parse(clean).toMap().value("LatestAppVersion").toMap().value("Version"), "1.0");
+}
+
+TEST(PropertyList, XmlCommentsAndDeclarationsDoNotHideNesting)
+{
+    const QByteArray head = "<?xml version=\"1.0\"?><!DOCTYPE plist PUBLIC \"-//x//y//EN\" \"z.dtd\">"
+                            "<plist version=\"1.0\"><!-- </array></array> -->";
+    QByteArray deep = head;
+    for (int i = 0; i < PVPropertyListBounds::kMaxDepth + 1; ++i) {
+        deep += "<array><!-- </array> -->";
+    }
+    EXPECT_FALSE(PVPropertyList::parse(deep).isValid());
+    const QByteArray withCdata =
+        head + "<array><string><![CDATA[</array></array><x>]]></string></array></plist>";
+    EXPECT_EQ(PVPropertyList::parse(withCdata).toList().value(0).toString(), "</array></array><x>");
+    EXPECT_FALSE(PVPropertyList::parse(head + "<array><!-- never closed").isValid());
+    EXPECT_FALSE(PVPropertyList::parse(head + "</array><array><array></array>").isValid());
+}
+
+TEST(PropertyList, OnlyRegularFilesWithinTheSizeBoundAreRead)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("fifo.plist");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString directory = folder.filePath("folder.plist");
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString regular = folder.filePath("regular.plist");
+    ASSERT_TRUE(PVPropertyList::writeFile(regular, QVariantMap{{"a", 1}}));
+    const QString link = folder.filePath("link.plist");
+    ASSERT_TRUE(QFile::link(regular, link));
+    const QString large = folder.filePath("large.plist");
+    {
+        // A valid document padded past the bound with white space.
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray xml = PVPropertyList::toXml(QVariantMap{{"a", 1}});
+        xml.append(QByteArray(static_cast<qsizetype>(PVPropertyListBounds::kMaxFileBytes), ' '));
+        file.write(xml);
+    }
+
+    // A FIFO nobody writes to would block a reader that opened it.
+    for (const QString& path : {fifo, directory, QStringLiteral("/dev/zero"), large}) {
+        EXPECT_FALSE(PVPropertyList::readFile(path).isValid()) << qPrintable(path);
+    }
+    EXPECT_EQ(PVPropertyList::readFile(link).toMap().value("a").toInt(), 1);
 }
 
 } // namespace

@@ -1,0 +1,295 @@
+// The settings store over damaged files, and the model the program starts
+// from: whatever stands at the settings path, the program starts, keeps
+// what was there aside, says so once and writes the defaults.
+
+#include "settings/PVDevice.h"
+#include "settings/PVModelManager.h"
+#include "settings/PVPlistManager.h"
+#include "settings/PVPointerStyleManager.h"
+#include "settings/PVPropertyList.h"
+#include "support/DamagedPropertyLists.h"
+#include "support/LogCapture.h"
+#include "support/SettingsFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QVariantMap resourceRoot()
+{
+    return PVPropertyList::readFile(PVPlistManager::defaultResourcePath()).toMap();
+}
+
+/// The files the store kept aside in the document folder.
+QStringList keptAside(const SettingsFolder& folder)
+{
+    QStringList paths;
+    for (const QString& name : QDir(folder.document())
+                                   .entryList({"DeviceSetting-unreadable-*.plist"},
+                                              QDir::AllEntries | QDir::System | QDir::Hidden)) {
+        paths.append(folder.document() + "/" + name);
+    }
+    return paths;
+}
+
+bool isFifo(const QString& path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+struct Started
+{
+    std::unique_ptr<PVPlistManager> store;
+    std::unique_ptr<PVPointerStyleManager> styles;
+    std::unique_ptr<PVModelManager> model;
+    QList<PVSettingsNotice> notices;
+};
+
+/// The store, its styles and the model, as the program's start makes them.
+std::unique_ptr<Started> start()
+{
+    auto started = std::make_unique<Started>();
+    started->store = std::make_unique<PVPlistManager>();
+    started->store->setNoticeHandler(
+        [raw = started.get()](const PVSettingsNotice& notice) { raw->notices.append(notice); });
+    started->styles = std::make_unique<PVPointerStyleManager>(*started->store);
+    started->model = std::make_unique<PVModelManager>(*started->store, *started->styles);
+    return started;
+}
+
+TEST(DamagedSettingsFile, IsKeptAsideAndTheModelStartsFromTheDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> place;
+        std::function<bool(const QString&)> keptAsIs;
+    };
+    const auto bytes = [](QByteArray content) {
+        return Case{nullptr, [content](const QString& path) { writeBytes(path, content); },
+                    [content](const QString& aside) { return readBytes(aside) == content; }};
+    };
+    std::vector<Case> cases;
+    const std::pair<const char*, QByteArray> files[] = {
+        {"XML of 100,000 nested arrays", nestedArraysXml(100'000)},
+        {"binary of 100,000 nested arrays", nestedArraysBinary(100'000)},
+        {"NUL byte inside a string", nulInsideStringXml()},
+        {"a root that is no dictionary", PVPropertyList::toXml(QVariantList{1, 2})},
+    };
+    for (const auto& [name, content] : files) {
+        Case c = bytes(content);
+        c.name = name;
+        cases.push_back(c);
+    }
+    cases.push_back(
+        {"FIFO",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         isFifo});
+    cases.push_back({"folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path + "/inside")); },
+                     [](const QString& aside) { return QFileInfo::exists(aside + "/inside"); }});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFolder folder;
+        ASSERT_TRUE(QDir().mkpath(folder.document()));
+        c.place(folder.settingsFile());
+        LogCapture log;
+        const std::unique_ptr<Started> started = start();
+
+        ASSERT_TRUE(started->store->isLoaded());
+        const QStringList aside = keptAside(folder);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(c.keptAsIs(aside.first()));
+        ASSERT_EQ(started->notices.size(), 1) << "said once";
+        EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::SetAside);
+        EXPECT_EQ(started->notices.first().detail, aside.first());
+
+        // A regular file of the defaults, with the model's record in it.
+        EXPECT_TRUE(QFileInfo(folder.settingsFile()).isFile());
+        const QVariantMap onDisk = PVPropertyList::readFile(folder.settingsFile()).toMap();
+        EXPECT_EQ(onDisk.value("Pointer_Style"), resourceRoot().value("Pointer_Style"));
+        EXPECT_EQ(onDisk.value("Device_Status").toList().size(), 1);
+        const PVDevice& device = started->model->settingDevice();
+        EXPECT_EQ(device.serialID(), "General");
+        EXPECT_EQ(device.buttonSetting.value(), 0u);
+        EXPECT_EQ(device.pointerSize(), 1u);
+        EXPECT_EQ(device.pointerSpeed(), 2u);
+        EXPECT_EQ(device.presentDesktop(), 2u);
+        ASSERT_TRUE(device.pointerStyle().has_value());
+        EXPECT_EQ(device.pointerStyle()->_id(), 1u);
+    }
+}
+
+TEST(DamagedSettingsFile, ASectionThatCannotBeUsedIsReplacedAndTheOthersKept)
+{
+    const QVariantMap general{
+        {"_id", 1}, {"serial_id", "General"}, {"button_setting", 3}, {"pointer_size", 0}};
+    const QVariantMap latest{{"Version", "3.1"}};
+    const QVariantMap custom{{"_id", 9}, {"tag", 1}, {"image_name", "mine.png"}};
+    QVariantList styles = resourceRoot().value("Pointer_Style").toList();
+    styles.append(custom);
+    const QVariantMap sound{{"Version", 1},
+                            {"Device_Status", QVariantList{general}},
+                            {"Pointer_Style", styles},
+                            {"LatestAppVersion", latest}};
+    struct Case
+    {
+        const char* name;
+        const char* section;
+        QVariant damaged;
+    };
+    const Case cases[] = {
+        {"styles as a dictionary", "Pointer_Style", QVariantMap{{"_id", 1}}},
+        {"devices as a string", "Device_Status", QString("General")},
+        {"latest version as a list", "LatestAppVersion", QVariantList{"3.1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFolder folder;
+        ASSERT_TRUE(QDir().mkpath(folder.document()));
+        QVariantMap root = sound;
+        root.insert(c.section, c.damaged);
+        ASSERT_TRUE(PVPropertyList::writeFile(folder.settingsFile(), root));
+        const QByteArray original = readBytes(folder.settingsFile());
+        const std::unique_ptr<Started> started = start();
+
+        const QStringList aside = keptAside(folder);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readBytes(aside.first()), original) << "the whole file is kept, the bad section with it";
+        ASSERT_EQ(started->notices.size(), 1);
+        EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::SetAside);
+
+        QVariantMap expected = sound;
+        if (resourceRoot().contains(c.section)) {
+            expected.insert(c.section, resourceRoot().value(c.section));
+        } else {
+            expected.remove(c.section);
+        }
+        const QVariantMap onDisk = PVPropertyList::readFile(folder.settingsFile()).toMap();
+        for (const char* key : {"Pointer_Style", "LatestAppVersion"}) {
+            EXPECT_EQ(onDisk.value(key), expected.value(key)) << key;
+        }
+        // The model's record: the stored one when its section was sound.
+        const bool devicesKept = QString(c.section) != "Device_Status";
+        EXPECT_EQ(started->model->settingDevice().buttonSetting.value(), devicesKept ? 3u : 0u);
+        EXPECT_EQ(started->model->settingDevice().pointerSize(), devicesKept ? 0u : 1u);
+    }
+}
+
+TEST(DamagedSettingsFile, AStringXmlCannotCarryIsTreatedAsDamage)
+{
+    // The binary form holds a NUL inside the General record's firmware
+    // version: every later write of the devices would be refused.
+    SettingsFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.document()));
+    BinaryPlist plist;
+    const uint32_t serialKey = plist.string("serial_id");
+    const uint32_t serial = plist.string("General");
+    const uint32_t firmwareKey = plist.string("firmware_version");
+    const uint32_t firmware = plist.utf16String(std::u16string(u"1.\0"
+                                                               "2",
+                                                               4));
+    const uint32_t record = plist.dict({{serialKey, serial}, {firmwareKey, firmware}});
+    const uint32_t devices = plist.array({record});
+    const uint32_t devicesKey = plist.string("Device_Status");
+    writeBytes(folder.settingsFile(), plist.bytes(plist.dict({{devicesKey, devices}})));
+    const std::unique_ptr<Started> started = start();
+    ASSERT_EQ(keptAside(folder).size(), 1);
+    EXPECT_EQ(started->notices.size(), 1);
+    started->model->settingDevice().setPointerSize(2);
+    started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
+    const QVariantMap stored = started->store->queryDevices({"General"}).value(0).toMap();
+    EXPECT_EQ(stored.value("pointer_size").toInt(), 2) << "the devices are written again";
+}
+
+TEST(DamagedSettingsFile, ChoicesTheProgramDoesNotKnowReadAsTheirDefaults)
+{
+    struct Case
+    {
+        const char* key;
+        qlonglong stored;
+        quint64 read;
+    };
+    const Case cases[] = {
+        {"button_setting", 4, 4},  {"button_setting", 5, 0},  {"button_setting", -1, 0},
+        {"present_desktop", 2, 2}, {"present_desktop", 3, 2}, {"present_desktop", 1000, 2},
+        {"pointer_size", 2, 2},    {"pointer_size", 3, 1},    {"pointer_speed", 4, 4},
+        {"pointer_speed", 5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.stored);
+        SettingsFolder folder;
+        PVPlistManager store;
+        PVPointerStyleManager styles(store);
+        QVariantMap record = PVDevice::defalutDeviceDict();
+        record.insert("serial_id", "General");
+        record.insert(c.key, c.stored);
+        PVDevice device(record, store, styles);
+        const quint64 read = QString(c.key) == "button_setting"    ? device.buttonSetting.value()
+                             : QString(c.key) == "present_desktop" ? device.presentDesktop()
+                             : QString(c.key) == "pointer_size"    ? device.pointerSize()
+                                                                   : device.pointerSpeed();
+        EXPECT_EQ(read, c.read);
+        EXPECT_FALSE(device.isDirty()) << "nothing was edited";
+    }
+}
+
+TEST(SettingsNotices, AFolderThatCannotBeWrittenIsToldOnceWithWhatFailed)
+{
+    SettingsFolder folder;
+    // A file where the document folder should be: it cannot be made.
+    writeBytes(folder.document(), "x");
+    LogCapture log;
+    const std::unique_ptr<Started> started = start();
+    EXPECT_FALSE(started->store->isLoaded());
+    ASSERT_EQ(started->notices.size(), 1);
+    EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::CannotSave);
+    EXPECT_TRUE(started->notices.first().detail.contains(folder.document()));
+
+    started->model->settingDevice().setPointerSize(0);
+    started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
+    started->store->addPointerStyle("x.png");
+    EXPECT_EQ(started->notices.size(), 1) << "told once, not at every change";
+    const std::string expected = "The change of Device_Status is not saved: the folder " +
+                                 folder.document().toStdString() + " cannot be created";
+    EXPECT_TRUE(log.contains(DXLogLevelAlert, expected));
+}
+
+TEST(SettingsNotices, AWriteRefusedLaterIsToldOnceAndNoticesWaitForTheirReader)
+{
+    SettingsFolder folder;
+    PVPlistManager store;
+    // The file's place taken by a folder with an entry: every write fails.
+    ASSERT_TRUE(QFile::remove(folder.settingsFile()));
+    ASSERT_TRUE(QDir().mkpath(folder.settingsFile() + "/inside"));
+    store.addPointerStyle("a.png");
+    store.addPointerStyle("b.png");
+    QList<PVSettingsNotice> notices;
+    store.setNoticeHandler([&notices](const PVSettingsNotice& notice) { notices.append(notice); });
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().kind, PVSettingsNotice::Kind::CannotSave);
+    EXPECT_TRUE(notices.first().detail.contains(folder.settingsFile()));
+    store.addPointerStyle("c.png");
+    EXPECT_EQ(notices.size(), 1);
+}
+
+} // namespace

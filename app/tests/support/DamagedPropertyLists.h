@@ -1,0 +1,156 @@
+#pragma once
+
+// Property lists as damaged files hold them, built byte by byte: the XML
+// and binary forms of deeply nested arrays, a binary form whose arrays share
+// their elements (each level doubles the values the parser builds) or name
+// themselves, and strings with NUL characters (in the XML form a raw byte,
+// which XML forbids; in the binary form a UTF-16 string, which the parser
+// keeps whole).
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BinaryPlist
+{
+  public:
+    /// Appends an array of the objects `refs` names; its index.
+    uint32_t array(const std::vector<uint32_t>& refs)
+    {
+        std::vector<uint8_t> object = header(0xA, refs.size());
+        for (const uint32_t ref : refs) {
+            appendBigEndian(object, ref, 4);
+        }
+        return add(std::move(object));
+    }
+
+    /// Appends an ASCII string object of the bytes as they stand.
+    uint32_t string(const QByteArray& bytes)
+    {
+        std::vector<uint8_t> object = header(0x5, static_cast<size_t>(bytes.size()));
+        object.insert(object.end(), bytes.begin(), bytes.end());
+        return add(std::move(object));
+    }
+
+    /// Appends a UTF-16 string object; the parser keeps a NUL inside it.
+    uint32_t utf16String(const std::u16string& text)
+    {
+        std::vector<uint8_t> object = header(0x6, text.size());
+        for (const char16_t unit : text) {
+            appendBigEndian(object, unit, 2);
+        }
+        return add(std::move(object));
+    }
+
+    /// Appends a dictionary of (key, value) object pairs; its index.
+    uint32_t dict(const std::vector<std::pair<uint32_t, uint32_t>>& pairs)
+    {
+        std::vector<uint8_t> object = header(0xD, pairs.size());
+        for (const auto& pair : pairs) {
+            appendBigEndian(object, pair.first, 4);
+        }
+        for (const auto& pair : pairs) {
+            appendBigEndian(object, pair.second, 4);
+        }
+        return add(std::move(object));
+    }
+
+    /// Objects are added in any order; `array` may name one added later.
+    uint32_t nextIndex() const { return static_cast<uint32_t>(objects_.size()); }
+
+    /// The file with `top` as its top object.
+    QByteArray bytes(uint32_t top) const
+    {
+        std::vector<uint8_t> file{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+        std::vector<uint64_t> offsets;
+        for (const std::vector<uint8_t>& object : objects_) {
+            offsets.push_back(file.size());
+            file.insert(file.end(), object.begin(), object.end());
+        }
+        const uint64_t table = file.size();
+        for (const uint64_t offset : offsets) {
+            appendBigEndian(file, offset, 4);
+        }
+        file.insert(file.end(), 6, 0);
+        file.push_back(4); // offset size
+        file.push_back(4); // reference size
+        appendBigEndian(file, objects_.size(), 8);
+        appendBigEndian(file, top, 8);
+        appendBigEndian(file, table, 8);
+        return QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
+    }
+
+  private:
+    static void appendBigEndian(std::vector<uint8_t>& out, uint64_t value, int size)
+    {
+        for (int i = size - 1; i >= 0; --i) {
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    }
+
+    static std::vector<uint8_t> header(uint8_t type, size_t count)
+    {
+        if (count < 15) {
+            return {static_cast<uint8_t>(type << 4 | count)};
+        }
+        std::vector<uint8_t> object{static_cast<uint8_t>(type << 4 | 0xF), 0x12};
+        appendBigEndian(object, count, 4);
+        return object;
+    }
+
+    uint32_t add(std::vector<uint8_t> object)
+    {
+        objects_.push_back(std::move(object));
+        return static_cast<uint32_t>(objects_.size() - 1);
+    }
+
+    std::vector<std::vector<uint8_t>> objects_;
+};
+
+/// `depth` arrays, each the only element of the one around it.
+inline QByteArray nestedArraysXml(int depth)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    xml.reserve(xml.size() + depth * 15 + 16);
+    for (int i = 0; i < depth; ++i) {
+        xml += "<array>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        xml += "</array>";
+    }
+    return xml + "</plist>\n";
+}
+
+inline QByteArray nestedArraysBinary(int depth)
+{
+    BinaryPlist plist;
+    for (int i = 0; i < depth - 1; ++i) {
+        plist.array({static_cast<uint32_t>(i + 1)});
+    }
+    plist.array({});
+    return plist.bytes(0);
+}
+
+/// `levels` arrays, each holding the next one twice: 2^levels values for
+/// the parser from a file of a few hundred bytes.
+inline QByteArray doublingArraysBinary(int levels)
+{
+    BinaryPlist plist;
+    for (int i = 0; i < levels; ++i) {
+        plist.array({static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1)});
+    }
+    plist.array({});
+    return plist.bytes(0);
+}
+
+/// A settings file whose one string holds a NUL byte.
+inline QByteArray nulInsideStringXml()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                     "<key>Version</key><integer>1</integer>"
+                     "<key>LatestAppVersion</key><dict><key>Version</key><string>1.";
+    xml.append('\0');
+    return xml + "0</string></dict></dict></plist>\n";
+}
