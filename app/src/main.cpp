@@ -7,9 +7,11 @@
 #include "platform/QuitOnSignal.h"
 #include "platform/X11DisplayCheck.h"
 #include "runtime/PVPresentationPrograms.h"
+#include "settings/PVPlistManager.h"
 #include "simulation/DemoScenario.h"
 #include "simulation/SimulatedPresenterBackend.h"
 #include "ui/alert/PVSessionAlert.h"
+#include "ui/alert/PVSettingsAlert.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -109,6 +111,9 @@ int main(int argc, char** argv)
     delegate.applicationDidFinishLaunching();
     // In a Wayland session the pointer cannot be driven: say so once.
     PVSessionAlertAtLaunch(PVSessionEnvironment::current());
+    // A settings file that had to be set aside, or that cannot be written,
+    // is told once.
+    PVSettingsAlertsInstall(PVPlistManager::sharedInstance());
     // A logout ends the program without the question, but its windows close
     // first so the settings are stored.
     delegate.closeWindowsOnSignals(quitOnSignal);

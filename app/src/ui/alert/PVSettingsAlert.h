@@ -1,0 +1,18 @@
+#pragma once
+
+// What the user is told about the settings file: that it could not be used
+// and where it is kept, or that changes cannot be saved and why. Each shows
+// once per run as the application's alert, queued on the main queue so that
+// it never interrupts the launch or the write that found the problem.
+
+class PVPlistManager;
+
+/// Title and message keys of the two alerts; the message's "%1" is the
+/// path of the kept file, or what failed.
+inline constexpr const char* kPVSettingsSetAsideTitleKey = "Settings file set aside";
+inline constexpr const char* kPVSettingsSetAsideMessageKey = "Settings file kept as";
+inline constexpr const char* kPVSettingsNotSavedTitleKey = "Settings cannot be saved";
+inline constexpr const char* kPVSettingsNotSavedMessageKey = "Settings not saved because";
+
+/// Shows the store's notices from now on, and those it gathered before.
+void PVSettingsAlertsInstall(PVPlistManager& store);
