@@ -32,8 +32,11 @@ QRegion coveredPixels(const QImage& image, const QRectF& rect)
 
 } // namespace
 
+// A tool window, not a plain one: Qt closes every open menu (the tray's, a
+// context menu) when a plain window is shown, and the presenter shows and
+// takes away its overlays while the user works in such a menu.
 PVOverlayWindow::PVOverlayWindow()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
                            Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
       imageView_(new PVImageView(this))

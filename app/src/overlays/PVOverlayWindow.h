@@ -3,8 +3,8 @@
 // A window that covers one screen above every ordinary window and shows one
 // image view: frameless, without shadow, transparent, never taking the focus
 // or any mouse input, shown without activation and placed by itself rather
-// than by the window manager. The pointer and magnifier overlays are this
-// window.
+// than by the window manager, and leaving open menus open. The pointer and
+// magnifier overlays are this window.
 //
 // Without a compositor (plain X) the transparent part of a window shows
 // black and would hide the whole screen, so the window is cut to the pixels

@@ -8,13 +8,18 @@
 #include "device/presenterCodes.h"
 #include "overlays/PVExtraWindowManager.h"
 #include "overlays/PVMagnifierWindow.h"
+#include "settings/PVGlobalObjectManager.h"
 #include "settings/PVModelManager.h"
+#include "settings/PVPointStyleItem.h"
+#include "settings/PVPointerStyle.h"
 #include "simulation/SimulatedPresenterBackend.h"
 #include "support/SettingsFolder.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointF>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
@@ -142,6 +147,76 @@ TEST(PresenterEndToEnd, InMagnifierModeAHoldShowsTheCaptureWindow)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(holdShowsTheMagnifiedCapture(), ::testing::ExitedWithCode(0), "");
+}
+
+/// Which menu the user has open while the presenter moves.
+enum class OpenMenu
+{
+    Tray,
+    PointerStyle,
+};
+
+/// The presenter moves on and on and, now and then, holds its pointer
+/// button, which shows the pointer overlay and takes it away again; no hot
+/// button. The user opens a menu once the presenter is paired: it stays open
+/// until the overlay has come and gone twice.
+[[noreturn]] void menuStaysOpenWhileThePresenterMoves(OpenMenu which)
+{
+    PresenterScenario scenario = settledPresenter(0x33);
+    for (int i = 0; i < 20; ++i) {
+        scenario.turn({0, 0.2, 1}, 0.3, 0.6)
+            .button(presenterButtonPointerDown)
+            .turn({0, -0.2, -1}, 0.3, 0.6)
+            .button(presenterButtonPointerUp);
+    }
+    // The pointer style's menu deletes itself once closed.
+    static QPointer<QMenu> menu;
+    static bool opened = false;
+    static PVPointStyleItem* tile = nullptr;
+    static bool overlayShown = false;
+    static int overlaysGone = 0;
+    launchAndWatch(
+        0, std::move(scenario),
+        [which] {
+            if (!opened) {
+                if (!PVGlobalObjectManager::sharedInstance().pairedState()) {
+                    return false;
+                }
+                if (which == OpenMenu::Tray) {
+                    menu = PVAppDelegate::shareInstance().statusMenu();
+                    menu->popup(QPoint(700, 300));
+                } else {
+                    tile = new PVPointStyleItem;
+                    tile->setPointerTag(PVPointerTagCustom);
+                    tile->rightMouseDown(QPoint(700, 300));
+                    menu = tile->contextMenu();
+                }
+                opened = true;
+                return false;
+            }
+            if (menu == nullptr || !menu->isVisible()) {
+                std::fprintf(stderr, "the menu closed after %d overlays\n", overlaysGone);
+                std::fflush(nullptr);
+                _exit(7);
+            }
+            const auto& overlays = PVExtraWindowManager::sharedInstance().pwcs();
+            const bool shown = overlays.has_value() && !overlays->isEmpty();
+            if (overlayShown && !shown) {
+                ++overlaysGone;
+            }
+            overlayShown = shown;
+            return overlaysGone >= 2;
+        },
+        [] { return "the menu stayed open while " + std::to_string(overlaysGone) + " overlays came and went"; });
+}
+
+TEST(PresenterEndToEnd, MenusStayOpenWhileThePresenterMovesAndShowsItsPointer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const OpenMenu which : {OpenMenu::Tray, OpenMenu::PointerStyle}) {
+        SCOPED_TRACE(which == OpenMenu::Tray ? "tray menu" : "pointer style menu");
+        EXPECT_EXIT(menuStaysOpenWhileThePresenterMoves(which), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

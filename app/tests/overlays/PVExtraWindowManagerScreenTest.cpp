@@ -6,6 +6,8 @@
 #include "settings/PVPointerStyleManager.h"
 #include "support/SettingsFolder.h"
 
+#include <QMenu>
+
 namespace {
 
 // The manager on the application's one screen, with a settings device that
@@ -79,6 +81,30 @@ TEST_F(ExtraWindowManagerOnScreen, HiddenGlassIsNotInTheMagnifiedCapture)
     settle();
     EXPECT_FALSE(managerPtr->mwcs().has_value());
     EXPECT_TRUE(showsPattern(grabScreen(), at + QPoint(30, 0)));
+}
+
+// The presenter shows, moves and dismisses its overlays while the user has a
+// menu open (the tray's, a pointer style's): the menu stays open until the
+// user acts on it.
+TEST_F(ExtraWindowManagerOnScreen, AMenuStaysOpenWhileOverlaysComeMoveAndGo)
+{
+    for (const quint64 kind :
+         {PVOverlayControlPointer, PVOverlayControlMagnifierGlass, PVOverlayControlMagnifiedCapture}) {
+        SCOPED_TRACE(kind);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Delete"));
+        menu.popup(QPoint(600, 400));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        managerPtr->startShowingAtPoint(globalOf(QPoint(960, 540)), kind);
+        settle();
+        EXPECT_TRUE(menu.isVisible()) << "shown";
+        managerPtr->setCenterDiffer(QPointF(-400, 200), false);
+        settle();
+        EXPECT_TRUE(menu.isVisible()) << "moved over the menu";
+        managerPtr->dismissControl(kind);
+        settle();
+        EXPECT_TRUE(menu.isVisible()) << "dismissed";
+    }
 }
 
 } // namespace
