@@ -14,11 +14,12 @@
 //   vnx_<Detector>_finalize(handle);
 // A new enable and setInputPeriods pair may come at any time.
 //
-// Instances come from a per-class pool (StaticMemoryManager): initialize
-// answers -21 (handle untouched) when memory runs out, finalize answers 1
-// for null or a live handle (destroyed now) and 0 for anything else. The
-// other calls answer -2 for a handle that is not live or a null record
-// pointer instead of following it. No exception leaves a call.
+// Instances come from a per-class pool and are named by handle values
+// (HandlePool.h), not by their addresses: initialize answers -21 (handle
+// untouched) when memory runs out, finalize answers 1 for null or a live
+// handle (destroyed now) and 0 for anything else. The other calls answer -2
+// for a handle that is not live (finalized, or never handed out) or a null
+// record pointer instead of following it. No exception leaves a call.
 //
 // Adding a member:
 //   1. Its row in detectorMembers.h (defaults name, version, periods).
@@ -38,12 +39,12 @@
 //      motion) takes only VNX_DETECTOR_EXPORT_LIFECYCLE and writes the rest.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "activity/EventDetector.h"
 #include "activity/detectorRecords.h"
 #include "common/statusCode.h"
-#include "moduleFactory/StaticMemoryManager.h"
-#include "moduleFactory/flatApiGuard.h"
+#include "moduleFactory/HandlePool.h"
 
 namespace vnx::activity {
 
@@ -52,7 +53,7 @@ template <class Detector> class DetectorFamily
   public:
     using Handle = typename Detector::Handle;
     using Config = typename Detector::Config;
-    using Pool = StaticMemoryManager<Detector, -1>;
+    using Instances = HandlePool<Detector, std::remove_pointer_t<Handle>>;
 
     static int getVersion() noexcept { return detectorMember(Detector::kId).version; }
 
@@ -68,21 +69,17 @@ template <class Detector> class DetectorFamily
     {
         if (handle == nullptr || config == nullptr)
             return VNX_STATUS_INVALID_PARAMETER;
-        Detector* detector = nullptr;
-        const int status = guardStatus([&] {
-            detector = pool().create();
-            return detector != nullptr ? VNX_STATUS_SUCCESS : VNX_STATUS_OUT_OF_MEMORY;
+        return instances().create(handle, [&](Detector& detector) {
+            detector.init(*config);
+            return VNX_STATUS_SUCCESS;
         });
-        if (status != VNX_STATUS_SUCCESS)
-            return status;
-        detector->init(*config);
-        *handle = reinterpret_cast<Handle>(detector);
-        return VNX_STATUS_SUCCESS;
     }
 
     static int finalize(Handle handle) noexcept
     {
-        return pool().destroy(reinterpret_cast<Detector*>(handle)) ? 1 : 0;
+        if (handle == nullptr)
+            return 1;
+        return instances().destroy(handle) ? 1 : 0;
     }
 
     static int enableOutputPeriodsAndDeriveInputPeriods(Handle handle, std::int32_t outputPeriod,
@@ -121,19 +118,15 @@ template <class Detector> class DetectorFamily
     }
 
     /// The instance behind a live handle, else null.
-    static Detector* instance(Handle handle) noexcept
-    {
-        auto* detector = reinterpret_cast<Detector*>(handle);
-        return detector != nullptr && pool().contains(detector) ? detector : nullptr;
-    }
+    static Detector* instance(Handle handle) noexcept { return instances().find(handle); }
 
   private:
     /// Built on first use, so a client's static initialiser may already
     /// create instances; torn down at exit.
-    static Pool& pool() noexcept
+    static Instances& instances() noexcept
     {
-        static Pool instances;
-        return instances;
+        static Instances pool;
+        return pool;
     }
 };
 

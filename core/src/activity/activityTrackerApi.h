@@ -30,6 +30,8 @@
 extern "C" {
 #endif
 
+/// Opaque: it carries a handle value, not the tracker's address; a
+/// finalized handle never names a later tracker.
 typedef struct vnx_ActivityTracker_s* vnx_ActivityTracker_Handle;
 
 /// One step-detection channel on the acceleration norm. Real values are

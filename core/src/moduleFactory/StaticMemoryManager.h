@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "common/coreLock.h"
 
@@ -30,15 +31,16 @@ template <class T, int Capacity = -1> class StaticMemoryManager
     /// Frees the bookkeeping only: objects still live are not destroyed.
     ~StaticMemoryManager() = default;
 
-    /// A new T in its default state, or null when the fixed capacity is used
-    /// up. Throws what T's constructor or the allocation throws (std::bad_alloc).
-    T* create()
+    /// A new T made from `args` (its default state without), or null when the
+    /// fixed capacity is used up. Throws what T's constructor or the
+    /// allocation throws (std::bad_alloc).
+    template <class... Args> T* create(Args&&... args)
     {
         CoreLock lock;
         if (Capacity >= 0 && live_.size() >= static_cast<size_t>(Capacity)) {
             return nullptr;
         }
-        auto object = std::make_unique<T>();
+        auto object = std::make_unique<T>(std::forward<Args>(args)...);
         live_.insert(object.get());
         return object.release();
     }

@@ -18,6 +18,7 @@
 #include "numerics/fixedPoint.h"
 #include "stepFixture.h"
 #include "support/allocationCounter.h"
+#include "support/handleCycles.h"
 #include "trackerFixture.h"
 
 namespace {
@@ -85,9 +86,12 @@ class Tracker
     std::int32_t pressurePeriod = 0;
 };
 
+/// The state word of the tracker behind a live handle (the handle is not
+/// its address); all bits set when the handle is not live.
 std::uint32_t stateOf(vnx_ActivityTracker_Handle handle)
 {
-    return reinterpret_cast<const vnx::activity::ActivityTracker*>(handle)->state();
+    const vnx::activity::ActivityTracker* t = vnx::activity::trackerOf(handle);
+    return t != nullptr ? t->state() : ~0u;
 }
 
 TEST(ActivityTracker, VersionAndSupportedClasses)
@@ -157,13 +161,110 @@ TEST(ActivityTracker, OutOfMemoryLeavesTheHandleAlone)
 TEST(ActivityTracker, NoiseLevelIsTheLargestAxis)
 {
     Tracker tracker;
-    const auto* t = reinterpret_cast<const vnx::activity::ActivityTracker*>(tracker.handle);
+    const vnx::activity::ActivityTracker* t = vnx::activity::trackerOf(tracker.handle);
+    ASSERT_NE(t, nullptr);
     EXPECT_NEAR(t->noiseLevel(), 0.06f, 1e-4f);
     EXPECT_TRUE(t->isPhone());
     EXPECT_EQ(vnx_ActivityTracker_finalize(tracker.handle), 1);
     EXPECT_EQ(vnx_ActivityTracker_finalize(tracker.handle), 0);
     EXPECT_EQ(vnx_ActivityTracker_finalize(nullptr), 1);
     tracker.handle = nullptr;
+}
+
+TEST(ActivityTracker, AFinalizedHandleNeverNamesALaterTracker)
+{
+    const auto config = trackerFixtureConfig();
+    const auto scd = phoneScd();
+    vnx_ActivityTracker_OutputCategoriesPeriods_s walking{kWalking, 100000};
+    vnx_ActivityTracker_OutputCategoriesPeriods_s nothing{0, 0};
+    auto periods = accelerometerPeriod(0);
+    std::int32_t pressure = 0;
+    const auto granted = accelerometerPeriod(training::kPeriodUs);
+    const auto tooSlow = accelerometerPeriod(44445);
+    vnx_ActivityTracker_OutputCategoriesPeriods_s effective{99, 99};
+    std::int32_t frame = 99, acc = 99;
+    vnx_ActivityTracker_Output_s out{};
+    std::uint8_t flag = 0;
+    const vnx_Mobile_Output_s in = walk(0.04, 2.0, training::kPeriodUs)[0];
+    // The allocator often places the next tracker where the finalized one
+    // was; a few rounds make that certain.
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        vnx_ActivityTracker_Handle gone = nullptr;
+        ASSERT_EQ(vnx_ActivityTracker_initialize(&gone, &config, scd.data(), scd.size()), VNX_STATUS_SUCCESS);
+        ASSERT_EQ(vnx_ActivityTracker_finalize(gone), 1);
+        vnx_ActivityTracker_Handle next = nullptr;
+        ASSERT_EQ(vnx_ActivityTracker_initialize(&next, &config, scd.data(), scd.size()), VNX_STATUS_SUCCESS);
+        ASSERT_EQ(vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(next, &walking, 0, &periods,
+                                                                               &pressure),
+                  VNX_STATUS_SUCCESS);
+        ASSERT_EQ(vnx_ActivityTracker_setInputPeriods(next, &granted, 100000), VNX_STATUS_SUCCESS);
+
+        // Each of these would disable, feed or read the new tracker if it
+        // reached it.
+        EXPECT_EQ(vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(gone, &nothing, 0, &periods,
+                                                                               &pressure),
+                  VNX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(vnx_ActivityTracker_setInputPeriods(gone, &tooSlow, 0), VNX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(vnx_ActivityTracker_getEffectiveOutputPeriods(gone, &granted, 0, &effective, &frame, &acc),
+                  VNX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(frame, 99);
+        EXPECT_EQ(vnx_ActivityTracker_process(gone, &in, &out, &flag), VNX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(vnx_ActivityTracker_reportPressure(gone, fixedQ(1000.0f, 20), 0),
+                  VNX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(vnx_ActivityTracker_finalize(gone), 0);
+
+        EXPECT_EQ(stateOf(next), 3u) << "the new tracker is still running";
+        EXPECT_EQ(vnx_ActivityTracker_process(next, &in, &out, &flag), VNX_STATUS_SUCCESS);
+        EXPECT_EQ(vnx_ActivityTracker_finalize(next), 1);
+    }
+}
+
+TEST(ActivityTracker, TenThousandCyclesNeverHandBackAnEarlierHandle)
+{
+    const auto config = trackerFixtureConfig();
+    const auto scd = phoneScd();
+    const int reused = vnx::testsupport::reusedHandles(
+        10000,
+        [&] {
+            vnx_ActivityTracker_Handle h = nullptr;
+            EXPECT_EQ(vnx_ActivityTracker_initialize(&h, &config, scd.data(), scd.size()),
+                      VNX_STATUS_SUCCESS);
+            return h;
+        },
+        [](vnx_ActivityTracker_Handle h) { EXPECT_EQ(vnx_ActivityTracker_finalize(h), 1); });
+    EXPECT_EQ(reused, 0);
+}
+
+TEST(ActivityTracker, ValuesThatAreNotLiveHandlesAreRefused)
+{
+    Tracker live;
+    live.start(kWalking, 100000);
+    const auto value = reinterpret_cast<std::uintptr_t>(live.handle);
+    int onTheStack = 0;
+    const vnx_ActivityTracker_Handle notHandles[] = {
+        // The live tracker's own address is not its handle.
+        reinterpret_cast<vnx_ActivityTracker_Handle>(vnx::activity::trackerOf(live.handle)),
+        reinterpret_cast<vnx_ActivityTracker_Handle>(&onTheStack),
+        reinterpret_cast<vnx_ActivityTracker_Handle>(value + 1),
+        reinterpret_cast<vnx_ActivityTracker_Handle>(value + (1ull << 32)),
+        reinterpret_cast<vnx_ActivityTracker_Handle>(~std::uintptr_t{0}),
+    };
+    vnx_ActivityTracker_OutputCategoriesPeriods_s nothing{0, 0};
+    auto periods = accelerometerPeriod(0);
+    std::int32_t pressure = 0;
+    const vnx_Mobile_Output_s in = walk(0.04, 2.0, training::kPeriodUs)[0];
+    vnx_ActivityTracker_Output_s out{};
+    std::uint8_t flag = 0;
+    for (const vnx_ActivityTracker_Handle h : notHandles) {
+        SCOPED_TRACE(reinterpret_cast<std::uintptr_t>(h));
+        EXPECT_EQ(
+            vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(h, &nothing, 0, &periods, &pressure),
+            VNX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(vnx_ActivityTracker_process(h, &in, &out, &flag), VNX_STATUS_INVALID_PARAMETER);
+        EXPECT_EQ(vnx_ActivityTracker_finalize(h), 0);
+    }
+    EXPECT_EQ(stateOf(live.handle), 3u);
 }
 
 TEST(ActivityTracker, CategoriesChooseWhatRuns)
@@ -389,7 +490,8 @@ TEST(ActivityTracker, WatchClassifierSeesTheVibrationChannel)
 {
     Tracker tracker(trackerFixtureConfig(1));
     tracker.start(kWalking, 100000);
-    const auto* t = reinterpret_cast<const vnx::activity::ActivityTracker*>(tracker.handle);
+    const vnx::activity::ActivityTracker* t = vnx::activity::trackerOf(tracker.handle);
+    ASSERT_NE(t, nullptr);
     EXPECT_FALSE(t->isPhone());
     runTracker(tracker, walk(10.0, 2.0, training::kPeriodUs, 45));
     const vnx::activity::LdaClassifier* lda = t->classifier().lda();

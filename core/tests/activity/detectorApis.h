@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+#include "activity/CircleDetector.h"
+#include "activity/DetectorFamily.h"
+#include "activity/FlipDetector.h"
+#include "activity/PickUpDetector.h"
+#include "activity/ShakeDetectorAcc.h"
+#include "activity/SleepDetector.h"
+#include "activity/TapDetector.h"
+#include "activity/TiltDetector.h"
 #include "activity/circleDetectorApi.h"
 #include "activity/detectorMembers.h"
 #include "activity/flipDetectorApi.h"
@@ -18,11 +26,12 @@
 
 namespace vnx::activitytest {
 
-#define VNX_TEST_DETECTOR_API(Name, Prefix, ConfigT, Defaults, Id, LoggerBlock)                              \
+#define VNX_TEST_DETECTOR_API(Name, Prefix, ClassT, ConfigT, Defaults, Id, LoggerBlock)                      \
     struct Name                                                                                              \
     {                                                                                                        \
         using Config = ConfigT;                                                                              \
         using Handle = Prefix##_Handle;                                                                      \
+        using Family = vnx::activity::DetectorFamily<ClassT>;                                                \
         static constexpr vnx::activity::DetectorId kId = Id;                                                 \
         static constexpr const char* kLoggerBlock = LoggerBlock;                                             \
         static int defaults(Config* c) { return Defaults(c); }                                               \
@@ -48,22 +57,24 @@ namespace vnx::activitytest {
         }                                                                                                    \
     }
 
-VNX_TEST_DETECTOR_API(TapApi, vnx_TapDetector, vnx_TapDetectorConfig_s, vnx_TapDetector_getTapDefaults,
-                      vnx::activity::DetectorId::Tap, "vnx_core_TapDetector");
-VNX_TEST_DETECTOR_API(SleepApi, vnx_SleepDetector, vnx_SleepDetectorConfig_s, vnx_SleepDetector_getDefaults,
-                      vnx::activity::DetectorId::Sleep, "vnx_core_Interpret");
-VNX_TEST_DETECTOR_API(ShakeAccApi, vnx_ShakeDetectorAcc, vnx_ShakeDetectorAccConfig_s,
-                      vnx_ShakeDetectorAcc_getShakeDefaults, vnx::activity::DetectorId::ShakeAcc,
-                      "vnx_core_ShakeDetectorAcc");
-VNX_TEST_DETECTOR_API(FlipApi, vnx_FlipDetector, vnx_FlipDetectorConfig_s, vnx_FlipDetector_getFlipDefaults,
-                      vnx::activity::DetectorId::Flip, "vnx_core_FlipDetector");
-VNX_TEST_DETECTOR_API(TiltApi, vnx_TiltDetector, vnx_TiltDetectorConfig_s, vnx_TiltDetector_getConfigDefaults,
-                      vnx::activity::DetectorId::Tilt, "vnx_core_TiltDetector");
-VNX_TEST_DETECTOR_API(PickUpApi, vnx_PickUpDetector, vnx_PickUpDetector_Config_s,
-                      vnx_PickUpDetector_getPickUpDefaults, vnx::activity::DetectorId::PickUp,
-                      "vnx_core_PickUpDetector");
-VNX_TEST_DETECTOR_API(CircleApi, vnx_CircleDetector, vnx_CircleDetectorConfig_s,
-                      vnx_CircleDetector_getConfigDefaults, vnx::activity::DetectorId::Circle,
-                      "vnx_core_CircleDetector");
+VNX_TEST_DETECTOR_API(TapApi, vnx_TapDetector, vnx::activity::TapDetector, vnx_TapDetectorConfig_s,
+                      vnx_TapDetector_getTapDefaults, vnx::activity::DetectorId::Tap, "vnx_core_TapDetector");
+VNX_TEST_DETECTOR_API(SleepApi, vnx_SleepDetector, vnx::activity::SleepDetector, vnx_SleepDetectorConfig_s,
+                      vnx_SleepDetector_getDefaults, vnx::activity::DetectorId::Sleep, "vnx_core_Interpret");
+VNX_TEST_DETECTOR_API(ShakeAccApi, vnx_ShakeDetectorAcc, vnx::activity::ShakeDetectorAcc,
+                      vnx_ShakeDetectorAccConfig_s, vnx_ShakeDetectorAcc_getShakeDefaults,
+                      vnx::activity::DetectorId::ShakeAcc, "vnx_core_ShakeDetectorAcc");
+VNX_TEST_DETECTOR_API(FlipApi, vnx_FlipDetector, vnx::activity::FlipDetector, vnx_FlipDetectorConfig_s,
+                      vnx_FlipDetector_getFlipDefaults, vnx::activity::DetectorId::Flip,
+                      "vnx_core_FlipDetector");
+VNX_TEST_DETECTOR_API(TiltApi, vnx_TiltDetector, vnx::activity::TiltDetector, vnx_TiltDetectorConfig_s,
+                      vnx_TiltDetector_getConfigDefaults, vnx::activity::DetectorId::Tilt,
+                      "vnx_core_TiltDetector");
+VNX_TEST_DETECTOR_API(PickUpApi, vnx_PickUpDetector, vnx::activity::PickUpDetector,
+                      vnx_PickUpDetector_Config_s, vnx_PickUpDetector_getPickUpDefaults,
+                      vnx::activity::DetectorId::PickUp, "vnx_core_PickUpDetector");
+VNX_TEST_DETECTOR_API(CircleApi, vnx_CircleDetector, vnx::activity::CircleDetector,
+                      vnx_CircleDetectorConfig_s, vnx_CircleDetector_getConfigDefaults,
+                      vnx::activity::DetectorId::Circle, "vnx_core_CircleDetector");
 
 } // namespace vnx::activitytest

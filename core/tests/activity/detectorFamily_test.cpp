@@ -7,12 +7,14 @@
 
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "common/NodeManager.h"
 #include "common/statusCode.h"
 #include "detectorApis.h"
 #include "support/allocationCounter.h"
+#include "support/handleCycles.h"
 #include "support/mobileOutputs.h"
 
 namespace {
@@ -179,7 +181,8 @@ TYPED_TEST(DetectorFamilyTest, FinalizeAnswersOnceForALiveHandle)
 
 TYPED_TEST(DetectorFamilyTest, CallsOnAHandleThatIsNotLiveAreRefused)
 {
-    typename TypeParam::Handle gone = nullptr;
+    using Handle = typename TypeParam::Handle;
+    Handle gone = nullptr;
     ASSERT_EQ(TypeParam::initialize(&gone, &this->config_), VNX_STATUS_SUCCESS);
     ASSERT_EQ(TypeParam::finalize(gone), 1);
     auto periods = periodsWithAccelerometer(0);
@@ -187,18 +190,79 @@ TYPED_TEST(DetectorFamilyTest, CallsOnAHandleThatIsNotLiveAreRefused)
     vnx_Mobile_Output_s in = accelerometerRecord(1, {0, 0, 9.81f});
     vnx_Detector_Output_s out{};
     std::uint8_t flag = 0;
-    for (typename TypeParam::Handle h : {gone, static_cast<typename TypeParam::Handle>(nullptr)}) {
+    int onTheStack = 0;
+    const auto live = reinterpret_cast<std::uintptr_t>(this->handle_);
+    const Handle notHandles[] = {
+        gone,
+        nullptr,
+        // The live instance's own address is not its handle.
+        reinterpret_cast<Handle>(TypeParam::Family::instance(this->handle_)),
+        reinterpret_cast<Handle>(&onTheStack),
+        reinterpret_cast<Handle>(live + 1),             // a slot never handed out
+        reinterpret_cast<Handle>(live + (1ull << 32)),  // a later generation of the live one
+        reinterpret_cast<Handle>(~std::uintptr_t{0}),
+    };
+    for (const Handle h : notHandles) {
+        SCOPED_TRACE(reinterpret_cast<std::uintptr_t>(h));
         EXPECT_EQ(TypeParam::enable(h, 1, &periods), VNX_STATUS_INVALID_PARAMETER);
         EXPECT_EQ(TypeParam::setInputPeriods(h, &periods), VNX_STATUS_INVALID_PARAMETER);
         EXPECT_EQ(TypeParam::effective(h, &periods, &outputPeriod), VNX_STATUS_INVALID_PARAMETER);
         EXPECT_EQ(TypeParam::process(h, &in, &out, &flag), VNX_STATUS_INVALID_PARAMETER);
     }
     EXPECT_EQ(periods.periodUs[VNX_MOBILE_ACCELEROMETER], 0);
+    for (std::size_t i = 2; i < std::size(notHandles); ++i)
+        EXPECT_EQ(TypeParam::finalize(notHandles[i]), 0) << i;
     // Null records on a live handle are refused too.
     EXPECT_EQ(TypeParam::enable(this->handle_, 1, nullptr), VNX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(TypeParam::process(this->handle_, nullptr, &out, &flag), VNX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(TypeParam::process(this->handle_, &in, nullptr, &flag), VNX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(TypeParam::defaults(nullptr), VNX_STATUS_INVALID_PARAMETER);
+}
+
+TYPED_TEST(DetectorFamilyTest, AFinalizedHandleNeverNamesALaterInstance)
+{
+    using Handle = typename TypeParam::Handle;
+    Handle gone = nullptr;
+    ASSERT_EQ(TypeParam::initialize(&gone, &this->config_), VNX_STATUS_SUCCESS);
+    ASSERT_EQ(TypeParam::finalize(gone), 1);
+    // The next instance may well be placed where the finalized one was.
+    Handle next = nullptr;
+    ASSERT_EQ(TypeParam::initialize(&next, &this->config_), VNX_STATUS_SUCCESS);
+    const std::int32_t max = this->member().maxPeriodUs;
+    auto running = periodsWithAccelerometer(max);
+    ASSERT_EQ(TypeParam::enable(next, 1, &running), VNX_STATUS_SUCCESS);
+    ASSERT_EQ(TypeParam::setInputPeriods(next, &running), VNX_STATUS_SUCCESS);
+
+    // Each of these would disable or read the new instance if it reached it.
+    auto off = periodsWithAccelerometer(0);
+    const auto tooSlow = periodsWithAccelerometer(this->member().acceptedMaxUs + 1);
+    std::int32_t outputPeriod = -7;
+    vnx_Mobile_Output_s in = accelerometerRecord(1, {0, 0, 9.81f});
+    vnx_Detector_Output_s out{};
+    std::uint8_t flag = 0;
+    EXPECT_EQ(TypeParam::enable(gone, 0, &off), VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(TypeParam::setInputPeriods(gone, &tooSlow), VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(TypeParam::effective(gone, &running, &outputPeriod), VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(outputPeriod, -7);
+    EXPECT_EQ(TypeParam::process(gone, &in, &out, &flag), VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(TypeParam::finalize(gone), 0);
+
+    EXPECT_EQ(TypeParam::effective(next, &running, &outputPeriod), VNX_STATUS_SUCCESS);
+    EXPECT_EQ(outputPeriod, max) << "the new instance is still enabled at its period";
+    EXPECT_EQ(TypeParam::finalize(next), 1);
+}
+
+TYPED_TEST(DetectorFamilyTest, TenThousandCyclesNeverHandBackAnEarlierHandle)
+{
+    const int reused = vnx::testsupport::reusedHandles(
+        10000,
+        [&] {
+            typename TypeParam::Handle h = nullptr;
+            EXPECT_EQ(TypeParam::initialize(&h, &this->config_), VNX_STATUS_SUCCESS);
+            return h;
+        },
+        [](typename TypeParam::Handle h) { EXPECT_EQ(TypeParam::finalize(h), 1); });
+    EXPECT_EQ(reused, 0);
 }
 
 TYPED_TEST(DetectorFamilyTest, RunningOutOfMemoryLeavesTheHandleAlone)
@@ -221,10 +285,12 @@ TYPED_TEST(DetectorFamilyTest, EachInstanceHasALoggerNodeThatGoesWithIt)
     const int before = occurrences(nodes.toString(), block);
     typename TypeParam::Handle other = nullptr;
     ASSERT_EQ(TypeParam::initialize(&other, &this->config_), VNX_STATUS_SUCCESS);
-    EXPECT_NE(nodes.getNode(static_cast<const void*>(other)), nullptr);
+    const void* instance = TypeParam::Family::instance(other);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(nodes.getNode(instance), nullptr);
     EXPECT_EQ(occurrences(nodes.toString(), block), before + 1);
     ASSERT_EQ(TypeParam::finalize(other), 1);
-    EXPECT_EQ(nodes.getNode(static_cast<const void*>(other)), nullptr);
+    EXPECT_EQ(nodes.getNode(instance), nullptr);
     EXPECT_EQ(occurrences(nodes.toString(), block), before);
 }
 
