@@ -127,21 +127,29 @@ class ZephraPtr
     zephraBms_state_s* bms_ = nullptr;
 };
 
+/// The engine behind a live handle of the flat API, else null (the handle
+/// is a value, not the engine's address).
+ZephraPtr* zephraPtrEngineOf(ZephraPtr* handle) noexcept;
+
 } // namespace vnx
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+// A handle is opaque: it carries a handle value, not the engine's address,
+// so it must not be dereferenced. Every call answers -1001 for a null handle
+// and -2 for one that is not live (exited, or never handed out); an exited
+// handle never names a later engine.
+
 /// A new engine in *handle: 0; -1002 for a null time source; -21 with a null
 /// handle when it cannot be allocated; -2 for a null place.
 int zephraPtr_init(ZephraPtr_TimeSource timeSource, vnx::ZephraPtr** handle);
-/// Destroys the engine: 0, -1001 for null.
+/// Destroys the engine: 0.
 int zephraPtr_exit(vnx::ZephraPtr* handle);
 int zephraPtr_getConfig(vnx::ZephraPtr* handle, ZephraPtr_Config* config);
 int zephraPtr_setConfig(vnx::ZephraPtr* handle, const ZephraPtr_Config* config);
-/// Runs one command: -1001 null handle, -1007 a code above 12, else the
-/// command's result.
+/// Runs one command: -1007 for a code above 12, else the command's result.
 int zephraPtr_run(vnx::ZephraPtr* handle, const ZephraPtr_Command* command, ZephraPtr_ProcessResult* result);
 void zephraPtr_trace(int level, ZephraPtr_TraceCallback callback);
 

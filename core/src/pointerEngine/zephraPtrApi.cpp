@@ -1,7 +1,36 @@
+#include "moduleFactory/HandlePool.h"
 #include "moduleFactory/flatApiGuard.h"
 #include "pointerEngine/ZephraPtr.h"
 
 using vnx::ZephraPtr;
+
+namespace {
+
+/// The engines of the flat API; clients hold handle values, not addresses.
+vnx::HandlePool<ZephraPtr, ZephraPtr>& engines()
+{
+    static vnx::HandlePool<ZephraPtr, ZephraPtr> pool;
+    return pool;
+}
+
+/// Runs `call` on the engine of a live handle: -1001 for null, -2 for a
+/// handle that is not live, which is not followed.
+template <class Call> int withEngine(ZephraPtr* handle, Call&& call) noexcept
+{
+    if (handle == nullptr)
+        return ZEPHRA_PTR_ERROR_NULL_HANDLE;
+    ZephraPtr* engine = vnx::zephraPtrEngineOf(handle);
+    if (engine == nullptr)
+        return VNX_STATUS_INVALID_PARAMETER;
+    return vnx::guardStatus([&] { return call(*engine); });
+}
+
+} // namespace
+
+ZephraPtr* vnx::zephraPtrEngineOf(ZephraPtr* handle) noexcept
+{
+    return engines().find(handle);
+}
 
 extern "C" int zephraPtr_init(ZephraPtr_TimeSource timeSource, ZephraPtr** handle)
 {
@@ -10,80 +39,68 @@ extern "C" int zephraPtr_init(ZephraPtr_TimeSource timeSource, ZephraPtr** handl
     *handle = nullptr;
     if (timeSource == nullptr)
         return ZEPHRA_PTR_ERROR_NULL_TIME_SOURCE;
-    return vnx::guardStatus([&] {
-        *handle = new ZephraPtr(timeSource);
-        return 0;
-    });
+    return engines().create(handle, [](ZephraPtr&) { return 0; }, timeSource);
 }
 
 extern "C" int zephraPtr_exit(ZephraPtr* handle)
 {
     if (handle == nullptr)
         return ZEPHRA_PTR_ERROR_NULL_HANDLE;
-    return vnx::guardStatus([&] {
-        delete handle;
-        return 0;
-    });
+    return engines().destroy(handle) ? 0 : VNX_STATUS_INVALID_PARAMETER;
 }
 
 extern "C" int zephraPtr_getConfig(ZephraPtr* handle, ZephraPtr_Config* config)
 {
-    if (handle == nullptr)
-        return ZEPHRA_PTR_ERROR_NULL_HANDLE;
-    if (config == nullptr)
-        return VNX_STATUS_INVALID_PARAMETER;
-    return vnx::guardStatus([&] { return handle->getConfig(*config); });
+    return withEngine(handle, [&](ZephraPtr& engine) -> int {
+        return config != nullptr ? engine.getConfig(*config) : VNX_STATUS_INVALID_PARAMETER;
+    });
 }
 
 extern "C" int zephraPtr_setConfig(ZephraPtr* handle, const ZephraPtr_Config* config)
 {
-    if (handle == nullptr)
-        return ZEPHRA_PTR_ERROR_NULL_HANDLE;
-    if (config == nullptr)
-        return VNX_STATUS_INVALID_PARAMETER;
-    return vnx::guardStatus([&] { return handle->setConfig(*config); });
+    return withEngine(handle, [&](ZephraPtr& engine) -> int {
+        return config != nullptr ? engine.setConfig(*config) : VNX_STATUS_INVALID_PARAMETER;
+    });
 }
 
 extern "C" int zephraPtr_run(ZephraPtr* handle, const ZephraPtr_Command* command,
                              ZephraPtr_ProcessResult* result)
 {
-    if (handle == nullptr)
-        return ZEPHRA_PTR_ERROR_NULL_HANDLE;
-    if (command == nullptr)
-        return VNX_STATUS_INVALID_PARAMETER;
-    if (command->code > ZEPHRA_PTR_TICK)
-        return ZEPHRA_PTR_ERROR_UNKNOWN_COMMAND;
-    if (result == nullptr && command->code != ZEPHRA_PTR_PROCESS_DELTA_BODYFRAME)
-        return VNX_STATUS_INVALID_PARAMETER;
-    return vnx::guardStatus([&] {
+    return withEngine(handle, [&](ZephraPtr& engine) -> int {
+        if (command == nullptr)
+            return VNX_STATUS_INVALID_PARAMETER;
+        if (command->code > ZEPHRA_PTR_TICK)
+            return ZEPHRA_PTR_ERROR_UNKNOWN_COMMAND;
+        if (result == nullptr && command->code != ZEPHRA_PTR_PROCESS_DELTA_BODYFRAME)
+            return VNX_STATUS_INVALID_PARAMETER;
         const auto& d = command->data;
         switch (command->code) {
         case ZEPHRA_PTR_PROCESS_DELTA:
-            return handle->processDelta(d.delta, *result);
+            return engine.processDelta(d.delta, *result);
         case ZEPHRA_PTR_PROCESS_DELTA_HINTED:
-            return handle->processDeltaHinted(d.hinted, *result);
+            return engine.processDeltaHinted(d.hinted, *result);
         case ZEPHRA_PTR_PROCESS_DELTA_USERFRAME:
-            return handle->processDeltaUserframe(d.userframe, *result);
+            return engine.processDeltaUserframe(d.userframe, *result);
         case ZEPHRA_PTR_PROCESS_DELTA_BODYFRAME:
-            return handle->processDeltaBodyframe(d.bodyframe);
+            return engine.processDeltaBodyframe(d.bodyframe);
         case ZEPHRA_PTR_PROCESS_DELTA_USERFRAME_CAMERA:
-            return handle->processDeltaUserframeCamera(d.camera, *result);
+            return engine.processDeltaUserframeCamera(d.camera, *result);
         case ZEPHRA_PTR_FORCE_LOCATION:
-            return handle->forceLocation(d.forceLocation, *result);
+            return engine.forceLocation(d.forceLocation, *result);
         case ZEPHRA_PTR_FORCE_HIDE:
-            return handle->forceHide(*result);
+            return engine.forceHide(*result);
         case ZEPHRA_PTR_FORCE_SHOW:
-            return handle->forceShow(*result);
+            return engine.forceShow(*result);
         case ZEPHRA_PTR_RECENTER:
-            return handle->recenter(*result);
+            return engine.recenter(*result);
         case ZEPHRA_PTR_REPORT_IDLE:
-            return handle->reportIdle(*result);
+            return engine.reportIdle(*result);
         case ZEPHRA_PTR_GET_LOCATION:
-            return handle->getLocation(*result);
+            return engine.getLocation(*result);
         case ZEPHRA_PTR_SET_BOUNDS:
-            return handle->setBounds(d.setBounds, *result);
+            return engine.setBounds(d.setBounds, *result);
         default:
-            return handle->tick(*result);
+            return engine.tick(*result);
         }
     });
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/handleCycles.h"
+
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,20 +35,22 @@ class Engine : public ::testing::Test
         ZephraPtr::trace(0, nullptr);
         lines.clear();
         clockReads = 0;
-        ASSERT_EQ(zephraPtr_init(steppedClock, &engine_), 0);
+        ASSERT_EQ(zephraPtr_init(steppedClock, &handle_), 0);
+        ASSERT_NE(handle_, nullptr);
+        engine_ = zephraPtrEngineOf(handle_);
         ASSERT_NE(engine_, nullptr);
     }
     void TearDown() override
     {
         ZephraPtr::trace(0, nullptr); // the trace is process-wide
-        EXPECT_EQ(zephraPtr_exit(engine_), 0);
+        EXPECT_EQ(zephraPtr_exit(handle_), 0);
     }
 
     ZephraPtr_ProcessResult run(ZephraPtr_Command command, int expected = 0)
     {
         ZephraPtr_ProcessResult result;
         std::memset(&result, 0x5A, sizeof result);
-        EXPECT_EQ(zephraPtr_run(engine_, &command, &result), expected) << command.code;
+        EXPECT_EQ(zephraPtr_run(handle_, &command, &result), expected) << command.code;
         return result;
     }
     ZephraPtr_ProcessResult location() { return run(command(ZEPHRA_PTR_GET_LOCATION)); }
@@ -66,11 +71,12 @@ class Engine : public ::testing::Test
     ZephraPtr_Config config()
     {
         ZephraPtr_Config c;
-        EXPECT_EQ(zephraPtr_getConfig(engine_, &c), 0);
+        EXPECT_EQ(zephraPtr_getConfig(handle_, &c), 0);
         return c;
     }
 
-    ZephraPtr* engine_ = nullptr;
+    ZephraPtr* handle_ = nullptr; ///< what the flat API hands out
+    ZephraPtr* engine_ = nullptr; ///< the engine behind it
 };
 
 TEST_F(Engine, StartsShownAtTheCentreOfItsInternalLimits)
@@ -106,15 +112,86 @@ TEST_F(Engine, FlatApiRefusesBadHandlesAndCodes)
     ZephraPtr_Config c{};
     EXPECT_EQ(zephraPtr_getConfig(nullptr, &c), -1001);
     EXPECT_EQ(zephraPtr_setConfig(nullptr, &c), -1001);
-    EXPECT_EQ(zephraPtr_getConfig(engine_, nullptr), -2);
+    EXPECT_EQ(zephraPtr_getConfig(handle_, nullptr), -2);
     ZephraPtr_ProcessResult r{};
     const ZephraPtr_Command tick = command(ZEPHRA_PTR_TICK);
     EXPECT_EQ(zephraPtr_run(nullptr, &tick, &r), -1001);
-    EXPECT_EQ(zephraPtr_run(engine_, nullptr, &r), -2);
-    EXPECT_EQ(zephraPtr_run(engine_, &tick, nullptr), -2);
+    EXPECT_EQ(zephraPtr_run(handle_, nullptr, &r), -2);
+    EXPECT_EQ(zephraPtr_run(handle_, &tick, nullptr), -2);
     run(command(13), -1007);
     run(command(0xFFFFFFFFu), -1007);
     run(command(ZEPHRA_PTR_PROCESS_DELTA_BODYFRAME), -1008);
+}
+
+TEST_F(Engine, AnExitedHandleNeverNamesALaterEngine)
+{
+    ZephraPtr* gone = nullptr;
+    ASSERT_EQ(zephraPtr_init(steppedClock, &gone), 0);
+    ASSERT_EQ(zephraPtr_exit(gone), 0);
+    // The next engine may well be placed where the exited one was.
+    ZephraPtr* next = nullptr;
+    ASSERT_EQ(zephraPtr_init(steppedClock, &next), 0);
+    ZephraPtr_Command force = command(ZEPHRA_PTR_FORCE_LOCATION);
+    force.data.forceLocation = {100, 90};
+    ZephraPtr_ProcessResult r{};
+    ASSERT_EQ(zephraPtr_run(next, &force, &r), 0);
+
+    // Each of these would move, reconfigure or read the new engine if it
+    // reached it.
+    force.data.forceLocation = {7, 7};
+    ZephraPtr_Config doubled;
+    ZephraPtr::getDefaultConfig(doubled);
+    doubled.gain = 2.0f;
+    ZephraPtr_Config read{};
+    EXPECT_EQ(zephraPtr_run(gone, &force, &r), -2);
+    EXPECT_EQ(zephraPtr_setConfig(gone, &doubled), -2);
+    EXPECT_EQ(zephraPtr_getConfig(gone, &read), -2);
+    EXPECT_EQ(read.periodUs, 0u);
+    EXPECT_EQ(zephraPtr_exit(gone), -2);
+
+    const ZephraPtr_Command where = command(ZEPHRA_PTR_GET_LOCATION);
+    ASSERT_EQ(zephraPtr_run(next, &where, &r), 0);
+    EXPECT_EQ(r.x, 100);
+    EXPECT_EQ(r.y, 90);
+    ASSERT_EQ(zephraPtr_getConfig(next, &read), 0);
+    EXPECT_EQ(read.gain, 1.0f);
+    EXPECT_EQ(zephraPtr_exit(next), 0);
+}
+
+TEST_F(Engine, ValuesThatAreNotLiveHandlesAreRefused)
+{
+    const auto value = reinterpret_cast<std::uintptr_t>(handle_);
+    int onTheStack = 0;
+    ZephraPtr* const notHandles[] = {
+        engine_, // the live engine's own address is not its handle
+        reinterpret_cast<ZephraPtr*>(&onTheStack),
+        reinterpret_cast<ZephraPtr*>(value + 1),
+        reinterpret_cast<ZephraPtr*>(value + (1ull << 32)),
+        reinterpret_cast<ZephraPtr*>(~std::uintptr_t{0}),
+    };
+    const ZephraPtr_Command hide = command(ZEPHRA_PTR_FORCE_HIDE);
+    for (ZephraPtr* h : notHandles) {
+        SCOPED_TRACE(reinterpret_cast<std::uintptr_t>(h));
+        ZephraPtr_Config c{};
+        EXPECT_EQ(zephraPtr_getConfig(h, &c), -2);
+        ZephraPtr_ProcessResult r{};
+        EXPECT_EQ(zephraPtr_run(h, &hide, &r), -2);
+        EXPECT_EQ(zephraPtr_exit(h), -2);
+    }
+    EXPECT_EQ(location().pointerState, 0u) << "the live engine was not hidden";
+}
+
+TEST(ZephraPtrHandles, TenThousandCyclesNeverHandBackAnEarlierHandle)
+{
+    const int reused = testsupport::reusedHandles(
+        10000,
+        [] {
+            ZephraPtr* h = nullptr;
+            EXPECT_EQ(zephraPtr_init(steppedClock, &h), 0);
+            return h;
+        },
+        [](ZephraPtr* h) { EXPECT_EQ(zephraPtr_exit(h), 0); });
+    EXPECT_EQ(reused, 0);
 }
 
 TEST_F(Engine, ShakeDetectionPullsFifteenPercentTowardsTheCentre)
@@ -141,7 +218,7 @@ TEST_F(Engine, HideShowAndLimits)
     ZephraPtr_Config c = config();
     c.alignmentMode = 0;
     c.alignmentMode = 2; // internal limits grow around the display
-    ASSERT_EQ(zephraPtr_setConfig(engine_, &c), 0);
+    ASSERT_EQ(zephraPtr_setConfig(handle_, &c), 0);
     ZephraPtr_ProcessResult r = run(delta(330, 0));
     EXPECT_EQ(r.x, 650);
     EXPECT_EQ(r.pointerState, 1u);
@@ -198,14 +275,14 @@ TEST_F(Engine, GainModes)
         c.ballistics = k.ballistics;
         c.enableMickeyConversion = k.mickey;
         c.gain = k.gain;
-        ASSERT_EQ(zephraPtr_setConfig(engine_, &c), 0);
+        ASSERT_EQ(zephraPtr_setConfig(handle_, &c), 0);
         EXPECT_NEAR(engine_->gainX(), k.gainX, 1e-5f) << k.ballistics;
         EXPECT_NEAR(engine_->gainY(), k.gainY, 1e-5f) << k.ballistics;
     }
     ZephraPtr_Config c = config();
     c.ballistics = 1;
     c.gain = 1.3f;
-    zephraPtr_setConfig(engine_, &c);
+    zephraPtr_setConfig(handle_, &c);
     EXPECT_EQ(engine_->ballisticsState().postGain, 166); // 1.3 x 128 + 0.5
     EXPECT_EQ(engine_->gainX(), 1.0f);
 }
@@ -214,7 +291,7 @@ TEST_F(Engine, BoundedPathMovesByWholeCountsAndShowsThePointer)
 {
     ZephraPtr_Config c = config();
     c.alignmentMode = 1;
-    ASSERT_EQ(zephraPtr_setConfig(engine_, &c), 0);
+    ASSERT_EQ(zephraPtr_setConfig(handle_, &c), 0);
     ZephraPtr_ProcessResult start;
     engine_->getLocation(start);
     // While an alignment reset is pending the motion passes unaligned.
@@ -243,10 +320,10 @@ TEST_F(Engine, ButtonCodesBecomePointerStates)
 {
     ZephraPtr_Config c = config();
     c.alignmentMode = 0;
-    ASSERT_EQ(zephraPtr_setConfig(engine_, &c), 0);
+    ASSERT_EQ(zephraPtr_setConfig(handle_, &c), 0);
     EXPECT_EQ(run(delta(0, 0, 10, 1)).pointerState, 5u); // press held, both features on
     EXPECT_EQ(run(delta(0, 0, 11, 2)).pointerState, 4u); // release passed as a click
-    ASSERT_EQ(zephraPtr_setConfig(engine_, &c), 0);      // idle again, both features on
+    ASSERT_EQ(zephraPtr_setConfig(handle_, &c), 0);      // idle again, both features on
     engine_->setButtonSuppressionClickMode(false);
     EXPECT_EQ(run(delta(0, 0, 12, 1)).pointerState, 2u); // drag starts at once
     EXPECT_EQ(run(delta(0, 0, 13, 2)).pointerState, 3u);
@@ -259,7 +336,7 @@ TEST_F(Engine, AlignedPathHidesThePointerWhileTheDeviceAimsOffScreen)
     run(bounds);
     ZephraPtr_Config c = config();
     c.ballistics = 2; // pixels follow the viewing angle
-    ASSERT_EQ(zephraPtr_setConfig(engine_, &c), 0);
+    ASSERT_EQ(zephraPtr_setConfig(handle_, &c), 0);
     const float ppr = engine_->gainX() * 1994.1073f;
 
     // The device aims at yaw 0 while the pointer is at the centre; turning
@@ -305,7 +382,7 @@ TEST_F(Engine, TraceLinesAndLevels)
 {
     ZephraPtr::trace(9, collect);
     ZephraPtr_Config c = config();
-    ASSERT_EQ(zephraPtr_setConfig(engine_, &c), 0);
+    ASSERT_EQ(zephraPtr_setConfig(handle_, &c), 0);
     ASSERT_FALSE(lines.empty());
     const std::string& configLine = lines.back();
     EXPECT_EQ(configLine.rfind(std::string(20, ' ') + "<sample id=\"", 0), 0u) << configLine;
