@@ -64,11 +64,19 @@ int ExtendedCursor::setModuleListener(ModuleListenerInterface*)
     return VNX_STATUS_SUCCESS;
 }
 
+// Records of this module's type are checked for their whole shape before a
+// byte past the header is touched: one whose header declares a shorter size
+// (or another version) is refused with -2 and left as it is, so a caller's
+// short buffer is never read or written past its end.
+
 int ExtendedCursor::getConfig(vnx_StructConfig_s* config) const
 {
     if (config == nullptr || !vnx_StructConfig_isA(&config->header, VNX_TYPE_EXTENDED_CURSOR))
         return VNX_STATUS_NOT_FOR_ME;
-    std::memcpy(config, &config_, sizeof config_);
+    vnx_ExtendedCursor_Config_s* own = vnx_ExtendedCursor_dynamicDownCastConfig(config);
+    if (own == nullptr)
+        return VNX_STATUS_INVALID_PARAMETER;
+    *own = config_;
     return VNX_STATUS_SUCCESS;
 }
 
@@ -76,7 +84,10 @@ int ExtendedCursor::setConfig(const vnx_StructConfig_s* record)
 {
     if (record == nullptr || !vnx_StructConfig_isA(&record->header, VNX_TYPE_EXTENDED_CURSOR))
         return VNX_STATUS_NOT_FOR_ME;
-    const auto& config = *reinterpret_cast<const vnx_ExtendedCursor_Config_s*>(record);
+    const vnx_ExtendedCursor_Config_s* own = vnx_ExtendedCursor_dynamicDownCastConstConfig(record);
+    if (own == nullptr)
+        return VNX_STATUS_INVALID_PARAMETER;
+    const vnx_ExtendedCursor_Config_s& config = *own;
     const vnx_StandardCursor_Config_s& standard = config.standardCursor;
     if (standard.outputSelector != 0 || standard.formatWord0 != VNX_STANDARD_CURSOR_FORMAT_WORD_0 ||
         standard.formatWord1 != VNX_STANDARD_CURSOR_FORMAT_WORD_1)
@@ -207,7 +218,10 @@ int ExtendedCursor::sendCommand(const vnx_StructCommand_s* record)
 {
     if (record == nullptr || !vnx_StructCommand_isA(&record->header, VNX_TYPE_EXTENDED_CURSOR))
         return VNX_STATUS_NOT_FOR_ME;
-    const auto& command = *reinterpret_cast<const vnx_ExtendedCursor_Command_s*>(record);
+    const vnx_ExtendedCursor_Command_s* own = vnx_ExtendedCursor_dynamicDownCastConstCommand(record);
+    if (own == nullptr)
+        return VNX_STATUS_INVALID_PARAMETER;
+    const vnx_ExtendedCursor_Command_s& command = *own;
     ZephraPtr_ProcessResult result;
     switch (command.code) {
     case ZEPHRA_CURSOR_COMMAND_FORCE_LOCATION: {
@@ -275,7 +289,10 @@ uint8_t ExtendedCursor::getType() const
 int ExtendedCursor::init(const vnx_scdData_s*, int&, const vnx_dcdData_s*, int&)
 {
     period_ = 0.0f;
+    // Zeroed first, as the factory's records are: getConfig hands every byte
+    // of it to the caller, the padding included.
     vnx_ExtendedCursor_Config_s defaults;
+    std::memset(&defaults, 0, sizeof defaults);
     vnx_ExtendedCursor_initConfig(&defaults);
     config_ = defaults;
     ballistics_.init();

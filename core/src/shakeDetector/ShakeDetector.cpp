@@ -81,11 +81,18 @@ int ShakeDetector::setModuleListener(ModuleListenerInterface*)
     return VNX_STATUS_SUCCESS;
 }
 
+// A Config of this module's type whose header declares another size (or
+// version) is refused with -2 and left as it is: the caller's buffer is
+// never read or written past the size it declares.
+
 int ShakeDetector::getConfig(vnx_StructConfig_s* config) const
 {
     if (config == nullptr || !vnx_StructConfig_isA(&config->header, VNX_TYPE_SHAKE_DETECTOR))
         return VNX_STATUS_NOT_FOR_ME;
-    *reinterpret_cast<vnx_ShakeDetector_Config_s*>(config) = config_;
+    vnx_ShakeDetector_Config_s* own = vnx_ShakeDetector_dynamicDownCastConfig(config);
+    if (own == nullptr)
+        return VNX_STATUS_INVALID_PARAMETER;
+    *own = config_;
     return VNX_STATUS_SUCCESS;
 }
 
@@ -93,7 +100,10 @@ int ShakeDetector::setConfig(const vnx_StructConfig_s* config)
 {
     if (config == nullptr || !vnx_StructConfig_isA(&config->header, VNX_TYPE_SHAKE_DETECTOR))
         return VNX_STATUS_NOT_FOR_ME;
-    config_ = *reinterpret_cast<const vnx_ShakeDetector_Config_s*>(config);
+    const vnx_ShakeDetector_Config_s* own = vnx_ShakeDetector_dynamicDownCastConstConfig(config);
+    if (own == nullptr)
+        return VNX_STATUS_INVALID_PARAMETER;
+    config_ = *own;
     apply();
     return VNX_STATUS_SUCCESS;
 }

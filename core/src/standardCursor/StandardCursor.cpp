@@ -83,9 +83,10 @@ void StandardCursor::periodChanged()
 
 int StandardCursor::setConfig(const vnx_StructConfig_s* record)
 {
-    if (record == nullptr)
+    // The type is not checked: only the StandardCursor part is read, and
+    // only from a record whose header declares room for all of it.
+    if (record == nullptr || record->header.size < sizeof(vnx_StandardCursor_Config_s))
         return VNX_STATUS_INVALID_PARAMETER;
-    // The type is not checked: only the StandardCursor part is read.
     const auto& config = *reinterpret_cast<const vnx_StandardCursor_Config_s*>(record);
     if (config.outputSelector != 0 || config.formatWord0 != VNX_STANDARD_CURSOR_FORMAT_WORD_0 ||
         config.formatWord1 != VNX_STANDARD_CURSOR_FORMAT_WORD_1)

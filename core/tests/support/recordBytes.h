@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vnx::testsupport {
 
@@ -35,6 +36,13 @@ template <class T> T valueAt(const void* record, std::size_t offset)
     T value;
     std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
     return value;
+}
+
+/// Every byte of a record, in order.
+template <class Record> std::vector<std::uint8_t> bytesOf(const Record& record)
+{
+    const auto* first = reinterpret_cast<const std::uint8_t*>(&record);
+    return {first, first + sizeof record};
 }
 
 } // namespace vnx::testsupport
