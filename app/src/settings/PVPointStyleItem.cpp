@@ -11,7 +11,9 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 PVPointStyleItem::PVPointStyleItem(QWidget* parent)
     : PVButton(parent), imageView_(new PVImageView(this)), borderView_(new PVImageView(this))
@@ -59,10 +61,22 @@ void PVPointStyleItem::resizeEvent(QResizeEvent* event)
     layoutImage();
 }
 
+int PVPointStyleItem::imageInset()
+{
+    // The picture's square corner must clear the thick border's inner
+    // rounded edge, a quarter circle of radius r - w about (r, r): the
+    // corner (d, d) lies on it for d = r - (r - w) / sqrt(2).
+    const double innerRadius = kCornerRadius - kStateBorderThickWidth;
+    return static_cast<int>(std::ceil(kCornerRadius - innerRadius / std::numbers::sqrt2));
+}
+
 void PVPointStyleItem::layoutImage()
 {
-    // A square as wide as the level's share of the tile, in its centre.
-    const int side = static_cast<int>(std::lround(width() * imageWidthFactor(imageSize_)));
+    // A square in the tile's centre, the level's share of the room inside
+    // the border and the round corners: the largest level fills that room,
+    // and no level reaches under the border or past a corner.
+    const int room = std::max(0, std::min(width(), height()) - 2 * imageInset());
+    const int side = static_cast<int>(std::lround(room * imageWidthFactor(imageSize_)));
     imageView_->setGeometry((width() - side) / 2, (height() - side) / 2, side, side);
     borderView_->setGeometry(rect());
 }

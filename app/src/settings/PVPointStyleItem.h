@@ -1,11 +1,12 @@
 #pragma once
 
 // One tile of the pointer style grid: a rounded square showing the style's
-// image, centred, at half, three quarters or the whole of the tile's width
-// by the pointer size level. Its border shows the state: thick blue when
-// selected or pressed with the pointer inside, thin light blue when only
-// hovered or pressed. A custom image's tile offers a context menu whose one
-// item asks to delete it. The tile's tagInteger carries the style's "_id".
+// image, centred, at half, three quarters or the whole of the room inside
+// its border and round corners by the pointer size level. Its border shows
+// the state: thick blue when selected or pressed with the pointer inside,
+// thin light blue when only hovered or pressed. A custom image's tile offers
+// a context menu whose one item asks to delete it. The tile's tagInteger
+// carries the style's "_id".
 
 #include "ui/controls/PVButton.h"
 
@@ -25,9 +26,12 @@ class PVPointStyleItem : public PVButton
 
     explicit PVPointStyleItem(QWidget* parent = nullptr);
 
-    /// The image's share of the tile's width for a size level: 0.5, 0.75 and
-    /// 1.0 for levels 0, 1 and 2, the whole width for any other level.
+    /// The image's share of the room inside the tile for a size level: 0.5,
+    /// 0.75 and 1.0 for levels 0, 1 and 2, the whole room for any other.
     static double imageWidthFactor(quint64 level);
+    /// The room the image keeps from each side of the tile at the least, so
+    /// that neither the thickest border nor the round corners cover it.
+    static int imageInset();
 
     quint64 imageSize() const { return imageSize_; }
     void setImageSize(quint64 level);

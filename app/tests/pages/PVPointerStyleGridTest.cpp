@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QMenu>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -99,7 +100,7 @@ TEST_F(PointerStylePage, TilesFillFiveColumnsAndTheLastStylePinsTheDocumentHeigh
     }
 }
 
-TEST_F(PointerStylePage, TheImageTakesItsShareOfTheTileByPointerSizeLevel)
+TEST_F(PointerStylePage, TheImageTakesItsShareOfTheRoomInsideTheTileByPointerSizeLevel)
 {
     openOnPage();
     const struct
@@ -113,7 +114,7 @@ TEST_F(PointerStylePage, TheImageTakesItsShareOfTheTileByPointerSizeLevel)
         for (PVPointStyleItem* tile : tiles()) {
             EXPECT_EQ(tile->imageSize(), c.level);
             const QRect image = tile->imageView()->geometry();
-            EXPECT_NEAR(image.width(), tile->width() * c.share, 1.0);
+            EXPECT_NEAR(image.width(), (tile->width() - 2 * PVPointStyleItem::imageInset()) * c.share, 1.0);
             EXPECT_EQ(image.width(), image.height());
             EXPECT_NEAR(image.center().x(), tile->rect().center().x(), 1.0) << "centred";
             EXPECT_NEAR(image.center().y(), tile->rect().center().y(), 1.0);
@@ -122,6 +123,55 @@ TEST_F(PointerStylePage, TheImageTakesItsShareOfTheTileByPointerSizeLevel)
     // The level reaches tiles made later, by the grid's reload.
     page->setPointerStyles(app.styles.allPointerStyles());
     EXPECT_EQ(tiles().first()->imageSize(), 99u);
+}
+
+// Every tile drawn with the thick border of a selected (or pressed) tile, at
+// each pointer size: each pixel of its picture, drawn where the tile draws
+// it over the page's white, shows on screen as it is, neither under the
+// border nor cut off by the rounded corners.
+TEST_F(PointerStylePage, EachPictureShowsWhollyInsideItsTileAtEverySize)
+{
+    openOnPage();
+    for (const quint64 level : {0u, 1u, 2u, 99u}) {
+        SCOPED_TRACE(level);
+        page->pointerStyleList()->setImageSize(level);
+        for (PVPointStyleItem* tile : tiles()) {
+            tile->setSelected(!tile->isHidden());
+        }
+        const QImage shot = grabWidget(main->window(), QStringLiteral("tiles-at-size-%1").arg(level));
+        for (PVPointStyleItem* tile : tiles()) {
+            if (tile->isHidden()) {
+                continue;
+            }
+            SCOPED_TRACE(tile->tagInteger());
+            PVImageView* view = tile->imageView();
+            ASSERT_FALSE(view->image().isNull());
+            const auto draw = [view](QColor background) {
+                QImage drawn(view->size(), QImage::Format_ARGB32);
+                drawn.fill(background);
+                QPainter painter(&drawn);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(view->imageRect(), view->image());
+                return drawn;
+            };
+            const QImage picture = draw(Qt::transparent);
+            const QImage onWhite = draw(Qt::white);
+            const QPoint origin = view->mapTo(view->window(), QPoint(0, 0));
+            int pixels = 0;
+            int hidden = 0;
+            // Soft edges too: on the page they blend with the same white.
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (qAlpha(picture.pixel(x, y)) >= 32) {
+                        ++pixels;
+                        hidden += sameColor(shot.pixelColor(origin + QPoint(x, y)), onWhite.pixelColor(x, y), 24) ? 0 : 1;
+                    }
+                }
+            }
+            EXPECT_GT(pixels, 0);
+            EXPECT_EQ(hidden, 0) << "of " << pixels << " pixels of the picture";
+        }
+    }
 }
 
 TEST_F(PointerStylePage, TheBorderShowsSelectionHoverAndPress)

@@ -8,10 +8,10 @@ void showStateBorder(const PVButton& button, PVImageView& border)
 {
     if (button.selected() || (button.mouseDown() && button.mouseIn())) {
         border.setBorderColor(themeBlueColor());
-        border.setBorderWidth(3.0);
+        border.setBorderWidth(kStateBorderThickWidth);
     } else if (button.mouseDown() || button.mouseIn()) {
         border.setBorderColor(themeBlueHighlightedColor());
-        border.setBorderWidth(1.0);
+        border.setBorderWidth(kStateBorderThinWidth);
     } else {
         border.setBorderColor(Qt::transparent);
     }
