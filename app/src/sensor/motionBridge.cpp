@@ -226,12 +226,25 @@ vnx_DeviceHandle_s* createManualDevice(vnx_DomainHandle_s* domain, const uint8_t
 vnx_DeviceHandle_s* makePendingDevice(vnx_DomainHandle_s* domain)
 {
     MotionBridgeState& bridge = motionBridge();
+    bridge.deviceIdentityPending = 0;
     uint8_t scd[kDefaultScdSize];
     makeDeviceIdentity(bridge.deviceIdentity, sizeof scd, scd);
+    if (bridge.currentDevice != nullptr &&
+        std::memcmp(bridge.currentDeviceIdentity, bridge.deviceIdentity, sizeof bridge.deviceIdentity) == 0) {
+        return bridge.currentDevice;
+    }
+    if (bridge.currentDevice != nullptr) {
+        vnx_ManualDevice_Command_s remove;
+        vnx_ManualDevice_initCommand(&remove);
+        remove.code = VNX_MANUAL_DEVICE_COMMAND_REMOVE;
+        vnx_Device_sendCommand(bridge.currentDevice, vnx_ManualDevice_upCastCommand(&remove));
+        bridge.currentDevice = nullptr;
+        bridge.sampleNumberDevice = nullptr;
+    }
     vnx_DeviceHandle_s* device =
         createManualDevice(domain, bridge.deviceIdentity, reinterpret_cast<const vnx_scdData_s*>(scd));
     bridge.currentDevice = device;
-    bridge.deviceIdentityPending = 0;
+    std::memcpy(bridge.currentDeviceIdentity, bridge.deviceIdentity, sizeof bridge.deviceIdentity);
     return device;
 }
 

@@ -35,6 +35,7 @@ struct MotionBridgeState
     uint8_t deviceIdentityPending = 0; ///< the motion thread must (re)create the device
     uint8_t cursorResetPending = 0;    ///< a pointer press came before any device existed
     vnx_DeviceHandle_s* currentDevice = nullptr;
+    uint8_t currentDeviceIdentity[8] = {}; ///< the identity `currentDevice` was made with
     int32_t lastCursorX = 0;
     int32_t lastCursorY = 0;
     int32_t cursorLeft = 0;
@@ -68,7 +69,10 @@ vnx_DeviceHandle_s* createManualDevice(vnx_DomainHandle_s* domain, const uint8_t
                                        const vnx_scdData_s* scd);
 
 /// Makes the device of the identity the packets named and makes it current
-/// (null when the domain makes none); clears the pending flag.
+/// (null when the domain makes none); clears the pending flag. An identity
+/// that names the current device keeps it (a receiver re-announces its
+/// presenter); another one removes the current device from its domain
+/// before the new one is made, so that devices never pile up.
 vnx_DeviceHandle_s* makePendingDevice(vnx_DomainHandle_s* domain);
 
 // Domain listener.

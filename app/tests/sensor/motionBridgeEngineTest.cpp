@@ -5,9 +5,12 @@
 
 #include "device/presenterCodes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "activityClassification/ActivityClassificationRecords.h"
 #include "buttonActivity/ButtonActivityRecords.h"
@@ -240,24 +243,120 @@ TEST_F(MotionBridge, PointerPressWithADeviceBringsThePointerBackToTheCentre)
     EXPECT_NEAR(motionBridge().lastCursorY, 1600, 3);
 }
 
-TEST_F(MotionBridge, EveryIdentityStatusMakesAnotherDevice)
+/// Counts the devices a domain holds, through a listener of its own.
+struct LiveDevices
 {
+    explicit LiveDevices(vnx_DomainHandle_s* domain) : domain_(domain)
+    {
+        vnx_Domain_registerDomainListener(domain_, nullptr, added, removed, nullptr, nullptr, this);
+    }
+    ~LiveDevices()
+    {
+        vnx_Domain_unregisterDomainListener(domain_, nullptr, added, removed, nullptr, nullptr, this);
+    }
+    LiveDevices(const LiveDevices&) = delete;
+    LiveDevices& operator=(const LiveDevices&) = delete;
+
+    static void added(vnx_DeviceHandle_s*, void* user) { ++static_cast<LiveDevices*>(user)->count; }
+    static void removed(vnx_DeviceHandle_s*, void* user) { --static_cast<LiveDevices*>(user)->count; }
+
+    int count = 0;
+
+  private:
+    vnx_DomainHandle_s* domain_;
+};
+
+/// Resident memory of the process, in bytes.
+long residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(MotionBridge, AnIdentityOfTheOpenDeviceKeepsIt)
+{
+    LiveDevices live(domain);
     serve(statusPacket(receiverStatusIdentity));
     vnx_DeviceHandle_s* first = device();
+    ASSERT_NE(first, nullptr);
     serve(statusPacket(receiverStatusIdentity));
+    EXPECT_EQ(device(), first) << "the receiver announced the same presenter again";
+    EXPECT_EQ(vnx_Device_isOpen(first), 1);
+    EXPECT_EQ(live.count, 1);
+    // Any packet that names it first also leaves the device as it is.
+    serve(buttonPacket(presenterButtonPointerUp));
+    EXPECT_EQ(device(), first);
+}
+
+TEST_F(MotionBridge, ANewIdentityReplacesAndReleasesTheOldDevice)
+{
+    LiveDevices live(domain);
+    serve(statusPacket(receiverStatusIdentity, {}, 0x21));
+    vnx_DeviceHandle_s* first = device();
+    serve(statusPacket(receiverStatusIdentity, {}, 0x22));
     vnx_DeviceHandle_s* second = device();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(first, second) << "the same number, still a new device";
-    EXPECT_EQ(vnx_Device_isOpen(first), 1) << "the earlier device is left as it is";
+    EXPECT_NE(first, second);
+    EXPECT_EQ(live.count, 1) << "the earlier device left the domain";
+    EXPECT_LT(vnx_Device_isOpen(first), 1) << "its handle is no longer live";
+    EXPECT_EQ(motionBridge().currentDeviceIdentity[0], 0x22);
 
-    PresenterScenario scenario = stillPresenter(0, 1.0);
+    PresenterScenario scenario = stillPresenter(0, 1.0, 0x22);
     for (const hidPacket& packet : motionPackets(scenario, 2)) {
         serve(packet);
     }
     vnx_ExtendedCursor_Config_s cursor;
-    EXPECT_EQ(cursorConfig(second, cursor), 0);
-    EXPECT_LT(cursorConfig(first, cursor), 0) << "only the newest device gets samples";
+    EXPECT_EQ(cursorConfig(second, cursor), 0) << "the new device gets the samples";
+}
+
+TEST_F(MotionBridge, ThousandsOfIdentityReportsKeepOneDeviceAndTheMemoryBounded)
+{
+    LiveDevices live(domain);
+    // A receiver that re-announces its presenter, now and then under
+    // another number (a presenter paired anew): pairs of reports per number.
+    const auto identityReport = [](int i) {
+        return statusPacket(receiverStatusIdentity, {}, static_cast<uint8_t>(0x30 + (i / 2) % 2));
+    };
+    constexpr int kFirst = 10;
+    constexpr int kAll = 5000;
+    for (int i = 0; i < kFirst; ++i) {
+        serve(identityReport(i));
+    }
+    const long afterFirst = residentBytes();
+    int most = live.count;
+    for (int i = kFirst; i < kAll; ++i) {
+        serve(identityReport(i));
+        most = std::max(most, live.count);
+    }
+    EXPECT_EQ(most, 1) << "devices held at once";
+#if !defined(__SANITIZE_ADDRESS__)
+    // Each device of the engine takes about 110 KB; freed memory under the
+    // address sanitizer is held back on purpose, so only the count says it.
+    EXPECT_LT(residentBytes() - afterFirst, 4L << 20) << "from " << afterFirst;
+#else
+    (void)afterFirst;
+#endif
+
+    // The presenter keeps working: a turn moves the pointer.
+    ASSERT_NE(device(), nullptr);
+    events.clear();
+    PresenterScenario scenario({.deviceNumber = motionBridge().currentDeviceIdentity[0],
+                                .motion = {.seed = 3, .accNoise = 0.02, .gyroNoise = 0.002}});
+    scenario.still(1.0).turn({0, 0, 1}, 0.3, 1.0).still(0.2);
+    serveAll(scenario);
+    int moved = 0;
+    for (const PresenterEvent& event : events) {
+        moved += event.dx != 0 || event.dy != 0;
+    }
+    EXPECT_GT(moved, 20) << "cursor movements reported after the reports";
 }
 
 struct ButtonCase
