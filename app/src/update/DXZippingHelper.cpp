@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
+#include <algorithm>
 #include <minizip/unzip.h>
 #include <vector>
 #include <zlib.h>
@@ -24,6 +25,8 @@ struct Entry
     QString name;
     bool directory;
     uint32_t mode;
+    quint64 packedBytes;
+    quint64 unpackedBytes;
 };
 
 class Archive
@@ -75,10 +78,47 @@ bool describeCurrent(unzFile archive, Entry& entry)
     }
     entry.directory = entry.name.endsWith(QLatin1Char('/'));
     entry.mode = DXZipEntryUnixMode(madeBy, attributes);
+    entry.packedBytes = info.compressed_size;
+    entry.unpackedBytes = info.uncompressed_size;
     return true;
 }
 
-// Every entry of the archive, or NO when one of them is unsafe or unreadable.
+bool ratioTooHigh(quint64 unpacked, quint64 packed)
+{
+    return unpacked > static_cast<quint64>(DXZippingHelper::kRatioFloorBytes) &&
+           unpacked / std::max<quint64>(packed, 1) >= static_cast<quint64>(DXZippingHelper::kMostRatio);
+}
+
+// Why the archive is past a bound, or empty when it is within them all.
+QString pastBounds(const std::vector<Entry>& entries)
+{
+    if (entries.size() > static_cast<size_t>(DXZippingHelper::kMostEntries)) {
+        return QStringLiteral("more than %1 entries").arg(DXZippingHelper::kMostEntries);
+    }
+    quint64 packed = 0;
+    quint64 unpacked = 0;
+    for (const Entry& entry : entries) {
+        if (ratioTooHigh(entry.unpackedBytes, entry.packedBytes)) {
+            return QStringLiteral("%1 unpacks to %2 bytes from %3").arg(entry.name).arg(entry.unpackedBytes).arg(entry.packedBytes);
+        }
+        // Each below the bound: the sums cannot wrap.
+        if (entry.unpackedBytes > static_cast<quint64>(DXZippingHelper::kMostUnpackedBytes)) {
+            return QStringLiteral("more than %1 bytes unpacked").arg(DXZippingHelper::kMostUnpackedBytes);
+        }
+        packed += std::min<quint64>(entry.packedBytes, static_cast<quint64>(DXZippingHelper::kMostUnpackedBytes));
+        unpacked += entry.unpackedBytes;
+    }
+    if (unpacked > static_cast<quint64>(DXZippingHelper::kMostUnpackedBytes)) {
+        return QStringLiteral("more than %1 bytes unpacked").arg(DXZippingHelper::kMostUnpackedBytes);
+    }
+    if (ratioTooHigh(unpacked, packed)) {
+        return QStringLiteral("%1 bytes unpacked from %2").arg(unpacked).arg(packed);
+    }
+    return {};
+}
+
+// Every entry of the archive (one more than the bound at most), or NO when
+// one of them is unsafe or unreadable.
 bool listEntries(unzFile archive, std::vector<Entry>& entries)
 {
     int status = unzGoToFirstFile(archive);
@@ -88,6 +128,9 @@ bool listEntries(unzFile archive, std::vector<Entry>& entries)
             return false;
         }
         entries.push_back(entry);
+        if (entries.size() > static_cast<size_t>(DXZippingHelper::kMostEntries)) {
+            return true; // one too many is enough to refuse it
+        }
         status = unzGoToNextFile(archive);
     }
     return status == UNZ_END_OF_LIST_OF_FILE;
@@ -197,6 +240,10 @@ bool DXZippingHelper::unzip(const QString& zipPath, const QString& target)
     }
     std::vector<Entry> entries;
     if (!listEntries(archive.handle(), entries)) {
+        return false;
+    }
+    if (const QString why = pastBounds(entries); !why.isEmpty()) {
+        qWarning("Zip file %s is refused: %s", qUtf8Printable(zipPath), qUtf8Printable(why));
         return false;
     }
 

@@ -9,10 +9,25 @@
 class DXZippingHelper
 {
   public:
+    /// Bounds no installer archive comes near: it holds one package, or a
+    /// folder of a few hundred files, of some tens of megabytes already
+    /// compressed. An archive past any of them is refused before anything
+    /// is written, since unpacking it could fill the disk or run for
+    /// minutes. Sizes are those the archive declares; the unpacker never
+    /// writes more than an entry declares.
+    static constexpr qint64 kMostEntries = 10'000;
+    static constexpr qint64 kMostUnpackedBytes = qint64{512} << 20;
+    /// Unpacked bytes per packed byte, of an entry or of the whole archive;
+    /// counted only past kRatioFloorBytes unpacked, since small text files
+    /// may shrink a hundredfold.
+    static constexpr qint64 kMostRatio = 100;
+    static constexpr qint64 kRatioFloorBytes = qint64{1} << 20;
+
     /// Unpacks `zipPath` into `target`. A missing archive is logged and
     /// answers NO. Every entry is checked first: an archive with an entry
     /// that would land outside the target (a "../" or absolute name, or a
-    /// symbolic link) answers NO and touches nothing. Otherwise the target is
+    /// symbolic link), or past one of the bounds above (logged), answers NO
+    /// and touches nothing. Otherwise the target is
     /// emptied (removed) and the archive unpacked into it; on success the
     /// archive is deleted, on failure it is kept and the partly unpacked
     /// target removed.

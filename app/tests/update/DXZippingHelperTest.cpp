@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -206,6 +207,103 @@ TEST_F(Zipping, EntriesReachingOutsideTheTargetAreRefused)
             << c.name;
         ASSERT_TRUE(QDir(path("work")).removeRecursively());
     }
+}
+
+/// An entry whose header declares `unpackedBytes` for the `packed` bytes
+/// that follow, stored as they are: the sizes a hostile archive claims.
+void writeDeclaredEntry(zipFile archive, const QByteArray& name, const QByteArray& packed, quint64 unpackedBytes)
+{
+    zip_fileinfo info{};
+    info.external_fa = 0100644u << 16;
+    ASSERT_EQ(zipOpenNewFileInZip4_64(archive, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1,
+                                      -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, (3u << 8) | 20u, 0, 1),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(archive, packed.constData(), static_cast<unsigned>(packed.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZipRaw64(archive, unpackedBytes, 0), ZIP_OK);
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator.bounded(256));
+    }
+    return bytes;
+}
+
+TEST_F(Zipping, ArchivesPastTheBoundsAreRefusedBeforeAnythingIsWritten)
+{
+    constexpr qint64 kMiB = qint64{1} << 20;
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> write;
+    } cases[] = {
+        {"64 MiB of zeros packed into some kilobytes",
+         [](const QString& zip) { writeArchive(zip, {{"zeros.pkg", QByteArray(64 * kMiB, '\0')}}); }},
+        {"50 entries of 1 MiB of zeros, each below the ratio's floor",
+         [](const QString& zip) {
+             std::vector<RawEntry> entries;
+             for (int i = 0; i < 50; ++i) {
+                 entries.push_back({QByteArray("part") + QByteArray::number(i), QByteArray(kMiB - 1, '\0')});
+             }
+             writeArchive(zip, entries);
+         }},
+        {"one more entry than allowed",
+         [](const QString& zip) {
+             std::vector<RawEntry> entries;
+             for (qint64 i = 0; i <= DXZippingHelper::kMostEntries; ++i) {
+                 entries.push_back({QByteArray("f") + QByteArray::number(i), "x"});
+             }
+             writeArchive(zip, entries);
+         }},
+        {"an entry declaring 600 MiB from 7 MiB",
+         [](const QString& zip) {
+             zipFile archive = zipOpen64(QFile::encodeName(zip).constData(), APPEND_STATUS_CREATE);
+             writeDeclaredEntry(archive, "big.pkg", randomBytes(7 * kMiB), 600 * kMiB);
+             zipClose(archive, nullptr);
+         }},
+        {"three entries declaring 200 MiB each from 3 MiB",
+         [](const QString& zip) {
+             zipFile archive = zipOpen64(QFile::encodeName(zip).constData(), APPEND_STATUS_CREATE);
+             for (const char* name : {"a.pkg", "b.pkg", "c.pkg"}) {
+                 writeDeclaredEntry(archive, name, randomBytes(3 * kMiB), 200 * kMiB);
+             }
+             zipClose(archive, nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(path("work")));
+        c.write(path("work/update.zip"));
+        writeFile(path("work/target/users.txt"), "kept");
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { messages << message; });
+
+        EXPECT_FALSE(DXZippingHelper::unzip(path("work/update.zip"), path("work/target")));
+        qInstallMessageHandler(previous);
+
+        EXPECT_EQ(tree(path("work")), std::string("target,target/users.txt,update.zip"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith("Zip file " + path("work/update.zip") + " is refused: "))
+            << qPrintable(messages.first());
+        ASSERT_TRUE(QDir(path("work")).removeRecursively());
+    }
+}
+
+TEST_F(Zipping, ArchivesWithinTheBoundsUnpack)
+{
+    // Text shrinks far more than a hundredfold, but it is small; a package
+    // hardly shrinks at all.
+    const QByteArray text(100'000, 'a');
+    const QByteArray package = randomBytes(2 << 20);
+    writeArchive(path("update.zip"), {{"readme.txt", text}, {"Pelvaro.pkg", package}});
+    ASSERT_TRUE(DXZippingHelper::unzip(path("update.zip"), path("target")));
+    EXPECT_EQ(readFile(path("target/readme.txt")), text);
+    EXPECT_EQ(readFile(path("target/Pelvaro.pkg")), package);
 }
 
 TEST_F(Zipping, MissingArchiveIsReportedAndAnswersNo)
