@@ -54,6 +54,9 @@ void QuitOnSignal::readSignal()
     unsigned char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1) {
         emit received(byte);
-        QCoreApplication::quit();
+        // exit, not quit: quit first asks every window to close and gives up
+        // when one refuses, as an alert does; exit ends every running event
+        // loop, the nested one of an alert or dialog included.
+        QCoreApplication::exit(0);
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Ends the event loop when the process receives SIGINT or SIGTERM. The
-// signal handler only writes a byte to a pipe; the loop reads it and quits,
-// so nothing unsafe runs inside the handler.
+// Ends the event loop when the process receives SIGINT or SIGTERM, from
+// inside any modal alert or dialog too. The signal handler only writes a
+// byte to a pipe; the loop reads it and exits, so nothing unsafe runs
+// inside the handler.
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -25,7 +26,7 @@ class QuitOnSignal : public QObject
 
   signals:
     /// Emitted on the main thread with the signal that arrived, just before
-    /// the application is told to quit.
+    /// every event loop of the main thread is told to exit with status 0.
     void received(int signalNumber);
 
   private:

@@ -11,31 +11,43 @@
 #include "device/modeReport.h"
 #include "device/presenterState.h"
 #include "platform/PVWindowCloseWatcher.h"
+#include "platform/QuitOnSignal.h"
 #include "settings/PVDevice.h"
 #include "settings/PVGlobalObjectManager.h"
 #include "settings/PVModelManager.h"
+#include "settings/PVPlistManager.h"
+#include "settings/PVPropertyList.h"
 #include "simulation/SimulatedPresenterBackend.h"
+#include "support/DamagedPropertyLists.h"
+#include "ui/alert/PVAlertViewController.h"
 #include "ui/controls/PVOptionButton.h"
 #include "ui/pages/PVButtonSettingViewController.h"
+#include "ui/pages/PVPointerStyleViewController.h"
 #include "ui/window/PVMainViewController.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
 #include "ui/window/PVWindow.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-// Last: its macros (None, Bool, Status) clash with names in the headers above.
+// Last: their macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -287,6 +299,190 @@ TEST(ProgramWithWindow, AButtonModeChosenInTheWindowIsThereAfterARestart)
     EXPECT_EXIT(chooseAndClose(data), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(startAgainAndLook(data), ::testing::ExitedWithCode(0), "");
     unsetenv(kVariable);
+}
+
+// ---- Leaving on SIGTERM, from inside an alert; starting over damaged settings ----
+
+/// Whether a viewable top-level window as wide as the application's alert is
+/// on the display: no other window of the program has that width.
+bool alertWindowShown()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool shown = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && !shown; ++i) {
+            XWindowAttributes attributes;
+            shown = XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable && attributes.width == PVAlertViewController::kWidth;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
+/// The whole program with its settings under `data`, in the environment's
+/// session plus `extra`.
+void startProgram(QProcess& program, const QString& data, const QMap<QString, QString>& extra = {})
+{
+    QDir().mkpath(data + QStringLiteral("/runtime"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), data + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("VNX_LOG_GLOBAL_LEVEL"), QStringLiteral("OFF"));
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        environment.insert(it.key(), it.value());
+    }
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--simulate")});
+}
+
+/// Waits (a minute at most, start-up on a loaded machine included) for the
+/// program's alert, then sends SIGTERM: the program must end by itself with
+/// status 0 within a few seconds.
+void alertThenSigterm(QProcess& program)
+{
+    const auto deadline = SteadyClock::now() + 60s;
+    while (!alertWindowShown() && SteadyClock::now() < deadline && program.state() == QProcess::Running) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(alertWindowShown()) << program.readAll().toStdString();
+    const auto sent = SteadyClock::now();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(15'000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - sent);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    const std::string output = program.readAll().toStdString();
+    ASSERT_TRUE(ended) << "still running 15 s after SIGTERM\n" << output;
+    EXPECT_LT(took.count(), 5000) << output;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 0) << output;
+}
+
+TEST(WholeProgram, SigtermEndsItWhileTheWaylandAlertIsOpen)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    QProcess program;
+    // The session alert of a Wayland session; the program itself still talks
+    // to this X server.
+    startProgram(program, data.path(), {{QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}});
+    ASSERT_TRUE(program.waitForStarted());
+    alertThenSigterm(program);
+}
+
+TEST(WholeProgram, DamagedSettingsAreSetAsideToldAndReplacedByTheDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes; // empty: a FIFO
+    };
+    const Case cases[] = {
+        {"XML of 100,000 nested arrays", nestedArraysXml(100'000)},
+        {"binary of 100,000 nested arrays", nestedArraysBinary(100'000)},
+        {"NUL byte inside a string", nulInsideStringXml()},
+        {"FIFO", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir data;
+        ASSERT_TRUE(data.isValid());
+        const QString document = data.path() + QStringLiteral("/data/Pelvaro");
+        const QString settings = document + QStringLiteral("/DeviceSetting.plist");
+        ASSERT_TRUE(QDir().mkpath(document));
+        if (c.bytes.isEmpty()) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+        } else {
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        QProcess program;
+        startProgram(program, data.path());
+        ASSERT_TRUE(program.waitForStarted());
+        // The alert says where the file is kept; the logout ends it.
+        alertThenSigterm(program);
+
+        EXPECT_EQ(QDir(document)
+                      .entryList({QStringLiteral("DeviceSetting-unreadable-*.plist")},
+                                 QDir::AllEntries | QDir::System | QDir::Hidden)
+                      .size(),
+                  1);
+        ASSERT_TRUE(QFileInfo(settings).isFile());
+        const QVariantMap general = PVPropertyList::readFile(settings)
+                                        .toMap()
+                                        .value(QStringLiteral("Device_Status"))
+                                        .toList()
+                                        .value(0)
+                                        .toMap();
+        EXPECT_EQ(general.value(QStringLiteral("serial_id")).toString(), QStringLiteral("General"));
+        QVariantMap defaults = PVDevice::defalutDeviceDict();
+        for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+            EXPECT_EQ(general.value(it.key()).toULongLong(), it.value().toULongLong())
+                << qPrintable(it.key());
+        }
+    }
+}
+
+/// In the child: the launch wired as the program's main wires it, the
+/// pointer speed edited, the reset question open; then SIGTERM.
+[[noreturn]] void sigtermDuringTheResetQuestion()
+{
+    static QTemporaryDir data;
+    setenv("XDG_DATA_HOME", data.path().toUtf8().constData(), 1);
+    QuitOnSignal quitOnSignal;
+    if (!quitOnSignal.install()) {
+        finish(false, "no signal handler");
+    }
+    LaunchedWithWindow launched(new SimulatedPresenterBackend(quietPresenter()));
+    PVAppDelegate::shareInstance().closeWindowsOnSignals(quitOnSignal);
+    PVModelManager::sharedInstance().settingDevice().setPointerSpeed(4);
+    auto* page = qobject_cast<PVPointerStyleViewController*>(
+        launched.controller.contentViewController()->viewControllers().at(1));
+    QTimer::singleShot(0, page, [page] { page->resetButtonAction(); });
+    std::optional<SteadyClock::time_point> sentAt;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&sentAt] {
+        if (!sentAt && PVAlertViewController::currentAlert() != nullptr) {
+            sentAt = SteadyClock::now();
+            std::raise(SIGTERM);
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(60'000, [] { finish(false, "still running a minute later"); });
+    const int status = QApplication::exec();
+    if (!sentAt) {
+        finish(false, "the loop ended before the question came");
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - *sentAt);
+    const QVariantMap general = PVPropertyList::readFile(PVPlistManager::settingsFilePath())
+                                    .toMap()
+                                    .value(QStringLiteral("Device_Status"))
+                                    .toList()
+                                    .value(0)
+                                    .toMap();
+    const qulonglong speed = general.value(QStringLiteral("pointer_speed")).toULongLong();
+    finish(status == 0 && took.count() < 5000 && speed == 4,
+           "status " + std::to_string(status) + " after " + std::to_string(took.count()) +
+               " ms, stored speed " + std::to_string(speed));
+}
+
+TEST(ProgramWithWindow, SigtermWithTheResetQuestionOpenClosesTheWindowKeepsTheSettingsAndExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(sigtermDuringTheResetQuestion(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
