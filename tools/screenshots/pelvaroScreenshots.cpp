@@ -12,7 +12,9 @@
 // there (the no-receiver page), then the simulated presenter is started and
 // the window is shown on each tab, with the pointer style page's reset
 // question; then the tutorial, and the three overlays over a test pattern.
-// Exits 0 when every picture was written.
+// For each picture of a window it says how many of the window's texts fit
+// their labels and names every text that does not. Exits 0 when every
+// picture was written and every text fits.
 
 #include "PatternWindow.h"
 #include "application/PVAppDelegate.h"
@@ -21,6 +23,7 @@
 #include "overlays/PVOverlayControl.h"
 #include "platform/PVWindowCloseWatcher.h"
 #include "screenshotList.h"
+#include "textRoom.h"
 #include "settings/PVGlobalObjectManager.h"
 #include "simulation/DemoScenario.h"
 #include "simulation/SimulatedPresenterBackend.h"
@@ -62,6 +65,7 @@ class Driver
         if (!settingsWindow() || !save(windowShot(), kNoReceiver)) {
             return false;
         }
+        checkTexts(kNoReceiver, window_->window());
         if (!startPresenter()) {
             return false;
         }
@@ -71,8 +75,16 @@ class Driver
             if (!save(windowShot(), kTabs[tab])) {
                 return false;
             }
+            checkTexts(kTabs[tab], window_->window());
         }
-        return resetQuestion() && tutorial() && overlays();
+        if (!resetQuestion() || !tutorial() || !overlays()) {
+            return false;
+        }
+        if (clippedTexts_ > 0) {
+            failure_ = QStringLiteral("%1 texts do not fit their labels").arg(clippedTexts_);
+            return false;
+        }
+        return true;
     }
 
     const QString& failure() const { return failure_; }
@@ -122,6 +134,7 @@ class Driver
             }
             poll.stop();
             saved = save(screenShot(window_->window()->frameGeometry()), kResetQuestion);
+            checkTexts(kResetQuestion, alert->alertWindow());
             QTest::mouseClick(alert->button1(), Qt::LeftButton, {}, QPoint(10, 10));
         });
         poll.start();
@@ -136,6 +149,7 @@ class Driver
         controller.showWindow();
         const bool saved =
             shown(controller.window()) && save(settled([&] { return controller.window()->grab().toImage(); }), kTutorial);
+        checkTexts(kTutorial, controller.window());
         controller.window()->close();
         return saved;
     }
@@ -207,6 +221,22 @@ class Driver
         return true;
     }
 
+    // Says how many texts of the window fit their labels, and names each one
+    // that does not.
+    void checkTexts(const char* picture, QWidget* window)
+    {
+        int fitting = 0;
+        for (const TextRoom& room : textRoomsOf(window)) {
+            if (room.fits()) {
+                ++fitting;
+            } else {
+                ++clippedTexts_;
+                std::fprintf(stderr, "text does not fit: %s\n", qUtf8Printable(textRoomLine(QString::fromLatin1(picture), room)));
+            }
+        }
+        std::printf("%s: %d texts fit\n", picture, fitting);
+    }
+
     static void settle() { QTest::qWait(kSettleMs); }
 
     bool shown(QWidget* window)
@@ -221,6 +251,7 @@ class Driver
 
     QDir out_;
     QString failure_;
+    int clippedTexts_ = 0;
     PVMainViewModelAdapter model_;
     std::unique_ptr<PVMainWindowController> window_;
     PVMainViewController* main_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -98,7 +99,14 @@ int selectedTab(const QImage& window)
                                          << " instead of about " << describe(expected);
 }
 
-TEST(ScreenshotsScript, MakesEveryPictureAndEachShowsItsPageOrOverlay)
+// The script run in one language of the program's table into a scratch
+// folder: every picture is written and every text of every window picture
+// fits its label (the driver names each one that does not).
+class ScreenshotsScript : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ScreenshotsScript, MakesEveryPictureEachShowingItsPageOrOverlayAndEveryTextFits)
 {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
@@ -108,12 +116,21 @@ TEST(ScreenshotsScript, MakesEveryPictureAndEachShowsItsPageOrOverlay)
     environment.insert(QStringLiteral("PELVARO_SCREENSHOTS_DRIVER"), QStringLiteral(PELVARO_SCREENSHOTS_DRIVER));
     script.setProcessEnvironment(environment);
     script.setProcessChannelMode(QProcess::MergedChannels);
-    script.start(QStringLiteral("bash"),
-                 {QStringLiteral(PELVARO_SCREENSHOTS_SCRIPT), QStringLiteral("--out"), out.path()});
+    script.start(QStringLiteral("bash"), {QStringLiteral(PELVARO_SCREENSHOTS_SCRIPT), QStringLiteral("--lang"),
+                                          QString::fromLatin1(GetParam()), QStringLiteral("--out"), out.path()});
     ASSERT_TRUE(script.waitForFinished(300'000));
     const QByteArray output = script.readAll();
     ASSERT_EQ(script.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("Screenshots written to " + out.path().toUtf8())) << output.toStdString();
+    std::vector<const char*> windowPictures = {kNoReceiver, kResetQuestion, kTutorial};
+    windowPictures.insert(windowPictures.end(), kTabs.begin(), kTabs.end());
+    for (const char* picture : windowPictures) {
+        // "<picture>: <n> texts fit", with texts to measure on every one.
+        const QRegularExpression line(QStringLiteral("(^|\\n)%1: (\\d+) texts fit\\n").arg(QString::fromLatin1(picture)));
+        const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
+        ASSERT_TRUE(match.hasMatch()) << picture << "\n" << output.toStdString();
+        EXPECT_GE(match.captured(2).toInt(), 3) << picture;
+    }
 
     const QSize windowSize(PVMainViewController::kWidth, PVMainViewController::kHeight);
     const QRect pages = PVMainViewController::kPagesRect.adjusted(4, 4, -4, -4);
@@ -197,6 +214,9 @@ TEST(ScreenshotsScript, MakesEveryPictureAndEachShowsItsPageOrOverlay)
     EXPECT_TRUE(showsPatternOf(capture, centre + QPoint(110, 0), centre + QPoint(110, 0) + toScreen))
         << "outside the circle, the screen itself";
 }
+
+INSTANTIATE_TEST_SUITE_P(InEachLanguage, ScreenshotsScript, ::testing::Values("en", "de"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // After `bash scripts/run.sh` and `bash scripts/run.sh --simulate` on a
 // machine without a display (.ci/run does this and then runs this test with

@@ -21,6 +21,8 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,8 +33,9 @@ constexpr QRect kStyleListRect(12, 8, 400, 128);
 constexpr int kMaskHeight = 4;
 constexpr QPoint kPresentTitleOrigin(24, 148);
 constexpr QRect kPresentContainerRect(12, 172, 400, 112);
-constexpr QSize kPresentItemSize(120, 108);
-constexpr int kPresentItemSpacing = 10;
+// Every screen picture is this wide; an item is as wide as its picture or
+// its caption, whichever is wider.
+constexpr int kPresentPictureWidth = 120;
 constexpr QRect kSeparatorRect(426, 16, 1, 332);
 constexpr int kRightColumn = 442;
 constexpr int kRightWidth = 146;
@@ -96,8 +99,6 @@ PVPointerStyleViewController::PVPointerStyleViewController(PVMainViewModel& mode
     for (quint64 tag = 0; tag < std::size(kPresentDesktopLooks); ++tag) {
         auto* item = new PVPresentDesktopItem(presentContainer_);
         item->setTagInteger(tag);
-        item->setGeometry(static_cast<int>(tag) * (kPresentItemSize.width() + kPresentItemSpacing) + 10, 0,
-                          kPresentItemSize.width(), kPresentItemSize.height());
         presentDesktopItems_.append(item);
     }
     setupUIIfNeeded();
@@ -186,6 +187,7 @@ void PVPointerStyleViewController::setupUIIfNeeded()
             item->setLocalizedKey(QString::fromLatin1(look.key));
         }
     }
+    layoutPresentDesktopItems();
 
     resetButton_->setLocalizedKey(QStringLiteral("PV012"));
     resetButton_->setGeometry(kResetButtonRect);
@@ -194,6 +196,33 @@ void PVPointerStyleViewController::setupUIIfNeeded()
             self->resetButtonAction();
         }
     });
+}
+
+// The items side by side across the column with equal gaps before, between
+// and after them. Each is tall enough for a picture of the common width
+// over its caption, and wide enough for both: a long caption (German's
+// "Erweiterter Bildschirm") widens its own item, not the others.
+void PVPointerStyleViewController::layoutPresentDesktopItems()
+{
+    int itemsWidth = 0;
+    QList<int> widths;
+    int height = 0;
+    for (PVPresentDesktopItem* item : presentDesktopItems_) {
+        const QSize caption = item->label()->sizeHint();
+        widths.append(std::max(kPresentPictureWidth, caption.width()));
+        itemsWidth += widths.last();
+        height = std::max(height, PVPresentDesktopItem::kImageTop + caption.height() +
+                                      PVPresentDesktopItem::kLabelBottomInset +
+                                      static_cast<int>(std::lround(kPresentPictureWidth *
+                                                                   PVPresentDesktopItem::kImageAspect)));
+    }
+    const int gaps = static_cast<int>(presentDesktopItems_.size()) + 1;
+    const int gap = std::max(0, (kPresentContainerRect.width() - itemsWidth) / gaps);
+    int x = gap;
+    for (qsizetype i = 0; i < presentDesktopItems_.size(); ++i) {
+        presentDesktopItems_[i]->setGeometry(x, 0, widths[i], height);
+        x += widths[i] + gap;
+    }
 }
 
 void PVPointerStyleViewController::viewWillAppear()

@@ -112,6 +112,7 @@ class PVPointerStyleViewController : public PVViewController,
   private:
     void setupUIIfNeeded();
     void setupSlider(DXSlider* slider, quint64 levels);
+    void layoutPresentDesktopItems();
     /// Where `style` lies among the page's styles, by "_id"; -1 when absent.
     qsizetype indexOfStyle(const PVPointerStyle& style) const;
 
