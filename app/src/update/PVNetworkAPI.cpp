@@ -88,6 +88,9 @@ PVDownloadTask* PVNetworkAPI::downloadFromURL(const QString& address, const QStr
                                               PVDownloadTask::Progress progress,
                                               PVDownloadTask::Completion completionHandler)
 {
+    // One download at a time: one still running would otherwise escape
+    // cancelDownload and still complete into its caller's hands.
+    cancelDownload();
     QString compact = address;
     compact.remove(QLatin1Char(' '));
     auto* task = new PVDownloadTask(*manager_, sslConfiguration_, QUrl(compact, QUrl::StrictMode), folder,

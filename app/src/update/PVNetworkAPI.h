@@ -45,8 +45,9 @@ class PVNetworkAPI : public QObject
 
     /// Downloads `address` (every space removed) into `folder`, or into a
     /// fresh private folder when `folder` is empty; an address that is not
-    /// https is refused before any request. The task is kept until the next
-    /// download replaces it (without cancelling it).
+    /// https is refused before any request. The task is kept until it
+    /// completes; a download still running when the next one starts is
+    /// cancelled first.
     PVDownloadTask* downloadFromURL(const QString& address, const QString& folder, PVDownloadTask::Progress progress,
                                     PVDownloadTask::Completion completionHandler);
     /// Cancels the kept download, which then completes with

@@ -511,6 +511,43 @@ TEST_F(HelpPage, CancellingTheDialogCancelsTheDownloadSilently)
     EXPECT_TRUE(QDir(update.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+TEST_F(HelpPage, OneDownloadAtATimeWithTheButtonDisabledUntilItEnds)
+{
+    update.server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(100'000, 'z'), 50'000));
+    delegate().onlineVersion = QStringLiteral("2.0.0");
+    delegate().downloadPath = address("/big.zip");
+    auto seen = answerAlert(2);
+    pressUpgrade();
+    ASSERT_TRUE(waitForAnswer(seen));
+    PVProgressWindowController* dialog = page->progressWC();
+    ASSERT_NE(dialog, nullptr);
+    PVDownloadTask* task = PVNetworkAPI::sharedInstance().downloadTask();
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->progress() == 0.5; }, kWaitMs));
+    // Asserted: with the button taking presses, the press below would wait
+    // for an answer to its question.
+    ASSERT_FALSE(page->upgradeButton()->userInteractiveEnabled());
+
+    // A press on the button does nothing (an alert would wait here for an
+    // answer); a second start, however it comes, keeps the first download.
+    pressUpgrade();
+    page->tryUpgradeAtPath(address("/big.zip"));
+    EXPECT_EQ(page->progressWC(), dialog);
+    EXPECT_EQ(PVNetworkAPI::sharedInstance().downloadTask(), task);
+    EXPECT_EQ(update.server.requestedPaths(), QStringList{"/big.zip"});
+
+    // Cancel stops it, and the button takes presses again.
+    QTest::mouseClick(dialog->window()->contentViewController()->cancelButton(), Qt::LeftButton, {},
+                      QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([] { return PVNetworkAPI::sharedInstance().downloadTask() == nullptr; },
+                                kWaitMs));
+    EXPECT_EQ(page->progressWC(), nullptr);
+    EXPECT_TRUE(page->upgradeButton()->userInteractiveEnabled());
+    QTest::qWait(100);
+    EXPECT_TRUE(opener.paths.isEmpty());
+    EXPECT_EQ(update.server.requestedPaths(), QStringList{"/big.zip"});
+}
+
 TEST_F(HelpPage, OnlyFilesInsideTheDownloadsFolderAreOpened)
 {
     QTemporaryDir elsewhere;

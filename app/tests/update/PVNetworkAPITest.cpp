@@ -342,4 +342,30 @@ TEST_F(Download, CancelCompletesOnceWithTheCancellationCode)
     api.cancelDownload(); // nothing kept: nothing happens
 }
 
+TEST_F(Download, ANewDownloadCancelsTheOneStillRunning)
+{
+    server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(1'000'000, 'b'), 4096));
+    server.setReply("/small.deb", TestHttpsServer::Reply::ok("installer"));
+    PVNetworkAPI& api = PVNetworkAPI::sharedInstance();
+    DownloadOutcome first;
+    DownloadOutcome second;
+    const auto completion = [](DownloadOutcome& outcome) {
+        return [&outcome](const PVDownloadResponse&, const QString& path, const std::optional<PVNetworkError>& error) {
+            ++outcome.calls;
+            outcome.path = path;
+            outcome.error = error;
+        };
+    };
+    api.downloadFromURL(server.baseAddress() + "/big.zip", {}, {}, completion(first));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.requestedPaths().contains("/big.zip"); }, kWaitMs));
+    api.downloadFromURL(server.baseAddress() + "/small.deb", {}, {}, completion(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.calls > 0 && second.calls > 0; }, kWaitMs));
+
+    ASSERT_TRUE(first.error.has_value()) << "the first one never reaches its caller as a file";
+    EXPECT_EQ(first.error->code, kPVNetworkErrorCancelled);
+    EXPECT_TRUE(first.path.isEmpty());
+    EXPECT_FALSE(second.error.has_value());
+    EXPECT_TRUE(second.path.endsWith("/small.deb"));
+}
+
 } // namespace

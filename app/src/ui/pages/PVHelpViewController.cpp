@@ -79,6 +79,15 @@ void setTextAlpha(QLabel* label, double alpha)
     label->setGraphicsEffect(effect);
 }
 
+// A button that takes no presses shows its text faded.
+void setButtonEnabled(PVButton* button, bool enabled)
+{
+    button->setUserInteractiveEnabled(enabled);
+    if (auto* round = qobject_cast<PVRoundButton*>(button)) {
+        setTextAlpha(round->label(), enabled ? 1.0 : kDisabledTextAlpha);
+    }
+}
+
 // The path without its last extension ("/d/setup.zip" gives "/d/setup");
 // empty when the name is nothing but the extension, which would name the
 // archive's own folder.
@@ -203,11 +212,7 @@ void PVHelpViewController::upgradeButtonAction(PVButton* button)
         return;
     }
 
-    auto* roundButton = qobject_cast<PVRoundButton*>(button);
-    button->setUserInteractiveEnabled(false);
-    if (roundButton != nullptr) {
-        setTextAlpha(roundButton->label(), kDisabledTextAlpha);
-    }
+    setButtonEnabled(button, false);
     indicator_->startAnimation();
     QPointer<PVButton> checked(button);
     PVNetworkAPI::sharedInstance().checkVersionCompleteBlock(
@@ -217,10 +222,7 @@ void PVHelpViewController::upgradeButtonAction(PVButton* button)
             }
             self->indicator_->stopAnimation();
             if (checked != nullptr) {
-                if (auto* round = qobject_cast<PVRoundButton*>(checked.data())) {
-                    setTextAlpha(round->label(), 1.0);
-                }
-                checked->setUserInteractiveEnabled(true);
+                setButtonEnabled(checked, true);
             }
             if (!errorText.isNull()) {
                 showOKAlert(errorText);
@@ -251,6 +253,13 @@ void PVHelpViewController::upgradeButtonAction(PVButton* button)
 
 void PVHelpViewController::tryUpgradeAtPath(const QString& address)
 {
+    // One download at a time: the running one has the dialog and its Cancel,
+    // and the upgrade button takes no presses until it ends.
+    if (progressWC_ != nullptr) {
+        DXLogWarn("A download runs already; %s is not fetched", qUtf8Printable(address));
+        return;
+    }
+    setButtonEnabled(upgradeButton_, false);
     QPointer<PVHelpViewController> self(this);
     progressWC_ = std::make_unique<PVProgressWindowController>();
     QPointer<PVProgressWindowController> dialog(progressWC_.get());
@@ -298,9 +307,9 @@ void PVHelpViewController::endProgress(PVProgressWindowController* dialog)
         return;
     }
     dialog->dismiss();
-    // A newer download may have put its own dialog in place meanwhile.
     if (progressWC_.get() == dialog) {
         progressWC_.reset();
+        setButtonEnabled(upgradeButton_, true);
     }
 }
 
