@@ -2,6 +2,7 @@
 #include "settings/PVPropertyList.h"
 #include "support/FakeScreenProvider.h"
 #include "support/LogCapture.h"
+#include "support/DamagedPropertyLists.h"
 #include "support/RecordingPresentationBackend.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -278,6 +280,28 @@ TEST_F(PlayingScreen, KeynotePreferencesOfEveryShape)
         EXPECT_EQ(keynoteScreen(), expected[i]);
     }
     home_.write(PreferenceHome::keynote(), "not a property list");
+    EXPECT_EQ(keynoteScreen(), std::nullopt);
+}
+
+TEST_F(PlayingScreen, DamagedPreferenceFilesAnswerNothing)
+{
+    first_->setAnswer(Op::Version, PVBackendAnswer::of(QString("6.6.2")));
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"XML of 100,000 nested arrays", nestedArraysXml(100'000)},
+        {"binary of 100,000 nested arrays", nestedArraysBinary(100'000)},
+        {"NUL byte inside a string", nulInsideStringXml()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        home_.write(PreferenceHome::keynote(), bytes);
+        home_.write(PreferenceHome::pptContainer(), bytes);
+        EXPECT_EQ(keynoteScreen(), std::nullopt);
+        EXPECT_EQ(pptScreen("14.7"), std::nullopt);
+    }
+    // A FIFO nobody writes to: never opened, so nothing waits on it.
+    const QString fifo = QDir::home().filePath(PreferenceHome::keynote());
+    ASSERT_TRUE(QFile::remove(fifo));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_EQ(keynoteScreen(), std::nullopt);
 }
 
