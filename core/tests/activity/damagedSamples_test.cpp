@@ -28,6 +28,7 @@
 #include "activity/TapDetector.h"
 #include "activity/TiltDetector.h"
 #include "activity/activityTrackerApi.h"
+#include "activity/activityTrackerPool.h"
 #include "activity/plausibleSample.h"
 #include "common/statusCode.h"
 #include "detectorRig.h"
@@ -339,7 +340,7 @@ class Tracker
 
     std::uint32_t dropped() const
     {
-        return reinterpret_cast<const vnx::activity::ActivityTracker*>(handle_)->droppedSamples();
+        return vnx::activity::trackerOf(handle_)->droppedSamples();
     }
 
   private:
