@@ -23,7 +23,6 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "activity/StepDetector.h"
@@ -293,44 +292,6 @@ BENCHMARK(BM_ActivityTracker)->Apply([](benchmark::internal::Benchmark* b) {
 
 // ---- step-count accuracy -------------------------------------------------
 
-/// Samples at rateHz: `restS` of rest, then a walk of `walkS` at cadenceHz
-/// with amplitude `amplitude` (m/s^2) whose step intervals are jittered by up
-/// to `jitter` (relative); writes the number of steps taken.
-std::vector<vnx_Mobile_Output_s> walkWithJitter(std::int32_t rateHz, double restS, double walkS,
-                                                double cadenceHz, double amplitude, double jitter,
-                                                std::uint64_t seed, int& steps)
-{
-    GaussianNoise noise(seed);
-    std::mt19937_64 engine(seed);
-    std::uniform_real_distribution<double> spread(-jitter, jitter);
-    const double dt = 1.0 / rateHz;
-    const auto count = static_cast<std::size_t>((restS + walkS) * rateHz);
-    std::vector<vnx_Mobile_Output_s> records(count);
-    double phase = 0.0; // in steps
-    double stepRate = cadenceHz * (1.0 + spread(engine));
-    steps = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double t = i * dt;
-        double gait = 0.0;
-        if (t >= restS) {
-            gait = amplitude * std::sin(2 * kPi * phase);
-            const double next = phase + stepRate * dt;
-            if (std::floor(next) > std::floor(phase)) {
-                ++steps;
-                stepRate = cadenceHz * (1.0 + spread(engine));
-            }
-            phase = next;
-        }
-        vnx_Mobile_Output_s& r = records[i];
-        r.validBits = VNX_MOBILE_BIT_ACCELEROMETER;
-        r.timeUs = static_cast<std::uint32_t>(std::llround(t * 1e6));
-        r.accelerometer[0] = static_cast<float>(0.05 * noise.next());
-        r.accelerometer[1] = static_cast<float>(0.05 * noise.next());
-        r.accelerometer[2] = static_cast<float>(kG + gait + 0.05 * noise.next());
-    }
-    return records;
-}
-
 /// Total steps reported over the records, and the time of the first report.
 struct StepRun
 {
@@ -366,10 +327,10 @@ void BM_StepCountErrorGrid(benchmark::State& state)
             for (double c : cadences) {
                 std::printf("  %7.1f", c);
                 for (double a : amplitudes) {
-                    int truth = 0;
-                    const auto records = walkWithJitter(rate, 5.0, 60.0, c, a, 0.08, 1000 + rate, truth);
-                    const StepRun run = countSteps(rate, records);
-                    std::printf(" %+7.1f", 100.0 * (static_cast<double>(run.total) - truth) / truth);
+                    const JitteredWalk walk = jitteredWalk(rate, 5.0, 60.0, c, a, 0.08, 1000 + rate);
+                    const StepRun run = countSteps(rate, walk.records);
+                    std::printf(" %+7.1f",
+                                100.0 * (static_cast<double>(run.total) - walk.steps) / walk.steps);
                 }
                 std::printf("\n");
             }
@@ -427,9 +388,8 @@ void BM_FirstStepLatency(benchmark::State& state)
     for (auto _ : state) {
         std::printf("latency from the first step to the first reported step, s (walk 2.0 Hz, 2.5 m/s^2)\n");
         for (std::int32_t rate : kRatesHz) {
-            int truth = 0;
-            const auto records = walkWithJitter(rate, 10.0, 30.0, 2.0, 2.5, 0.0, 2000 + rate, truth);
-            const StepRun run = countSteps(rate, records);
+            const JitteredWalk walk = jitteredWalk(rate, 10.0, 30.0, 2.0, 2.5, 0.0, 2000 + rate);
+            const StepRun run = countSteps(rate, walk.records);
             if (run.firstStepS < 0)
                 std::printf("  %3d Hz: no step reported\n", rate);
             else

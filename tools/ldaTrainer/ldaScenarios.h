@@ -35,7 +35,7 @@ struct ChannelSettings
 {
     float toleranceS, timeConstantS, minSpacingS, threshold;
 };
-inline constexpr ChannelSettings kStepChannel{0.1f, 0.2f, 0.3f, 0.004f};
+inline constexpr ChannelSettings kStepChannel{0.17f, 0.2f, 0.3f, 0.0015f};
 inline constexpr ChannelSettings kVibrationChannel{0.05f, 0.05f, 0.08f, 0.0003f};
 
 struct Scenario

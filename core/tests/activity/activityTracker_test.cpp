@@ -429,6 +429,36 @@ TEST(ActivityTracker, PhoneCountsAWalkAndNothingAtRest)
     EXPECT_EQ(rested.outputs.back().classification.mostLikely, 4);
 }
 
+TEST(ActivityTracker, StepsCountWithinTenPercentAcrossRatesCadencesAndStrengths)
+{
+    // Points of the step-count grid (60-s walks after 5 s at rest, every
+    // step's rate within +-8 % of the cadence) where the count once went
+    // far off: same-foot intervals that the rhythm check no longer matched
+    // at 25 Hz, the phone's position channel counting slow walks twice, and
+    // weak quick steps below the step threshold.
+    const struct
+    {
+        std::int32_t deviceKind;
+        std::int32_t rateHz;
+        double cadenceHz, amplitudeMs2;
+    } cases[] = {
+        {0, 25, 1.8, 2.0},  {0, 25, 2.2, 1.0}, {0, 50, 1.4, 4.0}, {0, 100, 1.4, 2.0},
+        {0, 100, 2.6, 1.0}, {0, 50, 3.0, 1.0}, {1, 25, 1.8, 2.0}, {1, 100, 3.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.deviceKind == 0 ? "phone, " : "watch, ") << c.rateHz << " Hz, "
+                                        << c.cadenceHz << " Hz, " << c.amplitudeMs2 << " m/s^2");
+        const std::int32_t periodUs = 1000000 / c.rateHz;
+        Tracker tracker(trackerFixtureConfig(c.deviceKind));
+        tracker.enable((1u << 4) | kWalking | (1u << 7), 100000, 0, periodUs);
+        ASSERT_EQ(tracker.setPeriods(periodUs), VNX_STATUS_SUCCESS);
+        const JitteredWalk walked =
+            jitteredWalk(c.rateHz, 5.0, 60.0, c.cadenceHz, c.amplitudeMs2, 0.08, 1000);
+        const TrackerRun run = runTracker(tracker, walked.records);
+        EXPECT_NEAR(run.outputs.back().steps.totalSteps, walked.steps, 0.1 * walked.steps);
+    }
+}
+
 TEST(ActivityTracker, LongerFramesReportEveryFrame)
 {
     // Two-second frames at 25 Hz: a classification every 50th sample, and

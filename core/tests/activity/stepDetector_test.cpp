@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -272,11 +273,38 @@ TEST(StepDetector, PhonePositionChannelCountsSoonAfterEnabling)
 {
     // The position channel high-passes the acceleration of each axis; on
     // enabling it must start from the device's gravity without taking it
-    // for motion, so it follows the walk within a few seconds.
+    // for motion, so it follows the walk within a few seconds. The phone
+    // swings with the leg, 4 m/s^2 along x once per stride, as in a trouser
+    // pocket: the motion of the device itself that this channel follows.
     auto detector = running(Kind::Phone, 20000);
-    const auto records = walk(6.0, 2.0, 20000);
+    vnx::testsupport::GaussianNoise noise(9);
+    const auto records = vnx::testsupport::accelerometerRecords(300, 20000, [&](std::size_t, double t) {
+        const double step = 2.0 * std::numbers::pi * 2.0 * t;
+        return vnx::testsupport::Acc{
+            static_cast<float>(4.0 * std::sin(0.5 * step) + kSensorNoiseMs2 * noise.next()),
+            static_cast<float>(kSensorNoiseMs2 * noise.next()),
+            static_cast<float>(kGravityMs2 + kGaitAmplitudeMs2 * std::sin(step) +
+                               kSensorNoiseMs2 * noise.next())};
+    });
     feed(*detector, records, kWalking);
     EXPECT_GE(detector->channel(StepDetector::kPositionChannel).total, 5u);
+}
+
+TEST(StepDetector, PhonePositionChannelTakesNoStepFromTheBounceOfTheGait)
+{
+    // A phone that only bounces with the gait (no swing of its own) moves up
+    // and down once per step: its speed peaks twice per step. At 1.4 Hz
+    // those peaks are farther apart than the minimum spacing; the position
+    // channel must not take them, or a slow walk counts twice.
+    for (double amplitude : {2.0, 4.0}) {
+        SCOPED_TRACE(amplitude);
+        auto detector = running(Kind::Phone, 20000);
+        const JitteredWalk slow = jitteredWalk(50, 2.0, 40.0, 1.4, amplitude, 0.0, 17);
+        const auto outputs = feed(*detector, slow.records, kWalking);
+        // At most the stray first peak of the start.
+        EXPECT_LE(detector->channel(StepDetector::kPositionChannel).total, 1u);
+        EXPECT_NEAR(outputs.back().totalSteps, slow.steps, 0.05 * slow.steps);
+    }
 }
 
 TEST(StepDetector, IrregularPeaksConfirmFarFewerSteps)
