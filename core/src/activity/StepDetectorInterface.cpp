@@ -44,6 +44,7 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
     for (int c = 0; c < kChannels; ++c) {
         channels_[c] = ChannelRecord{};
         savedTotals_[c] = 0;
+        runStart_[c] = 0;
     }
     current_ = kRawChannel;
     total_ = 0;
@@ -114,6 +115,8 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     }
     for (int c = 0; c < kChannels; ++c)
         savedTotals_[c] = channels_[c].total;
+    const std::int32_t rawSilence = raw_.getSampleSinceLastStep();
+    const std::int32_t secondSilence = second_.getSampleSinceLastStep();
     const float norm = accelerationNorm(a);
     const float second = secondChannelSample(a);
     // The channels' own filters see the first sample after a restart as no
@@ -124,6 +127,8 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     }
     raw_.process(norm, channels_[kRawChannel]);
     second_.process(second, channels_[secondChannel_]);
+    noteRunStart(kRawChannel, rawSilence);
+    noteRunStart(secondChannel_, secondSilence);
 
     const std::uint32_t previous = total_;
     getProcessedStepCount(activity);
@@ -136,6 +141,12 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     out->rawStepFlags = raw.stepFlagWord;
     out->rawPosition = raw.position;
     return VNX_STATUS_SUCCESS;
+}
+
+void StepDetectorInterface::noteRunStart(int c, std::int32_t silenceSamples)
+{
+    if (changed(c) && static_cast<float>(silenceSamples) * dtS_ >= settings_.rawSilenceS)
+        runStart_[c] = savedTotals_[c];
 }
 
 void StepDetectorInterface::reportStep()
@@ -186,13 +197,14 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     const bool rawActive = rawSilenceS < settings_.rawSilenceS;
 
     bool eligibleChanged = false;
-    std::uint32_t eligibleLargest = 0;
+    std::uint32_t largestRun = 0;
     for (int c = 0; c < kChannels; ++c) {
         if ((eligible & (1u << c)) == 0)
             continue;
         eligibleChanged = eligibleChanged || changed(c);
-        if (channels_[c].total > eligibleLargest)
-            eligibleLargest = channels_[c].total;
+        const std::uint32_t run = channels_[c].total - runStart_[c];
+        if (run > largestRun)
+            largestRun = run;
     }
 
     // A best period of 0 fails the keep test (the ratio is not finite).
@@ -200,10 +212,13 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     if (!keep)
         current_ = chosen;
     if (reportHistory_[StepCounter::kHistory - 1] == 0) {
-        // Nothing reported yet: take over what the channels have confirmed,
-        // whichever channel stays current, so the steps taken before the
-        // user was known to be on foot are not lost.
-        total_ = eligibleLargest;
+        // Nothing reported yet: take over what the channels have confirmed
+        // in their current run of steps, whichever channel stays current, so
+        // the steps taken before the user was known to be on foot are not
+        // lost. Steps before the channel's last silence beyond the raw-
+        // silence limit belong to something else (a ride, a tap now and
+        // then), however long ago: they are not taken over.
+        total_ = largestRun;
         reportHistory_[StepCounter::kHistory - 1] = samplesSinceReport_;
         samplesSinceReport_ = 0;
     }

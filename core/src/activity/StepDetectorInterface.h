@@ -10,7 +10,8 @@
 // channel to trust and reports one step per confirmed step of that channel,
 // kept apart by the shortest step spacing; otherwise the channels go on
 // counting and the reported total stays. The first report takes over the
-// steps the channels confirmed before the user was known to be on foot.
+// steps the channels confirmed before the user was known to be on foot, in
+// their current run of steps (none more than the raw-silence limit apart).
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. Enabling from
@@ -163,6 +164,9 @@ class StepDetectorInterface : public DetectorBase
   private:
     void reportStep();
     bool changed(int c) const { return channels_[c].total != savedTotals_[c]; }
+    /// A step of channel c after silenceSamples without one: beyond the
+    /// raw-silence limit it starts the channel's new run of steps.
+    void noteRunStart(int c, std::int32_t silenceSamples);
 
     const int secondChannel_;
     StepDetectorInstance raw_;
@@ -170,6 +174,7 @@ class StepDetectorInterface : public DetectorBase
     bool resetPending_ = true;
     ChannelRecord channels_[kChannels] = {};
     std::uint32_t savedTotals_[kChannels] = {};
+    std::uint32_t runStart_[kChannels] = {}; ///< a channel's total when its current run of steps began
     int current_ = kRawChannel;
     std::uint32_t total_ = 0;
     std::int32_t samplesSinceReport_ = 0;

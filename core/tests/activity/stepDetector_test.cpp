@@ -198,6 +198,38 @@ TEST(StepDetector, FirstReportTakesOverTheStepsTakenBeforeTheUserWasKnownOnFoot)
     }
 }
 
+TEST(StepDetector, FirstReportTakesOverOnlyTheCurrentRunOfSteps)
+{
+    // Ten minutes of a ride (engine and road shaking, speed changes) while
+    // the user is known not to be on foot, then a 30-s walk: the channels
+    // confirm a few chance rhythms of the ride, and those are no steps of
+    // the walk. The first report takes over only what the channels counted
+    // since their last silence of more than 2 s (the raw-silence limit).
+    for (Kind kind : {Kind::Phone, Kind::Wrist}) {
+        SCOPED_TRACE(name(kind));
+        vnx::testsupport::GaussianNoise noise(78);
+        double shaking[3] = {0, 0, 0};
+        const auto ride = vnx::testsupport::accelerometerRecords(30000, 20000, [&](std::size_t, double t) {
+            vnx::testsupport::Acc a{0.0f, 0.0f, kGravityMs2};
+            for (int k = 0; k < 3; ++k) {
+                shaking[k] = 0.8 * shaking[k] + 0.35 * noise.next();
+                a[k] += static_cast<float>(shaking[k] + kSensorNoiseMs2 * noise.next());
+            }
+            a[1] += static_cast<float>(1.2 * std::sin(2.0 * std::numbers::pi * t / 20.0));
+            return a;
+        });
+        auto detector = running(kind, 20000);
+        EXPECT_EQ(feed(*detector, ride, kStill).back().totalSteps, 0u);
+        ASSERT_GE(detector->channel(StepDetectorInterface::kRawChannel).total, 10u)
+            << "the ride's chance rhythms are confirmed by the raw channel";
+        const auto outputs = feed(*detector, walk(30.0, 2.0, 20000, 79), kWalking);
+        // The walk's first few steps sit next to the ride's intervals in the
+        // rhythm check and may go unconfirmed; none of the ride's count.
+        EXPECT_LE(outputs.back().totalSteps, 61u);
+        EXPECT_GE(outputs.back().totalSteps, 54u);
+    }
+}
+
 TEST(StepDetector, RecordsWithoutAnAccelerometerSampleLeaveTheCountAlone)
 {
     for (Kind kind : {Kind::Phone, Kind::Wrist}) {
