@@ -1,6 +1,7 @@
 // LDA activity classifiers: the confusion matrix of each on fresh seeds of
-// the labelled synthetic scenarios (rows: true coarse class, columns: the
-// verdict; printed once), and the cost of one classification frame.
+// the labelled synthetic scenarios at 25, 50 and 100 Hz (rows: true coarse
+// class, columns: the verdict; printed once), and the cost of one
+// classification frame.
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,7 @@ using namespace vnx::ldatraining;
 using vnx::activity::LdaClassifier;
 
 constexpr std::uint64_t kFreshSeed = 500000; // far from the training seeds
-constexpr int kRuns = 6;
+constexpr int kRuns = 6;                     ///< two at each rate of kRunPeriodsUs
 constexpr int kFrames = 40;
 
 template <class Classifier, int Classes>
@@ -25,8 +26,10 @@ void printConfusion(const char* title, const Scenario (&scenarios)[Classes], std
     for (int k = 0; k < Classes; ++k) {
         for (int run = 0; run < kRuns; ++run) {
             Classifier classifier;
-            runScenario(classifier, window, scenarios[k], kFreshSeed + 100 * k + run, kFrames,
-                        [&](const float*, std::uint8_t c) { ++matrix[groupOf[k]][c > 4 ? 4 : c]; });
+            runScenario(
+                classifier, window, scenarios[k], kFreshSeed + 100 * k + run, kFrames,
+                [&](const float*, std::uint8_t c) { ++matrix[groupOf[k]][c > 4 ? 4 : c]; },
+                kRunPeriodsUs[run % 3]);
         }
     }
     std::printf(

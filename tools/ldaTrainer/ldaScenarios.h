@@ -3,11 +3,12 @@
 // Labelled synthetic motion for the LDA activity classifiers: one scenario
 // per fine class (still, fidgeting, riding, walking and running at several
 // cadences and strengths, and for the wrist arm motions without steps),
-// turned into accelerometer samples at 25 Hz, passed through the activity
-// tracker's two step channels (the norm's step and vibration detectors) and
-// into a classifier, which yields one feature vector and class per 1-s
-// frame. The lda_trainer tool fits the model tables on these; the confusion
-// benchmark scores the classifiers on fresh seeds of the same scenarios.
+// each run on a device of its own, turned into accelerometer samples at 25,
+// 50 or 100 Hz, passed through the activity tracker's two step channels
+// (the norm's step and vibration detectors) and into a classifier, which
+// yields one feature vector and class per 1-s frame. The lda_trainer tool
+// fits the model tables on these; the confusion benchmark scores the
+// classifiers on fresh seeds of the same scenarios.
 
 #include <cmath>
 #include <cstdint>
@@ -21,9 +22,13 @@
 
 namespace vnx::ldatraining {
 
-inline constexpr std::int32_t kPeriodUs = 40000; ///< accelerometer period
-inline constexpr int kSamplesPerFrame = 25;      ///< 1-s classification frames
-inline constexpr std::uint8_t kPhoneWindow = 3;  ///< frames per feature window
+inline constexpr std::int32_t kPeriodUs = 40000; ///< accelerometer period the tracker asks for
+inline constexpr int kSamplesPerFrame = 25;      ///< 1-s classification frames at kPeriodUs
+/// The periods the runs of a scenario take in turn (25, 50 and 100 Hz): a
+/// client may grant faster input than the tracker asks for, and the noise
+/// in the features of the norm's rate of change grows with the rate.
+inline constexpr std::int32_t kRunPeriodsUs[3] = {40000, 20000, 10000};
+inline constexpr std::uint8_t kPhoneWindow = 3; ///< frames per feature window
 inline constexpr std::uint8_t kWatchWindow = 4;
 inline constexpr double kGravity = 9.81;
 
@@ -45,83 +50,113 @@ struct Scenario
     double gaitMs2;      ///< vertical bounce of the gait
     double swayMs2;      ///< sideways sway at half the cadence
     double vibrationMs2; ///< random shaking per axis (a vehicle, typing)
+    double vibrationS;   ///< how long the shaking stays alike (0: every sample on its own)
+    double surgeMs2;     ///< slow speed changes along x (a vehicle speeding up and braking)
     double bumpsPerS;    ///< short knocks (fidgeting)
-    double tiltRad;      ///< slow turning of the device (handling) or arm swing (wrist)
-    double tiltHz;
+    double turnRad;      ///< turning about x: the device handled, or the arm swinging (wrist)
+    double turnHz;
+    double radiusM; ///< distance of the device from the axis it turns about (0: turns in place)
 };
 
 // clang-format off
 inline constexpr Scenario kPhoneScenarios[16] = {
-    {"sprint",         3.2, 7.0, 2.0, 0,    0,   0,   0},
-    {"run 2.6 Hz",     2.6, 3.0, 0.8, 0,    0,   0,   0},
-    {"run 2.8 Hz",     2.8, 2.5, 0.6, 0,    0,   0,   0},
-    {"run 3.0 Hz",     3.0, 3.5, 0.8, 0,    0,   0,   0},
-    {"walk 1.7 Hz",    1.7, 2.5, 0.6, 0,    0,   0,   0},
-    {"walk 1.6 Hz",    1.6, 1.5, 0.4, 0,    0,   0,   0},
-    {"walk 1.8 Hz",    1.8, 2.0, 0.5, 0,    0,   0,   0},
-    {"walk 2.0 Hz",    2.0, 2.5, 0.5, 0,    0,   0,   0},
-    {"walk 2.2 Hz",    2.2, 2.0, 0.5, 0,    0,   0,   0},
-    {"soft walk",      2.0, 1.2, 0.3, 0,    0,   0,   0},
-    {"brisk walk",     2.3, 3.5, 0.8, 0,    0,   0,   0},
-    {"swaying walk",   1.9, 2.5, 1.5, 0,    0,   0,   0},
-    {"fidgeting",      0,   0,   0,   0,    0.5, 0,   0},
-    {"on a table",     0,   0,   0,   0,    0,   0,   0},
-    {"riding",         0,   0,   0,   0.3,  0,   0,   0},
-    {"handling",       0,   0,   0,   0,    0,   0.8, 0.3},
+    //                 cadence gait sway  vibr  vibrS surge bumps turn  turnHz radius
+    {"sprint",         3.2,    7.0, 2.0,  0,    0,    0,    0,    0,    0,     0},
+    {"run 2.6 Hz",     2.6,    3.0, 0.8,  0,    0,    0,    0,    0,    0,     0},
+    {"run 2.8 Hz",     2.8,    2.5, 0.6,  0,    0,    0,    0,    0,    0,     0},
+    {"run 3.0 Hz",     3.0,    3.5, 0.8,  0,    0,    0,    0,    0,    0,     0},
+    {"walk 1.7 Hz",    1.7,    2.5, 0.6,  0,    0,    0,    0,    0,    0,     0},
+    {"walk 1.5 Hz",    1.5,    1.5, 0.4,  0,    0,    0,    0,    0,    0,     0},
+    {"walk 1.8 Hz",    1.8,    2.0, 0.5,  0,    0,    0,    0,    0,    0,     0},
+    {"walk 2.0 Hz",    2.0,    2.5, 0.5,  0,    0,    0,    0,    0,    0,     0},
+    {"walk 2.2 Hz",    2.2,    2.0, 0.5,  0,    0,    0,    0,    0,    0,     0},
+    {"soft walk",      1.6,    1.0, 0.3,  0,    0,    0,    0,    0,    0,     0},
+    {"brisk walk",     2.3,    3.5, 0.8,  0,    0,    0,    0,    0,    0,     0},
+    {"swaying walk",   1.9,    2.5, 1.5,  0,    0,    0,    0,    0,    0,     0},
+    {"fidgeting",      0,      0,   0,    0,    0,    0,    0.5,  0,    0,     0},
+    {"on a table",     0,      0,   0,    0,    0,    0,    0,    0,    0,     0},
+    {"riding",         0,      0,   0,    0.5,  0.1,  1.2,  0,    0,    0,     0},
+    {"handling",       0,      0,   0,    0,    0,    0,    0,    0.8,  0.3,   0.1},
 };
 
 inline constexpr Scenario kWatchScenarios[18] = {
-    {"sprint",         3.2, 7.0, 2.0, 0,    0,   0.6, 1.6},
-    {"run 2.6 Hz",     2.6, 3.0, 0.8, 0,    0,   0.5, 1.3},
-    {"run 2.8 Hz",     2.8, 2.5, 0.6, 0,    0,   0.5, 1.4},
-    {"run 3.0 Hz",     3.0, 3.5, 0.8, 0,    0,   0.5, 1.5},
-    {"walk 1.7 Hz",    1.7, 2.5, 0.6, 0,    0,   0.3, 0.85},
-    {"walk 1.9 Hz",    1.9, 2.0, 0.5, 0,    0,   0.3, 0.95},
-    {"walk 2.0 Hz",    2.0, 2.5, 0.5, 0,    0,   0.3, 1.0},
-    {"walk 2.2 Hz",    2.2, 2.0, 0.5, 0,    0,   0.3, 1.1},
-    {"soft walk",      2.0, 1.2, 0.3, 0,    0,   0.2, 1.0},
-    {"fidgeting",      0,   0,   0,   0,    0.5, 0,   0},
-    {"on a desk",      0,   0,   0,   0,    0,   0,   0},
-    {"riding",         0,   0,   0,   0.3,  0,   0,   0},
-    {"typing",         0,   0,   0,   0.1,  0,   0.05, 0.5},
-    {"handling",       0,   0,   0,   0,    0,   0.8, 0.3},
-    {"gesturing",      0,   0,   0,   0,    0,   1.0, 1.5},
-    {"brushing",       0,   0,   0,   0.5,  0,   0.3, 4.0},
-    {"arm swinging",   0,   0,   0,   0,    0,   0.6, 1.0},
-    {"waving",         0,   0,   0,   0,    0,   0.8, 2.5},
+    //                 cadence gait sway  vibr  vibrS surge bumps turn  turnHz radius
+    {"sprint",         3.2,    7.0, 2.0,  0,    0,    0,    0,    0.6,  1.6,   0.4},
+    {"run 2.6 Hz",     2.6,    3.0, 0.8,  0,    0,    0,    0,    0.5,  1.3,   0.4},
+    {"run, arms still", 2.8,   2.5, 0.6,  0,    0,    0,    0,    0,    0,     0},
+    {"run 3.0 Hz",     3.0,    3.5, 0.8,  0,    0,    0,    0,    0.5,  1.5,   0.4},
+    {"walk 1.7 Hz",    1.7,    2.5, 0.6,  0,    0,    0,    0,    0.3,  0.85,  0.6},
+    {"walk, arms still", 1.9,  2.0, 0.5,  0,    0,    0,    0,    0,    0,     0},
+    {"walk 2.0 Hz",    2.0,    2.5, 0.5,  0,    0,    0,    0,    0.3,  1.0,   0.6},
+    {"brisk, arms still", 2.2, 2.5, 0.5,  0,    0,    0,    0,    0,    0,     0},
+    {"soft walk",      1.6,    1.0, 0.3,  0,    0,    0,    0,    0,    0,     0},
+    {"fidgeting",      0,      0,   0,    0,    0,    0,    0.5,  0,    0,     0},
+    {"on a desk",      0,      0,   0,    0,    0,    0,    0,    0,    0,     0},
+    {"riding",         0,      0,   0,    0.5,  0.1,  1.2,  0,    0,    0,     0},
+    {"typing",         0,      0,   0,    0.1,  0,    0,    0,    0.05, 0.5,   0.3},
+    {"handling",       0,      0,   0,    0,    0,    0,    0,    0.8,  0.3,   0.3},
+    {"gesturing",      0,      0,   0,    0,    0,    0,    0,    1.0,  1.5,   0.3},
+    {"brushing",       0,      0,   0,    0.5,  0,    0,    0,    0.3,  4.0,   0.15},
+    {"arm swinging",   0,      0,   0,    0,    0,    0,    0,    0.6,  1.0,   0.6},
+    {"waving",         0,      0,   0,    0,    0,    0,    0,    0.8,  2.5,   0.15},
 };
 // clang-format on
 
-/// One run of a scenario: each run draws its own cadence, strength and
-/// phase around the scenario's values.
+/// One run of a scenario on one device: each run draws its own cadence,
+/// strengths and phase around the scenario's values, and a device of its
+/// own (the gravity it reads and its noise), so the tables hold for the
+/// devices they never saw.
 class ScenarioSignal
 {
   public:
     ScenarioSignal(const Scenario& s, std::uint64_t seed) : s_(s), random_(seed)
     {
-        std::uniform_real_distribution<double> spread(0.9, 1.1);
+        std::uniform_real_distribution<double> spread(0.8, 1.2);
+        std::uniform_real_distribution<double> cadenceSpread(0.9, 1.1);
         std::uniform_real_distribution<double> phase(0.0, 2.0 * std::numbers::pi);
-        cadence_ = s.cadenceHz * spread(random_);
+        cadence_ = s.cadenceHz * cadenceSpread(random_);
+        stepRate_ = cadence_;
         gait_ = s.gaitMs2 * spread(random_);
-        tilt_ = s.tiltRad * spread(random_);
+        turn_ = s.turnRad * spread(random_);
+        vibration_ = s.vibrationMs2 * spread(random_);
+        // Engines and roads differ: shaking from quick buzz to slow sway.
+        vibrationS_ = s.vibrationS * (0.4 + 2.0 * uniform_(random_));
+        surge_ = s.surgeMs2 * spread(random_);
+        surgeHz_ = 1.0 / (10.0 + 20.0 * uniform_(random_));
         phase_ = phase(random_);
+        gravity_ = 9.77 + 0.08 * uniform_(random_);
+        noise_ = 0.015 + 0.105 * uniform_(random_);
     }
 
-    /// Acceleration (m/s^2, device frame) at sample i.
-    void sample(int i, float* a)
+    /// Acceleration (m/s^2, device frame) at sample i, i * periodUs apart.
+    void sample(int i, float* a, std::int32_t periodUs = kPeriodUs)
     {
-        const double t = i * kPeriodUs * 1e-6;
+        const double dt = periodUs * 1e-6;
+        const double t = i * dt;
         const double w = 2.0 * std::numbers::pi;
-        // Handling or arm swing: gravity turns about x.
-        const double theta = tilt_ * std::sin(w * s_.tiltHz * t + phase_);
-        double x = 0, y = kGravity * std::sin(theta), z = kGravity * std::cos(theta);
+        // Turning about x by theta at radiusM from the axis: gravity turns
+        // in the device frame, and the device's own acceleration (along the
+        // turn and towards the axis) changes the norm.
+        const double wt = w * s_.turnHz;
+        const double theta = turn_ * std::sin(wt * t + phase_);
+        const double rate = turn_ * wt * std::cos(wt * t + phase_);
+        const double angular = -turn_ * wt * wt * std::sin(wt * t + phase_);
+        double x = 0;
+        double y = gravity_ * std::sin(theta) + s_.radiusM * angular;
+        double z = gravity_ * std::cos(theta) + s_.radiusM * rate * rate;
         if (cadence_ > 0) {
-            const double p = w * cadence_ * t + phase_;
+            const double p = w * stepPhase_ + phase_;
             z += gait_ * (std::sin(p) + 0.3 * std::sin(2.0 * p + 1.0));
             x += s_.swayMs2 * std::sin(0.5 * p);
+            // No two steps quite alike: each step's rate within +-5 %.
+            const double next = stepPhase_ + stepRate_ * dt;
+            if (std::floor(next) > std::floor(stepPhase_))
+                stepRate_ = cadence_ * (0.95 + 0.1 * uniform_(random_));
+            stepPhase_ = next;
         }
+        x += surge_ * std::sin(w * surgeHz_ * t + phase_);
         if (s_.bumpsPerS > 0) {
-            if (bumpLeft_ == 0 && uniform_(random_) < s_.bumpsPerS * kPeriodUs * 1e-6) {
+            if (bumpLeft_ == 0 && uniform_(random_) < s_.bumpsPerS * dt) {
                 bumpLeft_ = 5;
                 bumpAxis_ = static_cast<int>(uniform_(random_) * 3.0) % 3;
             }
@@ -131,10 +166,15 @@ class ScenarioSignal
                 --bumpLeft_;
             }
         }
-        const double shake = s_.vibrationMs2 + 0.05; // sensor noise on top
-        x += shake * normal_(random_);
-        y += shake * normal_(random_);
-        z += shake * normal_(random_);
+        // Shaking that stays alike for about vibrationS (first-order
+        // low-pass of white noise, with the same spread at every rate).
+        const double keep = vibrationS_ > 0 ? std::exp(-dt / vibrationS_) : 0.0;
+        const double fresh = std::sqrt(1.0 - keep * keep);
+        double* shake[3] = {&x, &y, &z};
+        for (int k = 0; k < 3; ++k) {
+            shaking_[k] = keep * shaking_[k] + fresh * normal_(random_);
+            *shake[k] += vibration_ * shaking_[k] + noise_ * normal_(random_);
+        }
         a[0] = static_cast<float>(x);
         a[1] = static_cast<float>(y);
         a[2] = static_cast<float>(z);
@@ -145,36 +185,41 @@ class ScenarioSignal
     std::mt19937_64 random_;
     std::normal_distribution<double> normal_{0.0, 1.0};
     std::uniform_real_distribution<double> uniform_{0.0, 1.0};
-    double cadence_ = 0, gait_ = 0, tilt_ = 0, phase_ = 0;
+    double cadence_ = 0, stepRate_ = 0, stepPhase_ = 0, gait_ = 0, turn_ = 0, phase_ = 0;
+    double vibration_ = 0, vibrationS_ = 0, surge_ = 0, surgeHz_ = 0;
+    double gravity_ = kGravity, noise_ = 0.05;
+    double shaking_[3] = {0, 0, 0};
     int bumpLeft_ = 0;
     int bumpAxis_ = 0;
 };
 
-/// Runs `frames` frames of one scenario run through the step channels and
-/// a classifier; calls onFrame(features, class) for every frame after the
+/// Runs `frames` frames of one scenario run, sampled every periodUs,
+/// through the step channels and a classifier; calls onFrame(features, class) for every frame after the
 /// warm-up.
 inline void runScenario(activity::LdaClassifier& classifier, std::uint8_t window, const Scenario& scenario,
                         std::uint64_t seed, int frames,
-                        const std::function<void(const float* features, std::uint8_t classCode)>& onFrame)
+                        const std::function<void(const float* features, std::uint8_t classCode)>& onFrame,
+                        std::int32_t periodUs = kPeriodUs)
 {
     const vnx_ActivityClassifier_Lda_Config_s config{0, window, {0, 0, 0}};
     classifier.init(&config);
     classifier.enable(true);
-    classifier.changePeriod(kPeriodUs);
+    classifier.changePeriod(periodUs);
     activity::StepDetectorInterface::StepDetectorInstance steps, vibration;
-    const auto start = [](activity::StepDetectorInterface::StepDetectorInstance& c,
-                          const ChannelSettings& s) {
+    const auto start = [periodUs](activity::StepDetectorInterface::StepDetectorInstance& c,
+                                  const ChannelSettings& s) {
         c.init(s.toleranceS, s.timeConstantS, s.minSpacingS, s.threshold);
-        c.setInputPeriod(kPeriodUs);
+        c.setInputPeriod(periodUs);
     };
     start(steps, kStepChannel);
     start(vibration, kVibrationChannel);
     ScenarioSignal signal(scenario, seed);
+    const int samplesPerFrame = 1000000 / periodUs;
     for (int frame = 0; frame < frames + window; ++frame) {
-        for (int k = 0; k < kSamplesPerFrame; ++k) {
+        for (int k = 0; k < samplesPerFrame; ++k) {
             vnx_Mobile_Output_s in{};
             in.validBits = VNX_MOBILE_BIT_ACCELEROMETER;
-            signal.sample(frame * kSamplesPerFrame + k, in.accelerometer);
+            signal.sample(frame * samplesPerFrame + k, in.accelerometer, periodUs);
             const float* a = in.accelerometer;
             const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
             activity::StepDetectorInterface::ChannelRecord r1{}, r2{};

@@ -26,7 +26,7 @@ namespace {
 
 using namespace vnx::ldatraining;
 
-constexpr int kRunsPerClass = 8;
+constexpr int kRunsPerClass = 9; ///< three at each rate of kRunPeriodsUs
 constexpr int kFramesPerRun = 40;
 constexpr std::uint64_t kTrainingSeed = 1000;
 
@@ -123,8 +123,10 @@ Model train(const Scenario (&scenarios)[Classes], std::uint8_t window, const Giv
         std::vector<std::vector<double>> samples;
         for (int run = 0; run < kRunsPerClass; ++run) {
             Classifier classifier;
-            runScenario(classifier, window, scenarios[k], kTrainingSeed + 100 * k + run, kFramesPerRun,
-                        [&](const float* f, std::uint8_t) { samples.emplace_back(f, f + d); });
+            runScenario(
+                classifier, window, scenarios[k], kTrainingSeed + 100 * k + run, kFramesPerRun,
+                [&](const float* f, std::uint8_t) { samples.emplace_back(f, f + d); },
+                kRunPeriodsUs[run % 3]);
         }
         const GivenRow* row = nullptr;
         for (int g = 0; g < givenCount; ++g)
@@ -230,8 +232,8 @@ int main(int argc, char** argv)
                       "// with the reference model's telling rows kept as given. Do not edit: change\n"
                       "// the tool and run\n"
                       "//   build/release/tools/ldaTrainer/lda_trainer core/src/activity/ldaModelTables.cpp\n"
-                      "// The model fits 1-s frames at 25 Hz, windows of 3 (phone) and 4 (wrist)\n"
-                      "// frames, and the step channels of the tool's ChannelSettings.\n\n"
+                      "// The model fits 1-s frames at 25, 50 and 100 Hz, windows of 3 (phone)\n"
+                      "// and 4 (wrist) frames, and the step channels of the tool's ChannelSettings.\n\n"
                       "#include \"activity/ldaModelTables.h\"\n\n"
                       "// clang-format off\n"
                       "namespace vnx::activity::lda {\n\n");

@@ -530,6 +530,61 @@ TEST(ActivityTracker, WatchClassifierSeesTheVibrationChannel)
     EXPECT_GT(lda->features()[5], 0.0f); // steps
 }
 
+TEST(ActivityTracker, StillDevicesAndGaitsAreClassifiedOnDevicesTheTablesNeverSaw)
+{
+    // Accelerometers whose gravity and noise differ from any the gait
+    // classifier was trained on, phone and watch: a device at rest is not
+    // walking (LDA activity 4) in every frame once the classifier's window
+    // is full, and ends still; walks and runs keep their classes.
+    const Device devices[] = {{9.78f, 0.02f}, {9.83f, 0.05f}, {9.80f, 0.1f}, {9.83f, 0.1f}, {9.78f, 0.07f}};
+    constexpr float kOnItsSide[3] = {0.0f, 1.0f, 0.0f};
+    const struct
+    {
+        const char* what;
+        double cadenceHz; ///< 0: at rest
+        const float* direction;
+        std::uint8_t activity;
+    } motions[] = {
+        {"flat", 0, kFlat, 4},          {"on its side", 0, kOnItsSide, 4}, {"walk 1.6 Hz", 1.6, kFlat, 6},
+        {"walk 1.9 Hz", 1.9, kFlat, 6}, {"walk 2.1 Hz", 2.1, kFlat, 6},    {"run 2.7 Hz", 2.7, kFlat, 7},
+        {"run 3.0 Hz", 3.0, kFlat, 7},
+    };
+    for (std::int32_t kind : {0, 1}) {
+        const int window = kind == 0 ? training::kPhoneWindow : training::kWatchWindow;
+        for (const Device& device : devices) {
+            for (const auto& m : motions) {
+                SCOPED_TRACE(testing::Message()
+                             << (kind == 0 ? "phone, " : "watch, ") << m.what << ", gravity "
+                             << device.gravityMs2 << ", noise " << device.noiseMs2);
+                Tracker tracker(trackerFixtureConfig(kind));
+                tracker.start(kWalking, 100000);
+                const float(&direction)[3] = *reinterpret_cast<const float(*)[3]>(m.direction);
+                const auto records = m.cadenceHz == 0
+                                         ? still(60.0, training::kPeriodUs, direction, 51, 0, device)
+                                         : walk(60.0, m.cadenceHz, training::kPeriodUs, 52, device);
+                std::vector<std::uint8_t> lda, mostLikely;
+                for (const auto& out : runTracker(tracker, records).outputs) {
+                    if (out.valid & VNX_ACTIVITY_TRACKER_NEW_CLASSIFICATION) {
+                        lda.push_back(out.classification.ldaActivity);
+                        mostLikely.push_back(out.classification.mostLikely);
+                    }
+                }
+                ASSERT_EQ(lda.size(), 60u);
+                int agreeing = 0;
+                for (std::size_t f = window; f < lda.size(); ++f)
+                    agreeing += lda[f] == m.activity;
+                const int frames = static_cast<int>(lda.size()) - window;
+                if (m.cadenceHz == 0) {
+                    EXPECT_EQ(agreeing, frames);
+                } else {
+                    EXPECT_GE(agreeing, frames * 9 / 10);
+                }
+                EXPECT_EQ(mostLikely.back(), m.activity);
+            }
+        }
+    }
+}
+
 TEST(ActivityTracker, ProcessAllocatesNothing)
 {
     Tracker tracker;

@@ -103,6 +103,39 @@ TEST(LdaClassifier, FreshWalksRunsAndStillnessAreRecognised)
     }
 }
 
+TEST(LdaClassifier, WristArmMotionsStayApartFromStillnessAndGait)
+{
+    // Moves of the arm without steps (gesturing, brushing teeth, swinging
+    // the arm, waving) change the norm with the wrist's own acceleration:
+    // the wrist classifier tells them (class 3) from a still or handled
+    // device and from walking, at every rate the tables were made for, on
+    // runs the trainer never drew.
+    constexpr std::uint8_t kArmMotion = 3;
+    const struct
+    {
+        int fineClass;
+        std::uint8_t expected;
+    } cases[] = {{10, kNotWalking}, {13, kNotWalking}, {14, kArmMotion}, {15, kArmMotion},
+                 {16, kArmMotion},  {17, kArmMotion},  {6, kWalking}};
+    for (const auto& c : cases) {
+        for (std::int32_t periodUs : training::kRunPeriodsUs) {
+            SCOPED_TRACE(testing::Message()
+                         << training::kWatchScenarios[c.fineClass].name << ", " << periodUs << " us");
+            LdaClassifierWatch wrist;
+            int frames = 0, agreeing = 0;
+            training::runScenario(
+                wrist, training::kWatchWindow, training::kWatchScenarios[c.fineClass],
+                777000 + static_cast<std::uint64_t>(100 * c.fineClass + periodUs / 10000), 20,
+                [&](const float*, std::uint8_t classCode) {
+                    ++frames;
+                    agreeing += classCode == c.expected;
+                },
+                periodUs);
+            EXPECT_GE(agreeing, frames * 9 / 10);
+        }
+    }
+}
+
 /// Exposes the decision rule of each kind on chosen coarse probabilities.
 template <class Base> struct DecisionProbe : Base
 {
