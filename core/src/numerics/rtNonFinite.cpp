@@ -1,43 +1,19 @@
 #include "numerics/rtNonFinite.h"
 
-#include <cstring>
+#include <bit>
 
 namespace vnx {
 
-double rtInf = 0.0;
-double rtMinusInf = 0.0;
-double rtNaN = 0.0;
-float rtInfF = 0.0f;
-float rtMinusInfF = 0.0f;
-float rtNaNF = 0.0f;
+// Constant initialisation: the values are in place when the library is
+// loaded, with nothing left for a thread to write.
+constexpr double rtInf = std::bit_cast<double>(0x7FF0000000000000ull);
+constexpr double rtMinusInf = std::bit_cast<double>(0xFFF0000000000000ull);
+constexpr double rtNaN = std::bit_cast<double>(0x7FFFFFFFFFFFFFFFull);
+constexpr float rtInfF = std::bit_cast<float>(0x7F800000u);
+constexpr float rtMinusInfF = std::bit_cast<float>(0xFF800000u);
+constexpr float rtNaNF = std::bit_cast<float>(0x7FFFFFFFu);
 
-namespace {
-
-double doubleFromBits(std::uint64_t bits)
-{
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-float floatFromBits(std::uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-} // namespace
-
-void rt_InitInfAndNaN(std::uint64_t realSizeBytes)
-{
-    rtInf = doubleFromBits(0x7FF0000000000000ull);
-    rtMinusInf = doubleFromBits(0xFFF0000000000000ull);
-    rtNaN = doubleFromBits(realSizeBytes == 4 ? 0x7FFFFFFFE0000000ull : 0x7FFFFFFFFFFFFFFFull);
-    rtInfF = floatFromBits(0x7F800000u);
-    rtMinusInfF = floatFromBits(0xFF800000u);
-    rtNaNF = floatFromBits(0x7FFFFFFFu);
-}
+void rt_InitInfAndNaN(std::uint64_t) {}
 
 bool rtIsInf(double value)
 {

@@ -4,20 +4,21 @@
 
 namespace vnx {
 
-// Non-finite constants of the generated numerical code. They are zero until
-// rt_InitInfAndNaN sets them; call it once before any reader.
-extern double rtInf;
-extern double rtMinusInf;
-extern double rtNaN;
-extern float rtInfF;
-extern float rtMinusInfF;
-extern float rtNaNF;
+// Non-finite constants of the generated numerical code. They are constants,
+// set before any code of the library runs and never written again, so every
+// thread reads the same values, also before the first engine exists.
+extern const double rtInf;
+extern const double rtMinusInf;
+extern const double rtNaN; ///< bits 0x7FFFFFFFFFFFFFFF
+extern const float rtInfF;
+extern const float rtMinusInfF;
+extern const float rtNaNF; ///< bits 0x7FFFFFFF
 
-/// Sets the six constants. realSizeBytes is the size of the generated code's
-/// real type: 4 makes rtNaN the float NaN widened to double.
+/// The start-up call of the generated code; the constants above already hold
+/// their values, so it changes nothing (whatever the size of the real type).
 void rt_InitInfAndNaN(std::uint64_t realSizeBytes);
 
-/// True when value equals rtInf or rtMinusInf (compares with the globals).
+/// True when value equals rtInf or rtMinusInf.
 bool rtIsInf(double value);
 /// True when value equals rtInfF or rtMinusInfF.
 bool rtIsInfF(float value);

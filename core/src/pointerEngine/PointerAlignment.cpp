@@ -132,7 +132,6 @@ Angles unmap(const float map[9], float x, float y)
 PointerAlignment::PointerAlignment(const int screen[2])
     : width_(static_cast<float>(screen[0])), height_(static_cast<float>(screen[1]))
 {
-    rt_InitInfAndNaN(8);
     state_.learnedReference = {1.0f, 0.0f, 0.0f, 0.0f};
     state_.previousOrientation = {1.0f, 0.0f, 0.0f, 0.0f};
 }

@@ -18,6 +18,7 @@
 #include "coreEntry/coreEntry.h"
 #include "deviceSupport/DeviceSupport6AG.h"
 #include "moduleFactory/moduleApi.h"
+#include "pointerEngine/ZephraPtr.h"
 #include "sensorFusionMobile/mobileApi.h"
 #include "sensorFusionModule/SensorFusionRecords.h"
 #include "support/ScdBuilder.h"
@@ -141,6 +142,58 @@ TEST(Threads, ModulesAndEnginesOfTheirOwnOnThreeThreadsAtOnce)
     for (std::thread& thread : threads)
         thread.join();
     vnx_core_finalize();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+std::uint64_t engineClock()
+{
+    static std::atomic<std::uint64_t> ns{0};
+    return ns += 1000;
+}
+
+/// One pointer engine through its flat API: created, bounded, moved,
+/// destroyed. False when a call failed or the pointer left its limits.
+bool runPointerEngine(int moves)
+{
+    vnx::ZephraPtr* handle = nullptr;
+    if (zephraPtr_init(engineClock, &handle) != 0)
+        return false;
+    ZephraPtr_Command command;
+    std::memset(&command, 0, sizeof command);
+    command.code = ZEPHRA_PTR_SET_BOUNDS;
+    command.data.setBounds = {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}};
+    ZephraPtr_ProcessResult result{};
+    bool ok = zephraPtr_run(handle, &command, &result) == 0;
+    for (int i = 1; ok && i <= moves; ++i) {
+        command.code = ZEPHRA_PTR_PROCESS_DELTA;
+        command.data.delta = {(i % 7) - 3, (i % 5) - 2, 0, i};
+        ok = zephraPtr_run(handle, &command, &result) == 0;
+    }
+    ZephraPtr_Config config;
+    ok = ok && zephraPtr_getConfig(handle, &config) == 0 && result.x >= 0 && result.x < 1920 &&
+         result.y >= 0 && result.y < 1080;
+    return zephraPtr_exit(handle) == 0 && ok;
+}
+
+TEST(Threads, PointerEnginesStartOnFourThreadsAtOnce)
+{
+    constexpr int kThreads = 4;
+    std::atomic<int> waiting{kThreads};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            // All four start their first engine together: what an engine
+            // sets up when it is made must not be shared unguarded.
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            for (int round = 0; round < 20; ++round)
+                failures += runPointerEngine(50) ? 0 : 1;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(failures.load(), 0);
 }
 
