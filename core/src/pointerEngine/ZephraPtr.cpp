@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -31,6 +32,30 @@ bool tracing(int level)
 std::int32_t clampInt(std::int64_t v, std::int64_t lo, std::int64_t hi)
 {
     return static_cast<std::int32_t>(v < lo ? lo : (v > hi ? hi : v));
+}
+
+/// The rectangle from (x, y) of the given size, computed in 64 bits and cut
+/// to what 32-bit pixel coordinates hold: its far edges, and so its centre,
+/// fit in 32 bits however large the bounds a client sends.
+ZephraPtr_Bounds clippedBounds(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height)
+{
+    const std::int32_t left = clampInt(x, INT32_MIN, INT32_MAX);
+    const std::int32_t top = clampInt(y, INT32_MIN, INT32_MAX);
+    const std::int64_t right = clampInt(x + width, INT32_MIN, INT32_MAX);
+    const std::int64_t bottom = clampInt(y + height, INT32_MIN, INT32_MAX);
+    return {left, top, clampInt(right - left, INT32_MIN, INT32_MAX),
+            clampInt(bottom - top, INT32_MIN, INT32_MAX)};
+}
+
+ZephraPtr_Bounds clippedBounds(const ZephraPtr_Bounds& b)
+{
+    return clippedBounds(b.x, b.y, b.width, b.height);
+}
+
+/// How far a coordinate lies from an origin, without 32-bit overflow.
+float offsetFrom(std::int32_t coordinate, std::int32_t origin)
+{
+    return static_cast<float>(static_cast<std::int64_t>(coordinate) - origin);
 }
 
 bool insideRange(float v, float upper)
@@ -186,9 +211,9 @@ void ZephraPtr::updateInternalLimits()
     const bool offScreenHandling =
         (config_.alignmentMode == 2 || config_.alignmentMode == 3) && config_.cameraMode != 2;
     if (offScreenHandling) {
-        const std::int32_t q = osdBounds_.height / 4;
-        internalLimits_ = {osdBounds_.x - q, osdBounds_.y - q, osdBounds_.width + 2 * q,
-                           osdBounds_.height + 2 * q};
+        const std::int64_t q = osdBounds_.height / 4;
+        internalLimits_ = clippedBounds(osdBounds_.x - q, osdBounds_.y - q, osdBounds_.width + 2 * q,
+                                        osdBounds_.height + 2 * q);
     } else {
         internalLimits_ = pointerLimits_;
     }
@@ -388,8 +413,8 @@ int ZephraPtr::processDeltaUserframeBoundedOptimized(const ZephraPtr_ProcessDelt
     sampleId_ = static_cast<std::uint32_t>(data.delta.sampleId);
     const PointerAlignment::Quaternion q = orientationOf(data);
     MotionStep step{};
-    step.p[0] = static_cast<float>(pointerX_ - internalLimits_.x);
-    step.p[1] = static_cast<float>(pointerY_ - internalLimits_.y);
+    step.p[0] = offsetFrom(pointerX_, internalLimits_.x);
+    step.p[1] = offsetFrom(pointerY_, internalLimits_.y);
     const float w = static_cast<float>(internalLimits_.width), h = static_cast<float>(internalLimits_.height);
     const bool flags[2] = {(step.p[0] > 0.0f && step.p[0] < w - 1.0f) ? resetPending_ != 0 : true,
                            (step.p[1] > 0.0f && step.p[1] < h - 1.0f) ? resetPending_ != 0 : true};
@@ -429,8 +454,8 @@ void ZephraPtr::alignedPath(const ZephraPtr_ProcessDeltaUserframeData& data, Zep
     sampleId_ = static_cast<std::uint32_t>(data.delta.sampleId);
     const PointerAlignment::Quaternion q = orientationOf(data);
     MotionStep step{};
-    step.p[0] = static_cast<float>(pointerX_ - internalLimits_.x);
-    step.p[1] = static_cast<float>(pointerY_ - internalLimits_.y);
+    step.p[0] = offsetFrom(pointerX_, internalLimits_.x);
+    step.p[1] = offsetFrom(pointerY_, internalLimits_.y);
     const float w = static_cast<float>(internalLimits_.width), h = static_cast<float>(internalLimits_.height);
     const bool flags[2] = {(step.p[0] > 0.0f && step.p[0] < w - 1.0f) ? resetPending_ != 0 : true,
                            (step.p[1] > 0.0f && step.p[1] < h - 1.0f) ? resetPending_ != 0 : true};
@@ -582,8 +607,8 @@ void ZephraPtr::cameraHybridPath(const ZephraPtr_ProcessDeltaUserframeCameraData
         cameraFrame.angularPosition[i] = qc.e[i];
 
     MotionStep step{};
-    step.p[0] = static_cast<float>(pointerX_ - internalLimits_.x);
-    step.p[1] = static_cast<float>(pointerY_ - internalLimits_.y);
+    step.p[0] = offsetFrom(pointerX_, internalLimits_.x);
+    step.p[1] = offsetFrom(pointerY_, internalLimits_.y);
     const float w = static_cast<float>(internalLimits_.width), h = static_cast<float>(internalLimits_.height);
     const bool flags[2] = {step.p[0] <= 0.0f || step.p[0] >= w - 1.0f || !seen,
                            step.p[1] <= 0.0f || step.p[1] >= h - 1.0f || !seen};
@@ -828,8 +853,8 @@ int ZephraPtr::setBounds(const ZephraPtr_SetBoundsData& data, ZephraPtr_ProcessR
             "            <sample id=\"%u\" cmdType=\"SetBounds\" osd=\"%d,%d,%d,%d\" limit=\"%d,%d,%d,%d\">",
             sampleId_, data.osdBounds.x, data.osdBounds.y, data.osdBounds.width, data.osdBounds.height,
             data.pointerLimits.x, data.pointerLimits.y, data.pointerLimits.width, data.pointerLimits.height);
-    osdBounds_ = data.osdBounds;
-    pointerLimits_ = data.pointerLimits;
+    osdBounds_ = clippedBounds(data.osdBounds);
+    pointerLimits_ = clippedBounds(data.pointerLimits);
     ZephraPtr_Config config;
     getConfig(config);
     setConfig(config);

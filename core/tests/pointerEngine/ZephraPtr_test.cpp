@@ -4,6 +4,8 @@
 
 #include "support/handleCycles.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -251,6 +253,58 @@ TEST_F(Engine, SetBoundsRecentresAndKeepsAnAlignmentOfTheSameSize)
     EXPECT_EQ(r.x, 2560);
     EXPECT_EQ(r.y, 1600);
     EXPECT_EQ(engine_->internalLimits().x, -800);
+}
+
+TEST_F(Engine, BoundsAtTheEndsOfTheCoordinateRangeKeepThePointerInsideThem)
+{
+    struct Case
+    {
+        const char* name;
+        ZephraPtr_Bounds bounds;
+    };
+    const Case cases[] = {
+        {"the whole positive range", {0, 0, INT32_MAX, INT32_MAX}},
+        {"the whole range from the most negative corner", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+        {"running past the largest coordinate", {INT32_MAX - 100, INT32_MAX - 100, 1000, 1000}},
+        {"a display of 2^30 pixels about the origin", {-(1 << 29), -(1 << 29), 1 << 30, 1 << 30}},
+    };
+    // Relative pointing, aligned pointing and aligned pointing with the
+    // off-screen margin (the limits grown by a quarter of the height).
+    for (const std::uint32_t mode : {0u, 1u, 2u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", alignment mode " << mode);
+            ZephraPtr_Config cfg = config();
+            cfg.alignmentMode = mode;
+            ASSERT_EQ(zephraPtr_setConfig(handle_, &cfg), 0);
+            ZephraPtr_Command bounds = command(ZEPHRA_PTR_SET_BOUNDS);
+            bounds.data.setBounds = {c.bounds, c.bounds};
+            const std::int64_t left = c.bounds.x, top = c.bounds.y;
+            const std::int64_t right = std::min<std::int64_t>(left + c.bounds.width, INT32_MAX);
+            const std::int64_t bottom = std::min<std::int64_t>(top + c.bounds.height, INT32_MAX);
+            auto inside = [&](const ZephraPtr_ProcessResult& r) {
+                return r.x >= left && r.x < right && r.y >= top && r.y < bottom;
+            };
+
+            run(command(ZEPHRA_PTR_FORCE_SHOW)); // the last case may have left it hidden off-screen
+            ZephraPtr_ProcessResult r = run(bounds);
+            EXPECT_EQ(r.pointerState, 0u) << r.x << ", " << r.y;
+            EXPECT_TRUE(inside(r)) << r.x << ", " << r.y;
+
+            // The largest motions there are, relative and aligned; then back
+            // to the centre and pulled towards it by a shake (an off-screen
+            // excursion may leave the pointer marked hidden there).
+            run(delta(INT32_MAX, INT32_MIN, 2));
+            run(delta(INT32_MIN, INT32_MAX, 3));
+            ZephraPtr_Command aimed = command(ZEPHRA_PTR_PROCESS_DELTA_USERFRAME);
+            aimed.data.userframe.delta = {INT32_MAX, INT32_MAX, 0, 4};
+            aimed.data.userframe.angularPosition[0] = 1.0f;
+            run(aimed);
+            r = run(command(ZEPHRA_PTR_RECENTER));
+            EXPECT_TRUE(inside(r)) << r.x << ", " << r.y;
+            engine_->processShakeDetection(r);
+            EXPECT_TRUE(inside(r)) << r.x << ", " << r.y;
+        }
+    }
 }
 
 TEST_F(Engine, GainModes)
