@@ -84,9 +84,11 @@ bool GestureRecognitionProcessor::createGestureCode(const std::vector<int32_t>& 
     }
     const std::size_t samples = dxs.size();
     auto sampleLength = [&](std::size_t i) {
-        // Squares in 64 bits: a delta beyond 46340 units would overflow 32.
-        const int64_t x = dxs[i];
-        const int64_t y = dys[i];
+        // Squares in double: a delta beyond 46340 units would overflow 32
+        // bits and two of -2^31 overflow 64, while double holds every sum of
+        // squares below 2^53 exactly, the same value integer squares give.
+        const double x = dxs[i];
+        const double y = dys[i];
         return std::sqrt(static_cast<float>(x * x + y * y));
     };
     float total = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 namespace {
 
+using gesturetest::Delta;
 using gesturetest::draw;
 using gesturetest::Path;
 using gesturetest::perturbed;
@@ -122,6 +124,33 @@ TEST(Learning, AveragesDirectionsOnTheCircle)
     EXPECT_EQ(digitsOf(learned.data), std::vector<uint8_t>(8, 1));
     // Each training code lies 0.127 sectors off: cost 0.127 * 1.127 / 2 per value.
     EXPECT_NEAR(learned.data.quality, 96.4f, 0.1f);
+}
+
+// The largest deltas a cursor sample can carry are as long as they are: a
+// straight trace of them learns the code of the same direction drawn small.
+TEST(Learning, ExtremeDeltasLearnTheCodeOfTheirDirection)
+{
+    struct Case
+    {
+        Delta extreme;
+        Delta small;
+    };
+    const Case cases[] = {
+        {{INT32_MIN, INT32_MIN}, {-10, -10}}, {{INT32_MAX, INT32_MIN}, {10, -10}},
+        {{INT32_MIN, INT32_MAX}, {-10, 10}},  {{INT32_MAX, INT32_MAX}, {10, 10}},
+        {{INT32_MIN, 0}, {-10, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.extreme.dx << ", " << c.extreme.dy);
+        GestureRecognitionProcessor processor;
+        setCodeLength(processor, 8);
+        const Learned small = learn(processor, {straight(c.small.dx, c.small.dy, 30)});
+        ASSERT_EQ(small.status, VNX_CURSOR_GESTURE_LEARNING_SUCCESS);
+        const Learned extreme = learn(processor, {straight(c.extreme.dx, c.extreme.dy, 30)});
+        EXPECT_EQ(extreme.status, VNX_CURSOR_GESTURE_LEARNING_SUCCESS);
+        EXPECT_EQ(extreme.printed, "");
+        EXPECT_EQ(digitsOf(extreme.data), digitsOf(small.data));
+    }
 }
 
 struct RejectedCase
