@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "common/record.h"
+#include "common/regularFile.h"
 #include "log/BinaryFileRecords.h"
 #include "log/Formatter.h"
 
@@ -243,26 +241,15 @@ BinaryFileReader::BinaryFileReader(const char* path) : impl_(std::make_unique<Im
         return;
     }
     // Only a regular file is read, and that is checked before anything can
-    // block: a FIFO or a device opened without O_NONBLOCK would hold the
-    // caller. A symbolic link is refused as well (O_NOFOLLOW). The size of a
-    // regular file bounds every length read later.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    struct stat status
-    {
-    };
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    d.file = fdopen(fd, "rb");
+    // block: a FIFO or a device would hold the caller. A symbolic link is
+    // refused as well. The size of a regular file bounds every length read
+    // later.
+    uint64_t size = 0;
+    d.file = openRegularFileForReading(path, SymbolicLinks::Refuse, &size);
     if (d.file == nullptr) {
-        ::close(fd);
         return;
     }
-    d.remaining = static_cast<uint64_t>(status.st_size);
+    d.remaining = size;
     BinaryFileHeader header;
     if (!d.read(&header, sizeof(header)) || !(header == BinaryFileHeader{})) {
         d.close();

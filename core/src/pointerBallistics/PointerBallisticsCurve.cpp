@@ -1,11 +1,13 @@
 #include "pointerBallistics/PointerBallisticsCurve.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <locale.h>
 
+#include "common/regularFile.h"
 #include "pointerBallistics/builtInCurves.h"
 #include "pointerBallistics/fopenLocal.h"
 
@@ -189,22 +191,37 @@ bool PointerBallisticsCurve::pointDelete(unsigned)
 
 bool PointerBallisticsCurve::load(const char* path)
 {
-    FILE* file = nullptr;
-    if (path == nullptr || !fopenLocal(&file, path, "r"))
+    // Only a regular file: a FIFO or a device at the path would block the
+    // caller or feed it without end.
+    FILE* file = openRegularFileForReading(path, SymbolicLinks::Follow);
+    if (file == nullptr)
         return false;
     const CNumericLocale numbers;
-    pointClear();
     float minimumVelocity = 0.0f;
     if (std::fscanf(file, "%f\n", &minimumVelocity) != 1) {
         std::fclose(file);
+        pointClear();
         return false;
     }
-    minimumVelocity_ = minimumVelocity;
+    // The points are read aside: a value that is not finite (a "nan" or
+    // "inf", or a number beyond the float range) would make evaluate answer
+    // 0 or infinity, so such a file is refused whole and the curve stays.
+    bool finite = std::isfinite(minimumVelocity);
+    PointList speeds{};
+    PointList gains{};
     float speed = 0.0f;
     float gain = 0.0f;
-    while (std::fscanf(file, "%f,%f\n", &speed, &gain) == 2)
-        appendPoint(speed, gain);
+    while (finite && std::fscanf(file, "%f,%f\n", &speed, &gain) == 2) {
+        finite = std::isfinite(speed) && std::isfinite(gain);
+        speeds.append(speed);
+        gains.append(gain);
+    }
     std::fclose(file);
+    if (!finite)
+        return false;
+    minimumVelocity_ = minimumVelocity;
+    speeds_ = speeds;
+    gains_ = gains;
     return true;
 }
 

@@ -56,8 +56,9 @@ class PointerBallisticsCurve
 
     /// Reads a curve file: the minimum velocity on the first line, then one
     /// "speed,gain" pair per line until a line does not parse (points past
-    /// 100 are dropped). False, curve unchanged, when the file cannot be
-    /// opened; false with no points when the first line is not a number.
+    /// 100 are dropped). False, curve unchanged, when the path is not a
+    /// regular file that can be opened or a value read is not finite; false
+    /// with no points when the first line is not a number.
     bool load(const char* path);
     /// Writes the curve in the format `load` reads; false when the file
     /// cannot be written.

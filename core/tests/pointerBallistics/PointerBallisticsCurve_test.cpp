@@ -1,12 +1,18 @@
 #include "pointerBallistics/PointerBallisticsCurve.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace vnx {
 namespace {
@@ -237,6 +243,68 @@ TEST_F(CurveFile, AMissingFileFailsAndChangesNothing)
     EXPECT_FALSE(curve.load(nullptr));
     EXPECT_EQ(curve.pointCount(), 29u);
     EXPECT_EQ(curve.getMinimumVelocity(), 0.02f);
+}
+
+/// Whether a curve still is the Approved one it started as.
+void expectApproved(const Curve& curve)
+{
+    Curve approved;
+    EXPECT_EQ(curve.pointCount(), approved.pointCount());
+    EXPECT_EQ(curve.getMinimumVelocity(), approved.getMinimumVelocity());
+    for (const float speed : {0.01f, 0.1f, 0.4f, 2.0f, 7.0f})
+        EXPECT_EQ(curve.evaluate(0.008f, speed), approved.evaluate(0.008f, speed)) << speed;
+}
+
+TEST_F(CurveFile, ValuesThatAreNotFiniteRefuseTheFileAndKeepTheCurve)
+{
+    std::string hundredAndOne = "0.02\n";
+    for (int i = 0; i < 100; ++i)
+        hundredAndOne += std::to_string(i * 0.05) + "," + std::to_string(100 + i) + "\n";
+    const std::string texts[] = {
+        "nan\n0.1,100\n",
+        "inf\n0.1,100\n",
+        "0.02\n0.1,100\nnan,200\n0.5,300\n",
+        "0.02\n0.1,100\n0.2,inf\n",
+        "0.02\n-inf,100\n",
+        "0.02\n0.1,1e39\n",          // beyond the float range: read as infinity
+        hundredAndOne + "7.0,nan\n", // even where the points are past 100
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        write(text);
+        Curve curve;
+        EXPECT_FALSE(curve.load(path()));
+        expectApproved(curve);
+    }
+}
+
+TEST_F(CurveFile, OnlyARegularFileIsReadAndNothingElseBlocksTheCaller)
+{
+    ASSERT_EQ(mkfifo(path(), 0600), 0);
+    // A FIFO without a writer: load must not wait for one. Should it wait
+    // anyway, a writer comes and goes after a generous bound so that the
+    // test ends and reports it.
+    Curve fromFifo;
+    std::promise<bool> loaded;
+    std::future<bool> result = loaded.get_future();
+    std::thread reader([&] { loaded.set_value(fromFifo.load(path())); });
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "load waited on a FIFO";
+        const int writer = ::open(path(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    reader.join();
+    EXPECT_FALSE(result.get());
+    expectApproved(fromFifo);
+
+    for (const std::string& other :
+         {std::filesystem::temp_directory_path().string(), std::string("/dev/null")}) {
+        SCOPED_TRACE(other);
+        Curve curve;
+        EXPECT_FALSE(curve.load(other.c_str()));
+        expectApproved(curve);
+    }
 }
 
 TEST_F(CurveFile, SaveWritesWhatLoadReadsBack)
