@@ -62,6 +62,10 @@ TEST(WholeProgram, InBlackoutModeTheSimulatedClickStartsImpresssShowAndBlanksIt5
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("runtime")));
+    // Private, or the program falls back to a runtime folder shared with
+    // every program of the user running meanwhile.
+    ASSERT_TRUE(QFile::setPermissions(data.filePath(QStringLiteral("runtime")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     // LibreOffice's program, as far as the program asks it anything.
     StubPrograms libreOffice;
     libreOffice.write(QStringLiteral("bin"), QStringLiteral("soffice"),
@@ -329,11 +333,20 @@ bool alertWindowShown()
 }
 
 /// The whole program with its settings under `data`, in the environment's
-/// session plus `extra`.
-void startProgram(QProcess& program, const QString& data, const QMap<QString, QString>& extra = {})
+/// session plus `extra`; LibreOffice's program is a stand-in from `stubs`,
+/// as the real one may take long to answer on a busy machine.
+void startProgram(QProcess& program, StubPrograms& stubs, const QString& data,
+                  const QMap<QString, QString>& extra = {})
 {
+    // A runtime folder open to others is refused for one shared by every
+    // program of the user, where a program running meanwhile would take
+    // this one's start for a second start.
     QDir().mkpath(data + QStringLiteral("/runtime"));
+    QFile::setPermissions(data + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    stubs.write(QStringLiteral("bin"), QStringLiteral("soffice"), QStringLiteral("echo 'LibreOffice 7.4.7.2 40(Build:2)'"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"),
+                       stubs.path(QStringLiteral("bin")) + QLatin1Char(':') + environment.value("PATH"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), data + QStringLiteral("/runtime"));
     environment.insert(QStringLiteral("VNX_LOG_GLOBAL_LEVEL"), QStringLiteral("OFF"));
@@ -352,7 +365,8 @@ void alertThenSigterm(QProcess& program)
 {
     const auto deadline = SteadyClock::now() + 60s;
     while (!alertWindowShown() && SteadyClock::now() < deadline && program.state() == QProcess::Running) {
-        std::this_thread::sleep_for(20ms);
+        // Reads what the program prints meanwhile: a full pipe would stop it.
+        program.waitForReadyRead(20);
     }
     ASSERT_TRUE(alertWindowShown()) << program.readAll().toStdString();
     const auto sent = SteadyClock::now();
@@ -374,10 +388,11 @@ TEST(WholeProgram, SigtermEndsItWhileTheWaylandAlertIsOpen)
 {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
+    StubPrograms stubs;
     QProcess program;
     // The session alert of a Wayland session; the program itself still talks
     // to this X server.
-    startProgram(program, data.path(), {{QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}});
+    startProgram(program, stubs, data.path(), {{QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}});
     ASSERT_TRUE(program.waitForStarted());
     alertThenSigterm(program);
 }
@@ -409,8 +424,9 @@ TEST(WholeProgram, DamagedSettingsAreSetAsideToldAndReplacedByTheDefaults)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.bytes);
         }
+        StubPrograms stubs;
         QProcess program;
-        startProgram(program, data.path());
+        startProgram(program, stubs, data.path());
         ASSERT_TRUE(program.waitForStarted());
         // The alert says where the file is kept; the logout ends it.
         alertThenSigterm(program);
