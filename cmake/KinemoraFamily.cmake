@@ -165,5 +165,8 @@ function(kinemora_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The rigs of one family's tests serve the tests of others, included as
+  # "<family>/<rig>.h" (e.g. "sensorFusionModule/fusionRig.h").
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()

@@ -1,3 +1,3 @@
 #pragma once
 
-#include "../support/scopedEnv.h"
+#include "../../support/scopedEnv.h"

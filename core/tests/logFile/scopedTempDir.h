@@ -1,3 +1,3 @@
 #pragma once
 
-#include "../support/scopedTempDir.h"
+#include "../../support/scopedTempDir.h"

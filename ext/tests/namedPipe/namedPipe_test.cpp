@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/scopedEnv.h"
+#include "support/scopedEnv.h"
 #include "deviceDomain/FileHandleListenerInterface.h"
 #include "support/fifoDirectory.h"
 #include "namedPipe/NamedPipe.h"
