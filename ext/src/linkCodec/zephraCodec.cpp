@@ -1,6 +1,7 @@
 // The exported codec functions: the two dispatchers and one thin function per
 // message type, all driven by the message table.
 
+#include <cstdint>
 #include <cstring>
 
 #include "linkCodec/decodeRoutes.h"
@@ -30,17 +31,28 @@ uint8_t* bytesOf(zephra_message* message)
     return reinterpret_cast<uint8_t*>(message);
 }
 
+// The whole argument names the version: cut to its low byte, 256 or -256
+// would pass for version 0 and 257 for version 1.
+bool isKnownVersion(int version)
+{
+    return version >= 0 && version < kVersionCount;
+}
+
 int decodeAs(uint32_t type, const uint8_t* report, int length, zephra_message* message, int versionArg,
              Caller caller)
 {
     if (report == nullptr || message == nullptr) {
         return kNullArgument;
     }
-    const uint8_t version = static_cast<uint8_t>(versionArg);
-    message->protocolVersion = version;
-    if (version >= kVersionCount) {
+    // The message keeps the version it was asked for where its byte can hold
+    // it, also when the version is then refused.
+    if (versionArg >= 0 && versionArg <= UINT8_MAX) {
+        message->protocolVersion = static_cast<uint8_t>(versionArg);
+    }
+    if (!isKnownVersion(versionArg)) {
         return kVersionUnsupported;
     }
+    const auto version = static_cast<uint8_t>(versionArg);
     const MessageLayout& layout = kMessageLayouts[type];
     const Form& form = layout.forms[version];
     if (!form.exists()) {
@@ -114,10 +126,10 @@ extern "C" int zephra_decode_message(const uint8_t* report, int length, zephra_m
     if (length <= 0) {
         return kNothingToDo;
     }
-    const uint8_t version = static_cast<uint8_t>(versionArg);
-    if (version >= kVersionCount) {
+    if (!isKnownVersion(versionArg)) {
         return kVersionUnsupported;
     }
+    const auto version = static_cast<uint8_t>(versionArg);
     int16_t type = kDecodeRoutes.byReport[version][report[0]];
     if (type >= DecodeRoutes::kBySubId) {
         // The sub-id must be inside the report before it can name the type.

@@ -60,9 +60,9 @@ ZEPHRA_STATIC_ASSERT(sizeof(zephra_message) == 80, "size of zephra_message");
 /// The longest report of any type and version.
 #define ZEPHRA_MAX_REPORT_LENGTH 96
 
-/// Decodes `length` report bytes read in protocol `version` (its low byte):
-/// picks the type from the report id and sub-id, writes its code into the
-/// message, then decodes the body.
+/// Decodes `length` report bytes read in protocol `version` (0, 1 or 2; any
+/// other value answers -27): picks the type from the report id and sub-id,
+/// writes its code into the message, then decodes the body.
 int zephra_decode_message(const uint8_t* report, int length, zephra_message* message, int version);
 
 /// Encodes the message as a report of its type in its protocol version into

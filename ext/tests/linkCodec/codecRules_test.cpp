@@ -51,22 +51,40 @@ TEST(LinkCodecRules, EmptyOrNegativeLengthAnswersMinusOneWhateverTheVersion)
     }
 }
 
-TEST(LinkCodecRules, VersionIsTheLowByteOfTheArgument)
+TEST(LinkCodecRules, OnlyVersionsZeroToTwoAreDecoded)
 {
+    // A version-2 SDA report: only version 2 reads it; version 0 knows the
+    // boot status report alone. Every version outside 0-2 is refused whole,
+    // whatever its low byte says.
+    struct Case
+    {
+        int version;
+        int dispatched;
+        int direct;
+    };
+    const Case cases[] = {
+        {-256, -27, -27}, {-1, -27, -27},  {0, -26, -27},   {2, 0, 0},
+        {3, -27, -27},    {256, -27, -27}, {257, -27, -27}, {65536, -27, -27},
+    };
     std::vector<uint8_t> report(22, 0);
     report[0] = 36;
-    zephra_message m = blankMessage();
-    EXPECT_EQ(zephra_decode_message(report.data(), 22, &m, 3), -27);
-    EXPECT_EQ(zephra_decode_message(report.data(), 22, &m, 0x103), -27);
-    EXPECT_EQ(m.messageType, kUnwrittenType);
-    EXPECT_EQ(zephra_decode_message(report.data(), 22, &m, 0x102), 0);
-    EXPECT_EQ(m.messageType, zephra_typeSDA);
-    EXPECT_EQ(m.protocolVersion, 2);
+    for (const Case& c : cases) {
+        zephra_message m = blankMessage();
+        EXPECT_EQ(zephra_decode_message(report.data(), 22, &m, c.version), c.dispatched) << c.version;
+        EXPECT_EQ(m.messageType, c.dispatched == 0 ? uint32_t(zephra_typeSDA) : kUnwrittenType) << c.version;
+        m = blankMessage();
+        EXPECT_EQ(zephra_decodeSDA(report.data(), 22, &m, c.version), c.direct) << c.version;
+    }
 
-    // A per-type decoder stores the version it was given before refusing it.
-    m = blankMessage();
-    EXPECT_EQ(zephra_decodeSDA(report.data(), 22, &m, 0x203), -27);
+    // A per-type decoder stores the version it was given before refusing
+    // it, where the version byte can hold it.
+    zephra_message m = blankMessage();
+    EXPECT_EQ(zephra_decodeSDA(report.data(), 22, &m, 3), -27);
     EXPECT_EQ(m.protocolVersion, 3);
+    m = blankMessage();
+    const uint8_t unwritten = m.protocolVersion;
+    EXPECT_EQ(zephra_decodeSDA(report.data(), 22, &m, 0x203), -27);
+    EXPECT_EQ(m.protocolVersion, unwritten);
 }
 
 TEST(LinkCodecRules, ShortReportIsRefusedBeforeItsSubIdIsRead)
