@@ -118,7 +118,9 @@ int ZephraDcdManager::writeDcd(const vnx_DomainGuid_s& guid, const vnx_dcdData_s
 int ZephraDcdManager::readDcd(const vnx_DomainGuid_s& guid, vnx_dcdData_s* buffer, size_t capacity,
                               size_t* size)
 {
-    if (buffer == nullptr || size == nullptr) {
+    // Every answer writes the record's head: a buffer without room for it
+    // is refused before anything is written.
+    if (buffer == nullptr || size == nullptr || capacity < sizeof(vnx_dcdData_s)) {
         return VNX_STATUS_INVALID_PARAMETER;
     }
     buffer->size = 0;

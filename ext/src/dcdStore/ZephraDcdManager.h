@@ -37,7 +37,9 @@ class ZephraDcdManager
     /// (unchecked: the module that takes the DCD validates it). 0 with the
     /// count in `*size` when at least one byte was read; 2 when there is no
     /// such regular file (first four bytes of the buffer zeroed) or it is
-    /// empty. Links, FIFOs and other non-regular files count as missing.
+    /// empty. Links, FIFOs and other non-regular files count as missing. -2,
+    /// with nothing written, for a null argument or a capacity below the
+    /// record's 4-byte head.
     static int readDcd(const vnx_DomainGuid_s& guid, vnx_dcdData_s* buffer, size_t capacity, size_t* size);
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -236,6 +237,35 @@ TEST_F(DcdStoreTest, ReadingAnswersAsMissingForAnythingButARegularFile)
                   std::vector<uint8_t>(c.zeroed, 0))
             << c.what;
         EXPECT_EQ(buffer[c.zeroed], 0xEE) << c.what;
+    }
+}
+
+TEST_F(DcdStoreTest, ABufferWithoutRoomForTheRecordsHeadIsRefusedUntouched)
+{
+    // With and without a file: every answer would write the head, so a
+    // smaller buffer is refused before anything is written into it.
+    for (const bool present : {false, true}) {
+        std::filesystem::remove(file_);
+        if (present) {
+            writeFileBytes(file_, std::vector<uint8_t>(260, 0x5A));
+        }
+        for (size_t capacity = 0; capacity < sizeof(vnx_dcdData_s); ++capacity) {
+            // A block of exactly the capacity, so that a write past it shows.
+            std::vector<uint8_t> buffer(std::max<size_t>(capacity, 1), 0xEE);
+            size_t size = 77;
+            EXPECT_EQ(ZephraDcdManager::readDcd(manualGuid(), reinterpret_cast<vnx_dcdData_s*>(buffer.data()),
+                                                capacity, &size),
+                      -2)
+                << present << " " << capacity;
+            EXPECT_EQ(size, 77u);
+            EXPECT_EQ(buffer, std::vector<uint8_t>(buffer.size(), 0xEE)) << present << " " << capacity;
+        }
+        std::vector<uint8_t> head(sizeof(vnx_dcdData_s), 0xEE);
+        size_t size = 0;
+        EXPECT_EQ(ZephraDcdManager::readDcd(manualGuid(), reinterpret_cast<vnx_dcdData_s*>(head.data()),
+                                            head.size(), &size),
+                  present ? 0 : 2);
+        EXPECT_EQ(head, std::vector<uint8_t>(head.size(), present ? 0x5A : 0));
     }
 }
 
