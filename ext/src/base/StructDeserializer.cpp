@@ -94,6 +94,10 @@ int StructDeserializer::handle(const vnx_Struct_s* record)
     if (records_.size() >= start_.recordCount) {
         return VNX_STATUS_INVALID_MESSAGE;
     }
+    // Every later reader of the copy reads its whole header.
+    if (record->size < sizeof(vnx_Struct_s)) {
+        return VNX_STATUS_INVALID_MESSAGE;
+    }
     if (isSerialization(record, VNX_KIND_FORMAT)) {
         if (record->size < sizeof end_) {
             return VNX_STATUS_INVALID_MESSAGE;

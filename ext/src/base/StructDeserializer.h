@@ -28,9 +28,10 @@ class StructDeserializer
     /// 980 a head record started a batch, or a record joined it;
     /// 0 the closing record ended the batch (then call retrieve);
     /// 981 a record outside any batch, closing records included (nothing
-    /// kept); -1030 a record past the batch's announced count, or a head
-    /// record announcing fewer than 2 or more than kMaxRecords records or
-    /// too short to be one (nothing kept); -2 for null.
+    /// kept); -1030 a record past the batch's announced count, a record
+    /// whose size is below its own 16-byte header, or a head record
+    /// announcing fewer than 2 or more than kMaxRecords records or too short
+    /// to be one (nothing kept); -2 for null.
     /// A head record during a batch throws the unfinished batch away.
     int handle(const vnx_Struct_s* record);
 

@@ -105,6 +105,30 @@ TEST(StructDeserializer, RefusesBatchesThatDoNotKeepToTheirCount)
     EXPECT_EQ(deserializer.handle(nullptr), -2);
 }
 
+TEST(StructDeserializer, ARecordShorterThanItsHeaderIsRefusedAndTheBatchGoesOn)
+{
+    for (const uint16_t size : {0, 2, 8, 15}) {
+        SampleBatch batch;
+        const auto records = batch.serialized();
+        // The header is all there; its size field claims less.
+        vnx_StructOutput_s shortRecord = batch.acc.output;
+        shortRecord.header.size = size;
+        StructDeserializer deserializer;
+        EXPECT_EQ(offer(deserializer, {records[0], records[1]}), (std::vector<int>{980, 980}));
+        EXPECT_EQ(deserializer.handle(&shortRecord.header), -1030) << size;
+        // Nothing of it was kept: the announced records still complete the
+        // batch.
+        EXPECT_EQ(offer(deserializer, {records.begin() + 2, records.end()}),
+                  (std::vector<int>{980, 980, 980, 0}))
+            << size;
+        size_t n = 0;
+        const vnx_StructOutput_s** outputs = nullptr;
+        const vnx_StructFormat_s** formats = nullptr;
+        ASSERT_EQ(deserializer.retrieve(n, outputs, formats), 0);
+        EXPECT_EQ(n, 2u);
+    }
+}
+
 TEST(StructDeserializer, BatchWhoseRecordsDoNotMatchItsHeadIsNotHandedOut)
 {
     SampleBatch batch;
