@@ -3,8 +3,10 @@
 // Handle registry: turns objects that the library hands to clients into
 // opaque handle values, and handle values back into objects.
 //
-// A handle value is not an address: it is a slot number (low 32 bits) and the
-// slot's generation (high 32 bits). Removing a handle moves its slot to the
+// A handle value is not an address: it is a slot number (low 24 bits), the
+// registry's tag (the next 8 bits) and the slot's generation (high 32 bits).
+// Registries of different kinds of objects take different tags, so a handle
+// of one kind passed where another kind is expected names nothing. Removing a handle moves its slot to the
 // next generation, so a destroyed handle never names another object, not even
 // one that the allocator placed at the old object's address; a slot whose
 // generation would wrap is never used again. 0 is never a handle value.
@@ -48,8 +50,13 @@ template <class T> class HandleRegistry
     static constexpr std::uint32_t kBlockSlots = 256;
     static constexpr std::uint32_t kBlockCount = 4096;
     static constexpr std::uint32_t kCapacity = kBlockSlots * kBlockCount;
+    /// Where the tag sits in a handle value; the slot number lies below it.
+    static constexpr unsigned kTagShift = 24;
+    static constexpr HandleValue kIndexMask = (HandleValue{1} << kTagShift) - 1;
+    static_assert(kCapacity - 1 <= kIndexMask, "slot numbers stay below the tag");
 
-    HandleRegistry() = default;
+    /// A registry whose handle values carry `tag`.
+    explicit HandleRegistry(std::uint8_t tag = 0) noexcept : tag_(tag) {}
     HandleRegistry(const HandleRegistry&) = delete;
     HandleRegistry& operator=(const HandleRegistry&) = delete;
     /// Frees the slots; objects still registered are not destroyed.
@@ -88,7 +95,8 @@ template <class T> class HandleRegistry
         Slot& slot = slotAt(index);
         slot.object.store(object, std::memory_order_release);
         ++live_;
-        return static_cast<HandleValue>(slot.generation.load(std::memory_order_relaxed)) << 32 | index;
+        return static_cast<HandleValue>(slot.generation.load(std::memory_order_relaxed)) << 32 |
+               static_cast<HandleValue>(tag_) << kTagShift | index;
     }
 
     /// The object of a live handle value; null for 0, a removed handle or any
@@ -114,7 +122,7 @@ template <class T> class HandleRegistry
         --live_;
         if (next != 0) {
             // Capacity was reserved when the slot was opened.
-            free_.push_back(static_cast<std::uint32_t>(value & 0xFFFFFFFFu));
+            free_.push_back(static_cast<std::uint32_t>(value & kIndexMask));
         }
         return object;
     }
@@ -140,9 +148,10 @@ template <class T> class HandleRegistry
 
     const Slot* liveSlot(HandleValue value) const noexcept
     {
-        const auto index = static_cast<std::uint32_t>(value & 0xFFFFFFFFu);
+        const auto index = static_cast<std::uint32_t>(value & kIndexMask);
+        const auto tag = static_cast<std::uint8_t>(value >> kTagShift);
         const auto generation = static_cast<std::uint32_t>(value >> 32);
-        if (generation == 0 || index >= kCapacity) {
+        if (generation == 0 || tag != tag_ || index >= kCapacity) {
             return nullptr;
         }
         const Slot* block = blocks_[index / kBlockSlots].load(std::memory_order_acquire);
@@ -156,6 +165,7 @@ template <class T> class HandleRegistry
         return &slot;
     }
 
+    const std::uint8_t tag_;
     mutable std::mutex mutex_;
     std::array<std::atomic<Slot*>, kBlockCount> blocks_{};
     std::uint32_t opened_ = 0;        ///< slots handed out at least once

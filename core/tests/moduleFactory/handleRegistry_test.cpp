@@ -52,6 +52,31 @@ TEST(HandleRegistry, ValuesItNeverGaveAreNotHandles)
     EXPECT_EQ(registry.size(), 1u);
 }
 
+TEST(HandleRegistry, RegistriesWithDifferentTagsNeverShareAValue)
+{
+    // Two registries filled alike: each handle is found by its own registry
+    // only, also where slot and generation are the same.
+    Registry domains(0xD0);
+    Registry devices(0xDE);
+    Registry untagged;
+    int objects[3] = {};
+    std::vector<vnx::HandleValue> values;
+    for (Registry* registry : {&domains, &devices, &untagged}) {
+        for (int& object : objects) {
+            values.push_back(registry->add(&object));
+        }
+    }
+    const Registry* owners[] = {&domains, &devices, &untagged};
+    for (size_t i = 0; i < values.size(); ++i) {
+        for (size_t r = 0; r < 3; ++r) {
+            const int* expected = r == i / 3 ? &objects[i % 3] : nullptr;
+            EXPECT_EQ(owners[r]->find(values[i]), expected) << std::hex << values[i] << " in " << r;
+        }
+    }
+    EXPECT_EQ(devices.remove(values[0]), nullptr) << "another registry's handle is not removed";
+    EXPECT_EQ(domains.find(values[0]), &objects[0]);
+}
+
 TEST(HandleRegistry, ReusedSlotsGetNewValues)
 {
     Registry registry;

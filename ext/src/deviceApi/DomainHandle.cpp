@@ -74,7 +74,7 @@ namespace vnx::api {
 
 HandleRegistry<vnx_DomainHandle_s>& domainHandles()
 {
-    static HandleRegistry<vnx_DomainHandle_s> handles;
+    static HandleRegistry<vnx_DomainHandle_s> handles(kDomainHandleTag);
     return handles;
 }
 

@@ -249,6 +249,49 @@ TEST_F(DeviceApiTest, ADeviceRemovedByItsOwnCommandLeavesADeadHandle)
     vnx_Domain_process(domain_);
 }
 
+TEST_F(DeviceApiTest, AHandleOfTheOtherKindNamesNothing)
+{
+    // Domains and devices made side by side, so that their slots line up.
+    std::vector<vnx_DomainHandle_s*> domains = {domain_};
+    for (int i = 0; i < 2; ++i) {
+        domains.push_back(vnx_DomainFactory_createDomain(kTestDomainType));
+        ASSERT_NE(domains.back(), nullptr);
+    }
+    const vnx_StructConfig_s config = testDeviceConfig();
+    std::vector<vnx_DeviceHandle_s*> devices;
+    for (vnx_DomainHandle_s* domain : domains) {
+        for (int i = 0; i < 2; ++i) {
+            devices.push_back(vnx_Domain_createDevice(domain, &config));
+            ASSERT_NE(devices.back(), nullptr);
+        }
+    }
+    const int liveDevices = factory_.liveDevices;
+
+    for (vnx_DeviceHandle_s* device : devices) {
+        auto* asDomain = reinterpret_cast<vnx_DomainHandle_s*>(device);
+        EXPECT_EQ(vnx_Domain_process(asDomain), -2);
+        EXPECT_EQ(vnx_Domain_getType(asDomain), 0);
+        EXPECT_EQ(vnx_Domain_createDevice(asDomain, &config), nullptr);
+        EXPECT_EQ(vnx_DomainFactory_destroyDomain(asDomain), VNX_STATUS_INTERNAL_ERROR);
+    }
+    for (vnx_DomainHandle_s* domain : domains) {
+        auto* asDevice = reinterpret_cast<vnx_DeviceHandle_s*>(domain);
+        EXPECT_EQ(vnx_Device_open(asDevice), -2);
+        EXPECT_EQ(vnx_Device_getType(asDevice), 0);
+        EXPECT_EQ(vnx_Device_getDomain(asDevice), nullptr);
+    }
+
+    // Nothing reached a domain or a device.
+    EXPECT_EQ(factory_.liveDevices, liveDevices);
+    for (size_t i = 0; i < devices.size(); ++i) {
+        EXPECT_EQ(vnx_Device_isOpen(devices[i]), 0);
+        EXPECT_EQ(vnx_Device_getDomain(devices[i]), domains[i / 2]);
+    }
+    for (size_t i = 1; i < domains.size(); ++i) {
+        EXPECT_EQ(vnx_DomainFactory_destroyDomain(domains[i]), 0);
+    }
+}
+
 TEST_F(DeviceApiTest, ADeviceRemovedFromItsOwnOutputCallbackGoesAfterTheCall)
 {
     vnx_DeviceHandle_s* device = createDevice();
