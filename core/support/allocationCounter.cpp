@@ -11,6 +11,24 @@
 namespace {
 std::atomic<long> allocations{0};
 std::atomic<bool> failing{false};
+std::atomic<bool> limited{false};
+std::atomic<std::size_t> bytesLeft{0};
+
+// Takes `size` bytes from what the current limit leaves; false when they are
+// not there.
+bool withinLimit(std::size_t size)
+{
+    if (!limited.load(std::memory_order_relaxed)) {
+        return true;
+    }
+    std::size_t left = bytesLeft.load(std::memory_order_relaxed);
+    do {
+        if (size > left) {
+            return false;
+        }
+    } while (!bytesLeft.compare_exchange_weak(left, left - size, std::memory_order_relaxed));
+    return true;
+}
 
 } // namespace
 
@@ -59,7 +77,7 @@ namespace {
 void* allocate(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (failing.load(std::memory_order_relaxed)) {
+    if (failing.load(std::memory_order_relaxed) || !withinLimit(size)) {
         throw std::bad_alloc();
     }
     // Not through the counted malloc: one operator new counts once.
@@ -88,6 +106,17 @@ vnx::test::FailingAllocations::FailingAllocations() noexcept
 vnx::test::FailingAllocations::~FailingAllocations()
 {
     failing.store(false, std::memory_order_relaxed);
+}
+
+vnx::test::AllocationLimit::AllocationLimit(std::size_t bytes) noexcept
+{
+    bytesLeft.store(bytes, std::memory_order_relaxed);
+    limited.store(true, std::memory_order_relaxed);
+}
+
+vnx::test::AllocationLimit::~AllocationLimit()
+{
+    limited.store(false, std::memory_order_relaxed);
 }
 
 void* operator new(std::size_t size)

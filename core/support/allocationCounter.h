@@ -6,6 +6,8 @@
 // the library. Linking this library replaces the global allocation
 // functions; the count only grows.
 
+#include <cstddef>
+
 namespace vnx::test {
 
 /// Number of calls to any form of global operator new, and (except under
@@ -32,6 +34,20 @@ class FailingAllocations
     ~FailingAllocations();
     FailingAllocations(const FailingAllocations&) = delete;
     FailingAllocations& operator=(const FailingAllocations&) = delete;
+};
+
+/// While the object lives, global operator new grants at most `bytes` in all
+/// (blocks freed meanwhile are not given back); a request beyond what is
+/// left throws std::bad_alloc (the nothrow forms give null), as a memory
+/// limit of the process would. Unlike an address-space limit it holds under
+/// AddressSanitizer too.
+class AllocationLimit
+{
+  public:
+    explicit AllocationLimit(std::size_t bytes) noexcept;
+    ~AllocationLimit();
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
 };
 
 } // namespace vnx::test

@@ -44,6 +44,14 @@ class ModuleManager : public ModuleManagerInterface
     static constexpr size_t kMaxScdSize = 272;
     /// Period assumed when the SCD gives none, microseconds.
     static constexpr uint32_t kDefaultPeriodUs = 8000;
+    /// Largest sample ring a Device config may ask for. The ring holds the
+    /// samples that arrive while the device is not ticked: 16384 samples
+    /// last 16 s at 1 kHz, the fastest rate link-protocol devices report at
+    /// (over two minutes at the presenter's 125 Hz), longer than any pause of
+    /// a client that ticks its domain after each input. The slots are made
+    /// at the first sample: about 270 bytes each, a few MB for the largest
+    /// ring, where an unchecked count could ask for gigabytes.
+    static constexpr uint64_t kMaxBufferedSamples = 16384;
 
     ModuleManager();
     /// term(), then the capture logs are closed.
@@ -57,6 +65,9 @@ class ModuleManager : public ModuleManagerInterface
     /// A Device config gets the stored one; other configs go to the module
     /// (-14 without one).
     int getConfig(vnx_StructConfig_s* config) const override;
+    /// A Device config whose counter width is not 8 or 32, or whose ring is
+    /// larger than kMaxBufferedSamples, is refused with -4 and changes
+    /// nothing. Other configs go to the module (-14 without one).
     int setConfig(const vnx_StructConfig_s* config) override;
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override { return kType; }
@@ -81,7 +92,8 @@ class ModuleManager : public ModuleManagerInterface
                          int result) override;
 
     /// A ring of `n` samples (0 counts as 1); buffered samples are dropped.
-    /// False when the ring cannot be made (the host then has none).
+    /// False, with the ring as it was, for more than kMaxBufferedSamples;
+    /// false when the ring cannot be made (the host then has none).
     bool setMaxBufferedSamples(size_t n);
 
   private:

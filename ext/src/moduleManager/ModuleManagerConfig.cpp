@@ -67,6 +67,17 @@ int ModuleManager::setConfig(const vnx_StructConfig_s* config)
 
 int ModuleManager::setDeviceConfig(const vnx_Device_Config_s& config)
 {
+    // A refused config changes nothing: every check comes before the first
+    // effect.
+    if (config.sampleBaseWidth != 8 && config.sampleBaseWidth != 32) {
+        return VNX_STATUS_INVALID_CONFIG;
+    }
+    if (config.maxBufferedSamplesToProcess > kMaxBufferedSamples) {
+        VNX_LOGF(dftLog_, log::WARN, "Refused a ring of %llu samples: at most %llu",
+                 static_cast<unsigned long long>(config.maxBufferedSamplesToProcess),
+                 static_cast<unsigned long long>(kMaxBufferedSamples));
+        return VNX_STATUS_INVALID_CONFIG;
+    }
     // The interfaces may have changed with the settings.
     inputMatch_.forget();
     // Every change is judged against the settings before this record, also
@@ -103,9 +114,6 @@ int ModuleManager::setDeviceConfig(const vnx_Device_Config_s& config)
             result = VNX_STATUS_INVALID_PARAMETER;
         }
         config_.outputId = previous;
-    }
-    if (config.sampleBaseWidth != 8 && config.sampleBaseWidth != 32) {
-        return VNX_STATUS_INVALID_CONFIG;
     }
     if (config.maxBufferedSamplesToProcess != previous.maxBufferedSamplesToProcess && ring_ != nullptr) {
         ring_.reset();

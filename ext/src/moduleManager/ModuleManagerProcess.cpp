@@ -56,7 +56,7 @@ bool ModuleManager::makeRing(uint64_t slots)
 
 bool ModuleManager::setMaxBufferedSamples(size_t n)
 {
-    return makeRing(n);
+    return n <= kMaxBufferedSamples && makeRing(n);
 }
 
 int ModuleManager::process(size_t n, const vnx_StructOutput_s** outputs, const vnx_StructFormat_s** formats)

@@ -2,6 +2,9 @@
 // handles itself, the others it hands to the module, and the status record
 // that answers a request which asks for one.
 
+#include <cstring>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "common/moduleType.h"
@@ -58,6 +61,57 @@ TEST_F(HostConfigs, ACounterWidthOtherThanEightOrThirtyTwoIsRefused)
     vnx_Device_initConfig(&read);
     ASSERT_EQ(host_->getConfig(&read.config), 0);
     EXPECT_EQ(read.sampleBaseWidth, 8);
+}
+
+TEST_F(HostConfigs, ARefusedDeviceConfigChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t width;
+        uint64_t ring;
+    };
+    const Case cases[] = {
+        {"width 16", 16, 4},
+        {"one sample past the largest ring", 32, ModuleManager::kMaxBufferedSamples + 1},
+        {"ten million samples", 32, 10'000'000},
+        {"the largest count", 8, UINT64_MAX},
+    };
+    FakeModuleScript script;
+    script.type = kFakeType;
+    script.inputInterfaces = {{22, 5}};
+    script.outputInterfaces = {{5}};
+    FakeModuleType& fake = useFake(script);
+    ScopedEnv logDir("VNX_LOGGING_DIR", scratch_.path().c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnx_Device_Config_s kept = deviceConfig(kFakeType);
+        kept.maxBufferedSamplesToProcess = 4;
+        ASSERT_EQ(setDeviceConfig(kept), 0);
+        PresenterSample sample(1);
+        ASSERT_EQ(store(sample), 0);
+        ModuleInterface* module = host_->getModule();
+        ASSERT_NE(module, nullptr);
+
+        // Every field that takes effect before the checks changes too.
+        vnx_Device_Config_s refused = deviceConfig(kExtendedBundle);
+        refused.logRawInput = 1;
+        refused.logOutput = 1;
+        refused.dcdSaveInterval = 5;
+        refused.sampleBaseWidth = c.width;
+        refused.maxBufferedSamplesToProcess = c.ring;
+        EXPECT_EQ(setDeviceConfig(refused), VNX_STATUS_INVALID_CONFIG);
+
+        vnx_Device_Config_s read;
+        vnx_Device_initConfig(&read);
+        ASSERT_EQ(host_->getConfig(&read.config), 0);
+        EXPECT_EQ(std::memcmp(&read, &kept, sizeof read), 0);
+        EXPECT_EQ(host_->getModule(), module);
+        EXPECT_EQ(fake.liveModules(), 1u);
+        for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
+            EXPECT_NE(entry.path().extension(), ".dsf") << entry.path();
+        }
+    }
 }
 
 TEST_F(HostConfigs, ModuleConfigsNeedAModule)

@@ -7,6 +7,7 @@
 #include "extCommon/extStatusCode.h"
 #include "hostFixture.h"
 #include "support/FakeModule.h"
+#include "support/allocationCounter.h"
 #include "support/logCapture.h"
 
 namespace vnx::testsupport {
@@ -105,6 +106,49 @@ TEST_F(SampleRoad, ALargerRingRunsEverySampleOldestFirst)
         run.push_back(runSampleNumber(call));
     }
     EXPECT_EQ(run, (std::vector<int32_t>{7, 8, 9, 10}));
+}
+
+TEST_F(SampleRoad, ARingOfTenMillionIsRefusedAndTheRingInUseStays)
+{
+    FakeModuleType& fake = useFake(presenterModule());
+    vnx_Device_Config_s config = deviceConfig(kFakeType);
+    config.maxBufferedSamplesToProcess = 4;
+    ASSERT_EQ(setDeviceConfig(config), 0);
+    PresenterSample first(1);
+    ASSERT_EQ(store(first), 0);
+
+    // Far more than a working device needs, far less than gigabytes of
+    // ring slots.
+    const test::AllocationLimit limit(64u << 20);
+    config.maxBufferedSamplesToProcess = 10'000'000;
+    EXPECT_EQ(setDeviceConfig(config), VNX_STATUS_INVALID_CONFIG);
+    for (int32_t counter : {2, 3, 4}) {
+        PresenterSample sample(counter);
+        ASSERT_EQ(store(sample), 0);
+    }
+    EXPECT_EQ(host_->process(), 0);
+    // The ring of four kept every sample.
+    EXPECT_TRUE(device_.deviceStatuses(VNX_DEVICE_STATUS_SAMPLES_OVERWRITTEN).empty());
+    std::vector<int32_t> run;
+    for (const FakeCall& call : fake.calls("process")) {
+        run.push_back(runSampleNumber(call));
+    }
+    EXPECT_EQ(run, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(host_->setMaxBufferedSamples(10'000'000));
+}
+
+TEST_F(SampleRoad, TheLargestRingIsMadeAndRuns)
+{
+    FakeModuleType& fake = useFake(presenterModule());
+    vnx_Device_Config_s config = deviceConfig(kFakeType);
+    config.maxBufferedSamplesToProcess = ModuleManager::kMaxBufferedSamples;
+    ASSERT_EQ(setDeviceConfig(config), 0);
+    const test::AllocationLimit limit(64u << 20);
+    PresenterSample sample(7);
+    ASSERT_EQ(store(sample), 0);
+    EXPECT_EQ(host_->process(), 0);
+    ASSERT_EQ(fake.calls("process").size(), 1u);
+    EXPECT_EQ(runSampleNumber(fake.calls("process")[0]), 7);
 }
 
 TEST_F(SampleRoad, TheInputInterfaceIsTheFirstTheBatchFits)
