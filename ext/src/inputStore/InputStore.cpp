@@ -45,6 +45,7 @@ void InputStore::destroyRecords()
     }
     outputs_.clear();
     formats_.clear();
+    defaultFormats_ = false;
 }
 
 template <class TypeOf, class WithFormat>
@@ -80,9 +81,11 @@ bool InputStore::init(unsigned long n, const vnx_StructOutput_s** outputs, const
         destroyRecords();
         return false;
     }
-    return shape(
+    const bool shaped = shape(
         n, [&](unsigned long i) { return outputs[i] != nullptr ? int(outputs[i]->header.type) : -1; },
         [&](unsigned long i) { return formats == nullptr || formats[i] != nullptr; });
+    defaultFormats_ = shaped && formats == nullptr;
+    return shaped;
 }
 
 bool InputStore::init(unsigned long n, vnx_StructOutput_s** outputs, vnx_StructFormat_s** formats)
@@ -147,12 +150,21 @@ bool InputStore::isValid(unsigned long n, const vnx_StructOutput_s** outputs,
     if (n > 0 && outputs == nullptr) {
         return false;
     }
+    // A batch without Formats fits a store whose Formats are still the
+    // defaults it was given for such a batch, so that a client that sends
+    // none keeps the same records sample after sample.
+    if (formats == nullptr && !defaultFormats_ && n > 0) {
+        return false;
+    }
     for (unsigned long i = 0; i < n; ++i) {
         if (!vnx_Struct_isSimilar(&outputs_[i]->header,
                                   outputs[i] != nullptr ? &outputs[i]->header : nullptr)) {
             return false;
         }
-        const vnx_StructFormat_s* format = formats != nullptr ? formats[i] : nullptr;
+        if (formats == nullptr) {
+            continue;
+        }
+        const vnx_StructFormat_s* format = formats[i];
         if (formats_[i] == nullptr ? format != nullptr
                                    : !vnx_Struct_isSimilar(&formats_[i]->header,
                                                            format != nullptr ? &format->header : nullptr)) {
@@ -179,6 +191,9 @@ void InputStore::store(unsigned long n, const vnx_StructOutput_s** outputs,
         if (formats_[i] != nullptr && formats != nullptr && formats[i] != nullptr) {
             vnx_StructFormat_copy(&formats[i]->header, &formats_[i]->header);
         }
+    }
+    if (formats != nullptr) {
+        defaultFormats_ = false;
     }
     ++stored_;
 }

@@ -45,7 +45,9 @@ class InputStore
 
     /// Whether the batch fits the current shape: same count, every Output
     /// and Format similar (size, type, kind, version) to the stored one, a
-    /// Format present exactly where the store has one.
+    /// Format present exactly where the store has one. A batch without a
+    /// Format array fits a store shaped after such a batch, as long as no
+    /// batch has copied Formats in since.
     bool isValid(unsigned long n, const vnx_StructOutput_s** outputs,
                  const vnx_StructFormat_s** formats) const;
     bool isValid(unsigned long n, vnx_StructOutput_s** outputs, vnx_StructFormat_s** formats) const;
@@ -89,6 +91,8 @@ class InputStore
     std::vector<vnx_StructOutput_s*> outputs_;
     std::vector<vnx_StructFormat_s*> formats_;
     unsigned stored_ = 0;
+    /// The Formats are the defaults made for a batch without Formats.
+    bool defaultFormats_ = false;
     vnx_SerializationModule_Output_s start_;
     vnx_SerializationModule_Format_s end_;
     StructDeserializer deserializer_;

@@ -95,25 +95,60 @@ TEST_F(InputStoreTest, StoreShapesOnceThenReusesItsRecords)
 
 TEST_F(InputStoreTest, StoringAndRetrievingAKeptShapeAllocatesNothing)
 {
-    InputStore store;
-    RawSample sample(0);
-    if (vnx::test::countsCAllocations()) {
-        // The records themselves come from the C allocator.
-        EXPECT_EQ(allocationsDuring([&] { store.init(2, sample.outputs, sample.formats); }), 2 + 4);
+    // With a Format per record, and without a Format array at all (the
+    // store then keeps default Formats of its own).
+    for (const bool withFormats : {true, false}) {
+        SCOPED_TRACE(withFormats ? "with formats" : "without formats");
+        InputStore store;
+        RawSample sample(0);
+        const vnx_StructFormat_s** given = withFormats ? sample.formats : nullptr;
+        if (vnx::test::countsCAllocations()) {
+            // The records themselves come from the C allocator.
+            EXPECT_EQ(allocationsDuring([&] { store.init(2, sample.outputs, given); }), 2 + 4);
+        }
+        store.store(2, sample.outputs, given);
+        unsigned long n = 0;
+        const vnx_StructOutput_s** outputs = nullptr;
+        const vnx_StructFormat_s** formats = nullptr;
+        store.retrieve(n, outputs, formats);
+        const vnx_StructOutput_s* kept[2] = {outputs[0], outputs[1]};
+        const long allocations = allocationsDuring([&] {
+            for (int i = 1; i < 2000; ++i) {
+                RawSample next(i);
+                EXPECT_TRUE(store.isValid(2, next.outputs, withFormats ? next.formats : nullptr));
+                store.store(2, next.outputs, withFormats ? next.formats : nullptr);
+                store.retrieve(n, outputs, formats);
+            }
+        });
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(outputs[0], kept[0]);
+        EXPECT_EQ(outputs[1], kept[1]);
+        EXPECT_EQ(reinterpret_cast<const vnx_DeviceSupport6AG_Output_s*>(outputs[1])->sampleNumber, 1999);
+        EXPECT_NE(formats[0], nullptr);
+        EXPECT_NE(formats[1], nullptr);
     }
-    store.store(2, sample.outputs, sample.formats);
+}
+
+TEST_F(InputStoreTest, FormatsCopiedInAreNotTakenForDefaults)
+{
+    // After a batch with Formats, a batch without them gets fresh default
+    // Formats, not the last batch's.
+    InputStore store;
+    RawSample plain(1);
+    store.store(2, plain.outputs, nullptr);
+    RawSample marked(2);
+    marked.motionFormat.header.instanceId = 0x77;
+    EXPECT_TRUE(store.isValid(2, marked.outputs, marked.formats));
+    store.store(2, marked.outputs, marked.formats);
+    EXPECT_FALSE(store.isValid(2, plain.outputs, nullptr));
+    store.store(2, plain.outputs, nullptr);
     unsigned long n = 0;
     const vnx_StructOutput_s** outputs = nullptr;
     const vnx_StructFormat_s** formats = nullptr;
-    const long allocations = allocationsDuring([&] {
-        for (int i = 1; i < 2000; ++i) {
-            RawSample next(i);
-            store.store(2, next.outputs, next.formats);
-            store.retrieve(n, outputs, formats);
-        }
-    });
-    EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(reinterpret_cast<const vnx_DeviceSupport6AG_Output_s*>(outputs[1])->sampleNumber, 1999);
+    store.retrieve(n, outputs, formats);
+    ASSERT_EQ(n, 2u);
+    EXPECT_EQ(formats[1]->header.instanceId, 0u);
+    EXPECT_TRUE(store.isValid(2, plain.outputs, nullptr));
 }
 
 TEST_F(InputStoreTest, BatchOfAnotherShapeReshapes)
