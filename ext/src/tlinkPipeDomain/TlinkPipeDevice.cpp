@@ -161,7 +161,7 @@ int TlinkPipeDevice::process()
     // once this pass is over.
     return guarded([&] {
         const int ended = readReports();
-        if (ended != VNX_STATUS_IO_NOT_READY) {
+        if (ended != VNX_STATUS_IO_NOT_READY && ended != VNX_STATUS_SUCCESS) {
             VNX_LOGF(dftLog_, log::WARN, "process() Unexpected error from tlinkInPipe_.read");
             close();
             sendStatus(VNX_STATUS_IO_ERROR, VNX_TLINK_DEVICE_STATUS_DEVICE);
@@ -173,7 +173,7 @@ int TlinkPipeDevice::process()
 int TlinkPipeDevice::readReports()
 {
     uint8_t report[TlinkPipe::kMaxPayload];
-    for (;;) {
+    for (size_t frames = 0; frames < kMaxFramesPerProcess; ++frames) {
         size_t length = 0;
         const int status = tlinkInPipe_.read(report, sizeof report, &length);
         if (status != VNX_STATUS_SUCCESS) {
@@ -183,6 +183,7 @@ int TlinkPipeDevice::readReports()
             tlinkPassThroughPipe_.write(report, length);
         }
     }
+    return VNX_STATUS_SUCCESS;
 }
 
 int TlinkPipeDevice::deviceIoReceive(DeviceIOInterface*, const void* bytes, size_t length)

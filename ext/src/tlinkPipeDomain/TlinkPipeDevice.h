@@ -7,6 +7,8 @@
 // pipe. Another process plays, watches or bridges the hardware at the other
 // ends. Bring-up, SCD and motion decoding are TlinkDevice's.
 
+#include <cstddef>
+
 #include "log/DefaultLogger.h"
 #include "tlinkDevice/TlinkDevice.h"
 #include "tlinkPipe/TlinkPipe.h"
@@ -21,6 +23,13 @@ class TlinkPipeDevice : public TlinkDevice, public DeviceIOReceiver
     VNX_EXT_LOG_DEFAULT(TlinkPipeDevice);
 
   public:
+    /// Most frames one process call reads; the rest waits in the in-pipe
+    /// for the next call, so a writer that never pauses cannot hold the
+    /// client's thread. A default FIFO holds about 2500 motion frames; 256
+    /// a call drains it within ten calls, and keeps up with a 1 kHz device
+    /// while the client ticks every 100 ms.
+    static constexpr size_t kMaxFramesPerProcess = 256;
+
     explicit TlinkPipeDevice(TlinkPipeCoordinator* coordinator);
     ~TlinkPipeDevice() override;
 
@@ -39,9 +48,9 @@ class TlinkPipeDevice : public TlinkDevice, public DeviceIOReceiver
     int open() override;
     /// The device closes; the pipes stay open until it is destroyed.
     int close() override;
-    /// Reads every waiting frame into the device, passes what it could not
-    /// decode on, then runs the device's timers. A broken in-pipe closes the
-    /// device and reports (-1011, 0).
+    /// Reads the waiting frames, at most kMaxFramesPerProcess, into the
+    /// device, passes what it could not decode on, then runs the device's
+    /// timers. A broken in-pipe closes the device and reports (-1011, 0).
     int process() override;
 
     /// A report of the device: one frame on the out-pipe (its writer's answer).
@@ -51,6 +60,8 @@ class TlinkPipeDevice : public TlinkDevice, public DeviceIOReceiver
     int removeFromDomain() override;
 
   private:
+    /// The read status that ended the reading: -1010 when the pipe ran
+    /// empty, 0 when the call's share of frames was read.
     int readReports();
 
     vnx_TlinkPipeDevice_Config_s pipeConfig_;

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/statusCode.h"
@@ -151,6 +155,68 @@ TEST_F(TlinkPipeDeviceTest, ReportsTheDeviceCannotReadArePassedOnUnchanged)
     const ssize_t count = ::read(passThrough_, raw, sizeof raw);
     ASSERT_EQ(count, 7);
     EXPECT_EQ(std::vector<uint8_t>(raw, raw + 7), (std::vector<uint8_t>{3, 0, 0, 0, 0xEE, 0x01, 0x02}));
+}
+
+TEST_F(TlinkPipeDeviceTest, AWriterThatNeverPausesHoldsNoCallAndLosesNoFrame)
+{
+    openDevice();
+    // Reports the device cannot read, numbered: each comes out on the
+    // pass-through pipe, so what one call handled is what it passed on.
+    constexpr uint32_t kFrames = 20000;
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        TlinkPipe pipe;
+        if (pipe.open((fifos_ / "in").c_str(), NamedPipe::ACCESS_WRITE, NamedPipe::CREATE_BY_PROPERTY) != 0) {
+            writing = false;
+            return;
+        }
+        for (uint32_t number = 0; number < kFrames; ++number) {
+            uint8_t report[8] = {0xEE, 0x01, 0x02, 0x03};
+            std::memcpy(report + 4, &number, sizeof number);
+            // A full FIFO refuses the whole frame; it is offered again.
+            while (pipe.write(report, sizeof report) == VNX_STATUS_IO_NOT_READY) {
+                std::this_thread::yield();
+            }
+        }
+        writing = false;
+    });
+
+    std::vector<uint32_t> passedOn;
+    std::vector<uint8_t> pending;
+    size_t mostInOneCall = 0;
+    int callsWhileWriting = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (passedOn.size() < kFrames && std::chrono::steady_clock::now() < giveUp) {
+        const bool wasWriting = writing;
+        const bool written = !wasWriting;
+        EXPECT_EQ(device_->process(), 0);
+        callsWhileWriting += wasWriting && writing ? 1 : 0;
+        // Whole frames: each went out in one write of 12 bytes.
+        const std::vector<uint8_t> bytes = vnx::testsupport::readAvailable(passThrough_);
+        pending.insert(pending.end(), bytes.begin(), bytes.end());
+        size_t frames = 0;
+        for (; pending.size() >= 12; pending.erase(pending.begin(), pending.begin() + 12), ++frames) {
+            uint32_t length = 0;
+            std::memcpy(&length, pending.data(), 4);
+            ASSERT_EQ(length, 8u);
+            uint32_t number = 0;
+            std::memcpy(&number, pending.data() + 8, 4);
+            passedOn.push_back(number);
+        }
+        mostInOneCall = std::max(mostInOneCall, frames);
+        if (written && frames == 0) {
+            break; // all written, and the in-pipe ran empty
+        }
+    }
+    writer.join();
+
+    EXPECT_LE(mostInOneCall, TlinkPipeDevice::kMaxFramesPerProcess);
+    EXPECT_GT(callsWhileWriting, 1) << "calls came back while the writer went on";
+    ASSERT_EQ(passedOn.size(), kFrames);
+    for (uint32_t number = 0; number < kFrames; ++number) {
+        ASSERT_EQ(passedOn[number], number) << "every frame once, in order";
+    }
+    EXPECT_TRUE(device_->isOpen());
 }
 
 TEST_F(TlinkPipeDeviceTest, ABrokenInPipeClosesTheDeviceOnce)
