@@ -16,15 +16,28 @@ namespace {
 // Longest part of a text property value that is written.
 constexpr unsigned long kMaxTextLength = 256;
 
-// A text value escaped whole: every character may double.
-struct EscapedText
+// "name=" of a file or channel property, the name escaped like any text.
+void propertyStart(DsfWriterImpl& impl, int channel, const char* name)
 {
-    explicit EscapedText(const char* text)
-    {
-        expand_escapes(text != nullptr ? text : "", chars, kMaxTextLength);
+    if (channel < 0) {
+        impl.printf("! ");
+    } else {
+        impl.printf("!%d ", channel);
     }
-    char chars[2 * kMaxTextLength + 1];
-};
+    impl.printEscaped(name);
+    impl.printf("=");
+}
+
+// `"text"`: at most the first kMaxTextLength characters, escaped.
+void quotedText(DsfWriterImpl& impl, const char* text)
+{
+    impl.printf("\"");
+    impl.printEscaped(text, kMaxTextLength);
+    impl.printf("\"\n");
+}
+
+// File properties are written as channel -1 here.
+constexpr int kFile = -1;
 
 } // namespace
 
@@ -86,6 +99,16 @@ bool DsfWriter::isOpen() const
     return impl_->isOpen();
 }
 
+void DsfWriter::setSizeLimit(uint64_t bytes)
+{
+    impl_->setSizeLimit(bytes);
+}
+
+bool DsfWriter::stoppedAtSizeLimit() const
+{
+    return impl_->stoppedAtSizeLimit();
+}
+
 int DsfWriter::addChannel(ColumnType_e type, Units_e unit, bool withSampleId)
 {
     const int channel = static_cast<int>(++impl_->channelCount);
@@ -129,23 +152,25 @@ void DsfWriter::addMultiColumnChannelEnd()
 
 void DsfWriter::setProperty(const char* name, const char* text)
 {
-    const EscapedText escaped(text);
-    impl_->printf("! %s=\"%s\"\n", name, escaped.chars);
+    propertyStart(*impl_, kFile, name);
+    quotedText(*impl_, text);
 }
 
 void DsfWriter::setProperty(const char* name, double value)
 {
-    impl_->printf("! %s=%f\n", name, value);
+    propertyStart(*impl_, kFile, name);
+    impl_->printf("%f\n", value);
 }
 
 void DsfWriter::setProperty(const char* name, int value)
 {
-    impl_->printf("! %s=%d\n", name, value);
+    propertyStart(*impl_, kFile, name);
+    impl_->printf("%d\n", value);
 }
 
 void DsfWriter::setProperty(const char* name, const unsigned char* bytes, unsigned long count)
 {
-    impl_->printf("! %s=", name);
+    propertyStart(*impl_, kFile, name);
     impl_->printBytes(bytes, count);
     impl_->printf("\n");
 }
@@ -155,15 +180,17 @@ void DsfWriter::setChannelProperty(int channel, const char* name, const char* te
     if (channel < 0) {
         return;
     }
-    const EscapedText escaped(text);
-    impl_->printf("!%d %s=\"%s\"\n", channel, name, escaped.chars);
+    propertyStart(*impl_, channel, name);
+    quotedText(*impl_, text);
 }
 
 void DsfWriter::setChannelProperty(int channel, const char* name, double value)
 {
-    if (channel >= 0) {
-        impl_->printf("!%d %s=%f\n", channel, name, value);
+    if (channel < 0) {
+        return;
     }
+    propertyStart(*impl_, channel, name);
+    impl_->printf("%f\n", value);
 }
 
 void DsfWriter::setChannelProperty(int channel, const char* name, const unsigned char* bytes,
@@ -172,7 +199,7 @@ void DsfWriter::setChannelProperty(int channel, const char* name, const unsigned
     if (channel < 0) {
         return;
     }
-    impl_->printf("!%d %s=", channel, name);
+    propertyStart(*impl_, channel, name);
     impl_->printBytes(bytes, count);
     impl_->printf("\n");
 }
@@ -220,10 +247,12 @@ namespace {
 void eventStart(DsfWriterImpl& impl, int channel, double time, const char* name)
 {
     if (channel == 0) {
-        impl.printf("$ %f, %s(", time, name);
+        impl.printf("$ %f, ", time);
     } else {
-        impl.printf("$%d %f, %s(", channel, time, name);
+        impl.printf("$%d %f, ", channel, time);
     }
+    impl.printEscaped(name);
+    impl.printf("(");
 }
 
 } // namespace
@@ -307,7 +336,9 @@ void DsfWriter::reportMultiColumnEnd()
 
 void DsfWriter::addComment(const char* text)
 {
-    impl_->printf("# %s\n", text != nullptr ? text : "");
+    impl_->printf("# ");
+    impl_->printEscaped(text);
+    impl_->printf("\n");
 }
 
 void expand_escapes(const char* source, char* destination, unsigned long count)
@@ -317,45 +348,9 @@ void expand_escapes(const char* source, char* destination, unsigned long count)
     }
     char* out = destination;
     for (unsigned long i = 0; source != nullptr && i < count && source[i] != '\0'; ++i) {
-        const char c = source[i];
-        char letter = 0;
-        switch (c) {
-        case '\a':
-            letter = 'a';
-            break;
-        case '\b':
-            letter = 'b';
-            break;
-        case '\t':
-            letter = 't';
-            break;
-        case '\n':
-            letter = 'n';
-            break;
-        case '\v':
-            letter = 'v';
-            break;
-        case '\f':
-            letter = 'f';
-            break;
-        case '\r':
-            letter = 'r';
-            break;
-        case '"':
-            letter = '"';
-            break;
-        case '\\':
-            letter = '\\';
-            break;
-        default:
-            break;
-        }
-        if (letter != 0) {
-            *out++ = '\\';
-            *out++ = letter;
-        } else {
-            *out++ = c;
-        }
+        const dsf::EscapedChar escaped = dsf::escapeChar(source[i]);
+        std::memcpy(out, escaped.chars, escaped.length);
+        out += escaped.length;
     }
     *out = '\0';
 }

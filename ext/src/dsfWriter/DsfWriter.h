@@ -6,6 +6,7 @@
 // capture whose file could not be opened never disturbs the device.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace vnx {
@@ -101,6 +102,15 @@ class DsfWriter
     void close();
     bool isOpen() const;
 
+    /// Bytes a file may grow to; 0 (the default) for no limit. The limit is
+    /// checked where a line starts: the first line that would start at or
+    /// past it is not written, the comment "# stopped at the size limit of N
+    /// bytes" ends the file instead and the file is closed, so every line
+    /// written before stays whole. Holds for the open file and later ones.
+    void setSizeLimit(uint64_t bytes);
+    /// Whether the file was closed at its size limit (until the next open).
+    bool stoppedAtSizeLimit() const;
+
     /// Defines the next channel: "+N TIME{s},SAMPLE_ID{samples},NAME[dims]{unit}"
     /// (without the SAMPLE_ID part when `withSampleId` is false). The number.
     int addChannel(ColumnType_e type, Units_e unit, bool withSampleId);
@@ -114,8 +124,9 @@ class DsfWriter
     void addMultiColumnChannelEnd();
 
     // File properties: `! name="text"`, `! name=real`, `! name=integer`,
-    // `! name="01,ab,00"`. Texts are escaped (at most 256 characters are
-    // taken); byte lists always print the first byte.
+    // `! name="01,ab,00"`. Names and texts are escaped as expand_escapes
+    // does (at most 256 characters of a text are taken), so that neither
+    // can end the line; byte lists always print the first byte.
     void setProperty(const char* name, const char* text);
     void setProperty(const char* name, double value);
     void setProperty(const char* name, int value);
@@ -133,7 +144,8 @@ class DsfWriter
     void reportChannel(int channel, double time, int value, bool withSampleId, int sampleId);
     void reportChannel(int channel, double time, double value, bool withSampleId, int sampleId);
 
-    /// Event "$N time, name(a, b)" ("$ time, ..." on channel 0).
+    /// Event "$N time, name(a, b)" ("$ time, ..." on channel 0); the name
+    /// is escaped.
     void reportEvent(int channel, double time, const char* name, double a, double b);
     /// Event whose argument is a byte list: "$N time, name("01,ab")".
     void reportEvent(int channel, double time, const char* name, const unsigned char* bytes,
@@ -152,7 +164,7 @@ class DsfWriter
     /// Ends the sample line.
     void reportMultiColumnEnd();
 
-    /// Comment line "# text".
+    /// Comment line "# text", the text escaped.
     void addComment(const char* text);
 
   private:
@@ -161,8 +173,9 @@ class DsfWriter
 
 /// Escapes at most `count` characters of `source` (stopping at its NUL) into
 /// `destination` and terminates it: BEL, BS, TAB, LF, VT, FF and CR become
-/// \a \b \t \n \v \f \r, a double quote \" and a backslash \\. The
-/// destination must hold 2 * count + 1 characters.
+/// \a \b \t \n \v \f \r, a double quote \" and a backslash \\; any
+/// other control character becomes "?", so that no text starts a new line
+/// for any reader. The destination must hold 2 * count + 1 characters.
 void expand_escapes(const char* source, char* destination, unsigned long count);
 
 } // namespace vnx

@@ -90,4 +90,25 @@ const char* unitName(DsfWriter::Units_e unit)
     return index < std::size(kUnits) ? kUnits[index] : "?";
 }
 
+EscapedChar escapeChar(char c)
+{
+    // Characters written as a backslash and a letter.
+    constexpr struct
+    {
+        char raw;
+        char letter;
+    } kEscapes[] = {{'\a', 'a'}, {'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\v', 'v'},
+                    {'\f', 'f'}, {'\r', 'r'}, {'"', '"'},  {'\\', '\\'}};
+    for (const auto& escape : kEscapes) {
+        if (c == escape.raw) {
+            return {{'\\', escape.letter}, 2};
+        }
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+        return {{'?', 0}, 1};
+    }
+    return {{c, 0}, 1};
+}
+
 } // namespace vnx::dsf

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,84 @@ TEST_F(DsfWriterTest, EventsCommentsAndMultiColumnLines)
                     ".2 4\n");
 }
 
+TEST_F(DsfWriterTest, NoNameTextOrCommentCanStartALine)
+{
+    // Each text tries to end its line and smuggle in a property line.
+    const char* injected = "x\n! injected=\"1\"\r\x1e.1 0.0, 1";
+    const unsigned char bytes[] = {0x01};
+    const std::string text = written([&](DsfWriter& w) {
+        w.setProperty(injected, "v");
+        w.setProperty("t", injected);
+        w.setProperty(injected, 1.0);
+        w.setProperty(injected, 2);
+        w.setProperty(injected, bytes, 1);
+        w.setChannelProperty(1, injected, "v");
+        w.setChannelProperty(1, injected, 1.0);
+        w.setChannelProperty(1, injected, bytes, 1);
+        w.reportEvent(0, 1.0, injected, 1.0, 2.0);
+        w.reportEvent(2, 1.0, injected, bytes, 1);
+        w.addComment(injected);
+    });
+    const std::string escaped = "x\\n! injected=\\\"1\\\"\\r?.1 0.0, 1";
+    // Each line: what comes before the escaped text, and after it.
+    const std::pair<const char*, const char*> lines[] = {
+        {"! ", "=\"v\""},
+        {"! t=\"", "\""},
+        {"! ", "=1.000000"},
+        {"! ", "=2"},
+        {"! ", "=\"01\""},
+        {"!1 ", "=\"v\""},
+        {"!1 ", "=1.000000"},
+        {"!1 ", "=\"01\""},
+        {"$ 1.000000, ", "(1.000000, 2.000000)"},
+        {"$2 1.000000, ", "(\"01\")"},
+        {"# ", ""},
+    };
+    std::string expected;
+    for (const auto& [before, after] : lines) {
+        expected += before + escaped + after + "\n";
+    }
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(DsfWriterTest, AFileStopsWholeAtItsSizeLimit)
+{
+    const std::string path = scratch / "limited.dsf";
+    DsfWriter writer;
+    writer.setSizeLimit(80);
+    ASSERT_EQ(writer.open(path.c_str(), 64), 0);
+    // Three lines of 23 bytes, then a multi-column line of 19 that starts
+    // at 69, below the limit, and ends at 88, past it; the next line would
+    // start past the limit.
+    for (int i = 0; i < 3; ++i) {
+        writer.reportChannel(1, 0.5, 100 + i, 2, 3, true, 7);
+    }
+    writer.reportMultiColumnBegin(2);
+    writer.nextColumn(0.25);
+    writer.nextColumn(1, 2, 3);
+    writer.reportMultiColumnEnd();
+    EXPECT_TRUE(writer.isOpen()) << "the limit is checked where a line starts";
+    EXPECT_FALSE(writer.stoppedAtSizeLimit());
+    writer.reportChannel(1, 0.5, 104, 2, 3, true, 7);
+    EXPECT_FALSE(writer.isOpen());
+    EXPECT_TRUE(writer.stoppedAtSizeLimit());
+    writer.addComment("after");
+    writer.close();
+    EXPECT_EQ(readText(path), ".1 0.500000, 7,100,2,3\n"
+                              ".1 0.500000, 7,101,2,3\n"
+                              ".1 0.500000, 7,102,2,3\n"
+                              ".2 0.250000, 1,2,3\n"
+                              "# stopped at the size limit of 80 bytes\n");
+
+    // The next file starts afresh under the same limit.
+    const std::string next = scratch / "next.dsf";
+    ASSERT_EQ(writer.open(next.c_str(), 0), 0);
+    EXPECT_FALSE(writer.stoppedAtSizeLimit());
+    writer.addComment("again");
+    writer.close();
+    EXPECT_EQ(readText(next), "# again\n");
+}
+
 TEST(ExpandEscapes, EscapesUpToCountCharactersAndStopsAtTheEnd)
 {
     struct Case
@@ -230,6 +309,8 @@ TEST(ExpandEscapes, EscapesUpToCountCharactersAndStopsAtTheEnd)
         {"back\\slash", 4, "back"},
         {"back\\slash", 5, "back\\\\"},
         {"\a\b\t\n\v\f\r", 7, "\\a\\b\\t\\n\\v\\f\\r"},
+        // Other control characters, line separators to some readers.
+        {"a\x1c\x1d\x1e\x1b\x7f\x01z", 8, "a??????z"},
         {"anything", 0, ""},
         {"", 5, ""},
     };
