@@ -152,6 +152,7 @@ bool openNewFile(DsfWriter& writer, const log::Logger& log, const char* deviceNa
         if (path.size() > kMaxPathLength) {
             break;
         }
+        writer.setSizeLimit(sizeLimitBytes());
         const int result = writer.openNew(path.c_str(), kStreamBufferSize);
         if (result == 0) {
             VNX_LOGF(log, log::NOTICE, "Logging to: %s", path.c_str());
@@ -208,6 +209,12 @@ Triple group(const vnx_Number32_u* words, int8_t q)
 }
 
 } // namespace
+
+uint64_t sizeLimitBytes()
+{
+    const int megabytes = vnx_properties_getAsInt("LOG_SIZE_LIMIT_MB", kDefaultSizeLimitMb);
+    return static_cast<uint64_t>(megabytes > 0 ? megabytes : kDefaultSizeLimitMb) << 20;
+}
 
 bool openRawInputLog(DsfWriter& writer, const log::Logger& log, const Subject& subject,
                      const vnx_scdData_s* scd, const vnx_dcdData_s* dcd,

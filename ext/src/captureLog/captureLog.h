@@ -4,8 +4,9 @@
 // raw-input log (the sensor and button records it is fed, with input and
 // fusion ticks) and the output log (one line per processed sample: fusion,
 // cursor and buttons). Files go to the property LOGGING_DIR (default "."),
-// named after the local time of opening and the device. Every call on a
-// closed writer writes nothing.
+// named after the local time of opening and the device. Each file stops
+// whole at a size limit (sizeLimitBytes). Every call on a closed writer
+// writes nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,14 @@ namespace vnx::capture {
 constexpr size_t kStreamBufferSize = 16384;
 /// Longest capture file path.
 constexpr size_t kMaxPathLength = 255;
+/// Size limit of each capture file, in MB, unless the property
+/// LOG_SIZE_LIMIT_MB sets another (a positive number of MB). At 125 Hz the
+/// raw-input log grows by about 2.7 GB a day, so 256 MB hold over two hours.
+constexpr int kDefaultSizeLimitMb = 256;
+
+/// The size limit of capture files, bytes: LOG_SIZE_LIMIT_MB, or the
+/// default when it is unset or not a positive number.
+uint64_t sizeLimitBytes();
 
 /// What both log headers describe.
 struct Subject

@@ -25,7 +25,15 @@ typedef enum vnx_Device_StatusKind_e
     VNX_DEVICE_STATUS_DCD_UPDATED = 6,         ///< payload: address of the DCD record
     VNX_DEVICE_STATUS_MODULE_FAILED = 8,       ///< result: why creation or init failed
     VNX_DEVICE_STATUS_MODULE_READY = 9,
+    VNX_DEVICE_STATUS_CAPTURE_STOPPED = 10, ///< payload: the capture log that reached its size limit
 } vnx_Device_StatusKind_e;
+
+/// Which capture log a VNX_DEVICE_STATUS_CAPTURE_STOPPED status names.
+typedef enum vnx_Device_CaptureLog_e
+{
+    VNX_DEVICE_CAPTURE_RAW_INPUT = 1,
+    VNX_DEVICE_CAPTURE_OUTPUT = 2,
+} vnx_Device_CaptureLog_e;
 
 typedef vnx_StructFormat_s vnx_Device_Format_s;
 typedef vnx_StructOutput_s vnx_Device_Output_s;

@@ -256,6 +256,25 @@ void ModuleManager::openRawInputLog(const vnx_dcdData_s* dcd)
                              periodUs_);
 }
 
+void ModuleManager::reportStoppedLogs()
+{
+    const struct
+    {
+        std::unique_ptr<DsfWriter>& writer;
+        vnx_Device_CaptureLog_e log;
+    } logs[] = {{rawLog_, VNX_DEVICE_CAPTURE_RAW_INPUT}, {outputLog_, VNX_DEVICE_CAPTURE_OUTPUT}};
+    for (const auto& entry : logs) {
+        if (entry.writer != nullptr && entry.writer->stoppedAtSizeLimit()) {
+            VNX_LOGF(dftLog_, log::WARN, "Capture log %s stopped at its size limit",
+                     entry.log == VNX_DEVICE_CAPTURE_RAW_INPUT ? "rawInput" : "Output");
+            // Gone before the device hears of it: a listener may switch the
+            // logs from inside.
+            entry.writer.reset();
+            sendDeviceStatus(VNX_DEVICE_STATUS_CAPTURE_STOPPED, VNX_STATUS_SUCCESS, entry.log, nullptr);
+        }
+    }
+}
+
 void ModuleManager::openOutputLog()
 {
     if (outputLog_ == nullptr) {

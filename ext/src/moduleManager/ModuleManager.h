@@ -84,6 +84,11 @@ class ModuleManager : public ModuleManagerInterface
     int process(size_t n, const vnx_StructOutput_s** outputs, const vnx_StructFormat_s** formats) override;
     /// Runs the module on every stored sample, oldest first.
     int process() override;
+    // A capture log that reaches its size limit (LOG_SIZE_LIMIT_MB) stops
+    // with its file complete, and the device hears of it once through a
+    // Device status VNX_DEVICE_STATUS_CAPTURE_STOPPED naming the log. The
+    // log starts a new file when it is switched on again or with the next
+    // module.
     ModuleInterface* getModule() override { return module_; }
     /// Marks that a status answered the current request, and hands it on to
     /// the device.
@@ -133,6 +138,11 @@ class ModuleManager : public ModuleManagerInterface
     NodeInterface* deviceNode();
     void openRawInputLog(const vnx_dcdData_s* dcd);
     void openOutputLog();
+    /// Tells the device of each capture log that stopped at its size limit
+    /// (once: its writer goes, the file is complete).
+    void reportStoppedLogs();
+    /// The drain of process().
+    int drain();
 
     std::unique_ptr<SideLoggers> sideLoggers_;
     ModuleManagerListenerInterface* device_ = nullptr;

@@ -100,6 +100,7 @@ int ModuleManager::process(size_t n, const vnx_StructOutput_s** outputs, const v
         capture::logRawInput(*rawLog_, captureStartNs_, count, copies, copyFormats, sampleNumber);
     }
     autoSaveDcd(sampleNumber, nowNs);
+    reportStoppedLogs();
     if (config_.reportMotionInput != 0 && device_ != nullptr) {
         device_->motionInput(deviceSelf(), n, outputs, formats);
     }
@@ -131,6 +132,13 @@ void ModuleManager::autoSaveDcd(std::optional<uint32_t> sampleNumber, int64_t no
 }
 
 int ModuleManager::process()
+{
+    const int result = drain();
+    reportStoppedLogs();
+    return result;
+}
+
+int ModuleManager::drain()
 {
     if (device_ == nullptr) {
         return VNX_STATUS_DEVICE_INVALID_ID;

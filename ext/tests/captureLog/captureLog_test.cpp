@@ -409,6 +409,23 @@ TEST_F(CaptureLogTest, LogsOpenedWithinOneSecondAreSeparateFiles)
     }
 }
 
+TEST(CaptureLogSizeLimit, TheClientSetsItInMegabytesOrGetsTheDefault)
+{
+    constexpr uint64_t kMb = 1u << 20;
+    const struct
+    {
+        const char* value; // null: unset
+        uint64_t bytes;
+    } cases[] = {
+        {nullptr, 256 * kMb}, {"1", kMb},        {"4096", 4096 * kMb},
+        {"0", 256 * kMb},     {"-3", 256 * kMb}, {"many", 256 * kMb},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv limit("VNX_LOG_SIZE_LIMIT_MB", c.value);
+        EXPECT_EQ(vnx::capture::sizeLimitBytes(), c.bytes) << (c.value != nullptr ? c.value : "unset");
+    }
+}
+
 TEST_F(CaptureLogTest, AnUnusableDirectoryLeavesTheWriterClosed)
 {
     ScopedEnv missing("VNX_LOGGING_DIR", (dir_.path() + "/missing").c_str());

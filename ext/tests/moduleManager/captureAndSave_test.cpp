@@ -2,9 +2,11 @@
 // for, and the learned DCD every `dcdSaveInterval` seconds of sample time
 // (or of the engine clock for inputs without sample numbers).
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,60 @@ TEST_F(HostWrites, CaptureLogsFollowTheDeviceConfig)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(logs_.path()),
                             std::filesystem::directory_iterator()),
               before);
+}
+
+TEST_F(HostWrites, EachCaptureLogStopsWholeAtItsSizeLimitAndSaysSo)
+{
+    ScopedEnv limit("VNX_LOG_SIZE_LIMIT_MB", "1");
+    constexpr uintmax_t kLimit = 1u << 20;
+    host_->setScd(&scd_.head);
+    vnx_Device_Config_s config = deviceConfig(kExtendedBundle);
+    config.logRawInput = 1;
+    config.logOutput = 1;
+    ASSERT_EQ(setDeviceConfig(config), 0);
+    // Both logs write 150 to 250 bytes a sample: 70 s (8750 samples) take
+    // each past 1 MB.
+    runStill(70.0);
+
+    std::vector<uint64_t> stopped;
+    for (const StubStatus& status : device_.deviceStatuses(VNX_DEVICE_STATUS_CAPTURE_STOPPED)) {
+        EXPECT_EQ(status.result, 0);
+        stopped.push_back(status.count);
+    }
+    std::sort(stopped.begin(), stopped.end());
+    EXPECT_EQ(stopped, (std::vector<uint64_t>{VNX_DEVICE_CAPTURE_RAW_INPUT, VNX_DEVICE_CAPTURE_OUTPUT}));
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(logs_.path())) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const uintmax_t size = std::filesystem::file_size(file);
+        // The limit, the line that crossed it and the closing comment.
+        EXPECT_GE(size, kLimit);
+        EXPECT_LT(size, kLimit + 1024);
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        ASSERT_GT(lines.size(), 1000u);
+        EXPECT_EQ(lines.back(), "# stopped at the size limit of 1048576 bytes");
+        // Every line before it whole: a known start, and no line cut short.
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            ASSERT_FALSE(lines[i].empty()) << i;
+            ASSERT_NE(std::string("!+.$").find(lines[i][0]), std::string::npos) << lines[i];
+        }
+        EXPECT_EQ(lines[lines.size() - 2][0], '.') << "a sample line was the last";
+    }
+
+    // The logs stay stopped: nothing more is written or reported.
+    const uintmax_t rawSize = std::filesystem::file_size(files[0]);
+    runStill(1.0);
+    EXPECT_EQ(std::filesystem::file_size(files[0]), rawSize);
+    EXPECT_EQ(device_.deviceStatuses(VNX_DEVICE_STATUS_CAPTURE_STOPPED).size(), 2u);
 }
 
 TEST_F(HostWrites, TheLearnedDcdIsSavedEachIntervalOfSampleTime)
