@@ -30,9 +30,9 @@ inline scdGen4Float_s benchDevice()
         .build();
 }
 
-/// Ten minutes of samples: still starts, turns about every axis, hand-like
+/// Ten minutes of motion: still starts, turns about every axis, hand-like
 /// motion whose rate changes every 0.1 s.
-inline std::vector<vnx_DeviceSupport6AG_Output_s> traceSamples(const scdGen4Float_s& scd)
+inline testsupport::MotionTrace benchMotion(const scdGen4Float_s& scd)
 {
     testsupport::MotionTrace trace(
         scd, {.seed = 7, .gyroOffset = {0.01, -0.02, 0.015}, .accNoise = 0.02, .gyroNoise = 0.002});
@@ -45,6 +45,13 @@ inline std::vector<vnx_DeviceSupport6AG_Output_s> traceSamples(const scdGen4Floa
             trace.turn(rate, magnitude, 0.1);
         }
     }
+    return trace;
+}
+
+/// The samples of benchMotion as the device reports them.
+inline std::vector<vnx_DeviceSupport6AG_Output_s> traceSamples(const scdGen4Float_s& scd)
+{
+    testsupport::MotionTrace trace = benchMotion(scd);
     std::vector<vnx_DeviceSupport6AG_Output_s> samples;
     samples.reserve(static_cast<std::size_t>(trace.sampleCount()));
     for (const auto& sample : trace) {

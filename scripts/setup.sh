@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libhidapi-dev xvfb xauth libplist-dev libx11-dev libxtst-dev libx11-xcb-dev
   libminizip-dev zlib1g-dev # zip archives of the update; minizip's headers include zlib's
   fonts-liberation2 # the metric-compatible face that stands in for Arial, the interface typeface
+  valgrind # callgrind counts the instructions per sample of the engine's roads (bench/instructions.sh)
 )
 
 test_packages=(
