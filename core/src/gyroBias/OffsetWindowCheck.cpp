@@ -20,6 +20,32 @@ constexpr int kMinSamples = 4;
 // A mean acceleration below this (m/s^2) gives no direction of gravity.
 constexpr float kMinGravity = 4.9f;
 
+// The window totals are kept as exact integers of this unit (m/s^2): any
+// acceleration of a real accelerometer, well below 2^16 m/s^2, is a whole
+// number of it, and the totals of a window fit 64 bits (squares 128 bits).
+// Summed as floating-point numbers sample by sample they came out the same
+// wherever no partial total rounded.
+constexpr double kFixedUnit = 0x1p-40;
+constexpr double kFixedUnitSq = 0x1p-80;
+constexpr double kFixedLimit = 0x1p56; // 2^16 m/s^2
+
+/// `value` (m/s^2) as a whole number of kFixedUnit; false when it is not
+/// one or lies beyond the limit (NaN included).
+bool toFixed(float value, std::int64_t& fixed)
+{
+    const double scaled = static_cast<double>(value) / kFixedUnit;
+    if (!(std::fabs(scaled) < kFixedLimit))
+        return false;
+    fixed = static_cast<std::int64_t>(scaled);
+    return static_cast<double>(fixed) == scaled;
+}
+
+/// A window total in kFixedUnit as m/s^2.
+double fromFixed(std::uint64_t total)
+{
+    return static_cast<double>(static_cast<std::int64_t>(total)) * kFixedUnit;
+}
+
 } // namespace
 
 void OffsetWindowCheck::init(const FixedPointCal::Output& cal, std::uint8_t rsChannels)
@@ -36,15 +62,38 @@ void OffsetWindowCheck::init(const FixedPointCal::Output& cal, std::uint8_t rsCh
 void OffsetWindowCheck::reset()
 {
     filled_ = 0;
-    position_ = 0;
+    newest_ = 0;
+    ring_[0] = Entry{};
     turning_ = false;
     gravity_ = Vector3{};
 }
 
+int OffsetWindowCheck::back(int index, int steps) const
+{
+    const int i = index - steps;
+    return i < 0 ? i + length_ + 1 : i;
+}
+
 void OffsetWindowCheck::process(const Vector3& acc)
 {
-    ring_[position_] = acc;
-    position_ = position_ + 1 == length_ ? 0 : position_ + 1;
+    const Entry& previous = ring_[newest_];
+    newest_ = newest_ == length_ ? 0 : newest_ + 1;
+    Entry& entry = ring_[newest_];
+    entry.acc = acc;
+    bool inRange = true;
+    unsigned __int128 diffSq = 0;
+    for (int i = 0; i < 3; ++i) {
+        std::int64_t fixed = 0;
+        inRange = toFixed(acc[i].value(), fixed) && inRange;
+        // A difference taken across an out-of-range sample is never read:
+        // every window holding it is judged sample by sample.
+        const std::int64_t d = filled_ > 0 ? fixed - lastFixed_[i] : 0;
+        diffSq += static_cast<unsigned __int128>(static_cast<__int128>(d) * d);
+        entry.sum[i] = previous.sum[i] + static_cast<std::uint64_t>(fixed);
+        lastFixed_[i] = fixed;
+    }
+    entry.diffSq = previous.diffSq + diffSq;
+    entry.outOfRange = previous.outOfRange + (inRange ? 0u : 1u);
     if (filled_ < length_)
         ++filled_;
     evaluate();
@@ -53,18 +102,39 @@ void OffsetWindowCheck::process(const Vector3& acc)
 void OffsetWindowCheck::evaluate()
 {
     const int n = filled_;
-    const int oldest = n < length_ ? 0 : position_;
     const int half = n / 2;
+    const int oldest = back(newest_, n - 1);
+    const Entry& before = ring_[back(newest_, n)];
+    const Entry& last = ring_[newest_];
+    if (last.outOfRange != before.outOfRange) {
+        evaluateSampleBySample(oldest);
+        return;
+    }
     // Means of the older and the newer half (the middle entry of an odd
-    // count belongs to neither), and the noise from successive differences,
-    // which a steady turn raises far less than it raises the spread.
+    // count belongs to neither), and the noise from successive differences.
+    const Entry& olderEnd = ring_[back(newest_, n - half)];
+    const Entry& newerStart = ring_[back(newest_, half)];
+    double older[3];
+    double newer[3];
+    for (int i = 0; i < 3; ++i) {
+        older[i] = fromFixed(olderEnd.sum[i] - before.sum[i]);
+        newer[i] = fromFixed(last.sum[i] - newerStart.sum[i]);
+    }
+    const double diffSq = static_cast<double>(last.diffSq - ring_[oldest].diffSq) * kFixedUnitSq;
+    judge(older, newer, diffSq, n);
+}
+
+void OffsetWindowCheck::evaluateSampleBySample(int oldest)
+{
+    const int n = filled_;
+    const int half = n / 2;
     double older[3] = {0.0, 0.0, 0.0};
     double newer[3] = {0.0, 0.0, 0.0};
     double diffSq = 0.0;
     int index = oldest;
     const Vector3* previous = nullptr;
     for (int k = 0; k < n; ++k) {
-        const Vector3& a = ring_[index];
+        const Vector3& a = ring_[index].acc;
         for (int i = 0; i < 3; ++i) {
             const double v = a[i].value();
             if (k < half)
@@ -77,9 +147,14 @@ void OffsetWindowCheck::evaluate()
             }
         }
         previous = &a;
-        index = index + 1 == length_ ? 0 : index + 1;
+        index = index == length_ ? 0 : index + 1;
     }
+    judge(older, newer, diffSq, n);
+}
 
+void OffsetWindowCheck::judge(const double older[3], const double newer[3], double diffSq, int n)
+{
+    const int half = n / 2;
     double sum[3];
     for (int i = 0; i < 3; ++i)
         sum[i] = older[i] + newer[i];
@@ -100,6 +175,8 @@ void OffsetWindowCheck::evaluate()
     const double d = older[0] * newer[0] + older[1] * newer[1] + older[2] * newer[2];
     const double angle = std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), d);
 
+    // The noise from successive differences, which a steady turn raises far
+    // less than it raises the spread.
     const double declared = static_cast<double>(accNoise_.value());
     const double measuredSq = diffSq / (2.0 * 3.0 * static_cast<double>(n - 1));
     const double noise = std::sqrt(std::fmax(declared * declared, measuredSq));

@@ -20,7 +20,8 @@ namespace vnx {
 ///   exists, lie within that estimate's uncertainty along gravity, the one
 ///   direction the accelerometer cannot see.
 /// A turn about gravity slower than that uncertainty stays indistinguishable
-/// from an offset. Keeps the last window of accelerations (0.16 s); fixed
+/// from an offset. Keeps the last window of accelerations (0.16 s) with
+/// running totals, so judging a window costs the same at any length; fixed
 /// storage, no allocation.
 class OffsetWindowCheck
 {
@@ -50,12 +51,33 @@ class OffsetWindowCheck
     const Vector3& gravity() const { return gravity_; }
 
   private:
-    void evaluate();
+    /// One stored sample, with the running totals of every sample since the
+    /// last reset up to and including it. The totals are exact integers
+    /// that wrap: the difference of two of them is the exact total of the
+    /// samples between, as long as that fits, which it always does here.
+    struct Entry
+    {
+        Vector3 acc;               ///< m/s^2, as given
+        std::uint32_t outOfRange;  ///< samples the fixed-point form cannot hold
+        std::uint64_t sum[3];      ///< of the accelerations, in kFixedUnit
+        unsigned __int128 diffSq;  ///< of the squared differences of successive samples, in kFixedUnit^2
+    };
 
-    Vector3 ring_[kMaxEntries];
+    void evaluate();
+    /// The window's figures from its samples one by one, for a window
+    /// holding a sample out of the fixed-point range.
+    void evaluateSampleBySample(int oldest);
+    /// turning_ and gravity_ from the half sums (m/s^2) and the sum of
+    /// squared successive differences ((m/s^2)^2) of n samples.
+    void judge(const double older[3], const double newer[3], double diffSq, int n);
+    int back(int index, int steps) const;
+
+    // The window plus the entry before it, whose totals are subtracted.
+    Entry ring_[kMaxEntries + 1];
+    std::int64_t lastFixed_[3] = {0, 0, 0}; ///< the newest sample in kFixedUnit
     int length_ = 1;   ///< entries of a full window
     int filled_ = 0;   ///< entries stored since the last reset, at most length_
-    int position_ = 0; ///< next entry to write
+    int newest_ = 0;   ///< ring index of the newest entry (of the zero totals after a reset)
     Fp32 accNoise_;    ///< declared, m/s^2, largest axis
     Fp32 calibrationBound_;
     std::uint8_t rsChannels_ = kRsChannelsDefault;
