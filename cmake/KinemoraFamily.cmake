@@ -6,10 +6,12 @@
 # program needs only the families it exercises.
 
 # Flags every engine source is built with. Several results depend on exact
-# single-precision rounding, so no contraction into FMA and no fast-math.
+# single-precision rounding, so no contraction into FMA and no fast-math. No
+# client replaces a function of the libraries, so calls inside a library go
+# straight to it and small functions inline (no semantic interposition).
 add_library(kinemora_build_flags INTERFACE)
 target_compile_options(kinemora_build_flags INTERFACE
-  -Wall -Wextra -ffp-contract=off -fno-fast-math)
+  -Wall -Wextra -ffp-contract=off -fno-fast-math -fno-semantic-interposition)
 if(KINEMORA_TSAN)
   target_compile_options(kinemora_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(kinemora_build_flags INTERFACE -fsanitize=thread)
