@@ -181,19 +181,10 @@ class BinaryWalk
             if (depth > kMaxDepth) {
                 return false;
             }
-            uint64_t entries = marker & 0xF;
-            size_t refs = offset + 1;
-            if (entries == 0xF) {
-                // The count follows as an integer object of 1, 2, 4 or 8 bytes.
-                const unsigned sizeMarker = refs < table_ ? byteAt(refs) : 0;
-                if ((sizeMarker >> 4) != 0x1 || (sizeMarker & 0xF) > 3) {
-                    return false;
-                }
-                const size_t size = size_t{1} << (sizeMarker & 0xF);
-                if (!number(refs + 1, size, entries, table_)) {
-                    return false;
-                }
-                refs += 1 + size;
+            uint64_t entries = 0;
+            size_t refs = 0;
+            if (!countAt(offset, entries, refs)) {
+                return false;
             }
             // A dictionary lists its keys, then its values.
             const uint64_t references = entries * (list ? 1 : 2);
@@ -207,7 +198,60 @@ class BinaryWalk
                     child >= objectCount_) {
                     return false;
                 }
+                if (!list && i < entries && !keyWithoutNul(child)) {
+                    return false;
+                }
                 pending.emplace_back(child, depth);
+            }
+        }
+        return true;
+    }
+
+    /// The element count of the object at `offset` (its marker's low four
+    /// bits, or the integer object after it when they are all set) and where
+    /// its contents begin.
+    bool countAt(size_t offset, uint64_t& count, size_t& contents) const
+    {
+        count = byteAt(offset) & 0xF;
+        contents = offset + 1;
+        if (count != 0xF) {
+            return true;
+        }
+        // An integer object of 1, 2, 4 or 8 bytes.
+        const unsigned sizeMarker = contents < table_ ? byteAt(contents) : 0;
+        if ((sizeMarker >> 4) != 0x1 || (sizeMarker & 0xF) > 3) {
+            return false;
+        }
+        const size_t size = size_t{1} << (sizeMarker & 0xF);
+        if (!number(contents + 1, size, count, table_)) {
+            return false;
+        }
+        contents += 1 + size;
+        return true;
+    }
+
+    /// False for a dictionary key in UTF-16 that holds a NUL character: the
+    /// parser keeps it, and libplist then hands every key out as a C string,
+    /// asserting (and so aborting the program) that its length is the
+    /// string's. An ASCII key is cut at a NUL by the parser itself.
+    bool keyWithoutNul(uint64_t index) const
+    {
+        size_t offset = 0;
+        if (!offsetOf(index, offset)) {
+            return false;
+        }
+        if ((byteAt(offset) >> 4) != 0x6) {
+            return true;
+        }
+        uint64_t units = 0;
+        size_t text = 0;
+        if (!countAt(offset, units, text) || text > table_ || units > (table_ - text) / 2) {
+            return false;
+        }
+        for (uint64_t i = 0; i < units; ++i) {
+            const size_t at = text + static_cast<size_t>(i) * 2;
+            if (byteAt(at) == 0 && byteAt(at + 1) == 0) {
+                return false;
             }
         }
         return true;

@@ -29,8 +29,9 @@ inline constexpr std::size_t kMaxFileBytes = 8 * 1024 * 1024;
 bool xmlWithinBounds(std::string_view text);
 
 /// The binary form ("bplist00"): true when its trailer, offset table and
-/// object references point inside the file, and the values reached from
-/// the top object nest at most kMaxDepth deep and number at most kMaxValues.
+/// object references point inside the file, the values reached from the top
+/// object nest at most kMaxDepth deep and number at most kMaxValues, and no
+/// dictionary key holds a NUL character (libplist aborts on reading one).
 bool binaryWithinBounds(std::string_view bytes);
 
 } // namespace PVPropertyListBounds

@@ -93,6 +93,7 @@ TEST(DamagedSettingsFile, IsKeptAsideAndTheModelStartsFromTheDefaults)
         {"XML of 100,000 nested arrays", nestedArraysXml(100'000)},
         {"binary of 100,000 nested arrays", nestedArraysBinary(100'000)},
         {"NUL byte inside a string", nulInsideStringXml()},
+        {"NUL character inside a binary key", nulInsideKeyBinary()},
         {"a root that is no dictionary", PVPropertyList::toXml(QVariantList{1, 2})},
     };
     for (const auto& [name, content] : files) {

@@ -150,6 +150,44 @@ TEST(PropertyList, StringsAreReadWithTheirLength)
     EXPECT_EQ(PVPropertyList::parse(clean).toMap().value("LatestAppVersion").toMap().value("Version"), "1.0");
 }
 
+TEST(PropertyList, BinaryKeysWithANulAreRefusedWhereverTheyStand)
+{
+    // The parser keeps a NUL inside a UTF-16 key, and libplist aborts when
+    // such a key is read: the file is refused before it is parsed.
+    struct Case
+    {
+        const char* name;
+        std::u16string key;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a UTF-16 key", u"Versión", true},
+        {"a NUL inside", std::u16string(u"Ver\0sion", 8), false},
+        {"only a NUL", std::u16string(1, u'\0'), false},
+        {"a NUL at the end", std::u16string(u"Version\0", 8), false},
+        {"a long key, its length after the marker", std::u16string(20, u'k') + u'\0', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool nested : {false, true}) {
+            BinaryPlist plist;
+            const uint32_t key = plist.utf16String(c.key);
+            const uint32_t value = plist.string("1");
+            uint32_t top = plist.dict({{key, value}});
+            if (nested) {
+                const uint32_t outerKey = plist.string("LatestAppVersion");
+                top = plist.array({plist.dict({{outerKey, top}})});
+            }
+            const QVariant parsed = PVPropertyList::parse(plist.bytes(top));
+            EXPECT_EQ(parsed.isValid(), c.read) << (nested ? "nested" : "at the top");
+            if (c.read && !nested) {
+                EXPECT_EQ(parsed.toMap().value(QString::fromStdU16String(c.key)), "1");
+            }
+        }
+    }
+    EXPECT_EQ(PVPropertyList::parse(nulInsideKeyBinary()), QVariant());
+}
+
 TEST(PropertyList, XmlCommentsAndDeclarationsDoNotHideNesting)
 {
     const QByteArray head = "<?xml version=\"1.0\"?><!DOCTYPE plist PUBLIC \"-//x//y//EN\" \"z.dtd\">"

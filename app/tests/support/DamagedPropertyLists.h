@@ -5,7 +5,7 @@
 // their elements (each level doubles the values the parser builds) or name
 // themselves, and strings with NUL characters (in the XML form a raw byte,
 // which XML forbids; in the binary form a UTF-16 string, which the parser
-// keeps whole).
+// keeps whole, also as a dictionary key).
 
 #include <QByteArray>
 #include <QString>
@@ -153,4 +153,14 @@ inline QByteArray nulInsideStringXml()
                      "<key>LatestAppVersion</key><dict><key>Version</key><string>1.";
     xml.append('\0');
     return xml + "0</string></dict></dict></plist>\n";
+}
+
+/// A settings file in the binary form whose dictionary has a UTF-16 key
+/// with a NUL inside ("Ver\0sion"), which libplist cannot hand out.
+inline QByteArray nulInsideKeyBinary()
+{
+    BinaryPlist plist;
+    const uint32_t key = plist.utf16String(std::u16string(u"Ver\0sion", 8));
+    const uint32_t value = plist.string("1");
+    return plist.bytes(plist.dict({{key, value}}));
 }
