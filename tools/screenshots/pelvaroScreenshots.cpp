@@ -12,13 +12,15 @@
 // there (the no-receiver page), then the simulated presenter is started and
 // the window is shown on each tab, with the pointer style page's reset
 // question; then the tutorial, and the three overlays over a test pattern.
-// For each picture of a window it says how many of the window's texts fit
-// their labels and names every text that does not. Exits 0 when every
+// It first says the language its texts are in. For each picture of a
+// window it says how many of the window's texts fit their labels and names
+// every text that does not. Exits 0 when every
 // picture was written and every text fits.
 
 #include "PatternWindow.h"
 #include "application/PVAppDelegate.h"
 #include "application/PVLaunchParts.h"
+#include "localisation/PVLocalizedStringManager.h"
 #include "overlays/PVExtraWindowManager.h"
 #include "overlays/PVOverlayControl.h"
 #include "platform/PVWindowCloseWatcher.h"
@@ -287,6 +289,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelvaro_screenshots: cannot make %s\n", argv[1]);
         return 1;
     }
+    // The language the texts are drawn in, as the program chose it from
+    // the user's languages: a caller can tell the one it asked for was used.
+    std::printf("language: %s\n",
+                qUtf8Printable(PVLocalizedStringManager::sharedInstance().preferredLocalization()));
     PVWindowCloseWatcher::install();
     Driver driver(out);
     const bool written = driver.run();

@@ -122,6 +122,8 @@ TEST_P(ScreenshotsScript, MakesEveryPictureEachShowingItsPageOrOverlayAndEveryTe
     const QByteArray output = script.readAll();
     ASSERT_EQ(script.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("Screenshots written to " + out.path().toUtf8())) << output.toStdString();
+    // The pictures are drawn in the language asked for, not the default one.
+    EXPECT_TRUE(output.contains("language: " + QByteArray(GetParam()) + "\n")) << output.toStdString();
     std::vector<const char*> windowPictures = {kNoReceiver, kResetQuestion, kTutorial};
     windowPictures.insert(windowPictures.end(), kTabs.begin(), kTabs.end());
     for (const char* picture : windowPictures) {
