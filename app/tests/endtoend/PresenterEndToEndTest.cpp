@@ -164,9 +164,9 @@ enum class OpenMenu
 {
     PresenterScenario scenario = settledPresenter(0x33);
     for (int i = 0; i < 20; ++i) {
-        scenario.turn({0, 0.2, 1}, 0.3, 0.6)
+        scenario.turn({0, 0.2, 1}, 0.3, 0.3)
             .button(presenterButtonPointerDown)
-            .turn({0, -0.2, -1}, 0.3, 0.6)
+            .turn({0, -0.2, -1}, 0.3, 0.3)
             .button(presenterButtonPointerUp);
     }
     // The pointer style's menu deletes itself once closed.
