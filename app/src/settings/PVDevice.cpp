@@ -17,24 +17,19 @@ const QString kPointerSpeed = QStringLiteral("pointer_speed");
 const QString kBattery = QStringLiteral("battery");
 const QString kFirmwareVersion = QStringLiteral("firmware_version");
 
-struct ChoiceRange
-{
-    quint64 count; // values 0 to count - 1
-    quint64 fallback;
-};
-
-ChoiceRange choiceRange(const QString& key)
+// How many choices a setting has: its values run from 0 to one less.
+quint64 choiceCount(const QString& key)
 {
     if (key == kButtonSetting) {
-        return {PVButtonModeMagnifier + 1, PVButtonModeBlackout};
+        return PVButtonModeMagnifier + 1;
     }
     if (key == kPresentDesktop) {
-        return {PVPresentDesktopAutomatic + 1, PVPresentDesktopAutomatic};
+        return PVPresentDesktopAutomatic + 1;
     }
     if (key == kPointerSize) {
-        return {3, 1};
+        return 3;
     }
-    return {5, 2}; // pointer speed
+    return 5; // pointer speed
 }
 
 QString stringOrEmpty(const QVariant& value)
@@ -113,14 +108,15 @@ quint64 PVDevice::unsignedValue(const QString& key) const
 quint64 PVDevice::choiceValue(const QString& key) const
 {
     const quint64 value = unsignedValue(key);
-    const ChoiceRange range = choiceRange(key);
-    if (value < range.count) {
+    if (value < choiceCount(key)) {
         return value;
     }
+    // The value a new device starts with.
+    const quint64 fallback = defalutDeviceDict().value(key).toULongLong();
     DXLogWarn("The setting \"%s\" of device \"%s\" is %llu, which is not one of its choices; %llu is used",
               qPrintable(key), qPrintable(serialID_), static_cast<unsigned long long>(value),
-              static_cast<unsigned long long>(range.fallback));
-    return range.fallback;
+              static_cast<unsigned long long>(fallback));
+    return fallback;
 }
 
 quint64 PVDevice::styleId() const
