@@ -85,9 +85,11 @@ class HandedReports final : public HidBackend
         handle = 1;
         return HidOpenResult::Opened;
     }
-    int read(HidDeviceHandle, uint8_t* buffer, size_t length, int timeoutMs) override
+    int readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from, uint8_t* buffer, size_t length,
+                int timeoutMs) override
     {
-        if (buffer == nullptr) {
+        from = kHidNoDevice;
+        if (buffer == nullptr || handles.empty()) {
             return kHidRefused;
         }
         std::unique_lock<std::mutex> lock(mutex_);
@@ -97,6 +99,7 @@ class HandedReports final : public HidBackend
         const size_t count = std::min(length, reports_.front().size());
         std::memcpy(buffer, reports_.front().data(), count);
         reports_.pop_front();
+        from = handles.front();
         return static_cast<int>(count);
     }
     int write(HidDeviceHandle, const uint8_t* data, size_t length) override

@@ -12,14 +12,17 @@ std::atomic<int32_t> hidDeviceRemovedFlag{0};
 
 namespace {
 
-// hidraw keeps up to 64 reports for a reader; one catch-up read takes no more.
-constexpr int kMaxReportsPerCatchUp = 64;
+// hidraw keeps up to 64 reports for a reader of a device; one catch-up read
+// takes no more for each device.
+constexpr size_t kMaxReportsPerCatchUp = 64;
 
 struct Layer
 {
     HidBackend* backend = nullptr;
     packetQueue* queue = nullptr;
     std::vector<std::unique_ptr<hidDeviceRecord>> records;
+    /// The devices of the list still open, in slot order: what a read waits on.
+    std::vector<HidDeviceHandle> openHandles;
     std::atomic<bool> accessDenied{false};
 };
 
@@ -40,6 +43,7 @@ void forgetRecords(Layer& l)
         hidDeviceRecordClose(record.get());
     }
     l.records.clear();
+    l.openHandles.clear();
 }
 
 // A report the queue cannot take is dropped: the reader must not stall.
@@ -58,10 +62,28 @@ void queueReport(Layer& l, const uint8_t* report, size_t length)
     }
 }
 
-void markRemoved(hidDeviceRecord& record)
+// Made again after every change of a record, so that a read finds the list
+// ready and allocates nothing.
+void refreshOpenHandles(Layer& l)
+{
+    l.openHandles.clear();
+    for (const auto& record : l.records) {
+        if (record->open != 0 && record->device != kHidNoDevice) {
+            l.openHandles.push_back(record->device);
+        }
+    }
+}
+
+// The device stays held until the next open lets go of it.
+void markRemoved(Layer& l, HidDeviceHandle device)
 {
     hidDeviceRemovedFlag.store(1, std::memory_order_relaxed);
-    record.open = 0;
+    for (auto& record : l.records) {
+        if (record->device == device) {
+            record->open = 0;
+        }
+    }
+    refreshOpenHandles(l);
 }
 
 void noteAccess(Layer& l, const HidDeviceInfo* refused)
@@ -99,9 +121,6 @@ int hidDeviceOpen(int maximumDevices, int vendorId, int productId, int usagePage
     const std::vector<HidDeviceInfo> found = l.backend->enumerate(vendorId, productId, usagePage, usage);
     const HidDeviceInfo* refused = nullptr;
     for (const HidDeviceInfo& info : found) {
-        if (static_cast<int>(l.records.size()) >= maximumDevices) {
-            break;
-        }
         HidDeviceHandle handle = kHidNoDevice;
         const HidOpenResult result = l.backend->open(info.path, handle);
         if (result == HidOpenResult::Opened) {
@@ -113,6 +132,7 @@ int hidDeviceOpen(int maximumDevices, int vendorId, int productId, int usagePage
             refused = &info;
         }
     }
+    refreshOpenHandles(l);
     noteAccess(l, l.records.empty() ? refused : nullptr);
     return static_cast<int>(l.records.size());
 }
@@ -127,33 +147,40 @@ int hidDeviceRecv(int slot, uint8_t* buffer, unsigned length, int timeoutMs)
     if (record == nullptr || record->open == 0 || record->device == kHidNoDevice) {
         return -1;
     }
+    const std::vector<HidDeviceHandle>& handles = l.openHandles;
     uint8_t report[kHidReportSize];
-    const int received = l.backend->read(record->device, report, sizeof report, timeoutMs);
-    if (received < 0) {
-        markRemoved(*record);
-        return -1;
+    HidDeviceHandle from = kHidNoDevice;
+    const int received = l.backend->readAny(handles, from, report, sizeof report, timeoutMs);
+    if (received == kHidRemoved) {
+        markRemoved(l, from);
+        return from == record->device ? -1 : kHidRecvOtherDevice;
     }
-    if (received == 0) {
+    if (received <= 0) {
         return 0;
     }
     queueReport(l, report, static_cast<size_t>(received));
-    const int copied = std::min(received, static_cast<int>(std::min<unsigned>(length, kHidReportSize)));
-    std::copy_n(report, copied, buffer);
+    int answer = kHidRecvOtherDevice;
+    if (from == record->device) {
+        answer = std::min(received, static_cast<int>(std::min<unsigned>(length, kHidReportSize)));
+        std::copy_n(report, answer, buffer);
+    }
 
-    // Catch up with a fast receiver: what came in meanwhile is queued now
-    // rather than one report per pass of the reader.
-    for (int i = 0; i < kMaxReportsPerCatchUp; ++i) {
-        const int waiting = l.backend->read(record->device, report, sizeof report, 0);
-        if (waiting < 0) {
-            markRemoved(*record);
+    // Catch up with a fast receiver: what came in meanwhile, on any of its
+    // devices, is queued now rather than one report per pass of the reader.
+    // A removal changes the list: the catch-up stops there.
+    const size_t catchUpLimit = kMaxReportsPerCatchUp * handles.size();
+    for (size_t i = 0; i < catchUpLimit; ++i) {
+        const int waiting = l.backend->readAny(handles, from, report, sizeof report, 0);
+        if (waiting == kHidRemoved) {
+            markRemoved(l, from);
             break;
         }
-        if (waiting == 0) {
+        if (waiting <= 0) {
             break;
         }
         queueReport(l, report, static_cast<size_t>(waiting));
     }
-    return copied;
+    return answer;
 }
 
 int hidDeviceSend(int slot, const uint8_t* buffer, unsigned length)
@@ -171,6 +198,7 @@ void hidDeviceClose(int slot)
     if (hidDeviceRecord* record = hidDeviceRecordAt(slot)) {
         hidDeviceRecordClose(record);
         record->open = 0;
+        refreshOpenHandles(layer());
     }
 }
 
@@ -183,6 +211,7 @@ void hidDeviceRecordClose(hidDeviceRecord* record)
             backend->close(record->device);
         }
         record->device = kHidNoDevice;
+        refreshOpenHandles(layer());
     }
 }
 

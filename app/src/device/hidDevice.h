@@ -2,8 +2,10 @@
 
 // The reader thread's HID layer: plain functions over one HID backend that
 // keep a list of the opened devices, named by slot (slot 0 is the first
-// device opened). Reading a slot turns every input report into a hidPacket on
-// the packet queue. Every function runs on the reader thread only.
+// device opened). The receiver shows itself as several devices, one per
+// interface: the layer opens every one that matches, and a read of any slot
+// turns the input reports of every opened device into hidPackets on the
+// packet queue. Every function runs on the reader thread only.
 
 #include "device/packetQueue.h"
 #include "platform/HidBackend.h"
@@ -25,21 +27,27 @@ extern std::atomic<int32_t> hidDeviceRemovedFlag;
 /// the removal flag.
 void hidDeviceAttach(HidBackend* backend, packetQueue* queue);
 
-/// Forgets every device of the list (closing those still held), then opens up
-/// to `maximumDevices` devices that pass the filter (0 = any value). Answers
-/// the number of devices now in the list; 0 when none, when the maximum is
-/// below 1 or when no backend is attached. A device present but refused for
-/// lack of permission counts as absent; the first such refusal logs one Alert
-/// line and sets hidDeviceAccessDenied until an open finds no such device.
+/// Forgets every device of the list (closing those still held), then opens
+/// every device that passes the filter (0 = any value), in the order the
+/// backend finds them. Answers the number of devices now in the list; 0 when
+/// none, when `maximumDevices` is below 1 or when no backend is attached. A
+/// device present but refused for lack of permission counts as absent; when
+/// none could be opened, the first such refusal logs one Alert line and sets
+/// hidDeviceAccessDenied until an open finds no such device.
 int hidDeviceOpen(int maximumDevices, int vendorId, int productId, int usagePage, int usage);
 
-/// Waits up to `timeoutMs` for an input report of the slot's device. A report
-/// goes on the packet queue as a hidPacket and min(report length, length) of
-/// its bytes into `buffer`, which is the answer; reports already waiting
-/// behind it are then queued too, without waiting. Answers 0 on time-out or
-/// when `length` is 0 or `buffer` null, -1 when the slot is missing or closed
-/// or its device is gone (a gone device also sets hidDeviceRemovedFlag and
-/// marks the slot closed).
+/// hidDeviceRecv's answer when the wait ended for a report or a removal of
+/// another slot's device.
+constexpr int kHidRecvOtherDevice = 24;
+
+/// Waits up to `timeoutMs` for an input report of any open device of the
+/// list. Every report goes on the packet queue as a hidPacket, and reports
+/// already waiting behind the first are queued too, without waiting. A report
+/// of the slot's own device puts min(report length, length) of its bytes into
+/// `buffer`, which is the answer; a report or a removal of another device
+/// answers kHidRecvOtherDevice. Answers 0 on time-out or when `length` is 0 or
+/// `buffer` null, -1 when the slot is missing or closed or its device is
+/// gone. A gone device sets hidDeviceRemovedFlag and marks its slot closed.
 int hidDeviceRecv(int slot, uint8_t* buffer, unsigned length, int timeoutMs);
 
 /// Sends `buffer` as an output report: the length, or -1 when the slot is

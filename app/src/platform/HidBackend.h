@@ -55,10 +55,21 @@ class HidBackend
     /// Opens the device at `path`; on success `handle` names it.
     virtual HidOpenResult open(const std::string& path, HidDeviceHandle& handle) = 0;
 
-    /// Waits up to `timeoutMs` for one input report and copies at most
-    /// min(length, 64) bytes of it: the count, kHidTimedOut, kHidRemoved, or
-    /// kHidRefused for a null buffer.
-    virtual int read(HidDeviceHandle handle, uint8_t* buffer, size_t length, int timeoutMs) = 0;
+    /// Waits up to `timeoutMs` for one input report of any of `handles` and
+    /// copies at most min(length, 64) bytes of it: the count, kHidTimedOut,
+    /// kHidRemoved, or kHidRefused for a null buffer or no handle. `from`
+    /// names the handle the report came from, or the handle found gone;
+    /// kHidNoDevice on a time-out. A receiver shows several interfaces, each
+    /// a device of its own, and any of them may speak at any time.
+    virtual int readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from, uint8_t* buffer,
+                        size_t length, int timeoutMs) = 0;
+
+    /// readAny of one handle.
+    int read(HidDeviceHandle handle, uint8_t* buffer, size_t length, int timeoutMs)
+    {
+        HidDeviceHandle from = kHidNoDevice;
+        return readAny({handle}, from, buffer, length, timeoutMs);
+    }
 
     /// Sends `data` as an output report without report id: `length` on
     /// success, kHidRemoved when the device refuses it or is gone,

@@ -5,13 +5,16 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 HidapiFunctions HidapiFunctions::library()
 {
-    return HidapiFunctions{hid_init,      hid_exit,  hid_enumerate,    hid_free_enumeration,
-                           hid_open_path, hid_write, hid_read_timeout, hid_close};
+    // Not blocking: a read follows only a wait that found a report, and a
+    // report taken meanwhile must not hold the reader.
+    const auto openNode = [](const char* path) { return ::open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK); };
+    return HidapiFunctions{hid_init, hid_exit, hid_enumerate, hid_free_enumeration, openNode, ::write};
 }
 
 // hidapi's state is process-wide: only the last backend to go may end it.
@@ -27,8 +30,8 @@ HidapiBackend::HidapiBackend(HidapiFunctions functions) : functions_(functions)
 
 HidapiBackend::~HidapiBackend()
 {
-    for (auto& [handle, device] : devices_) {
-        functions_.close(device);
+    for (auto& [handle, fd] : nodes_) {
+        ::close(fd);
     }
     if (initialised_ && liveBackends.fetch_sub(1) == 1) {
         functions_.exit();
@@ -58,16 +61,9 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate(int vendorId, int productId,
     return found;
 }
 
-// hidapi answers a failed open with null alone; opening the node ourselves
-// first tells a missing device from one the user may not open.
-static HidOpenResult probeNode(const std::string& path)
+static HidOpenResult openFailure(int error)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return HidOpenResult::Opened;
-    }
-    switch (errno) {
+    switch (error) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -86,44 +82,73 @@ HidOpenResult HidapiBackend::open(const std::string& path, HidDeviceHandle& hand
     if (!initialised_ || path.empty()) {
         return path.empty() ? HidOpenResult::NotFound : HidOpenResult::Failed;
     }
-    const HidOpenResult probe = probeNode(path);
-    if (probe != HidOpenResult::Opened) {
-        return probe;
-    }
-    hid_device* device = functions_.openPath(path.c_str());
-    if (device == nullptr) {
-        return HidOpenResult::Failed;
+    const int fd = functions_.openNode(path.c_str());
+    if (fd < 0) {
+        return openFailure(errno);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     handle = nextHandle_++;
-    devices_[handle] = device;
+    nodes_[handle] = fd;
     return HidOpenResult::Opened;
 }
 
-hid_device* HidapiBackend::deviceOf(HidDeviceHandle handle)
+int HidapiBackend::nodeOf(HidDeviceHandle handle)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = devices_.find(handle);
-    return found == devices_.end() ? nullptr : found->second;
+    const auto found = nodes_.find(handle);
+    return found == nodes_.end() ? -1 : found->second;
 }
 
-int HidapiBackend::read(HidDeviceHandle handle, uint8_t* buffer, size_t length, int timeoutMs)
+int HidapiBackend::readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from, uint8_t* buffer,
+                           size_t length, int timeoutMs)
 {
-    if (buffer == nullptr) {
+    from = kHidNoDevice;
+    if (buffer == nullptr || handles.empty()) {
         return kHidRefused;
     }
-    hid_device* device = deviceOf(handle);
-    if (device == nullptr) {
+    std::vector<pollfd>& nodes = pollScratch_;
+    nodes.clear();
+    for (const HidDeviceHandle handle : handles) {
+        const int fd = nodeOf(handle);
+        if (fd < 0) {
+            from = handle;
+            return kHidRemoved;
+        }
+        nodes.push_back(pollfd{fd, POLLIN, 0});
+    }
+    const int ready = ::poll(nodes.data(), nodes.size(), std::max(timeoutMs, 0));
+    if (ready <= 0) {
+        // A signal ends the wait early like a time-out; any other failure
+        // of the wait itself cannot be told from a node gone.
+        if (ready == 0 || errno == EINTR) {
+            return kHidTimedOut;
+        }
+        from = handles.front();
         return kHidRemoved;
     }
-    unsigned char report[kHidReportSize];
-    const int received = functions_.readTimeout(device, report, sizeof report, std::max(timeoutMs, 0));
-    if (received < 0) {
-        return kHidRemoved;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        // An unplugged node wakes the wait with an error or a hang-up.
+        if ((nodes[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            from = handles[i];
+            return kHidRemoved;
+        }
+        if ((nodes[i].revents & POLLIN) == 0) {
+            continue;
+        }
+        unsigned char report[kHidReportSize];
+        const ssize_t received = ::read(nodes[i].fd, report, sizeof report);
+        if (received < 0 && errno != EAGAIN && errno != EINTR) {
+            from = handles[i];
+            return kHidRemoved;
+        }
+        if (received > 0) {
+            const size_t count = std::min({static_cast<size_t>(received), length, kHidReportSize});
+            std::copy_n(report, count, buffer);
+            from = handles[i];
+            return static_cast<int>(count);
+        }
     }
-    const size_t count = std::min({static_cast<size_t>(received), length, kHidReportSize});
-    std::copy_n(report, count, buffer);
-    return static_cast<int>(count);
+    return kHidTimedOut;
 }
 
 int HidapiBackend::write(HidDeviceHandle handle, const uint8_t* data, size_t length)
@@ -131,30 +156,30 @@ int HidapiBackend::write(HidDeviceHandle handle, const uint8_t* data, size_t len
     if (data == nullptr || length == 0 || length > kHidReportSize) {
         return kHidRefused;
     }
-    hid_device* device = deviceOf(handle);
-    if (device == nullptr) {
+    const int fd = nodeOf(handle);
+    if (fd < 0) {
         return kHidRemoved;
     }
     // The receiver numbers no reports: hidraw wants a leading report id 0.
     unsigned char report[kHidReportSize + 1] = {0};
     std::copy_n(data, length, report + 1);
-    const int written = functions_.write(device, report, length + 1);
-    return written >= static_cast<int>(length) ? static_cast<int>(length) : kHidRemoved;
+    const ssize_t written = functions_.writeNode(fd, report, length + 1);
+    return written >= static_cast<ssize_t>(length) ? static_cast<int>(length) : kHidRemoved;
 }
 
 void HidapiBackend::close(HidDeviceHandle handle)
 {
-    hid_device* device = nullptr;
+    int fd = -1;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = devices_.find(handle);
-        if (found == devices_.end()) {
+        const auto found = nodes_.find(handle);
+        if (found == nodes_.end()) {
             return;
         }
-        device = found->second;
-        devices_.erase(found);
+        fd = found->second;
+        nodes_.erase(found);
     }
-    functions_.close(device);
+    ::close(fd);
 }
 
 int64_t HidapiBackend::nowMicroseconds()

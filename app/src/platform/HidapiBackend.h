@@ -1,27 +1,32 @@
 #pragma once
 
-// The receiver through hidapi's hidraw backend (/dev/hidraw*).
+// The receiver through its hidraw nodes (/dev/hidraw*): hidapi finds them and
+// reads their usages; the backend opens, reads and writes the nodes itself,
+// so that one wait covers every interface it has opened.
 
 #include "platform/HidBackend.h"
 
 #include <hidapi/hidapi.h>
 #include <map>
 #include <mutex>
+#include <poll.h>
+#include <sys/types.h>
+#include <vector>
 
-/// The hidapi calls the backend makes, replaceable so a test can record what
-/// reaches the library.
+/// The calls the backend makes outside itself, replaceable so a test can
+/// stand in for the library and the device nodes.
 struct HidapiFunctions
 {
     int (*init)();
     int (*exit)();
     hid_device_info* (*enumerate)(unsigned short vendorId, unsigned short productId);
     void (*freeEnumeration)(hid_device_info* devices);
-    hid_device* (*openPath)(const char* path);
-    int (*write)(hid_device* device, const unsigned char* data, size_t length);
-    int (*readTimeout)(hid_device* device, unsigned char* data, size_t length, int milliseconds);
-    void (*close)(hid_device* device);
+    /// Opens a node for reading and writing without blocking: a descriptor,
+    /// or -1 with errno set.
+    int (*openNode)(const char* path);
+    ssize_t (*writeNode)(int fd, const void* data, size_t length);
 
-    /// The library's own functions.
+    /// The library's own functions and the system's calls.
     static HidapiFunctions library();
 };
 
@@ -35,18 +40,23 @@ class HidapiBackend final : public HidBackend
 
     std::vector<HidDeviceInfo> enumerate(int vendorId, int productId, int usagePage, int usage) override;
     HidOpenResult open(const std::string& path, HidDeviceHandle& handle) override;
-    int read(HidDeviceHandle handle, uint8_t* buffer, size_t length, int timeoutMs) override;
+    int readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from, uint8_t* buffer,
+                size_t length, int timeoutMs) override;
     int write(HidDeviceHandle handle, const uint8_t* data, size_t length) override;
     void close(HidDeviceHandle handle) override;
     int64_t nowMicroseconds() override;
     void sleepMicroseconds(int64_t duration) override;
 
   private:
-    hid_device* deviceOf(HidDeviceHandle handle);
+    /// The node's descriptor, or -1.
+    int nodeOf(HidDeviceHandle handle);
 
     HidapiFunctions functions_;
     bool initialised_ = false;
     std::mutex mutex_;
-    std::map<HidDeviceHandle, hid_device*> devices_;
+    std::map<HidDeviceHandle, int> nodes_;
+    /// The descriptors of one wait; kept so that a read allocates nothing.
+    /// Reads come from one thread at a time (the reader's).
+    std::vector<pollfd> pollScratch_;
     HidDeviceHandle nextHandle_ = 1;
 };

@@ -54,14 +54,19 @@ HidOpenResult SimulatedPresenterBackend::open(const std::string& path, HidDevice
     return HidOpenResult::Opened;
 }
 
-int SimulatedPresenterBackend::read(HidDeviceHandle handle, uint8_t* buffer, size_t length, int timeoutMs)
+int SimulatedPresenterBackend::readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from,
+                                       uint8_t* buffer, size_t length, int timeoutMs)
 {
-    if (buffer == nullptr) {
+    from = kHidNoDevice;
+    if (buffer == nullptr || handles.empty()) {
         return kHidRefused;
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    if (handle != openHandle_ || handle == kHidNoDevice) {
-        return kHidRemoved;
+    for (const HidDeviceHandle handle : handles) {
+        if (handle != openHandle_ || handle == kHidNoDevice) {
+            from = handle;
+            return kHidRemoved;
+        }
     }
     takeNextReport();
     const int64_t deadlineUs = now() + std::max(timeoutMs, 0) * int64_t{1000};
@@ -70,6 +75,7 @@ int SimulatedPresenterBackend::read(HidDeviceHandle handle, uint8_t* buffer, siz
         return kHidTimedOut;
     }
     waitUntil(*startUs_ + due_->timeUs, lock);
+    from = openHandle_;
     const size_t copied = std::min(length, due_->report.size());
     std::memcpy(buffer, due_->report.data(), copied);
     due_.reset();

@@ -35,7 +35,10 @@ class SimulatedPresenterBackend final : public HidBackend
     std::vector<HidDeviceInfo> enumerate(int vendorId, int productId, int usagePage, int usage) override;
     /// The first open starts the scenario; a later one goes on where it was.
     HidOpenResult open(const std::string& path, HidDeviceHandle& handle) override;
-    int read(HidDeviceHandle handle, uint8_t* buffer, size_t length, int timeoutMs) override;
+    /// The one receiver has one interface: a read of other handles finds
+    /// them gone.
+    int readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from, uint8_t* buffer,
+                size_t length, int timeoutMs) override;
     int write(HidDeviceHandle handle, const uint8_t* data, size_t length) override;
     void close(HidDeviceHandle handle) override;
     int64_t nowMicroseconds() override;

@@ -226,6 +226,101 @@ TEST_F(Reader, ReceiverVanishingMidBurstKeepsTheEarlierPackets)
     EXPECT_EQ(receiverOpen.load(), 0);
 }
 
+// The receiver as the system shows it: one device per interface, all under
+// the receiver's ids.
+const HidDeviceInfo interfaces[] = {receiver,
+                                    {"/dev/hidraw6", kReceiverVendorId, kReceiverProductId, 0x0001, 6},
+                                    {"/dev/hidraw7", kReceiverVendorId, kReceiverProductId, 0x0001, 2}};
+
+TEST_F(Reader, EveryInterfaceOfTheReceiverGetsTheModeBurstAndIsRead)
+{
+    for (const size_t count : {size_t{2}, size_t{3}}) {
+        SCOPED_TRACE(count);
+        FakeHidBackend fresh;
+        for (size_t i = 0; i < count; ++i) {
+            fresh.plug(interfaces[i]);
+            std::vector<uint8_t> report = numberedReport(hidPacketKindButton);
+            report[3] = static_cast<uint8_t>(i);
+            fresh.reportAt(40'000 + 10'000 * static_cast<int64_t>(i), interfaces[i].path, report);
+        }
+        {
+            DongleReader reader(fresh, &queue, {});
+            reader.run([&] { return fresh.nowMicroseconds() >= 100'000; });
+            hidDeviceAttach(&hid, &queue);
+        }
+
+        const auto writes = fresh.writes();
+        ASSERT_EQ(writes.size(), count) << "one mode report for each interface, in slot order";
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(writes[i].path, interfaces[i].path);
+            EXPECT_EQ(writes[i].timeUs, 100 * static_cast<int64_t>(i));
+            EXPECT_EQ(writes[i].data, modeReportBytes(false));
+        }
+        const std::vector<hidPacket> packets = takePackets();
+        ASSERT_EQ(packets.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(packets[i].payload[0], i) << "the report of interface " << i;
+        }
+        EXPECT_EQ(presenterPairState.load(), 1) << "any interface's report is the presenter's traffic";
+    }
+}
+
+TEST_F(Reader, UnpluggingOneInterfaceKeepsTheOthers)
+{
+    const struct
+    {
+        size_t gone;
+        /// Opens after the first: the first interface's read fails and the
+        /// removal flag is still set after the reopen, so it opens once more;
+        /// another's removal only ends the wait and sets the flag.
+        int reopens;
+    } cases[] = {{0, 2}, {1, 1}, {2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gone);
+        FakeHidBackend fresh;
+        for (const HidDeviceInfo& device : interfaces) {
+            fresh.plug(device);
+        }
+        fresh.unplugAt(300'000, interfaces[c.gone].path);
+        for (size_t i = 0; i < 3; ++i) {
+            std::vector<uint8_t> report = numberedReport(hidPacketKindMotion);
+            report[3] = static_cast<uint8_t>(i);
+            fresh.reportAt(500'000, interfaces[i].path, report);
+        }
+        events.clear();
+        {
+            DongleReader reader(fresh, &queue, {});
+            reader.run([&] { return fresh.nowMicroseconds() >= 600'000; });
+            hidDeviceAttach(&hid, &queue);
+        }
+
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(fresh.openCount(interfaces[i].path), i == c.gone ? 1 : 1 + c.reopens) << "interface " << i;
+        }
+        EXPECT_EQ(fresh.openHandleCount(), 0) << "the layer let go of them all";
+        EXPECT_EQ(events, (std::vector<TimedEvent>(1 + c.reopens, TimedEvent{0, inserted()})))
+            << "the receiver never went away";
+        // The reports after the unplug come from the two still there.
+        std::vector<uint8_t> heard;
+        for (const hidPacket& packet : takePackets()) {
+            heard.push_back(packet.payload[0]);
+        }
+        std::vector<uint8_t> expected;
+        for (uint8_t i = 0; i < 3; ++i) {
+            if (i != c.gone) {
+                expected.push_back(i);
+            }
+        }
+        EXPECT_EQ(heard, expected);
+        const auto writes = fresh.writes();
+        ASSERT_EQ(writes.size(), 3u + 2u * static_cast<size_t>(c.reopens)) << "a burst to all three, then to the two left";
+        for (size_t i = 3; i < writes.size(); ++i) {
+            EXPECT_GE(writes[i].timeUs, 300'000);
+            EXPECT_NE(writes[i].path, interfaces[c.gone].path);
+        }
+    }
+}
+
 TEST_F(Reader, ReceiverWithoutPermissionIsAbsentAndLoggedOnce)
 {
     LogCapture log;

@@ -165,16 +165,95 @@ TEST_F(HidDeviceLayer, UnplugSetsTheRemovedFlagClosesTheSlotAndKeepsItsPackets)
     EXPECT_EQ(hid.openHandleCount(), 0);
 }
 
-TEST_F(HidDeviceLayer, OpenTakesNoMoreDevicesThanTheMaximum)
+TEST_F(HidDeviceLayer, OpenTakesEveryDeviceThatMatches)
+{
+    const HidDeviceInfo elsewhere{"/dev/hidraw7", 0x1234, 0xABCE, 0xFF00, 1};
+    hid.plug(receiver);
+    hid.plug(second);
+    hid.plug(elsewhere);
+    for (const int maximum : {1, 2, 5}) {
+        EXPECT_EQ(openReceiver(maximum), 2) << "a maximum of " << maximum;
+        EXPECT_EQ(hid.openHandleCount(), 2) << "a reopen closes what it held";
+        EXPECT_EQ(hidDeviceRecordAt(2), nullptr);
+    }
+    EXPECT_EQ(hid.openCount(elsewhere.path), 0);
+    EXPECT_EQ(openReceiver(0), 0);
+    EXPECT_EQ(hid.openHandleCount(), 0);
+    EXPECT_EQ(hidDeviceOpen(1, 0x1235, 0, 0, 0), 0);
+
+    // One interface refused: the others are opened, and nothing is denied.
+    hid.refuseOpen(second.path, HidOpenResult::PermissionDenied);
+    EXPECT_EQ(openReceiver(), 1);
+    EXPECT_FALSE(hidDeviceAccessDenied());
+}
+
+/// A report of `kind` whose byte 3 tells the interface it came from.
+std::vector<uint8_t> reportOf(uint8_t kind, uint8_t interfaceNumber)
+{
+    std::vector<uint8_t> report = numberedReport(kind);
+    report[3] = interfaceNumber;
+    return report;
+}
+
+TEST_F(HidDeviceLayer, AReadOfOneSlotQueuesTheReportsOfEveryInterface)
+{
+    const HidDeviceInfo third{"/dev/hidraw7", 0x1234, 0xABCD, 0x0001, 2};
+    const HidDeviceInfo interfaces[] = {receiver, second, third};
+    for (const HidDeviceInfo& device : interfaces) {
+        hid.plug(device);
+    }
+    ASSERT_EQ(openReceiver(), 3);
+    hid.reportAt(10'000, second.path, reportOf(hidPacketKindButton, 1));
+    hid.reportAt(20'000, receiver.path, reportOf(hidPacketKindMotion, 0));
+    // Three at once, one on each: all queued by one read, in arrival order.
+    hid.reportAt(30'000, third.path, reportOf(hidPacketKindStatus, 2));
+    hid.reportAt(30'000, receiver.path, reportOf(hidPacketKindMotion, 0));
+    hid.reportAt(30'000, second.path, reportOf(hidPacketKindButton, 1));
+
+    uint8_t buffer[24] = {};
+    EXPECT_EQ(hidDeviceRecv(0, buffer, sizeof buffer, 100), kHidRecvOtherDevice) << "the second interface spoke";
+    EXPECT_EQ(hid.nowMicroseconds(), 10'000);
+    EXPECT_EQ(buffer[1], 0) << "another slot's report is not the caller's";
+    EXPECT_EQ(hidDeviceRecv(0, buffer, sizeof buffer, 100), 24);
+    EXPECT_EQ(buffer[1], hidPacketKindMotion);
+    EXPECT_EQ(hidDeviceRecv(0, buffer, sizeof buffer, 100), kHidRecvOtherDevice);
+    EXPECT_EQ(hid.nowMicroseconds(), 30'000);
+    EXPECT_EQ(hidDeviceRecv(0, buffer, sizeof buffer, 100), 0) << "nothing left to wait for";
+
+    const std::vector<hidPacket> packets = takePackets();
+    const std::vector<std::pair<uint8_t, uint8_t>> expected = {{hidPacketKindButton, 1},
+                                                               {hidPacketKindMotion, 0},
+                                                               {hidPacketKindStatus, 2},
+                                                               {hidPacketKindMotion, 0},
+                                                               {hidPacketKindButton, 1}};
+    ASSERT_EQ(packets.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(packets[i].kind, expected[i].first) << i;
+        EXPECT_EQ(packets[i].payload[0], expected[i].second) << i;
+    }
+}
+
+TEST_F(HidDeviceLayer, AnotherInterfaceGoneEndsTheWaitAndLeavesTheOthersOpen)
 {
     hid.plug(receiver);
     hid.plug(second);
-    for (const int maximum : {1, 2, 5}) {
-        EXPECT_EQ(openReceiver(maximum), std::min(maximum, 2));
-        EXPECT_EQ(hid.openHandleCount(), std::min(maximum, 2)) << "a reopen closes what it held";
-    }
-    EXPECT_EQ(hidDeviceOpen(1, 0x1235, 0, 0, 0), 0);
-    EXPECT_EQ(hid.openHandleCount(), 0);
+    ASSERT_EQ(openReceiver(), 2);
+    hid.unplugAt(10'000, second.path);
+    hid.reportAt(20'000, receiver.path, reportOf(hidPacketKindMotion, 0));
+    uint8_t buffer[24] = {};
+    EXPECT_EQ(hidDeviceRecv(0, buffer, sizeof buffer, 100), kHidRecvOtherDevice);
+    EXPECT_EQ(hid.nowMicroseconds(), 10'000);
+    EXPECT_EQ(hidDeviceRemovedFlag.load(), 1);
+    EXPECT_EQ(hidDeviceRecordAt(1)->open, 0);
+    EXPECT_EQ(hidDeviceRecv(1, buffer, sizeof buffer, 100), -1);
+    EXPECT_EQ(hidDeviceSend(1, buffer, sizeof buffer), -1);
+    EXPECT_EQ(hidDeviceRecv(0, buffer, sizeof buffer, 100), 24) << "the first interface reads on";
+    EXPECT_EQ(hidDeviceSend(0, buffer, sizeof buffer), static_cast<int>(sizeof buffer));
+    EXPECT_EQ(takePackets().size(), 1u);
+
+    // The next open keeps only what is still there.
+    EXPECT_EQ(openReceiver(), 1);
+    EXPECT_EQ(hid.openHandleCount(), 1);
 }
 
 } // namespace

@@ -1,43 +1,43 @@
 #include "platform/HidapiBackend.h"
 
 #include <QTemporaryFile>
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// A stand-in for the library that records what the backend hands it.
+// A stand-in for the library and the device nodes: a node is one end of a
+// socket pair that keeps report boundaries, and writes are recorded.
 struct Shim
 {
     static inline std::vector<std::vector<unsigned char>> written;
-    static inline int writeResult = 0; ///< 0: the whole buffer
-    static inline std::vector<unsigned char> nextReport;
-    static inline int readResult = 0; ///< returned when nextReport is empty
-    static inline int closes = 0;
+    static inline ssize_t writeResult = 0; ///< 0: the whole buffer
+    static inline std::vector<int> nodes;  ///< the ends the backend opens next
     static inline int exits = 0;
-    static inline hid_device* device = reinterpret_cast<hid_device*>(&closes);
 
     static HidapiFunctions functions()
     {
         HidapiFunctions f = HidapiFunctions::library();
         f.init = [] { return 0; };
         f.exit = [] { return ++exits, 0; };
-        f.openPath = [](const char*) { return device; };
-        f.write = [](hid_device*, const unsigned char* data, size_t length) {
-            written.emplace_back(data, data + length);
-            return writeResult != 0 ? writeResult : static_cast<int>(length);
-        };
-        f.readTimeout = [](hid_device*, unsigned char* data, size_t length, int) {
-            if (nextReport.empty()) {
-                return readResult;
+        f.openNode = [](const char*) {
+            if (nodes.empty()) {
+                errno = ENOENT;
+                return -1;
             }
-            const size_t n = std::min(length, nextReport.size());
-            std::copy_n(nextReport.begin(), n, data);
-            return static_cast<int>(n);
+            const int fd = nodes.front();
+            nodes.erase(nodes.begin());
+            return fd;
         };
-        f.close = [](hid_device*) { ++closes; };
+        f.writeNode = [](int, const void* data, size_t length) {
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            written.emplace_back(bytes, bytes + length);
+            return writeResult != 0 ? writeResult : static_cast<ssize_t>(length);
+        };
         return f;
     }
 
@@ -45,12 +45,22 @@ struct Shim
     {
         written.clear();
         writeResult = 0;
-        nextReport.clear();
-        readResult = 0;
-        closes = 0;
+        nodes.clear();
         exits = 0;
     }
 };
+
+/// A node the backend opens next; the answer is the device's end, where the
+/// test puts input reports.
+int plugNode()
+{
+    int ends[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        return -1;
+    }
+    Shim::nodes.push_back(ends[0]);
+    return ends[1];
+}
 
 class HidapiBackendShim : public ::testing::Test
 {
@@ -58,13 +68,40 @@ class HidapiBackendShim : public ::testing::Test
     void SetUp() override
     {
         Shim::reset();
-        ASSERT_TRUE(node.open());
-        ASSERT_EQ(backend.open(node.fileName().toStdString(), handle), HidOpenResult::Opened);
+        device = plugNode();
+        ASSERT_GE(device, 0);
+        ASSERT_EQ(backend.open("/dev/hidraw-test", handle), HidOpenResult::Opened);
     }
 
-    QTemporaryFile node; ///< an openable path standing for /dev/hidrawN
+    void TearDown() override
+    {
+        for (const int fd : devices) {
+            ::close(fd);
+        }
+        if (device >= 0) {
+            ::close(device);
+        }
+    }
+
+    /// Opens one more node; its device end is kept and closed at the end.
+    HidDeviceHandle openAnother(int& deviceEnd)
+    {
+        deviceEnd = plugNode();
+        devices.push_back(deviceEnd);
+        HidDeviceHandle another = kHidNoDevice;
+        EXPECT_EQ(backend.open("/dev/hidraw-test2", another), HidOpenResult::Opened);
+        return another;
+    }
+
+    static void send(int deviceEnd, const std::vector<uint8_t>& report)
+    {
+        ASSERT_EQ(::write(deviceEnd, report.data(), report.size()), static_cast<ssize_t>(report.size()));
+    }
+
     HidapiBackend backend{Shim::functions()};
     HidDeviceHandle handle = kHidNoDevice;
+    int device = -1;
+    std::vector<int> devices;
 };
 
 TEST_F(HidapiBackendShim, OutputReportGoesOutBehindReportIdZero)
@@ -85,17 +122,16 @@ TEST_F(HidapiBackendShim, WriteSucceedsWhenTheReportBodyWentOut)
     const uint8_t report[32] = {0x55, 0xAA};
     struct
     {
-        int libraryResult;
+        ssize_t nodeResult;
         int expected;
     } cases[] = {{33, 32}, {32, 32}, {31, kHidRemoved}, {-1, kHidRemoved}};
     for (const auto& c : cases) {
-        Shim::writeResult = c.libraryResult;
-        EXPECT_EQ(backend.write(handle, report, sizeof report), c.expected)
-            << "hidapi wrote " << c.libraryResult;
+        Shim::writeResult = c.nodeResult;
+        EXPECT_EQ(backend.write(handle, report, sizeof report), c.expected) << "the node took " << c.nodeResult;
     }
 }
 
-TEST_F(HidapiBackendShim, BadWritesNeverReachTheLibrary)
+TEST_F(HidapiBackendShim, BadWritesNeverReachTheNode)
 {
     const uint8_t report[kHidReportSize + 1] = {};
     EXPECT_EQ(backend.write(handle, nullptr, 32), kHidRefused);
@@ -107,10 +143,12 @@ TEST_F(HidapiBackendShim, BadWritesNeverReachTheLibrary)
 
 TEST_F(HidapiBackendShim, ReadCopiesAtMostTheCallersLength)
 {
-    Shim::nextReport.assign(64, 0);
-    for (size_t i = 0; i < 64; ++i) {
-        Shim::nextReport[i] = static_cast<unsigned char>(i);
+    std::vector<uint8_t> report(64);
+    for (size_t i = 0; i < report.size(); ++i) {
+        report[i] = static_cast<uint8_t>(i);
     }
+    send(device, report);
+    send(device, report);
     uint8_t buffer[64] = {};
     EXPECT_EQ(backend.read(handle, buffer, 24, 100), 24);
     EXPECT_EQ(buffer[23], 23);
@@ -119,19 +157,49 @@ TEST_F(HidapiBackendShim, ReadCopiesAtMostTheCallersLength)
     EXPECT_EQ(buffer[63], 63);
 }
 
-TEST_F(HidapiBackendShim, ReadResultsOfTheLibraryMapToTimeoutAndRemoval)
+TEST_F(HidapiBackendShim, ReadResultsOfTheNodeMapToTimeoutAndRemoval)
 {
     uint8_t buffer[64];
-    Shim::readResult = 0;
-    EXPECT_EQ(backend.read(handle, buffer, sizeof buffer, 100), kHidTimedOut);
-    Shim::readResult = -1;
-    EXPECT_EQ(backend.read(handle, buffer, sizeof buffer, 100), kHidRemoved);
-    EXPECT_EQ(backend.read(handle, nullptr, 64, 100), kHidRefused);
+    EXPECT_EQ(backend.read(handle, buffer, sizeof buffer, 10), kHidTimedOut);
+    EXPECT_EQ(backend.read(handle, nullptr, 64, 10), kHidRefused);
+    HidDeviceHandle from = 99;
+    EXPECT_EQ(backend.readAny({}, from, buffer, sizeof buffer, 10), kHidRefused);
+    ::close(device);
+    device = -1;
+    EXPECT_EQ(backend.read(handle, buffer, sizeof buffer, 10'000), kHidRemoved) << "an unplug ends the wait";
     backend.close(handle);
-    EXPECT_EQ(Shim::closes, 1);
-    EXPECT_EQ(backend.read(handle, buffer, sizeof buffer, 100), kHidRemoved);
+    EXPECT_EQ(backend.read(handle, buffer, sizeof buffer, 10), kHidRemoved);
     backend.close(handle); // a second close does nothing
-    EXPECT_EQ(Shim::closes, 1);
+}
+
+TEST_F(HidapiBackendShim, OneWaitServesEveryOpenedNode)
+{
+    int second = -1;
+    const HidDeviceHandle other = openAnother(second);
+    ASSERT_NE(other, kHidNoDevice);
+    const std::vector<HidDeviceHandle> both = {handle, other};
+    uint8_t buffer[64] = {};
+    HidDeviceHandle from = kHidNoDevice;
+
+    EXPECT_EQ(backend.readAny(both, from, buffer, sizeof buffer, 10), kHidTimedOut);
+    EXPECT_EQ(from, kHidNoDevice);
+
+    // The second node speaks: the wait on both ends with its report.
+    send(second, {0x02, 0x01, 0x07});
+    EXPECT_EQ(backend.readAny(both, from, buffer, sizeof buffer, 10'000), 3);
+    EXPECT_EQ(from, other);
+    EXPECT_EQ(buffer[2], 0x07);
+    send(device, {0x01, 0x03, 0x09, 0x04});
+    EXPECT_EQ(backend.readAny(both, from, buffer, sizeof buffer, 10'000), 4);
+    EXPECT_EQ(from, handle);
+
+    // The second node gone: named as the one removed; the first still reads.
+    ::close(second);
+    devices.clear();
+    EXPECT_EQ(backend.readAny(both, from, buffer, sizeof buffer, 10'000), kHidRemoved);
+    EXPECT_EQ(from, other);
+    send(device, {0x01, 0x08});
+    EXPECT_EQ(backend.read(handle, buffer, sizeof buffer, 10'000), 2);
 }
 
 TEST(HidapiBackend, OpenTellsAMissingDeviceFromAnUnopenableOne)

@@ -138,9 +138,10 @@ class RecordingReceiver final : public HidBackend
         return inner_.enumerate(v, p, page, usage);
     }
     HidOpenResult open(const std::string& path, HidDeviceHandle& handle) override { return inner_.open(path, handle); }
-    int read(HidDeviceHandle handle, uint8_t* buffer, size_t length, int timeoutMs) override
+    int readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from, uint8_t* buffer, size_t length,
+                int timeoutMs) override
     {
-        return inner_.read(handle, buffer, length, timeoutMs);
+        return inner_.readAny(handles, from, buffer, length, timeoutMs);
     }
     int write(HidDeviceHandle handle, const uint8_t* data, size_t length) override
     {

@@ -8,9 +8,13 @@
 // bridge and presenter state reset, presenter events recorded, and the
 // engine clock stepped one sample period per motion packet.
 
+#include "device/dongleReader.h"
 #include "device/hidCallback.h"
+#include "device/hidDevice.h"
 #include "device/hidPacket.h"
+#include "device/packetQueue.h"
 #include "device/presenterState.h"
+#include "device/receiverIds.h"
 #include "sensor/motionBridge.h"
 #include "sensor/motionThread.h"
 #include "simulation/PresenterScenario.h"
@@ -18,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -118,4 +123,47 @@ class EngineBridgeTest : public ::testing::Test
     vnx::testsupport::SteppedClock clock;
     vnx_DomainHandle_s* domain = nullptr;
     std::vector<PresenterEvent> events;
+};
+
+/// The reader fills a packet queue of the test's own; the motion thread's
+/// step then serves it on the real engine.
+class ReaderRoadTest : public EngineBridgeTest
+{
+  protected:
+    void SetUp() override
+    {
+        EngineBridgeTest::SetUp();
+        ASSERT_EQ(packetQueueInitSync(&queue), 0);
+        ASSERT_EQ(packetQueueInit(&queue), 0);
+    }
+
+    void TearDown() override
+    {
+        hidDeviceAttach(nullptr, sharedPacketQueue());
+        packetQueueClose(&queue);
+        packetQueueDestroySync(&queue);
+        EngineBridgeTest::TearDown();
+    }
+
+    /// A reader on `hid` until `stopRequested` answers true, then every
+    /// packet it queued served in order, the engine clock moving one period
+    /// per motion packet.
+    void readAndServe(HidBackend& hid, const std::function<bool()>& stopRequested)
+    {
+        DongleReader reader(hid, &queue, ReceiverIds{});
+        reader.run(stopRequested);
+        hidDeviceAttach(nullptr, &queue); // the layer lets go of the backend before it goes
+        // Everything read is queued: a marker behind it ends the serving.
+        int endMarker = 0;
+        packetQueuePushBack(&queue, &endMarker);
+        for (void* item = packetQueuePopFront(&queue); item != &endMarker; item = packetQueuePopFront(&queue)) {
+            auto* packet = static_cast<hidPacket*>(item);
+            if (packet->kind == hidPacketKindMotion) {
+                clock.advanceNs(kPeriodNs);
+            }
+            serveMotionPacket(domain, packet);
+        }
+    }
+
+    packetQueue queue{};
 };

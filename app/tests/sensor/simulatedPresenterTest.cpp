@@ -129,50 +129,20 @@ TEST(SimulatedPresenterBackend, PlaysTheScenarioOnItsClock)
     EXPECT_EQ(hid.write(handle, buffer, 32), kHidRemoved);
 }
 
-/// The reader on the simulated receiver fills a queue of the test's own;
-/// the motion thread's step serves it on the real engine.
-class SimulatedRoad : public EngineBridgeTest
+/// The reader on the simulated receiver, its packets served on the real engine.
+class SimulatedRoad : public ReaderRoadTest
 {
   protected:
-    void SetUp() override
-    {
-        EngineBridgeTest::SetUp();
-        ASSERT_EQ(packetQueueInitSync(&queue), 0);
-        ASSERT_EQ(packetQueueInit(&queue), 0);
-    }
-
-    void TearDown() override
-    {
-        hidDeviceAttach(nullptr, sharedPacketQueue());
-        packetQueueClose(&queue);
-        packetQueueDestroySync(&queue);
-        EngineBridgeTest::TearDown();
-    }
-
     /// Every report read and served; the movements reported, in order.
     std::vector<PresenterEvent> run(PresenterScenario scenario)
     {
         SimulatedPresenterBackend hid(std::move(scenario), SimulatedPresenterBackend::Clock::Virtual);
-        DongleReader reader(hid, &queue, ReceiverIds{});
-        reader.run([&] { return hid.finished(); });
-        hidDeviceAttach(nullptr, &queue); // the layer lets go of the backend before it goes
-        // Everything read is queued: a marker behind it ends the serving.
-        int endMarker = 0;
-        packetQueuePushBack(&queue, &endMarker);
-        for (void* item = packetQueuePopFront(&queue); item != &endMarker; item = packetQueuePopFront(&queue)) {
-            auto* packet = static_cast<hidPacket*>(item);
-            if (packet->kind == hidPacketKindMotion) {
-                clock.advanceNs(kPeriodNs);
-            }
-            serveMotionPacket(domain, packet);
-        }
+        readAndServe(hid, [&] { return hid.finished(); });
         std::vector<PresenterEvent> moves;
         std::copy_if(events.begin(), events.end(), std::back_inserter(moves),
                      [](const PresenterEvent& e) { return e.dx != 0 || e.dy != 0; });
         return moves;
     }
-
-    packetQueue queue{};
 };
 
 TEST_F(SimulatedRoad, StillPresenterMovesNothingAfterTheCentring)

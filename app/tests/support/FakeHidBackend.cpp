@@ -90,9 +90,10 @@ void FakeHidBackend::apply(const Event& event)
         // As with hidraw, a report reaches only the handles open at the time.
         for (auto& [handle, device] : open_) {
             if (device.path == path && !device.removed) {
-                device.reports.push_back(event.report);
+                device.reports.push_back(QueuedReport{arrivals_, event.report});
             }
         }
+        ++arrivals_;
         break;
     }
 }
@@ -128,23 +129,33 @@ HidOpenResult FakeHidBackend::open(const std::string& path, HidDeviceHandle& han
     return HidOpenResult::Opened;
 }
 
-int FakeHidBackend::read(HidDeviceHandle handle, uint8_t* buffer, size_t length, int timeoutMs)
+int FakeHidBackend::readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from, uint8_t* buffer,
+                            size_t length, int timeoutMs)
 {
-    if (buffer == nullptr) {
+    from = kHidNoDevice;
+    if (buffer == nullptr || handles.empty()) {
         return kHidRefused;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     applyDueEvents();
     const int64_t deadline = nowUs_ + std::max(timeoutMs, 0) * int64_t{1000};
     for (;;) {
-        const auto found = open_.find(handle);
-        if (found == open_.end() || found->second.removed) {
-            return kHidRemoved;
+        OpenDevice* first = nullptr;
+        for (const HidDeviceHandle handle : handles) {
+            const auto found = open_.find(handle);
+            if (found == open_.end() || found->second.removed) {
+                from = handle;
+                return kHidRemoved;
+            }
+            auto& reports = found->second.reports;
+            if (!reports.empty() && (first == nullptr || reports.front().arrival < first->reports.front().arrival)) {
+                first = &found->second;
+                from = handle;
+            }
         }
-        auto& reports = found->second.reports;
-        if (!reports.empty()) {
-            const std::vector<uint8_t> report = std::move(reports.front());
-            reports.pop_front();
+        if (first != nullptr) {
+            const std::vector<uint8_t> report = std::move(first->reports.front().bytes);
+            first->reports.pop_front();
             const size_t count = std::min({report.size(), length, kHidReportSize});
             std::copy_n(report.begin(), count, buffer);
             return static_cast<int>(count);

@@ -50,7 +50,9 @@ class FakeHidBackend final : public HidBackend
 
     std::vector<HidDeviceInfo> enumerate(int vendorId, int productId, int usagePage, int usage) override;
     HidOpenResult open(const std::string& path, HidDeviceHandle& handle) override;
-    int read(HidDeviceHandle handle, uint8_t* buffer, size_t length, int timeoutMs) override;
+    /// Of several handles with reports waiting, the report that came first.
+    int readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from, uint8_t* buffer,
+                size_t length, int timeoutMs) override;
     int write(HidDeviceHandle handle, const uint8_t* data, size_t length) override;
     void close(HidDeviceHandle handle) override;
     int64_t nowMicroseconds() override;
@@ -70,11 +72,16 @@ class FakeHidBackend final : public HidBackend
         HidDeviceInfo device; ///< path only, for unplug and report
         std::vector<uint8_t> report;
     };
+    struct QueuedReport
+    {
+        uint64_t arrival; ///< order of arrival over every handle
+        std::vector<uint8_t> bytes;
+    };
     struct OpenDevice
     {
         std::string path;
         bool removed = false;
-        std::deque<std::vector<uint8_t>> reports;
+        std::deque<QueuedReport> reports;
     };
 
     void schedule(Event event);
@@ -91,4 +98,5 @@ class FakeHidBackend final : public HidBackend
     std::map<std::string, int> openCounts_;
     std::vector<Write> writes_;
     HidDeviceHandle nextHandle_ = 1;
+    uint64_t arrivals_ = 0;
 };
