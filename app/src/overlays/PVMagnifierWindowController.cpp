@@ -16,8 +16,7 @@ namespace {
 // The screen's area in top-left display coordinates, in points.
 QRectF displayBounds(const PVScreen& screen, const PVGlobalObjectManager& globals)
 {
-    const QRectF& frame = screen.frame;
-    return QRectF(PVFlipPointOnPrimaryScreen(frame.x(), frame.y() + frame.height(), globals), frame.size());
+    return globals.screenSpace().desktopAreaOf(screen.frame);
 }
 
 // The cut enlarged two times into a circle; transparent outside the circle.

@@ -21,9 +21,7 @@ QRect PVQtGeometryOf(const PVScreen& screen, const PVGlobalObjectManager& global
     if (const QScreen* qtScreen = PVQtScreenOf(screen)) {
         return qtScreen->geometry();
     }
-    const QRectF& frame = screen.frame;
-    const QPointF topLeft = PVFlipPointOnPrimaryScreen(frame.x(), frame.y() + frame.height(), globals);
-    return QRectF(topLeft, frame.size()).toRect();
+    return globals.screenSpace().desktopAreaOf(screen.frame).toRect();
 }
 
 QPointF PVWindowLocalPoint(const PVScreen& screen, QPointF globalPoint)

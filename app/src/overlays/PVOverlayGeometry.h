@@ -17,8 +17,8 @@ class QScreen;
 QScreen* PVQtScreenOf(const PVScreen& screen);
 
 /// The screen's area in Qt's global coordinates: the Qt screen's own
-/// geometry when it exists, otherwise the frame turned over on the primary
-/// screen that `globals` holds.
+/// geometry when it exists, otherwise the frame taken to the desktop by the
+/// screen space that `globals` holds.
 QRect PVQtGeometryOf(const PVScreen& screen, const PVGlobalObjectManager& globals);
 
 /// A global point in the coordinates of a window that covers `screen` (top

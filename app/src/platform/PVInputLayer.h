@@ -1,10 +1,10 @@
 #pragma once
 
 // Synthetic pointer input: what the cursor manager needs to move the system
-// pointer and press the left button. Positions are global points of the
-// application framework with the origin at the top left of the primary screen
-// and y down; the layer turns them into device pixels. The X11 layer is the
-// real one; tests of the decisions use a recording fake.
+// pointer and press the left button. Positions are desktop coordinates
+// (PVScreenSpace: Qt's global points, origin at the top left of the virtual
+// desktop, y down); the layer alone turns them into device pixels. The X11
+// layer is the real one; tests of the decisions use a recording fake.
 
 #include <QPointF>
 #include <cstdint>

@@ -30,11 +30,10 @@ void PVQtScreenProvider::watch(QScreen* screen)
 
 QList<PVScreen> PVQtScreenProvider::screens() const
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect primaryGeometry = primary != nullptr ? primary->geometry() : QRect();
+    const PVScreenSpace frames = space();
     QList<PVScreen> list;
     for (QScreen* screen : QGuiApplication::screens()) {
-        list.append(convert(screen, primaryGeometry));
+        list.append(convert(screen, frames));
     }
     return list;
 }
@@ -45,23 +44,23 @@ std::optional<PVScreen> PVQtScreenProvider::mainScreen() const
     if (primary == nullptr || QGuiApplication::screens().isEmpty()) {
         return std::nullopt;
     }
-    return convert(primary, primary->geometry());
+    return convert(primary, space());
 }
 
-PVScreen PVQtScreenProvider::convert(QScreen* screen, const QRect& primaryGeometry) const
+PVScreenSpace PVQtScreenProvider::space() const
 {
-    // Qt's rectangles hold whole pixels and end one short of x + width;
-    // mirror the bottom edge of each rectangle about the primary's bottom.
-    const auto flipped = [&primaryGeometry](const QRect& r) {
-        const double primaryBottom = primaryGeometry.y() + primaryGeometry.height();
-        return QRectF(r.x() - primaryGeometry.x(), primaryBottom - (r.y() + r.height()), r.width(),
-                      r.height());
-    };
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary != nullptr ? PVScreenSpace(QRectF(primary->geometry())) : PVScreenSpace();
+}
+
+PVScreen PVQtScreenProvider::convert(QScreen* screen, const PVScreenSpace& space) const
+{
+    // QRectF of a QRect spans whole pixels: its right edge is x + width.
     PVScreen result;
     result.name = screen->name();
     result.displayID = numberOf(result.name);
-    result.frame = flipped(screen->geometry());
-    result.visibleFrame = flipped(screen->availableGeometry());
+    result.frame = space.frameOf(QRectF(screen->geometry()));
+    result.visibleFrame = space.frameOf(QRectF(screen->availableGeometry()));
     result.scaleFactor = screen->devicePixelRatio();
     result.builtIn = PVScreen::isBuiltInConnector(result.name);
     return result;

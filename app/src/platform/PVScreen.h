@@ -1,8 +1,8 @@
 #pragma once
 
-// One display as the runtime reasons about it. Frames are in points with the
-// origin at the bottom left of the main screen's frame and y growing upwards,
-// the coordinates of the presenter's screen logic.
+// One display as the runtime reasons about it. Frames are in the runtime's
+// coordinates (PVScreenSpace): points with the origin at the bottom left of
+// the main screen's frame and y growing upwards.
 
 #include <QRectF>
 #include <QString>

@@ -5,6 +5,7 @@
 // screen changes or a screen's geometry changes. Main thread only.
 
 #include "platform/PVScreen.h"
+#include "platform/PVScreenSpace.h"
 
 #include <QList>
 #include <QObject>
@@ -24,6 +25,9 @@ class PVScreenProvider : public QObject
     /// The screen that holds the menu bar (Qt's primary screen); nothing when
     /// there are no screens.
     virtual std::optional<PVScreen> mainScreen() const = 0;
+    /// The way between the screens' frames and the desktop, fixed by the
+    /// main screen's place on the desktop.
+    virtual PVScreenSpace space() const = 0;
 
   signals:
     void changed();

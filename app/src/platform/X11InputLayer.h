@@ -50,8 +50,9 @@ class X11InputLayer final : public PVInputLayer
     /// False when the layer is unavailable or no key gives `keysym`.
     bool typeKey(unsigned long keysym);
 
-    /// Global points to root pixels and back, by the screens of the running
-    /// application (a point outside every screen uses the primary screen).
+    /// Desktop points to root pixels and back, by the screens of the running
+    /// application (a point outside every screen uses the primary screen):
+    /// the one place where the runtime's positions become X's.
     static QPoint rootPixelOf(QPointF point);
     static QPointF pointOfRootPixel(QPoint pixel);
 

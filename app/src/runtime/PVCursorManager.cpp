@@ -29,19 +29,13 @@ PVCursorManager& PVCursorManager::sharedInstance()
 PVCursorEnvironment PVCursorManager::environmentOf(const PVGlobalObjectManager& globals)
 {
     const PVGlobalObjectManager* source = &globals;
-    return PVCursorEnvironment{
-        [source] {
-            QList<QRectF> frames;
-            for (const PVScreen& screen : source->allScreens()) {
-                frames.append(screen.frame);
-            }
-            return frames;
-        },
-        [source](QPointF point) { return PVFlipPointOnPrimaryScreen(point.x(), point.y(), *source); },
-        [] {
-            using namespace std::chrono;
-            return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-        }};
+    return PVCursorEnvironment{[source] { return source->allScreens(); },
+                               [source] { return source->screenSpace(); },
+                               [] {
+                                   using namespace std::chrono;
+                                   return duration_cast<microseconds>(steady_clock::now().time_since_epoch())
+                                       .count();
+                               }};
 }
 
 PVCursorManager::PVCursorManager(PVInputLayer& input, PVCursorEnvironment environment)
@@ -79,20 +73,37 @@ void PVCursorManager::moveCursorCenter(QPointF point, bool drag)
 
 void PVCursorManager::uncheckMoveCursorCenter(QPointF point, bool drag)
 {
-    for (const QRectF& frame : environment_.screenFrames()) {
-        if (frameContains(frame, point)) {
-            currentScreen_ = frame;
+    for (const PVScreen& screen : environment_.screens()) {
+        if (frameContains(screen.frame, point)) {
+            currentScreen_ = screen;
             break;
         }
     }
     if (currentScreen_) {
         // Upper bounds inclusive, as the platform's pointer allows.
-        cursorPoint_ = QPointF(std::clamp(point.x(), currentScreen_->left(), currentScreen_->right()),
-                               std::clamp(point.y(), currentScreen_->top(), currentScreen_->bottom()));
+        const QRectF& frame = currentScreen_->frame;
+        cursorPoint_ = QPointF(std::clamp(point.x(), frame.left(), frame.right()),
+                               std::clamp(point.y(), frame.top(), frame.bottom()));
     }
-    const QPointF position = environment_.flip(cursorPoint_);
+    const QPointF position = eventPosition();
     input_.warp(position);
     input_.motion(position, drag);
+}
+
+QPointF PVCursorManager::eventPosition() const
+{
+    const PVScreenSpace space = environment_.space();
+    const QPointF position = space.toDesktop(cursorPoint_);
+    if (!currentScreen_) {
+        return position;
+    }
+    // A frame's right and bottom edges on the desktop lie one past its last
+    // pixel: there the pointer would show on the neighbouring screen, or
+    // nowhere. Hold it on the last pixel of the screen it is confined to.
+    const QRectF area = space.desktopAreaOf(currentScreen_->frame);
+    const double pixel = 1.0 / std::max(currentScreen_->scaleFactor, 1.0);
+    return QPointF(std::clamp(position.x(), area.left(), std::max(area.left(), area.right() - pixel)),
+                   std::clamp(position.y(), area.top(), std::max(area.top(), area.bottom() - pixel)));
 }
 
 void PVCursorManager::recenterAtScreen(std::optional<QRectF> screenFrame)
@@ -103,13 +114,13 @@ void PVCursorManager::recenterAtScreen(std::optional<QRectF> screenFrame)
 QPointF PVCursorManager::mouseLocation()
 {
     const std::optional<QPointF> position = input_.pointerPosition();
-    return position ? environment_.flip(*position) : cursorPoint_;
+    return position ? environment_.space().fromDesktop(*position) : cursorPoint_;
 }
 
 void PVCursorManager::performClick()
 {
     cursorPoint_ = mouseLocation();
-    const QPointF position = environment_.flip(cursorPoint_);
+    const QPointF position = environment_.space().toDesktop(cursorPoint_);
     uint64_t clickState = 0;
     if (!movable()) {
         count_ = std::min<uint64_t>(count_ + 1, 3);
@@ -125,7 +136,7 @@ void PVCursorManager::performClick()
 void PVCursorManager::performDragStart()
 {
     cursorPoint_ = mouseLocation();
-    input_.leftButton(environment_.flip(cursorPoint_), true, 0);
+    input_.leftButton(environment_.space().toDesktop(cursorPoint_), true, 0);
     dragOpen_ = true;
 }
 
@@ -135,6 +146,6 @@ void PVCursorManager::performDragEnd()
         return;
     }
     cursorPoint_ = mouseLocation();
-    input_.leftButton(environment_.flip(cursorPoint_), false, 0);
+    input_.leftButton(environment_.space().toDesktop(cursorPoint_), false, 0);
     dragOpen_ = false;
 }

@@ -2,13 +2,15 @@
 
 // Moves the system pointer and clicks and drags with the left button on
 // behalf of the cursor and highlighter modes. It keeps its own idea of the
-// pointer position in the framework's coordinates (points, origin at the
-// bottom left of the primary screen, y up), confines it to the screen the
-// point lies on, and holds the pointer still for 0.3 s after a click so that
+// pointer position in the runtime's coordinates (points, origin at the
+// bottom left of the main screen, y up), confines it to the screen the point
+// lies on, and holds the pointer still for 0.3 s after a click so that
 // repeated clicks land on one spot and count as double or triple clicks.
 // Main thread only.
 
 #include "platform/PVInputLayer.h"
+#include "platform/PVScreen.h"
+#include "platform/PVScreenSpace.h"
 
 #include <QList>
 #include <QPointF>
@@ -20,11 +22,11 @@
 /// What the manager reads of the world besides the pointer.
 struct PVCursorEnvironment
 {
-    /// The frames of all screens, in the platform's order (framework coordinates).
-    std::function<QList<QRectF>()> screenFrames;
-    /// Framework coordinates to the event system's (top left, y down) and
-    /// back: the flip about the primary screen's height.
-    std::function<QPointF(QPointF)> flip;
+    /// All screens, in the platform's order (frames in runtime coordinates).
+    std::function<QList<PVScreen>()> screens;
+    /// The way between runtime coordinates and the desktop's, in which the
+    /// input layer takes and gives positions.
+    std::function<PVScreenSpace()> space;
     /// Microseconds on a monotonic clock.
     std::function<int64_t()> nowMicroseconds;
 };
@@ -35,11 +37,11 @@ class PVCursorManager
 {
   public:
     /// The application's manager: on the X11 input layer, with the screens
-    /// and the flip of the global object manager and the steady clock.
+    /// and the screen space of the global object manager and the steady clock.
     /// Created on first use, on the main thread.
     static PVCursorManager& sharedInstance();
 
-    /// Screens and flip read from `globals` at each use, time from the steady clock.
+    /// Screens and space read from `globals` at each use, time from the steady clock.
     static PVCursorEnvironment environmentOf(const PVGlobalObjectManager& globals);
 
     /// Time after a click during which checked moves are ignored.
@@ -78,15 +80,19 @@ class PVCursorManager
     uint64_t count() const { return count_; }
 
   private:
-    /// The pointer's place now, in framework coordinates (cursorPoint when
+    /// The pointer's place now, in runtime coordinates (cursorPoint when
     /// the input layer cannot tell).
     QPointF mouseLocation();
+    /// Where the input layer is to put the pointer for `cursorPoint_`: on
+    /// the desktop, and never past the last pixel of the screen it is
+    /// confined to.
+    QPointF eventPosition() const;
 
     PVInputLayer& input_;
     PVCursorEnvironment environment_;
     bool controlling_ = false;
     QPointF cursorPoint_;
-    std::optional<QRectF> currentScreen_;
+    std::optional<PVScreen> currentScreen_;
     std::optional<int64_t> lastClickTimeUs_;
     uint64_t count_ = 1;
     bool dragOpen_ = false;

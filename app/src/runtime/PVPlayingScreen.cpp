@@ -93,8 +93,7 @@ std::optional<PVScreen> PVScreenSelection::keynotePlayingScreen(const PVScreenPr
     return screenNumbered(playback, provider);
 }
 
-std::optional<PVScreen> PVScreenSelection::pptPlayingScreen(const QString& pptVersion,
-                                                            double primaryScreenHeight,
+std::optional<PVScreen> PVScreenSelection::pptPlayingScreen(const QString& pptVersion, const PVScreenSpace& space,
                                                             const PVScreenProvider& provider)
 {
     if (pptVersion.startsWith(QStringLiteral("15"))) {
@@ -102,10 +101,10 @@ std::optional<PVScreen> PVScreenSelection::pptPlayingScreen(const QString& pptVe
         if (window.width() == 0.0 || window.height() == 0.0) {
             return std::nullopt;
         }
-        // The window's bottom-left corner, from the program's top-left
-        // coordinates into the screens' bottom-left ones.
+        // The window's bottom-left corner, from the desktop into the
+        // screens' coordinates.
         const QRectF bounds = window.normalized();
-        const QPointF corner(bounds.left(), primaryScreenHeight - bounds.bottom());
+        const QPointF corner = space.fromDesktop(QPointF(bounds.left(), bounds.bottom()));
         for (const PVScreen& screen : provider.screens()) {
             if (screen.frame.x() == corner.x() && screen.frame.y() == corner.y()) {
                 return screen;

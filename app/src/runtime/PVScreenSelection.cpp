@@ -81,16 +81,13 @@ bool PVScreenSelection::isLaterOrEqualsTo7_0()
 }
 
 std::optional<PVScreen> PVScreenSelection::playingScreen(bool keynote, const QString& pptVersion,
-                                                         double primaryScreenHeight,
-                                                         const PVScreenProvider& provider)
+                                                         const PVScreenSpace& space, const PVScreenProvider& provider)
 {
-    return keynote ? keynotePlayingScreen(provider)
-                   : pptPlayingScreen(pptVersion, primaryScreenHeight, provider);
+    return keynote ? keynotePlayingScreen(provider) : pptPlayingScreen(pptVersion, space, provider);
 }
 
 std::optional<PVScreen> PVScreenSelection::playingScreen(bool keynote)
 {
     const PVGlobalObjectManager& manager = PVGlobalObjectManager::sharedInstance();
-    // The flip of a point at y 0 gives the primary screen's height.
-    return playingScreen(keynote, manager.pptVersion(), PVFlipPointOnPrimaryScreen(0, 0, manager).y());
+    return playingScreen(keynote, manager.pptVersion(), manager.screenSpace());
 }

@@ -31,16 +31,16 @@ class PVScreenSelection
     static bool isLaterOrEqualsTo7_0();
 
     /// The screen the show of the first program (`keynote`) or of the second
-    /// plays on, with the version text and the primary screen the global
+    /// plays on, with the version text and the screen space the global
     /// object manager holds.
     static std::optional<PVScreen> playingScreen(bool keynote);
     /// The screen the show of the first program (`keynote`) or of the second
     /// plays on, as their preferences or the running show say; nothing when
     /// that cannot be told. `pptVersion` is the second program's version
-    /// text, `primaryScreenHeight` the height of the primary screen (0 when
-    /// there is none).
+    /// text; `space` turns the show window's desktop position into the
+    /// screens' coordinates.
     static std::optional<PVScreen>
-    playingScreen(bool keynote, const QString& pptVersion, double primaryScreenHeight,
+    playingScreen(bool keynote, const QString& pptVersion, const PVScreenSpace& space,
                   const PVScreenProvider& provider = PVScreenProvider::shared());
 
     /// The user's Library folder: "$HOME/Library".
@@ -48,6 +48,6 @@ class PVScreenSelection
 
   private:
     static std::optional<PVScreen> keynotePlayingScreen(const PVScreenProvider& provider);
-    static std::optional<PVScreen> pptPlayingScreen(const QString& pptVersion, double primaryScreenHeight,
+    static std::optional<PVScreen> pptPlayingScreen(const QString& pptVersion, const PVScreenSpace& space,
                                                     const PVScreenProvider& provider);
 };

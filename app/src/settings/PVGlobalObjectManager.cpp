@@ -22,6 +22,7 @@ PVGlobalObjectManager::PVGlobalObjectManager(PVScreenProvider& screens, QObject*
 void PVGlobalObjectManager::updateScreenProperties()
 {
     allScreens_ = screens_.screens();
+    screenSpace_ = screens_.space();
     primaryScreen_ = PVScreenSelection::primaryScreen(screens_);
     extendedScreens_ = PVScreenSelection::extendedScreens(screens_).value_or(QList<PVScreen>());
 }
@@ -33,6 +34,5 @@ QPointF PVFlipPointOnPrimaryScreen(double x, double y)
 
 QPointF PVFlipPointOnPrimaryScreen(double x, double y, const PVGlobalObjectManager& manager)
 {
-    const double height = manager.primaryScreen().has_value() ? manager.primaryScreen()->frame.height() : 0.0;
-    return QPointF(x, height - y);
+    return manager.screenSpace().toDesktop(QPointF(x, y));
 }

@@ -6,6 +6,7 @@
 // second presentation program. Main thread only.
 
 #include "platform/PVScreen.h"
+#include "platform/PVScreenSpace.h"
 
 #include <QList>
 #include <QObject>
@@ -47,6 +48,8 @@ class PVGlobalObjectManager : public QObject
     const QList<PVScreen>& allScreens() const { return allScreens_; }
     /// Every screen but the primary one (empty without screens).
     const QList<PVScreen>& extendedScreens() const { return extendedScreens_; }
+    /// The way between the screens' frames and the desktop.
+    const PVScreenSpace& screenSpace() const { return screenSpace_; }
 
     /// The empty string until start-up writes what the program answered.
     const QString& pptVersion() const { return pptVersion_; }
@@ -66,12 +69,17 @@ class PVGlobalObjectManager : public QObject
     std::optional<PVScreen> primaryScreen_;
     QList<PVScreen> allScreens_;
     QList<PVScreen> extendedScreens_;
+    PVScreenSpace screenSpace_;
     QString pptVersion_ = QStringLiteral("");
     PVPresenterInfo presenterInfo_;
 };
 
-/// (x, height of the primary screen's frame − y): between bottom-left screen
-/// coordinates and top-left display coordinates; the height is 0 without a
-/// primary screen.
+/// A point of the runtime's coordinates (bottom-left origin, y up) in the
+/// desktop's (top-left, y down): (x + the main screen's left, the main
+/// screen's bottom − y), which is (x, its height − y) when the main screen
+/// lies at the desktop's origin. The way back is screenSpace().fromDesktop.
+/// The main screen is the one the frames are measured from, not the
+/// presenter's primary screen: a turn about any other screen's height would
+/// put points of every other screen off by the difference.
 QPointF PVFlipPointOnPrimaryScreen(double x, double y);
 QPointF PVFlipPointOnPrimaryScreen(double x, double y, const PVGlobalObjectManager& manager);

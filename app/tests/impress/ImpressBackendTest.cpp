@@ -357,9 +357,9 @@ TEST_F(ImpressThroughTheRunner, ItsVersionFindsNoPlayingScreenWithoutReadingAFil
 
     const std::optional<QString> version = PVAppleScriptHelper::getPPTVersion();
     ASSERT_EQ(version, kVersionLine);
-    EXPECT_FALSE(PVScreenSelection::playingScreen(false, *version, 1080, provider).has_value());
+    EXPECT_FALSE(PVScreenSelection::playingScreen(false, *version, provider.space(), provider).has_value());
     // The same home does answer a program of version 14.
-    const std::optional<PVScreen> screen = PVScreenSelection::playingScreen(false, "14.7.2", 1080, provider);
+    const std::optional<PVScreen> screen = PVScreenSelection::playingScreen(false, "14.7.2", provider.space(), provider);
     ASSERT_TRUE(screen.has_value());
     EXPECT_EQ(screen->displayID, 2u);
     qputenv("HOME", savedHome);

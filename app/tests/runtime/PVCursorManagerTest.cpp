@@ -18,8 +18,15 @@ class CursorManager : public ::testing::Test
   protected:
     PVCursorEnvironment environment()
     {
-        return PVCursorEnvironment{[this] { return screens; },
-                                   [](QPointF p) { return QPointF(p.x(), kPrimaryHeight - p.y()); },
+        return PVCursorEnvironment{[this] {
+                                       QList<PVScreen> list;
+                                       for (const QRectF& frame : screens) {
+                                           list.append(FakeScreenProvider::screen("DP", 1, frame));
+                                       }
+                                       return list;
+                                   },
+                                   // The main screen at the desktop's origin.
+                                   [] { return PVScreenSpace(QRectF(0, 0, 1920, kPrimaryHeight)); },
                                    [this] { return nowUs; }};
     }
 
@@ -112,20 +119,22 @@ TEST_F(CursorManager, PointsAreConfinedToTheScreenTheyLieOnOrTheLastOne)
     {
         QPointF requested;
         QPointF confined;
+        QPointF event; ///< on the desktop, never past the screen's last pixel
     } cases[] = {
-        {{2500, 500}, {2500, 500}},   // on the second screen
-        {{4000, 1500}, {3200, 1024}}, // off every screen: the second bounds it, edges included
-        {{100, 100}, {100, 100}},     // back on the primary
-        {{2500, -50}, {1920, 0}},     // off every screen: the primary bounds it now
-        {{1920, 1000}, {1920, 1000}}, // the second screen's left edge is its own
-        {{-1, 1080}, {1920, 1024}},   // off every screen: still the second
+        {{2500, 500}, {2500, 500}, {2500, 580}},   // on the second screen
+        {{4000, 1500}, {3200, 1024}, {3199, 56}},  // off every screen: the second bounds it, edges included
+        {{100, 100}, {100, 100}, {100, 980}},      // back on the primary
+        {{2500, -50}, {1920, 0}, {1919, 1079}},    // off every screen: the primary bounds it now
+        {{1920, 1000}, {1920, 1000}, {1920, 80}},  // the second screen's left edge is its own
+        {{-1, 1080}, {1920, 1024}, {1920, 56}},    // off every screen: still the second
+        {{3199.5, 1.5}, {3199.5, 1.5}, {3199, 1078.5}}, // within the second's last pixel
     };
     for (const auto& c : cases) {
         manager.moveCursorCenter(c.requested, false);
         EXPECT_EQ(manager.cursorPoint(), c.confined) << c.requested.x() << ", " << c.requested.y();
         const std::vector<Call> calls = takeCalls();
         ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].point, QPointF(c.confined.x(), kPrimaryHeight - c.confined.y()));
+        EXPECT_EQ(calls[0].point, c.event) << c.requested.x() << ", " << c.requested.y();
     }
 }
 
@@ -138,11 +147,14 @@ TEST_F(CursorManager, WithoutAnyScreenThePointerStaysWhereItWas)
     EXPECT_EQ(takeCalls().at(0).point, QPointF(0, kPrimaryHeight));
 }
 
-TEST_F(CursorManager, TheBottomLeftCornerIsPostedAtTheScreensHeight)
+TEST_F(CursorManager, TheBottomLeftCornerIsPostedOnTheScreensLastRow)
 {
+    // At the screen's height the pointer would lie past the screen's last
+    // row: on a screen below it, or nowhere.
     manager.uncheckMoveCursorCenter(QPointF(0, 0), false);
-    const QPointF corner(0, kPrimaryHeight);
+    const QPointF corner(0, kPrimaryHeight - 1);
     EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Warp, corner}, {Kind::Motion, corner, false}}));
+    EXPECT_EQ(manager.cursorPoint(), QPointF(0, 0));
 }
 
 TEST_F(CursorManager, ClicksAndDragsHappenWhereThePointerIs)
@@ -192,17 +204,19 @@ TEST(CursorManagerEnvironment, FollowsTheScreensOfTheGlobalObjectManager)
                          FakeScreenProvider::screen("eDP-1", 2, {1920, 0, 1440, 900})});
     PVGlobalObjectManager globals(provider);
     const PVCursorEnvironment environment = PVCursorManager::environmentOf(globals);
-    EXPECT_EQ(environment.screenFrames(), (QList<QRectF>{{0, 0, 1920, 1080}, {1920, 0, 1440, 900}}));
-    // The laptop's own panel is the primary screen: the flip is about its height.
-    EXPECT_EQ(environment.flip(QPointF(10, 0)), QPointF(10, 900));
+    EXPECT_EQ(environment.screens(), globals.allScreens());
+    ASSERT_EQ(environment.screens().size(), 2);
+    // The laptop's own panel is the presenter's primary screen, but the
+    // frames are measured from the main screen: so is the way to the desktop.
+    EXPECT_EQ(environment.space().toDesktop(QPointF(10, 0)), QPointF(10, 1080));
 
-    // Without it the screen at the origin is: the flip follows at once.
-    provider.removeScreen(2);
-    EXPECT_EQ(environment.screenFrames(), (QList<QRectF>{{0, 0, 1920, 1080}}));
-    EXPECT_EQ(environment.flip(QPointF(10, 0)), QPointF(10, 1080));
+    // Another main screen: the space follows at once.
+    provider.setScreens({FakeScreenProvider::screen("HDMI-1", 1, {0, 0, 1920, 1200})});
+    EXPECT_EQ(environment.screens().size(), 1);
+    EXPECT_EQ(environment.space().toDesktop(QPointF(10, 0)), QPointF(10, 1200));
     provider.setScreens({});
-    EXPECT_TRUE(environment.screenFrames().isEmpty());
-    EXPECT_EQ(environment.flip(QPointF(10, 30)), QPointF(10, -30));
+    EXPECT_TRUE(environment.screens().isEmpty());
+    EXPECT_EQ(environment.space().toDesktop(QPointF(10, 30)), QPointF(10, -30));
 
     const int64_t before = environment.nowMicroseconds();
     EXPECT_GE(environment.nowMicroseconds(), before);

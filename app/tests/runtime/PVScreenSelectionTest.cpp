@@ -226,13 +226,13 @@ class PlayingScreen : public ::testing::Test
 
     std::optional<quint32> keynoteScreen() const
     {
-        const std::optional<PVScreen> screen = S::playingScreen(true, QString(), 1080, provider_);
+        const std::optional<PVScreen> screen = S::playingScreen(true, QString(), provider_.space(), provider_);
         return screen.has_value() ? std::optional(screen->displayID) : std::nullopt;
     }
 
     std::optional<quint32> pptScreen(const QString& version) const
     {
-        const std::optional<PVScreen> screen = S::playingScreen(false, version, 1080, provider_);
+        const std::optional<PVScreen> screen = S::playingScreen(false, version, provider_.space(), provider_);
         return screen.has_value() ? std::optional(screen->displayID) : std::nullopt;
     }
 

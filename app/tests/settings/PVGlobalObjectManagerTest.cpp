@@ -50,7 +50,7 @@ TEST(GlobalObjectManager, ScreensAreFreshAfterEveryChangeOfTheProvider)
     EXPECT_TRUE(manager.allScreens().isEmpty());
 }
 
-TEST(GlobalObjectManager, FlipMirrorsAboutThePrimaryScreensHeight)
+TEST(GlobalObjectManager, FlipMirrorsAboutTheMainScreensBottom)
 {
     FakeScreenProvider provider;
     PVGlobalObjectManager manager(provider);
@@ -59,6 +59,13 @@ TEST(GlobalObjectManager, FlipMirrorsAboutThePrimaryScreensHeight)
                          FakeScreenProvider::screen("DP-2", 2, {1920, 0, 2560, 1440})});
     EXPECT_EQ(PVFlipPointOnPrimaryScreen(10, 0, manager), QPointF(10, 1080));
     EXPECT_EQ(PVFlipPointOnPrimaryScreen(2000, 1440, manager), QPointF(2000, -360));
+    // The laptop's panel is the presenter's primary screen, yet its frame is
+    // measured from the main screen: the centre of the panel stays its centre.
+    provider.setScreens({FakeScreenProvider::screen("DP-1", 1, {0, 0, 2560, 1440}),
+                         FakeScreenProvider::screen("eDP-1", 2, {2560, 360, 1920, 1080})});
+    ASSERT_EQ(manager.primaryScreen()->displayID, 2u);
+    EXPECT_EQ(PVFlipPointOnPrimaryScreen(3520, 900, manager), QPointF(3520, 540));
+    EXPECT_EQ(manager.screenSpace().fromDesktop(QPointF(3520, 540)), QPointF(3520, 900));
     // The application's own manager reads the one Xvfb screen.
     EXPECT_EQ(PVFlipPointOnPrimaryScreen(10, 0), QPointF(10, 1080));
 }

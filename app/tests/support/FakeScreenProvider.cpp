@@ -21,6 +21,17 @@ std::optional<PVScreen> FakeScreenProvider::mainScreen() const
     return std::nullopt;
 }
 
+PVScreenSpace FakeScreenProvider::space() const
+{
+    const std::optional<PVScreen> main = mainScreen();
+    if (!main.has_value()) {
+        return PVScreenSpace();
+    }
+    // The runtime's origin at desktop x 0, the main screen's top at desktop y 0.
+    const QRectF& frame = main->frame;
+    return PVScreenSpace(QRectF(0, 0, frame.width(), frame.y() + frame.height()));
+}
+
 void FakeScreenProvider::setScreens(QList<PVScreen> screens, int mainIndex)
 {
     screens_ = std::move(screens);

@@ -1,7 +1,9 @@
 #pragma once
 
 // Screens for tests: the test sets the list and the main screen; every
-// change emits `changed` once.
+// change emits `changed` once. Its desktop has the main screen's top edge at
+// desktop y 0 and keeps x as it is, so that with the main screen at the
+// origin a point (x, y) lies at (x, the main screen's height − y).
 
 #include "platform/PVScreenProvider.h"
 
@@ -16,6 +18,7 @@ class FakeScreenProvider final : public PVScreenProvider
 
     QList<PVScreen> screens() const override { return screens_; }
     std::optional<PVScreen> mainScreen() const override;
+    PVScreenSpace space() const override;
 
     /// Replaces the list; the main screen is the one at `mainIndex` (none
     /// when out of range).

@@ -1,3 +1,4 @@
+#include "platform/PVQtScreenProvider.h"
 #include "platform/X11InputLayer.h"
 #include "runtime/PVCursorManager.h"
 
@@ -58,18 +59,32 @@ TEST(X11InputScaled, PointsBecomeRootPixelsAtTheScreensPixelRatio)
 
 TEST(X11InputScaled, TheCursorManagersPointsLandOnRootPixels)
 {
-    const double height = QGuiApplication::primaryScreen()->geometry().height();
     X11InputLayer layer{PVSessionEnvironment{"x11", false}};
     ASSERT_TRUE(layer.available()) << layer.unavailableReason();
-    PVCursorManager manager{
-        layer, PVCursorEnvironment{[] { return QList<QRectF>{QRectF(0, 0, 960, 540)}; },
-                                   [height](QPointF p) { return QPointF(p.x(), height - p.y()); },
-                                   [] { return int64_t{0}; }}};
-    // Framework points, y up: (100, 440) is 100 points below the top.
+    PVQtScreenProvider screens;
+    PVCursorManager manager{layer, PVCursorEnvironment{[&screens] { return screens.screens(); },
+                                                       [&screens] { return screens.space(); },
+                                                       [] { return int64_t{0}; }}};
+    // Runtime points, y up, on a screen of 960 x 540 points.
+    const struct
+    {
+        QPointF point;
+        QPoint pixel;
+    } cases[] = {
+        {{100, 440}, {200, 200}}, // 100 points below the top
+        {{480, 270}, {960, 540}}, // the centre
+        {{0, 540}, {0, 0}},       // the four corners: each on the screen's own pixels
+        {{960, 540}, {1919, 0}},
+        {{0, 0}, {0, 1079}},
+        {{960, 0}, {1919, 1079}},
+    };
+    for (const auto& c : cases) {
+        manager.uncheckMoveCursorCenter(c.point, false);
+        EXPECT_EQ(rootPointer(), c.pixel) << c.point.x() << ", " << c.point.y();
+    }
     manager.uncheckMoveCursorCenter(QPointF(100, 440), false);
-    EXPECT_EQ(rootPointer(), QPoint(200, 200));
     manager.performClick();
-    EXPECT_EQ(manager.cursorPoint(), QPointF(100, 440)) << "the pointer read back in framework points";
+    EXPECT_EQ(manager.cursorPoint(), QPointF(100, 440)) << "the pointer read back in runtime points";
 }
 
 } // namespace
