@@ -6,10 +6,14 @@
 #include "update/PVUpdateServer.h"
 #include "update/PVVersionFile.h"
 
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
+#include <memory>
+#include <utility>
 
 PVNetworkAPI& PVNetworkAPI::sharedInstance()
 {
@@ -33,34 +37,91 @@ void PVNetworkAPI::setSslConfiguration(const QSslConfiguration& configuration)
     manager_->clearConnectionCache();
 }
 
-void PVNetworkAPI::getVersionStringWithComplete(VersionStringBlock block)
+QNetworkReply* PVNetworkAPI::requestVersionFile(QNetworkAccessManager& manager, PVNetworkError& refusal) const
 {
     QString addressError;
     const QUrl url = PVUpdateServer::versionFileUrl(&addressError);
     if (url.isEmpty()) {
-        QTimer::singleShot(0, this, [block = std::move(block), addressError] {
+        refusal = PVNetworkError{kPVNetworkErrorInsecureAddress, addressError};
+        return nullptr;
+    }
+    QNetworkRequest request(url);
+    request.setSslConfiguration(sslConfiguration_);
+    request.setTransferTimeout(versionTimeoutMs());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return manager.get(request);
+}
+
+namespace {
+
+/// What a finished version request answers: its error, or the file's text.
+std::pair<std::optional<PVNetworkError>, QString> versionAnswerOf(QNetworkReply& reply)
+{
+    if (reply.error() != QNetworkReply::NoError) {
+        return {PVNetworkErrorOfReply(reply), QString()};
+    }
+    return {std::nullopt, PVDecodeText(reply.readAll())};
+}
+
+} // namespace
+
+void PVNetworkAPI::getVersionStringWithComplete(VersionStringBlock block)
+{
+    PVNetworkError refusal;
+    QNetworkReply* reply = requestVersionFile(*manager_, refusal);
+    if (reply == nullptr) {
+        QTimer::singleShot(0, this, [block = std::move(block), refusal] {
             if (block) {
-                block(PVNetworkError{kPVNetworkErrorInsecureAddress, addressError}, QString());
+                block(refusal, QString());
             }
         });
         return;
     }
-    QNetworkRequest request(url);
-    request.setSslConfiguration(sslConfiguration_);
-    request.setTransferTimeout(kVersionTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = manager_->get(request);
     connect(reply, &QNetworkReply::finished, this, [reply, block = std::move(block)] {
         reply->deleteLater();
-        if (!block) {
-            return;
+        if (block) {
+            const auto [error, content] = versionAnswerOf(*reply);
+            block(error, content);
         }
-        if (reply->error() != QNetworkReply::NoError) {
-            block(PVNetworkErrorOfReply(*reply), QString());
-            return;
-        }
-        block(std::nullopt, PVDecodeText(reply->readAll()));
     });
+}
+
+QString PVNetworkAPI::getVersionString(std::optional<PVNetworkError>* error)
+{
+    // The shared manager belongs to the main thread; another thread's
+    // request needs a manager that lives there.
+    std::unique_ptr<QNetworkAccessManager> ownManager;
+    if (QThread::currentThread() != thread()) {
+        ownManager = std::make_unique<QNetworkAccessManager>();
+    }
+    PVNetworkError refusal;
+    std::unique_ptr<QNetworkReply> reply(requestVersionFile(ownManager ? *ownManager : *manager_, refusal));
+    std::pair<std::optional<PVNetworkError>, QString> answer{refusal, QString()};
+    if (reply != nullptr) {
+        // The transfer time-out ends a silent server; the deadline also ends
+        // one that sends a byte now and then.
+        QEventLoop loop;
+        QTimer deadline;
+        bool late = false;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&late, &reply] {
+            late = true;
+            reply->abort();
+        });
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        deadline.start(versionTimeoutMs());
+        if (!reply->isFinished()) {
+            loop.exec();
+        }
+        answer = late ? std::pair{std::optional(PVNetworkError{kPVNetworkErrorTimedOut,
+                                                               QStringLiteral("The request timed out.")}),
+                                  QString()}
+                      : versionAnswerOf(*reply);
+    }
+    if (error != nullptr) {
+        *error = answer.first;
+    }
+    return answer.second;
 }
 
 void PVNetworkAPI::checkVersionCompleteBlock(CheckVersionBlock block)

@@ -11,10 +11,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <atomic>
 #include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 class PVNetworkAPI : public QObject
 {
@@ -29,7 +31,8 @@ class PVNetworkAPI : public QObject
     using CheckVersionBlock =
         std::function<void(const QString& version, const QString& downloadPath, const QString& errorText)>;
 
-    /// Seconds without any byte arriving after which the version fetch fails.
+    /// Time without any byte arriving after which the version fetch fails;
+    /// the blocking fetch waits no longer than this in all.
     static constexpr int kVersionTimeoutMs = 60'000;
 
     /// Made on first use, on the main thread; lives for the run.
@@ -38,6 +41,19 @@ class PVNetworkAPI : public QObject
     /// Fetches the version file and hands its text, decoded by its byte-order
     /// mark or else as UTF-8 when valid, else as Latin-1, to `block`.
     void getVersionStringWithComplete(VersionStringBlock block);
+
+    /// The same fetch, waiting for it: the text, or a null string with
+    /// `error` (when given) set to the failure, the same answers the block of
+    /// getVersionStringWithComplete gets. The wait ends within
+    /// versionTimeoutMs() whatever the server does, with
+    /// kPVNetworkErrorTimedOut when that time ran out. On the main thread the
+    /// event loop runs meanwhile; another thread fetches on a connection of
+    /// its own.
+    QString getVersionString(std::optional<PVNetworkError>* error);
+
+    /// The version fetch's time-out (kVersionTimeoutMs unless changed).
+    int versionTimeoutMs() const { return versionTimeoutMs_.load(); }
+    void setVersionTimeoutMs(int timeoutMs) { versionTimeoutMs_.store(timeoutMs); }
 
     /// Fetches the version file and parses its last line into the version
     /// and the installer's address.
@@ -71,7 +87,12 @@ class PVNetworkAPI : public QObject
   private:
     PVNetworkAPI();
 
+    /// The version file's request on `manager`, started; null with `refusal`
+    /// set when the address is refused before any request.
+    QNetworkReply* requestVersionFile(QNetworkAccessManager& manager, PVNetworkError& refusal) const;
+
     QNetworkAccessManager* manager_;
     QSslConfiguration sslConfiguration_;
+    std::atomic<int> versionTimeoutMs_{kVersionTimeoutMs};
     QPointer<PVDownloadTask> downloadTask_;
 };

@@ -5,6 +5,13 @@
 PVVersionInfo PVParseVersionFile(const QString& content)
 {
     QString lastLine = content.mid(content.lastIndexOf(QLatin1Char('\n')) + 1);
+    // A last line ended by a CR, or holding line ends of another kind, would
+    // keep them: none may reach the installer's address, which would then be
+    // refused as no valid https address.
+    lastLine.removeIf([](QChar c) {
+        return c == QLatin1Char('\r') || c == QLatin1Char('\v') || c == QLatin1Char('\f') ||
+               c == QChar(0x0085) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
     lastLine.remove(QLatin1Char('}'));
     const QStringList pieces = lastLine.split(QLatin1Char(';'));
     QString path = pieces.last();

@@ -13,7 +13,8 @@ struct PVVersionInfo
     QString path;    ///< the installer's address
 };
 
-/// Every "}" of the last line is dropped and the rest split at ";": the first
+/// Every "}" and every line end of another kind (CR, VT, FF, NEL, LS, PS) of
+/// the last line is dropped and the rest split at ";": the first
 /// piece is the version, the last piece without spaces and double quotes the
 /// address. A line without ";" gives the same text to both; a file ending in
 /// a line feed gives two empty texts.

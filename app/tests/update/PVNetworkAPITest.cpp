@@ -2,9 +2,13 @@
 #include "log/DXLogConfig.h"
 #include "support/LogCapture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <future>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -120,6 +124,124 @@ TEST_F(VersionCheck, BaseAddressThatIsNotHttpsIsRefusedWithoutARequest)
     EXPECT_TRUE(outcome.errorText.contains(QStringLiteral("https"))) << outcome.errorText.toStdString();
     QTest::qWait(50);
     EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(VersionCheck, AddressOfALastLineEndingInACarriageReturnIsStillHttps)
+{
+    server.setReply(kVersionPath, TestHttpsServer::Reply::ok("0.9;x\r\n2.4.0;\"https://host/pelvaro.zip\"}\r"));
+    const CheckOutcome outcome = checkVersion();
+    EXPECT_EQ(outcome.version, QStringLiteral("2.4.0"));
+    EXPECT_EQ(outcome.path, QStringLiteral("https://host/pelvaro.zip"));
+}
+
+/// What one form of the fetch answered.
+struct FetchAnswer
+{
+    std::optional<int> errorCode;
+    QString content;
+
+    bool operator==(const FetchAnswer&) const = default;
+};
+
+void PrintTo(const FetchAnswer& answer, std::ostream* out)
+{
+    *out << "{error " << (answer.errorCode ? std::to_string(*answer.errorCode) : "none") << ", \""
+         << answer.content.toStdString() << "\"}";
+}
+
+FetchAnswer fetchWithBlock()
+{
+    std::optional<FetchAnswer> answer;
+    PVNetworkAPI::sharedInstance().getVersionStringWithComplete(
+        [&answer](const std::optional<PVNetworkError>& error, const QString& content) {
+            answer = FetchAnswer{error ? std::optional(error->code) : std::nullopt, content};
+        });
+    EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, kCheckWaitMs));
+    return answer.value_or(FetchAnswer{-12345, {}});
+}
+
+FetchAnswer fetchBlocking()
+{
+    std::optional<PVNetworkError> error;
+    const QString content = PVNetworkAPI::sharedInstance().getVersionString(&error);
+    EXPECT_TRUE(!error || !error->description.isEmpty());
+    return FetchAnswer{error ? std::optional(error->code) : std::nullopt, content};
+}
+
+TEST_F(VersionCheck, TheBlockingFetchAnswersAsTheBlockFormForEveryReply)
+{
+    const struct
+    {
+        const char* name;
+        TestHttpsServer::Reply reply;
+        bool fails;
+    } cases[] = {
+        {"a version file", TestHttpsServer::Reply::ok("1.0;a\n2.4.0;\"https://host/pel varo.zip\"}"), false},
+        {"ending in a line feed", TestHttpsServer::Reply::ok("2.4.0;\"https://host/a.zip\"}\n"), false},
+        {"garbled bytes", TestHttpsServer::Reply::ok("2.4.\xff\xfe;\x80\x81"), false},
+        {"empty", TestHttpsServer::Reply::ok(""), false},
+        {"missing", TestHttpsServer::Reply::withStatus(404, "gone"), true},
+        {"server error", TestHttpsServer::Reply::withStatus(500, "oops"), true},
+        {"refused mid-way", TestHttpsServer::Reply::connectionReset(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply(kVersionPath, c.reply);
+        const FetchAnswer blocking = fetchBlocking();
+        EXPECT_EQ(blocking.errorCode.has_value(), c.fails);
+        EXPECT_EQ(blocking, fetchWithBlock());
+    }
+    // Served from the same road, with its settings: an untrusted server is
+    // refused by both forms alike.
+    PVNetworkAPI::sharedInstance().setSslConfiguration(QSslConfiguration::defaultConfiguration());
+    server.setReply(kVersionPath, TestHttpsServer::Reply::ok("2.4.0;https://host/a.zip"));
+    const FetchAnswer untrusted = fetchBlocking();
+    EXPECT_EQ(untrusted.errorCode, std::optional<int>(kPVNetworkErrorSecureConnectionFailed));
+    EXPECT_EQ(untrusted, fetchWithBlock());
+}
+
+TEST_F(VersionCheck, TheBlockingFetchRefusesABaseAddressThatIsNotHttpsWithoutARequest)
+{
+    qputenv(PVUpdateServer::kBaseEnvironment, QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toUtf8());
+    std::optional<PVNetworkError> error;
+    EXPECT_TRUE(PVNetworkAPI::sharedInstance().getVersionString(&error).isNull());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, kPVNetworkErrorInsecureAddress);
+    EXPECT_EQ(fetchWithBlock().errorCode, std::optional<int>(kPVNetworkErrorInsecureAddress));
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(VersionCheck, TheBlockingFetchEndsWithinTheTimeOutOfTheClient)
+{
+    PVNetworkAPI& api = PVNetworkAPI::sharedInstance();
+    const int before = api.versionTimeoutMs();
+    api.setVersionTimeoutMs(300);
+    server.setReply(kVersionPath, TestHttpsServer::Reply::stalling("2.4.0;https://host/a.zip", 4));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::optional<PVNetworkError> error;
+    const QString content = api.getVersionString(&error);
+    api.setVersionTimeoutMs(before);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, kPVNetworkErrorTimedOut);
+    EXPECT_TRUE(content.isNull());
+    EXPECT_LT(elapsed.elapsed(), kCheckWaitMs) << "bounded by the time-out, not by the server";
+}
+
+TEST_F(VersionCheck, TheBlockingFetchWorksFromAnotherThread)
+{
+    server.setReply(kVersionPath, TestHttpsServer::Reply::ok("3.1;https://host/b.zip"));
+    // The server answers from this thread's event loop while the other one
+    // waits.
+    std::future<FetchAnswer> answer = std::async(std::launch::async, [] { return fetchBlocking(); });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&answer] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kCheckWaitMs));
+    EXPECT_EQ(answer.get(), (FetchAnswer{std::nullopt, QStringLiteral("3.1;https://host/b.zip")}));
+    server.setReply(kVersionPath, TestHttpsServer::Reply::withStatus(404, "gone"));
+    answer = std::async(std::launch::async, [] { return fetchBlocking(); });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&answer] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kCheckWaitMs));
+    EXPECT_EQ(answer.get().errorCode, std::optional<int>(kPVNetworkErrorBadServerResponse));
 }
 
 class VersionCheckOtherHost : public UpdateServerFixture

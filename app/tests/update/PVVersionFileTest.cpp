@@ -29,6 +29,12 @@ TEST(VersionFile, LastLineGivesVersionAndAddress)
         {"3.1;notes;\" https://h/b.zip \"", "3.1", "https://h/b.zip"},
         // A carriage return belongs to the line before the last line feed.
         {"0.9;x\r\n3.0.1;https://h/c.zip", "3.0.1", "https://h/c.zip"},
+        // Line ends of other kinds in the last line reach neither piece.
+        {"0.9;x\r\n3.0.1;\"https://h/c.zip\"}\r", "3.0.1", "https://h/c.zip"},
+        {"3.0.1\r;https://h/c.zip\r\r", "3.0.1", "https://h/c.zip"},
+        {"3.0.1;https://h/c.zip\u2028\u2029\u0085\v\f", "3.0.1", "https://h/c.zip"},
+        // A file ending in CR LF ends in a line feed: its last line is empty.
+        {"3.0.1;https://h/c.zip\r\n", "", ""},
     };
     for (const VersionCase& c : cases) {
         const PVVersionInfo info = PVParseVersionFile(QString::fromUtf8(c.content));
