@@ -14,6 +14,7 @@
 #include "ui/alert/PVSettingsAlert.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,10 +26,33 @@ namespace {
 void printUsage(std::FILE* out)
 {
     std::fprintf(out,
-                 "usage: pelvaro [--simulate] [--version] [--help]\n"
+                 "usage: pelvaro [--simulate] [--version] [--help] [--quit]\n"
                  "  --simulate  play a simulated presenter instead of reading the receiver\n"
                  "  --version   print the version and exit\n"
-                 "  --help      print this text and exit\n");
+                 "  --help      print this text and exit\n"
+                 "  --quit      ask the running pelvaro to quit; exit 0 once it did, 1 when none runs\n");
+}
+
+// `pelvaro --quit`: asks the running program, whose user answers the quit
+// question; needs no display of its own.
+int quitRunningProgram(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QString error;
+    switch (PVSingleInstance::requestQuit(PVSingleInstance::defaultSocketPath(), &error)) {
+    case PVSingleInstance::QuitOutcome::Quit:
+        return 0;
+    case PVSingleInstance::QuitOutcome::NoneRuns:
+        std::fprintf(stderr, "pelvaro: no pelvaro runs\n");
+        return 1;
+    case PVSingleInstance::QuitOutcome::Stayed:
+        std::fprintf(stderr, "pelvaro: the running pelvaro was asked to quit and keeps running\n");
+        return 1;
+    case PVSingleInstance::QuitOutcome::NoAnswer:
+        std::fprintf(stderr, "pelvaro: the running pelvaro did not quit: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 1;
 }
 
 } // namespace
@@ -36,6 +60,7 @@ void printUsage(std::FILE* out)
 int main(int argc, char** argv)
 {
     bool simulate = false;
+    bool quit = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("Pelvaro %s\n", PELVARO_VERSION);
@@ -49,9 +74,16 @@ int main(int argc, char** argv)
             simulate = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--quit") == 0) {
+            quit = true;
+            continue;
+        }
         std::fprintf(stderr, "pelvaro: unknown option %s\n", argv[i]);
         printUsage(stderr);
         return 2;
+    }
+    if (quit) {
+        return quitRunningProgram(argc, argv);
     }
 
     if (!QuitOnSignal::installHandlers()) {
@@ -117,8 +149,7 @@ int main(int argc, char** argv)
     // A logout ends the program without the question, but its windows close
     // first so the settings are stored.
     delegate.closeWindowsOnSignals(quitOnSignal);
-    QObject::connect(&*instance, &PVSingleInstance::reopenRequested,
-                     [&delegate] { delegate.applicationShouldHandleReopen(true); });
+    delegate.serveInstanceRequests(*instance);
     const int status = QApplication::exec();
 
     // The reader and motion threads are never stopped and keep using the

@@ -16,8 +16,10 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -26,6 +28,7 @@ class QSystemTrayIcon;
 class PVMainViewModel;
 class PVMainWindowController;
 class PVScheduledTimer;
+class PVSingleInstance;
 class PVTutorialWindowController;
 class QuitOnSignal;
 struct PVNotification;
@@ -127,7 +130,8 @@ class PVAppDelegate
     /// given model outlives the delegate), the watch for the first
     /// reachability report, for tutorial requests and for closing windows.
     /// Without a status item the settings window shows at once, since
-    /// nothing else could open it.
+    /// nothing else could open it, and closing it is quitting: the close
+    /// waits for the quit question and happens only on YES.
     void finishLaunching(PVMainViewModel* model = nullptr);
     /// Closes the windows first (so the settings are stored) whenever a
     /// signal ends the program.
@@ -142,9 +146,17 @@ class PVAppDelegate
     void openAction();
     /// The quit item: asks, and on YES terminates.
     void quitAction();
+    /// The same question, asked for someone who waits for the answer:
+    /// `answered` hears whether the program ends, before it ends. While the
+    /// question is open a further request waits for the same answer.
+    void quitAction(std::function<void(bool quitting)> answered);
     /// Closes every window of the application (the settings are stored as
     /// the settings window closes) and ends the event loop with status 0.
     void terminate();
+    /// Serves the requests of later programs: a reopen brings the settings
+    /// window to the front, a request to quit asks the quit question and
+    /// answers with the user's choice.
+    void serveInstanceRequests(PVSingleInstance& instance);
     /// Closes every shown window of the application.
     static void closeAllWindows();
 
@@ -173,6 +185,9 @@ class PVAppDelegate
 
   private:
     void showMainWindow();
+    /// Without a tray: a close of the settings window asks the quit question
+    /// instead.
+    void quitWhenSettingsWindowCloses();
     /// Lets go of the menu, the windows and every watch, while the
     /// application still runs (the shared delegate outlives it).
     void releaseWindows();
@@ -187,6 +202,11 @@ class PVAppDelegate
     std::unique_ptr<PVMainViewModel> ownModel_;
     std::unique_ptr<PVMainWindowController> mainWindowController_;
     QPointer<PVTutorialWindowController> tutorialWindowController_;
+    /// Set while the quit question is on screen, with those waiting for it.
+    bool quitQuestionOpen_ = false;
+    std::vector<std::function<void(bool)>> quitAnswers_;
+    /// Set once the program ends: windows then close without a question.
+    bool quitting_ = false;
 
     // State of the launch and the event routing.
     PVGlobalObjectManager* globals_ = nullptr;

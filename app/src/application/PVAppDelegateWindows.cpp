@@ -3,6 +3,7 @@
 
 #include "application/PVAppDelegate.h"
 
+#include "application/PVSingleInstance.h"
 #include "localisation/PVLocalizedStringManager.h"
 #include "log/DXLog.h"
 #include "platform/PVNotificationCenter.h"
@@ -21,10 +22,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -32,6 +36,34 @@ QString localized(const QString& key)
 {
     return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(key);
 }
+
+/// Refuses every close of the window it watches while `refuse` answers YES,
+/// and then runs `instead` once the close is over.
+class CloseRefusal : public QObject
+{
+  public:
+    CloseRefusal(QObject* parent, std::function<bool()> refuse, std::function<void()> instead)
+        : QObject(parent), refuse_(std::move(refuse)), instead_(std::move(instead))
+    {
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || !refuse_()) {
+            return QObject::eventFilter(watched, event);
+        }
+        event->ignore();
+        // Not inside the close: the question runs an event loop of its own,
+        // and a window in the middle of closing could not close again.
+        QTimer::singleShot(0, this, instead_);
+        return true;
+    }
+
+  private:
+    std::function<bool()> refuse_;
+    std::function<void()> instead_;
+};
 
 } // namespace
 
@@ -96,14 +128,47 @@ void PVAppDelegate::finishLaunching(PVMainViewModel* model)
 
     if (statusItem_ == nullptr) {
         showMainWindow();
+        quitWhenSettingsWindowCloses();
     }
+}
+
+void PVAppDelegate::quitWhenSettingsWindowCloses()
+{
+    // Nothing could open the window again: closing it would leave a program
+    // without any window or menu, which only a signal could end.
+    if (mainWindowController_ == nullptr || mainWindowController_->window() == nullptr) {
+        return;
+    }
+    mainWindowController_->window()->installEventFilter(
+        new CloseRefusal(receiver_.get(), [this] { return !quitting_; }, [this] { quitAction(); }));
 }
 
 void PVAppDelegate::closeWindowsOnSignals(QuitOnSignal& watcher)
 {
     awakeFromNib();
     // The watcher ends the event loop right after this.
-    QObject::connect(&watcher, &QuitOnSignal::received, receiver_.get(), [] { closeAllWindows(); });
+    QObject::connect(&watcher, &QuitOnSignal::received, receiver_.get(), [this] {
+        quitting_ = true;
+        closeAllWindows();
+    });
+}
+
+void PVAppDelegate::serveInstanceRequests(PVSingleInstance& instance)
+{
+    awakeFromNib();
+    QObject::connect(&instance, &PVSingleInstance::reopenRequested, receiver_.get(),
+                     [this] { applicationShouldHandleReopen(true); });
+    const QPointer<PVSingleInstance> asker = &instance;
+    QObject::connect(&instance, &PVSingleInstance::quitRequested, receiver_.get(), [this, asker] {
+        // Out of the socket's handler: the question runs an event loop.
+        QTimer::singleShot(0, receiver_.get(), [this, asker] {
+            quitAction([asker](bool quitting) {
+                if (asker != nullptr) {
+                    asker->answerQuitRequests(quitting);
+                }
+            });
+        });
+    });
 }
 
 bool PVAppDelegate::applicationShouldHandleReopen(bool)
@@ -137,18 +202,45 @@ void PVAppDelegate::openAction()
 
 void PVAppDelegate::quitAction()
 {
+    quitAction({});
+}
+
+void PVAppDelegate::quitAction(std::function<void(bool quitting)> answered)
+{
+    if (answered) {
+        quitAnswers_.push_back(std::move(answered));
+    }
+    if (quitQuestionOpen_) {
+        return;
+    }
+    quitQuestionOpen_ = true;
     const QPointer<QObject> alive = receiver_.get();
+    const auto answer = [this](bool quitting) {
+        quitQuestionOpen_ = false;
+        for (const auto& waiting : std::exchange(quitAnswers_, {})) {
+            waiting(quitting);
+        }
+    };
     PVAlertViewController::showWithYesNoButtonAlertTitle(
         localized(QStringLiteral("PV032")), localized(QStringLiteral("Do you really want to quit?")),
-        [this, alive](PVAlertViewController*, bool yes) {
-            if (yes && alive != nullptr) {
+        [alive, answer, this](PVAlertViewController*, bool yes) {
+            if (alive == nullptr) {
+                return;
+            }
+            answer(yes);
+            if (yes) {
                 terminate();
             }
         });
+    // An alert closed from outside ends without an answer: the program stays.
+    if (alive != nullptr && quitQuestionOpen_) {
+        answer(false);
+    }
 }
 
 void PVAppDelegate::terminate()
 {
+    quitting_ = true;
     closeAllWindows();
     QCoreApplication::exit(0);
 }

@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,49 @@ void setError(QString* error, const QString& text)
 
 // Longest request line read from a connection; anything longer is not ours.
 constexpr qint64 kLongestRequest = 64;
+
+// Name of the timer that lets go of a connection whose request never comes.
+constexpr const char* kIdleTimerName = "idle";
+
+/// Reads one line of at most kLongestRequest bytes, and nothing of what
+/// follows it; a negative wait waits as long as the connection lasts. What
+/// came short of a line when the time ran out or the connection ended.
+QByteArray readLine(QLocalSocket& socket, int waitMs)
+{
+    const QDeadlineTimer deadline = waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs);
+    while (!socket.canReadLine() && socket.bytesAvailable() < kLongestRequest && !deadline.hasExpired()) {
+        if (socket.bytesToWrite() > 0) {
+            socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+            continue;
+        }
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            break;
+        }
+    }
+    return socket.canReadLine() ? socket.readLine(kLongestRequest) : socket.read(kLongestRequest);
+}
+
+enum class Reach
+{
+    Connected,
+    NoOneListens,
+    Unreachable,
+};
+
+/// Connects `socket` to the program running at `path`, if one listens.
+Reach connectToRunning(QLocalSocket& socket, const QString& path, QString* error)
+{
+    socket.connectToServer(path);
+    if (socket.waitForConnected(PVSingleInstance::kHandOverTimeoutMs)) {
+        return Reach::Connected;
+    }
+    const QLocalSocket::LocalSocketError failure = socket.error();
+    if (failure == QLocalSocket::ServerNotFoundError || failure == QLocalSocket::ConnectionRefusedError) {
+        return Reach::NoOneListens;
+    }
+    setError(error, QStringLiteral("cannot reach %1: %2").arg(path, socket.errorString()));
+    return Reach::Unreachable;
+}
 
 } // namespace
 
@@ -95,28 +139,16 @@ PVSingleInstance::Role PVSingleInstance::start(QString* error)
 PVSingleInstance::Probe PVSingleInstance::handOver(QString* error) const
 {
     QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(kHandOverTimeoutMs)) {
-        const QLocalSocket::LocalSocketError failure = socket.error();
-        if (failure == QLocalSocket::ServerNotFoundError || failure == QLocalSocket::ConnectionRefusedError) {
-            return Probe::NoOneListens;
-        }
-        setError(error, QStringLiteral("cannot reach %1: %2").arg(socketPath_, socket.errorString()));
+    switch (connectToRunning(socket, socketPath_, error)) {
+    case Reach::NoOneListens:
+        return Probe::NoOneListens;
+    case Reach::Unreachable:
         return Probe::Unreachable;
+    case Reach::Connected:
+        break;
     }
-    const QDeadlineTimer deadline(kHandOverTimeoutMs);
     socket.write(kReopenRequest);
-    QByteArray answer;
-    while (!answer.endsWith('\n') && answer.size() < kLongestRequest && !deadline.hasExpired()) {
-        if (socket.bytesToWrite() > 0) {
-            socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
-            continue;
-        }
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            break;
-        }
-        answer += socket.read(kLongestRequest - answer.size());
-    }
+    const QByteArray answer = readLine(socket, kHandOverTimeoutMs);
     if (answer == kReopenAnswer) {
         return Probe::HandedOver;
     }
@@ -131,7 +163,11 @@ void PVSingleInstance::acceptConnections()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         // A caller that never finishes its request is let go.
-        QTimer::singleShot(kHandOverTimeoutMs, socket, &QLocalSocket::abort);
+        auto* idle = new QTimer(socket);
+        idle->setObjectName(QLatin1String(kIdleTimerName));
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
+        idle->start(kHandOverTimeoutMs);
     }
 }
 
@@ -144,6 +180,18 @@ void PVSingleInstance::readRequest(QLocalSocket* socket)
         return;
     }
     const QByteArray request = socket->readLine(kLongestRequest);
+    if (request == kQuitRequest) {
+        // The user may take a while to answer: the caller waits with the
+        // connection open.
+        if (auto* idle = socket->findChild<QTimer*>(QLatin1String(kIdleTimerName))) {
+            idle->stop();
+        }
+        socket->write(kQuitAsking);
+        socket->flush();
+        quitCallers_.append(socket);
+        emit quitRequested();
+        return;
+    }
     if (request != kReopenRequest) {
         socket->abort();
         return;
@@ -152,4 +200,52 @@ void PVSingleInstance::readRequest(QLocalSocket* socket)
     socket->flush();
     socket->disconnectFromServer();
     emit reopenRequested();
+}
+
+void PVSingleInstance::answerQuitRequests(bool quitting)
+{
+    const QList<QPointer<QLocalSocket>> callers = std::exchange(quitCallers_, {});
+    for (const QPointer<QLocalSocket>& socket : callers) {
+        if (socket == nullptr) {
+            continue;
+        }
+        socket->write(quitting ? kQuitAnswerYes : kQuitAnswerNo);
+        socket->flush();
+        if (!quitting) {
+            socket->disconnectFromServer();
+        }
+    }
+}
+
+PVSingleInstance::QuitOutcome PVSingleInstance::requestQuit(const QString& socketPath, QString* error)
+{
+    QLocalSocket socket;
+    switch (connectToRunning(socket, socketPath, error)) {
+    case Reach::NoOneListens:
+        return QuitOutcome::NoneRuns;
+    case Reach::Unreachable:
+        return QuitOutcome::NoAnswer;
+    case Reach::Connected:
+        break;
+    }
+    socket.write(kQuitRequest);
+    if (readLine(socket, kHandOverTimeoutMs) != kQuitAsking) {
+        setError(error, QStringLiteral("the running program did not take the request"));
+        return QuitOutcome::NoAnswer;
+    }
+    const QByteArray answer = readLine(socket, -1);
+    if (answer == kQuitAnswerNo) {
+        return QuitOutcome::Stayed;
+    }
+    if (answer != kQuitAnswerYes) {
+        setError(error, QStringLiteral("the running program gave no answer"));
+        return QuitOutcome::NoAnswer;
+    }
+    // Closing its windows may take the program a moment; then the
+    // connection ends with it.
+    if (socket.state() != QLocalSocket::UnconnectedState && !socket.waitForDisconnected(kHandOverTimeoutMs * 6)) {
+        setError(error, QStringLiteral("the running program said it would quit but still runs"));
+        return QuitOutcome::NoAnswer;
+    }
+    return QuitOutcome::Quit;
 }

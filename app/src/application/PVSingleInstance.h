@@ -6,8 +6,14 @@
 // by a program that was killed answers no one: it is removed and the new
 // program takes its place. A lock file beside the socket makes the look and
 // the take-over one step, so two programs started together never both run.
+//
+// The same socket carries a request to quit (`pelvaro --quit`): the running
+// program acknowledges it at once, asks its user, and answers whether it
+// ends; when it does, the connection closes as the program goes.
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QLocalServer;
@@ -34,6 +40,31 @@ class PVSingleInstance : public QObject
     /// How long a later program waits for the running one to answer.
     static constexpr int kHandOverTimeoutMs = 5'000;
 
+    /// The request to quit; the acknowledgement that the user is asked; the
+    /// answers "the program ends" and "the program stays".
+    static constexpr char kQuitRequest[] = "quit\n";
+    static constexpr char kQuitAsking[] = "asking\n";
+    static constexpr char kQuitAnswerYes[] = "ok\n";
+    static constexpr char kQuitAnswerNo[] = "stay\n";
+
+    enum class QuitOutcome
+    {
+        /// The running program ended.
+        Quit,
+        /// Its user chose to keep it running.
+        Stayed,
+        /// No program runs.
+        NoneRuns,
+        /// A program runs but did not take the request, or did not end.
+        NoAnswer,
+    };
+
+    /// Asks the program running at `socketPath` to quit and waits for the
+    /// answer of its user, however long that takes once the program has
+    /// acknowledged the request; then, when the answer is yes, until the
+    /// program has gone. The reason of NoAnswer goes to `error`.
+    static QuitOutcome requestQuit(const QString& socketPath, QString* error = nullptr);
+
     /// The socket's path: "pelvaro.socket" in the user's runtime folder.
     static QString defaultSocketPath();
 
@@ -50,9 +81,16 @@ class PVSingleInstance : public QObject
     bool isListening() const;
     const QString& socketPath() const { return socketPath_; }
 
+    /// Answers every request to quit that waits: `quitting` says the
+    /// program ends. A program that ends keeps the connections until it goes.
+    void answerQuitRequests(bool quitting);
+
   signals:
     /// A later program asked this one to bring its window to the front.
     void reopenRequested();
+    /// A program started with --quit asks this one to quit; the answer goes
+    /// back through answerQuitRequests.
+    void quitRequested();
 
   private:
     enum class Probe
@@ -69,4 +107,6 @@ class PVSingleInstance : public QObject
 
     QString socketPath_;
     QLocalServer* server_ = nullptr;
+    /// The connections of quit requests still waiting for the answer.
+    QList<QPointer<QLocalSocket>> quitCallers_;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -139,7 +140,7 @@ TEST_F(SingleInstance, WhatAKilledProgramLeftBehindIsReplaced)
     }
 }
 
-TEST_F(SingleInstance, OnlyTheReopenRequestIsAnsweredAndHeard)
+TEST_F(SingleInstance, OnlyTheKnownRequestsAreAnsweredAndHeard)
 {
     PVSingleInstance running(socketPath());
     int reopens = 0;
@@ -152,7 +153,7 @@ TEST_F(SingleInstance, OnlyTheReopenRequestIsAnsweredAndHeard)
         QByteArray answer;
         int reopens;
     } cases[] = {
-        {"quit\n", "", 0},
+        {"stop\n", "", 0},
         {"reopen now\n", "", 0},
         {"REOPEN\n", "", 0},
         {QByteArray(200, 'x'), "", 0},
@@ -165,6 +166,59 @@ TEST_F(SingleInstance, OnlyTheReopenRequestIsAnsweredAndHeard)
         EXPECT_EQ(reopens, c.reopens);
     }
     EXPECT_TRUE(running.isListening());
+}
+
+TEST_F(SingleInstance, AQuitRequestIsAcknowledgedAndAnsweredWithTheUsersChoice)
+{
+    using Outcome = PVSingleInstance::QuitOutcome;
+    std::optional<PVSingleInstance> running;
+    running.emplace(socketPath());
+    int asked = 0;
+    QObject::connect(&*running, &PVSingleInstance::quitRequested, [&asked] { ++asked; });
+    ASSERT_EQ(running->start(), Role::Primary);
+
+    // The answer may come long after the hand-over time: the asker waits.
+    const auto ask = [this] {
+        return std::async(std::launch::async, [this] { return PVSingleInstance::requestQuit(socketPath()); });
+    };
+    const auto ready = [](std::future<Outcome>& outcome) {
+        return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    std::future<Outcome> stays = ask();
+    ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked == 1; }, 10'000));
+    QTest::qWait(PVSingleInstance::kHandOverTimeoutMs + 500);
+    EXPECT_FALSE(ready(stays));
+    running->answerQuitRequests(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready(stays); }, 10'000));
+    EXPECT_EQ(stays.get(), Outcome::Stayed);
+
+    // Two askers at once hear the same answer; YES holds them until the
+    // program has gone.
+    std::future<Outcome> first = ask();
+    std::future<Outcome> second = ask();
+    ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked == 3; }, 10'000));
+    running->answerQuitRequests(true);
+    QTest::qWait(200);
+    EXPECT_FALSE(ready(first));
+    EXPECT_FALSE(ready(second));
+    running.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready(first) && ready(second); }, 10'000));
+    EXPECT_EQ(first.get(), Outcome::Quit);
+    EXPECT_EQ(second.get(), Outcome::Quit);
+}
+
+TEST_F(SingleInstance, AQuitRequestWithoutARunningProgramOrAnAnswer)
+{
+    using Outcome = PVSingleInstance::QuitOutcome;
+    EXPECT_EQ(PVSingleInstance::requestQuit(socketPath()), Outcome::NoneRuns);
+    EXPECT_EQ(PVSingleInstance::requestQuit(QString()), Outcome::NoneRuns);
+
+    // Listening, but this thread never turns its event loop to acknowledge.
+    PVSingleInstance running(socketPath());
+    ASSERT_EQ(running.start(), Role::Primary);
+    QString error;
+    EXPECT_EQ(PVSingleInstance::requestQuit(socketPath(), &error), Outcome::NoAnswer);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(SingleInstance, ARunningProgramThatNeverAnswersFailsTheHandOver)

@@ -1,6 +1,6 @@
 // The program as a user starts it, twice: the second start hands over to the
 // running program, whose settings window comes to the front, and leaves with
-// 0. Under a bare X server there is no tray, so the settings window shows at
+// 0; started with --quit it asks the running program to quit. Under a bare X server there is no tray, so the settings window shows at
 // launch. Windows are found through the X server by the process id that Qt
 // puts on them, and "in front" is the top of the server's stacking order.
 
@@ -81,14 +81,14 @@ class Display
         return pid;
     }
 
-    bool showsWindowOf(qint64 pid) const
+    bool showsWindowOf(qint64 pid) const { return windowCountOf(pid) > 0; }
+    int windowCountOf(qint64 pid) const
     {
+        int count = 0;
         for (Window window : shownWindows()) {
-            if (processOf(window) == pid) {
-                return true;
-            }
+            count += processOf(window) == pid ? 1 : 0;
         }
-        return false;
+        return count;
     }
     /// Whether the top shown window belongs to `pid`.
     bool topWindowIsOf(qint64 pid) const
@@ -127,14 +127,14 @@ class SecondProgram : public ::testing::Test
 
     QString socketPath() const { return runtime.filePath(QStringLiteral("pelvaro.socket")); }
 
-    QProcess& start()
+    QProcess& start(const QStringList& arguments = {})
     {
         programs.push_back(std::make_unique<QProcess>());
         QProcess& program = *programs.back();
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setStandardOutputFile(QProcess::nullDevice());
-        program.start(QStringLiteral(PELVARO_PROGRAM), {});
+        program.start(QStringLiteral(PELVARO_PROGRAM), arguments);
         EXPECT_TRUE(program.waitForStarted(kStartMs));
         return program;
     }
@@ -219,6 +219,36 @@ TEST_F(SecondProgram, ASocketLeftByAKilledProgramIsTakenOver)
     EXPECT_EQ(startAndFinish(), 0);
     EXPECT_EQ(next.state(), QProcess::Running);
     EXPECT_EQ(terminate(next), 0);
+}
+
+TEST_F(SecondProgram, QuitWithoutARunningProgramAnswersOne)
+{
+    QProcess& quit = start({QStringLiteral("--quit")});
+    ASSERT_TRUE(quit.waitForFinished(kStartMs));
+    EXPECT_EQ(quit.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quit.exitCode(), 1);
+    EXPECT_FALSE(QFile::exists(socketPath())) << "asking starts no program";
+}
+
+// The answer itself is the in-process tests' part: here the running
+// program's user is asked, and the asker waits for the answer.
+TEST_F(SecondProgram, QuitPutsTheQuestionToTheRunningProgramsUser)
+{
+    QProcess& running = startRunning();
+    ASSERT_EQ(display.windowCountOf(running.processId()), 1);
+    QProcess& quit = start({QStringLiteral("--quit")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.windowCountOf(running.processId()) == 2; }, kStartMs))
+        << "the question comes over the settings window";
+    EXPECT_TRUE(display.topWindowIsOf(running.processId()));
+    QTest::qWait(200);
+    EXPECT_EQ(quit.state(), QProcess::Running) << "the asker waits for the user";
+
+    // A program that goes without answering has not been quit by the asker.
+    running.kill();
+    ASSERT_TRUE(running.waitForFinished(kStartMs));
+    ASSERT_TRUE(quit.waitForFinished(kStartMs));
+    EXPECT_EQ(quit.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quit.exitCode(), 1);
 }
 
 } // namespace

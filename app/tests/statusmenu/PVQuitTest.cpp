@@ -1,5 +1,6 @@
 #include "DelegateFixture.h"
 
+#include "application/PVSingleInstance.h"
 #include "platform/QuitOnSignal.h"
 #include "support/AlertAnswer.h"
 #include "tutorial/PVTutorialWindow.h"
@@ -9,8 +10,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -93,6 +97,119 @@ TEST_F(Quit, SigtermClosesTheWindowsWithoutAskingAndStoresTheSettings)
     EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
     EXPECT_FALSE(settingsWindow()->isVisible());
     EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 4u);
+}
+
+// Without a tray nothing could bring the settings window back: closing it is
+// quitting, with the same question.
+TEST_F(Quit, WithoutATrayClosingTheSettingsWindowAsksTheQuitQuestion)
+{
+    launch(false);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settingsWindow()));
+    timers.advance(1.0);
+    app.settingDevice().buttonSetting.set(3);
+
+    for (const int answer : {kNo, kYes}) {
+        SCOPED_TRACE(answer);
+        QTimer::singleShot(0, [this] {
+            EXPECT_FALSE(settingsWindow()->close()) << "the close waits for the answer";
+            QTimer::singleShot(100, [] { QApplication::exit(7); });
+        });
+        pressWhenShown(2, answer, [](PVAlertViewController* alert) {
+            EXPECT_EQ(alert->textField()->text(), localized("Do you really want to quit?"));
+        });
+        const int status = QApplication::exec();
+        if (answer == kNo) {
+            EXPECT_EQ(status, 7);
+            EXPECT_TRUE(settingsWindow()->isVisible()) << "the program stays, and so does its window";
+            timers.advance(1.0);
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_FALSE(settingsWindow()->isVisible());
+            EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 3u);
+        }
+    }
+}
+
+TEST_F(Quit, WithATrayClosingTheSettingsWindowOnlyClosesIt)
+{
+    launch(true);
+    openSettings();
+    EXPECT_TRUE(settingsWindow()->close());
+    EXPECT_FALSE(settingsWindow()->isVisible());
+    QTest::qWait(50);
+    EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
+}
+
+/// The running side of `pelvaro --quit`: this test's delegate behind a guard
+/// on a socket of its own, asked by the real program started with --quit.
+class QuitRequest : public DelegateTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        instance.emplace(runtime.filePath(QStringLiteral("pelvaro.socket")));
+        ASSERT_EQ(instance->start(), PVSingleInstance::Role::Primary);
+        ASSERT_TRUE(instance->isListening());
+        launch(false);
+        delegate.serveInstanceRequests(*instance);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settingsWindow()));
+        timers.advance(1.0);
+    }
+
+    /// `pelvaro --quit` with this test's runtime folder.
+    void startQuit()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        quit.setProcessEnvironment(environment);
+        quit.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--quit")});
+        ASSERT_TRUE(quit.waitForStarted(kWaitMs));
+    }
+
+    QTemporaryDir runtime;
+    std::optional<PVSingleInstance> instance;
+    QProcess quit;
+};
+
+TEST_F(QuitRequest, AnsweredNoTheProgramStaysAndTheAskerAnswersOne)
+{
+    startQuit();
+    pressWhenShown(2, kNo);
+    // The loop runs until the asker has its answer.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [this] {
+        if (quit.state() == QProcess::NotRunning) {
+            QApplication::exit(7);
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(kWaitMs, [] { QApplication::exit(9); });
+    EXPECT_EQ(QApplication::exec(), 7);
+    EXPECT_EQ(quit.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quit.exitCode(), 1);
+    EXPECT_TRUE(quit.readAllStandardError().contains("keeps running"));
+    EXPECT_TRUE(settingsWindow()->isVisible());
+    EXPECT_TRUE(instance->isListening());
+}
+
+TEST_F(QuitRequest, AnsweredYesTheProgramEndsAndTheAskerAnswersZero)
+{
+    app.settingDevice().buttonSetting.set(4);
+    startQuit();
+    pressWhenShown(2, kYes);
+    QTimer::singleShot(kWaitMs, [] { QApplication::exit(9); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(settingsWindow()->isVisible());
+    EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 4u);
+    // The asker waits until the program has gone, as the program's main
+    // lets go of the guard after its event loop.
+    QTest::qWait(100);
+    EXPECT_EQ(quit.state(), QProcess::Running);
+    instance.reset();
+    ASSERT_TRUE(quit.waitForFinished(kWaitMs));
+    EXPECT_EQ(quit.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quit.exitCode(), 0) << quit.readAllStandardError().toStdString();
 }
 
 } // namespace
