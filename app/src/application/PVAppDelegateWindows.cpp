@@ -232,9 +232,10 @@ void PVAppDelegate::quitAction(std::function<void(bool quitting)> answered)
                 terminate();
             }
         });
-    // An alert closed from outside ends without an answer: the program stays.
+    // An alert closed from outside ends without an answer: the program
+    // stays, unless a signal is ending it meanwhile.
     if (alive != nullptr && quitQuestionOpen_) {
-        answer(false);
+        answer(quitting_);
     }
 }
 

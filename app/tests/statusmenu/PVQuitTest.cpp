@@ -212,4 +212,26 @@ TEST_F(QuitRequest, AnsweredYesTheProgramEndsAndTheAskerAnswersZero)
     EXPECT_EQ(quit.exitCode(), 0) << quit.readAllStandardError().toStdString();
 }
 
+TEST_F(QuitRequest, ASignalWhileTheQuestionIsOpenEndsTheProgramAndTheAskerHearsSo)
+{
+    QuitOnSignal signalWatch;
+    ASSERT_TRUE(signalWatch.install());
+    delegate.closeWindowsOnSignals(signalWatch);
+    startQuit();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        if (PVAlertViewController::currentAlert() != nullptr) {
+            poll.stop();
+            std::raise(SIGTERM);
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(kWaitMs, [] { QApplication::exit(9); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(settingsWindow()->isVisible());
+    instance.reset();
+    ASSERT_TRUE(quit.waitForFinished(kWaitMs));
+    EXPECT_EQ(quit.exitCode(), 0) << quit.readAllStandardError().toStdString();
+}
+
 } // namespace
