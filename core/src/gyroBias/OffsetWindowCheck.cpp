@@ -40,6 +40,31 @@ bool toFixed(float value, std::int64_t& fixed)
     return static_cast<double>(fixed) == scaled;
 }
 
+/// Whether atan2(y, x) > limit, for y >= 0 and limit >= 0, as the library
+/// call answers it. Where bounds of the arc tangent (atan z lies between
+/// z - z^3/3 and z for z >= 0, and atan2 between pi/2 and pi for x <= 0)
+/// settle it with a margin far beyond the call's error of one unit in the
+/// last place, the call is left out; a close case (or NaN) asks the library.
+bool angleExceeds(double y, double x, double limit)
+{
+    constexpr double kMargin = 1e-9;
+    if (limit >= 0.0) {
+        if (x > 0.0) {
+            const double z = y / x;
+            if (z * (1.0 + kMargin) < limit)
+                return false;
+            if (z * (1.0 - z * z / 3.0) > limit * (1.0 + kMargin))
+                return true;
+        } else if (x < 0.0 || y > 0.0) {
+            if (limit < 1.5) // pi/2 = 1.5708
+                return true;
+            if (limit > 3.2) // pi = 3.1416
+                return false;
+        }
+    }
+    return std::atan2(y, x) > limit;
+}
+
 /// A window total in kFixedUnit as m/s^2.
 double fromFixed(std::uint64_t total)
 {
@@ -173,7 +198,7 @@ void OffsetWindowCheck::judge(const double older[3], const double newer[3], doub
     const double c[3] = {older[1] * newer[2] - older[2] * newer[1], older[2] * newer[0] - older[0] * newer[2],
                          older[0] * newer[1] - older[1] * newer[0]};
     const double d = older[0] * newer[0] + older[1] * newer[1] + older[2] * newer[2];
-    const double angle = std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), d);
+    const double crossNorm = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
 
     // The noise from successive differences, which a steady turn raises far
     // less than it raises the spread.
@@ -183,7 +208,8 @@ void OffsetWindowCheck::judge(const double older[3], const double newer[3], doub
     // Each half mean carries noise / sqrt(half) per axis; their difference
     // across the direction of gravity, as an angle:
     const double angleNoise = noise * std::sqrt(2.0 / half) / meanNorm;
-    turning_ = angle > kTurnSigmas * angleNoise;
+    // The angle between the half means against that noise.
+    turning_ = angleExceeds(crossNorm, d, kTurnSigmas * angleNoise);
 }
 
 bool OffsetWindowCheck::plausible(const Vector3& m, const Vector3* reference, Fp32 bound,
