@@ -140,10 +140,18 @@ class BiasCorrectMin
     void tableRestart(const ZroKfMin::TimeVaryingConstants_t& tv, const Vector3& m,
                       const Vector3& difference);
     void writeOutput(const Interpret::Output& sample, Output& out) const;
-    /// Whether the window whose mean rate is m may set or move the offset
-    /// (see OffsetWindowCheck), judged against the estimate that goes out.
-    /// Without requireStill only the plausibility half applies.
-    bool windowMayMoveOffset(const Vector3& m, bool requireStill = true) const;
+    /// The estimate a window's rate is judged against (see
+    /// OffsetWindowCheck::plausible): null before any, and how far along
+    /// gravity a window may lie from it.
+    struct OffsetReference
+    {
+        const Vector3* offset;
+        Fp32 bound;
+    };
+    OffsetReference offsetReference() const;
+    /// Whether the window whose mean rate is m may set or move the offset,
+    /// judged against the estimate that goes out.
+    bool windowMayMoveOffset(const Vector3& m) const;
     /// Runs processNormal when the window may move this filter's offset: a
     /// filter in its start phase follows the rate closely and needs the whole
     /// rule (else it drops back to the reference); a running one weighs

@@ -193,10 +193,11 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
                 before[0] = 0;
             }
         }
-        const bool windowIsOffset = windowMayMoveOffset(m);
+        const OffsetReference reference = offsetReference();
+        const bool windowIsOffset = windowCheck_.plausible(m, reference.offset, reference.bound);
         // A running filter weighs motion down by itself; it only needs the
         // rate it is given to be a plausible offset.
-        const bool windowIsPlausible = windowMayMoveOffset(r, false);
+        const bool windowIsPlausible = windowCheck_.plausible(r, reference.offset, reference.bound, false);
         learn(main_, windowIsOffset, windowIsPlausible, tv, r, d, wMain);
         if (p == 1) {
             learn(check_, windowIsOffset, windowIsPlausible, tv, r, d, wChecks);
@@ -234,7 +235,7 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
     writeOutput(sample, out);
 }
 
-bool BiasCorrectMin::windowMayMoveOffset(const Vector3& m, bool requireStill) const
+BiasCorrectMin::OffsetReference BiasCorrectMin::offsetReference() const
 {
     // The estimate that goes out, once it has one. A restored one that this
     // run has not confirmed yet is trusted only as far as the calibration
@@ -243,7 +244,7 @@ bool BiasCorrectMin::windowMayMoveOffset(const Vector3& m, bool requireStill) co
     if (reference == nullptr && main_.phase() != ZroKfMin::KF_PHASE_START)
         reference = &main_;
     if (reference == nullptr)
-        return windowCheck_.plausible(m, nullptr, Fp32(0.0f), requireStill);
+        return {nullptr, Fp32(0.0f)};
     Fp32 largestP(0.0f);
     for (int c = 0; c < rsChannels_; ++c)
         largestP = max(largestP, reference->p()[c]);
@@ -253,7 +254,13 @@ bool BiasCorrectMin::windowMayMoveOffset(const Vector3& m, bool requireStill) co
         Fp32(kConsistencyMargin) * constants_.consistencyLimit + Fp32(kReferenceSigmas) * sqrt(largestP);
     if (reference->phase() == ZroKfMin::KF_PHASE_RESTORED)
         bound = max(bound, windowCheck_.calibrationBound());
-    return windowCheck_.plausible(m, &reference->x(), bound, requireStill);
+    return {&reference->x(), bound};
+}
+
+bool BiasCorrectMin::windowMayMoveOffset(const Vector3& m) const
+{
+    const OffsetReference reference = offsetReference();
+    return windowCheck_.plausible(m, reference.offset, reference.bound);
 }
 
 void BiasCorrectMin::learn(ZroKfMin& filter, bool windowIsOffset, bool windowIsPlausible,
