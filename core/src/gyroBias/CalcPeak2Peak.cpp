@@ -1,5 +1,7 @@
 #include "gyroBias/CalcPeak2Peak.h"
 
+#include <cmath>
+
 #include "gyroBias/windowRounding.h"
 
 #if defined(__SSE__)
@@ -31,13 +33,141 @@ void CalcPeak2Peak::init(const FixedPointCal::Output& cal, std::uint8_t rsChanne
             entry[ch] = 0.0f;
 }
 
+// The statistics are those of one pass over the ring in its order, from
+// entry 0 on, with the selects v > hi ? v : hi and v < lo ? v : lo (what the
+// vector max and min compute): a NaN entry is passed over unless it is entry
+// 0, and of equal values (+0 and -0 among them) the first one stands. The
+// pass is kept in two parts. The entries written since the ring last came
+// round (0 to the newest) are folded in as they arrive. For the older ones
+// after them, the smallest and largest from each entry to the end of the
+// ring are taken when the ring comes round, passing over NaN and keeping the
+// first of equals; an empty end holds -inf and +inf, which any entry
+// replaces. Joining the two with the same selects gives what the one pass
+// gives. The sums of the rate lanes follow the pass's order, so they run on
+// over the older entries at every sample.
+#if defined(__SSE__)
+namespace {
+
+/// e >= s ? e : s, per lane (a NaN entry leaves s).
+__m128 firstLargest(__m128 e, __m128 s)
+{
+    const __m128 take = _mm_cmpge_ps(e, s);
+    return _mm_or_ps(_mm_and_ps(take, e), _mm_andnot_ps(take, s));
+}
+
+/// e <= s ? e : s, per lane (a NaN entry leaves s).
+__m128 firstSmallest(__m128 e, __m128 s)
+{
+    const __m128 take = _mm_cmple_ps(e, s);
+    return _mm_or_ps(_mm_and_ps(take, e), _mm_andnot_ps(take, s));
+}
+
+} // namespace
+
+void CalcPeak2Peak::foldNewest(std::uint32_t index)
+{
+    const __m128 v0 = _mm_loadu_ps(&ring_[index][0]);
+    const __m128 v1 = _mm_loadu_ps(&ring_[index][4]);
+    if (index == 0) {
+        _mm_storeu_ps(&newerMin_[0], v0);
+        _mm_storeu_ps(&newerMin_[4], v1);
+        _mm_storeu_ps(&newerMax_[0], v0);
+        _mm_storeu_ps(&newerMax_[4], v1);
+        _mm_storeu_ps(newerSum_, _mm_add_ps(_mm_setzero_ps(), v0));
+        return;
+    }
+    _mm_storeu_ps(&newerMin_[0], _mm_min_ps(v0, _mm_loadu_ps(&newerMin_[0])));
+    _mm_storeu_ps(&newerMin_[4], _mm_min_ps(v1, _mm_loadu_ps(&newerMin_[4])));
+    _mm_storeu_ps(&newerMax_[0], _mm_max_ps(v0, _mm_loadu_ps(&newerMax_[0])));
+    _mm_storeu_ps(&newerMax_[4], _mm_max_ps(v1, _mm_loadu_ps(&newerMax_[4])));
+    _mm_storeu_ps(newerSum_, _mm_add_ps(_mm_loadu_ps(newerSum_), v0));
+}
+
+void CalcPeak2Peak::takeOlderEnds()
+{
+    __m128 lo0 = _mm_set1_ps(INFINITY), lo1 = lo0;
+    __m128 hi0 = _mm_set1_ps(-INFINITY), hi1 = hi0;
+    for (std::uint32_t i = entries_ + 1; i-- > 0;) {
+        if (i < entries_) {
+            const __m128 v0 = _mm_loadu_ps(&ring_[i][0]);
+            const __m128 v1 = _mm_loadu_ps(&ring_[i][4]);
+            lo0 = firstSmallest(v0, lo0);
+            lo1 = firstSmallest(v1, lo1);
+            hi0 = firstLargest(v0, hi0);
+            hi1 = firstLargest(v1, hi1);
+        }
+        _mm_storeu_ps(&olderMin_[i][0], lo0);
+        _mm_storeu_ps(&olderMin_[i][4], lo1);
+        _mm_storeu_ps(&olderMax_[i][0], hi0);
+        _mm_storeu_ps(&olderMax_[i][4], hi1);
+    }
+}
+
+void CalcPeak2Peak::join(std::uint32_t newest, float* lo, float* hi)
+{
+    const std::uint32_t older = newest + 1;
+    _mm_storeu_ps(&lo[0], _mm_min_ps(_mm_loadu_ps(&olderMin_[older][0]), _mm_loadu_ps(&newerMin_[0])));
+    _mm_storeu_ps(&lo[4], _mm_min_ps(_mm_loadu_ps(&olderMin_[older][4]), _mm_loadu_ps(&newerMin_[4])));
+    _mm_storeu_ps(&hi[0], _mm_max_ps(_mm_loadu_ps(&olderMax_[older][0]), _mm_loadu_ps(&newerMax_[0])));
+    _mm_storeu_ps(&hi[4], _mm_max_ps(_mm_loadu_ps(&olderMax_[older][4]), _mm_loadu_ps(&newerMax_[4])));
+    __m128 sum = _mm_loadu_ps(newerSum_);
+    for (std::uint32_t i = older; i < entries_; ++i)
+        sum = _mm_add_ps(sum, _mm_loadu_ps(&ring_[i][0]));
+    _mm_storeu_ps(rsSum_, sum);
+}
+#else
+void CalcPeak2Peak::foldNewest(std::uint32_t index)
+{
+    const float* v = ring_[index];
+    for (int ch = 0; ch < kRingLanes; ++ch) {
+        newerMin_[ch] = index == 0 || v[ch] < newerMin_[ch] ? v[ch] : newerMin_[ch];
+        newerMax_[ch] = index == 0 || v[ch] > newerMax_[ch] ? v[ch] : newerMax_[ch];
+    }
+    for (int ch = 0; ch < kSumLanes; ++ch)
+        newerSum_[ch] = (index == 0 ? 0.0f : newerSum_[ch]) + v[ch];
+}
+
+void CalcPeak2Peak::takeOlderEnds()
+{
+    for (int ch = 0; ch < kRingLanes; ++ch) {
+        olderMin_[entries_][ch] = INFINITY;
+        olderMax_[entries_][ch] = -INFINITY;
+    }
+    for (std::uint32_t i = entries_; i-- > 0;) {
+        for (int ch = 0; ch < kRingLanes; ++ch) {
+            const float v = ring_[i][ch];
+            olderMin_[i][ch] = v <= olderMin_[i + 1][ch] ? v : olderMin_[i + 1][ch];
+            olderMax_[i][ch] = v >= olderMax_[i + 1][ch] ? v : olderMax_[i + 1][ch];
+        }
+    }
+}
+
+void CalcPeak2Peak::join(std::uint32_t newest, float* lo, float* hi)
+{
+    const std::uint32_t older = newest + 1;
+    for (int ch = 0; ch < kRingLanes; ++ch) {
+        lo[ch] = olderMin_[older][ch] < newerMin_[ch] ? olderMin_[older][ch] : newerMin_[ch];
+        hi[ch] = olderMax_[older][ch] > newerMax_[ch] ? olderMax_[older][ch] : newerMax_[ch];
+    }
+    for (int ch = 0; ch < kSumLanes; ++ch) {
+        rsSum_[ch] = newerSum_[ch];
+        for (std::uint32_t i = older; i < entries_; ++i)
+            rsSum_[ch] += ring_[i][ch];
+    }
+}
+#endif
+
 void CalcPeak2Peak::process(const Fp32* input, Output& out)
 {
     const int channels = channelCount();
+    const std::uint32_t newest = position_;
     for (int ch = 0; ch < channels; ++ch)
-        ring_[position_][ch] = input[ch].value();
-    if (++position_ >= entries_)
+        ring_[newest][ch] = input[ch].value();
+    foldNewest(newest);
+    if (++position_ >= entries_) {
         position_ = 0;
+        takeOlderEnds();
+    }
 
     if (fill_ < entries_) {
         out.valid = 0;
@@ -45,38 +175,9 @@ void CalcPeak2Peak::process(const Fp32* input, Output& out)
         return;
     }
     out.valid = 1;
-    // Runs per sample over the whole window: every lane of an entry (lanes
-    // past the channels are never read), with the selects v > hi ? v : hi and
-    // v < lo ? v : lo, which are exactly what the vector max and min compute.
-    // A NaN entry is passed over, as no comparison admits it.
     float lo[kRingLanes];
     float hi[kRingLanes];
-#if defined(__SSE__)
-    __m128 lo0 = _mm_loadu_ps(&ring_[0][0]), lo1 = _mm_loadu_ps(&ring_[0][4]);
-    __m128 hi0 = lo0, hi1 = lo1;
-    for (std::uint32_t i = 1; i < entries_; ++i) {
-        const __m128 v0 = _mm_loadu_ps(&ring_[i][0]);
-        const __m128 v1 = _mm_loadu_ps(&ring_[i][4]);
-        hi0 = _mm_max_ps(v0, hi0);
-        hi1 = _mm_max_ps(v1, hi1);
-        lo0 = _mm_min_ps(v0, lo0);
-        lo1 = _mm_min_ps(v1, lo1);
-    }
-    _mm_storeu_ps(&lo[0], lo0);
-    _mm_storeu_ps(&lo[4], lo1);
-    _mm_storeu_ps(&hi[0], hi0);
-    _mm_storeu_ps(&hi[4], hi1);
-#else
-    for (int ch = 0; ch < kRingLanes; ++ch)
-        lo[ch] = hi[ch] = ring_[0][ch];
-    for (std::uint32_t i = 1; i < entries_; ++i) {
-        for (int ch = 0; ch < kRingLanes; ++ch) {
-            const float v = ring_[i][ch];
-            hi[ch] = v > hi[ch] ? v : hi[ch];
-            lo[ch] = v < lo[ch] ? v : lo[ch];
-        }
-    }
-#endif
+    join(newest, lo, hi);
     for (int ch = 0; ch < channels; ++ch) {
         out.min[ch] = Fp32::raw(lo[ch]);
         out.max[ch] = Fp32::raw(hi[ch]);
@@ -86,12 +187,8 @@ void CalcPeak2Peak::process(const Fp32* input, Output& out)
 
 void CalcPeak2Peak::calcRsMean(Fp32* mean) const
 {
-    for (int c = 0; c < rsChannels_; ++c) {
-        Fp32 sum(0.0f);
-        for (std::uint32_t i = 0; i < entries_; ++i)
-            sum += Fp32::raw(ring_[i][c]);
-        mean[c] = sum * meanScale_;
-    }
+    for (int c = 0; c < rsChannels_; ++c)
+        mean[c] = Fp32::raw(rsSum_[c]) * meanScale_;
 }
 
 } // namespace vnx

@@ -37,8 +37,9 @@ class CalcPeak2Peak
     /// Stores one sample (rsChannels rates, then three accelerations) and
     /// gives the window statistics once the ring is full.
     void process(const Fp32* input, Output& out);
-    /// Per rate channel the window sum times 1 / (rate x 0.16). The divisor is
-    /// the nominal window length, which exceeds N when N is capped at 35.
+    /// Per rate channel the window sum times 1 / (rate x 0.16), after a
+    /// process call that gave valid statistics. The divisor is the nominal
+    /// window length, which exceeds N when N is capped at 35.
     void calcRsMean(Fp32* mean) const;
 
     std::uint32_t entries() const { return entries_; }
@@ -47,8 +48,28 @@ class CalcPeak2Peak
   private:
     /// Floats per ring entry: the channels padded to two vectors of four.
     static constexpr int kRingLanes = 8;
+    /// Leading lanes whose window sums are kept: the rate channels.
+    static constexpr int kSumLanes = 4;
+
+    /// Folds the entry just written at `index` into the newer part.
+    void foldNewest(std::uint32_t index);
+    /// The older part's smallest and largest from each entry to the end,
+    /// once the ring has come round.
+    void takeOlderEnds();
+    /// The window's statistics with `newest` the entry just written.
+    void join(std::uint32_t newest, float* lo, float* hi);
 
     float ring_[kMaxEntries][kRingLanes] = {};
+    // Entries 0 to the newest: smallest, largest and the rate lanes' sum in
+    // the ring's order.
+    float newerMin_[kRingLanes] = {};
+    float newerMax_[kRingLanes] = {};
+    float newerSum_[kSumLanes] = {};
+    // Per entry i, of the entries i to the end of the ring when it last came
+    // round; entry N is the empty end.
+    float olderMin_[kMaxEntries + 1][kRingLanes] = {};
+    float olderMax_[kMaxEntries + 1][kRingLanes] = {};
+    float rsSum_[kSumLanes] = {}; ///< window sums of the last valid statistics
     std::uint32_t entries_ = 1; ///< N
     std::uint16_t fill_ = 0;
     std::uint8_t position_ = 0;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "biasCorrectRig.h"
 #include "gyroBias/CalcPeak2Peak.h"
@@ -14,6 +18,7 @@
 #include "gyroBias/RsMoveAverage.h"
 #include "gyroBias/TemperatureFilt.h"
 #include "gyroBias/ZroPreFilter.h"
+#include "support/GaussianNoise.h"
 
 namespace vnx::biastest {
 namespace {
@@ -147,6 +152,140 @@ TEST(CalcPeak2Peak, TwoRateChannelsPutAccelerationAtIndexTwo)
     }
     EXPECT_EQ(out.spread[2].value(), 19.0f);
     EXPECT_EQ(out.spread[1].value(), 0.0f);
+}
+
+/// The statistics as one pass over the ring in its order gives them, from
+/// entry 0 on, with the selects v > hi ? v : hi and v < lo ? v : lo: the
+/// reference for the statistics, which are kept in parts instead.
+struct RingPass
+{
+    RingPass(int entries, int channels) : entries(entries), channels(channels), ring(entries) {}
+
+    void write(const std::vector<float>& sample)
+    {
+        ring[next] = sample;
+        next = (next + 1) % entries;
+        filled = filled < entries ? filled + 1 : filled;
+    }
+    float smallest(int ch) const
+    {
+        float lo = ring[0][ch];
+        for (int i = 1; i < entries; ++i)
+            lo = ring[i][ch] < lo ? ring[i][ch] : lo;
+        return lo;
+    }
+    float largest(int ch) const
+    {
+        float hi = ring[0][ch];
+        for (int i = 1; i < entries; ++i)
+            hi = ring[i][ch] > hi ? ring[i][ch] : hi;
+        return hi;
+    }
+    float sum(int ch) const
+    {
+        float s = 0.0f;
+        for (int i = 0; i < entries; ++i)
+            s += ring[i][ch];
+        return s;
+    }
+
+    int entries;
+    int channels;
+    std::vector<std::vector<float>> ring;
+    int next = 0;
+    int filled = 0;
+};
+
+/// The same value to the bit, the sign of a zero included; any NaN matches
+/// any NaN (which of two NaN operands an addition passes on is the
+/// compiler's choice).
+bool sameBits(Fp32 a, float b)
+{
+    if (std::isnan(a.value()) || std::isnan(b))
+        return std::isnan(a.value()) && std::isnan(b);
+    return std::bit_cast<std::uint32_t>(a.value()) == std::bit_cast<std::uint32_t>(b);
+}
+
+TEST(CalcPeak2Peak, StatisticsAreThoseOfOnePassOverTheRing)
+{
+    // Long runs at several window lengths and both channel layouts, with the
+    // values a pass treats specially: equal values of either sign of zero
+    // (the first one stands), NaN (passed over, except as entry 0) and the
+    // infinities; one run starts over in the middle.
+    struct Case
+    {
+        const char* name;
+        double periodS;
+        std::uint8_t rsChannels;
+        int restartAt; ///< sample of a second init, -1 none
+    };
+    const Case cases[] = {
+        {"125 Hz, three rate channels", 0.008, 3, -1},
+        {"125 Hz, two rate channels, started over", 0.008, 2, 777},
+        {"25 Hz, four entries", 0.04, 3, -1},
+        {"1 Hz, one entry", 1.0, 3, -1},
+        {"500 Hz, the longest ring", 0.002, 2, 150},
+    };
+    constexpr int kSamples = 3000;
+    const float kInf = std::numeric_limits<float>::infinity();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FixedPointCal::Output cal = presenterScd().period(c.periodS).calibration();
+        CalcPeak2Peak stats;
+        stats.init(cal, c.rsChannels);
+        const int entries = static_cast<int>(stats.entries());
+        const int channels = stats.channelCount();
+        const float window = cal.rate * 0.16f;
+        const Fp32 meanScale = Fp32(1.0f) / Fp32(window);
+        RingPass pass(entries, channels);
+        testsupport::GaussianNoise gauss(5);
+        int mismatches = 0;
+        int valid = 0;
+        for (int n = 0; n < kSamples; ++n) {
+            if (n == c.restartAt) {
+                stats.init(cal, c.rsChannels);
+                pass = RingPass(entries, channels);
+            }
+            std::vector<float> sample(channels);
+            Fp32 input[CalcPeak2Peak::kMaxChannels];
+            for (int ch = 0; ch < channels; ++ch) {
+                // Mostly noise of a few counts about a level; now and then
+                // a run of zeros of either sign, a NaN or an infinity.
+                const int pick = static_cast<int>(std::fabs(gauss.next()) * 40.0) % 50;
+                float v = static_cast<float>(std::round(gauss.next() * 3.0) * 0.001 + (ch >= c.rsChannels ? 9.8 : 0));
+                if (pick == 1 || pick == 2)
+                    v = pick == 1 ? 0.0f : -0.0f;
+                else if (pick == 3)
+                    v = std::nanf("");
+                else if (pick == 4)
+                    v = n % 2 == 0 ? kInf : -kInf;
+                sample[ch] = v;
+                input[ch] = Fp32::raw(v);
+            }
+            CalcPeak2Peak::Output out;
+            stats.process(input, out);
+            pass.write(sample);
+            ASSERT_EQ(out.valid != 0, pass.filled == entries) << "sample " << n;
+            if (!out.valid)
+                continue;
+            ++valid;
+            Fp32 mean[3] = {};
+            stats.calcRsMean(mean);
+            bool same = true;
+            for (int ch = 0; ch < channels; ++ch) {
+                const float lo = pass.smallest(ch);
+                const float hi = pass.largest(ch);
+                same = same && sameBits(out.min[ch], lo) && sameBits(out.max[ch], hi) &&
+                       sameBits(out.spread[ch], hi - lo);
+            }
+            for (int ch = 0; ch < c.rsChannels; ++ch)
+                same = same && sameBits(mean[ch], (Fp32::raw(pass.sum(ch)) * meanScale).value());
+            if (!same && ++mismatches <= 3)
+                ADD_FAILURE() << "sample " << n << " differs from the pass over the ring";
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(valid, kSamples / 2);
+    }
 }
 
 // --- on the table ----------------------------------------------------------
