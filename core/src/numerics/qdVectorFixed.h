@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "numerics/FloatingPoint.h"
+#include "numerics/hamiltonProduct.h"
 #include "numerics/unitQuaternion.h"
 
 namespace vnx::qdVectorFixed {
@@ -286,6 +287,18 @@ template <typename T> struct quaternion
 
     friend constexpr quaternion operator*(const quaternion& a, const quaternion& b)
     {
+#if defined(__SSE__)
+        if constexpr (std::is_same_v<T, float> || std::is_same_v<T, FloatingPoint<float>>) {
+            if (!std::is_constant_evaluated()) {
+                // The same sums, four lanes at a time (plain float
+                // arithmetic, as between two FloatingPoint values).
+                quaternion out;
+                hamiltonProduct(reinterpret_cast<const float*>(a.e), reinterpret_cast<const float*>(b.e),
+                                reinterpret_cast<float*>(out.e));
+                return out;
+            }
+        }
+#endif
         return {a.e[0] * b.e[0] - a.e[1] * b.e[1] - a.e[2] * b.e[2] - a.e[3] * b.e[3],
                 a.e[0] * b.e[1] + a.e[1] * b.e[0] + a.e[2] * b.e[3] - a.e[3] * b.e[2],
                 a.e[0] * b.e[2] - a.e[1] * b.e[3] + a.e[2] * b.e[0] + a.e[3] * b.e[1],

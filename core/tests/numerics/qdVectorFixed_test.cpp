@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "sensorFusion/frameRotation.h"
+
 namespace vnx::qdVectorFixed {
 namespace {
 
@@ -75,6 +82,67 @@ TEST(QdQuaternion, HamiltonProductAndConjugate)
     EXPECT_EQ(q * q.conj(), Quaternion::identity());
     EXPECT_EQ(q.conj(), (Quaternion{0.5f, 0.5f, -0.5f, -0.5f}));
     EXPECT_EQ(dot(q, q).value(), 1.0f);
+}
+
+/// The Hamilton product written out, one scalar operation at a time.
+Quaternion writtenOutProduct(const Quaternion& a, const Quaternion& b)
+{
+    const float a0 = a[0].value(), a1 = a[1].value(), a2 = a[2].value(), a3 = a[3].value();
+    const float b0 = b[0].value(), b1 = b[1].value(), b2 = b[2].value(), b3 = b[3].value();
+    return {Fp32::raw(a0 * b0 - a1 * b1 - a2 * b2 - a3 * b3), Fp32::raw(a0 * b1 + a1 * b0 + a2 * b3 - a3 * b2),
+            Fp32::raw(a0 * b2 - a1 * b3 + a2 * b0 + a3 * b1), Fp32::raw(a0 * b3 + a1 * b2 - a2 * b1 + a3 * b0)};
+}
+
+bool sameBits(const Fp32* a, const Fp32* b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (std::bit_cast<std::uint32_t>(a[i].value()) != std::bit_cast<std::uint32_t>(b[i].value()))
+            return false;
+    return true;
+}
+
+TEST(QdQuaternion, ProductsAndRotationsAreTheWrittenOutSumsToTheBit)
+{
+    // Unit and arbitrary quaternions, zeros of either sign (a rotated vector
+    // has a zero scalar part; the identity rotation meets zero components),
+    // and components far apart in size.
+    std::vector<Quaternion> qs = {
+        Quaternion::identity(),
+        {0.0f, 1.0f, 0.0f, 0.0f},
+        {-0.0f, 0.0f, -0.0f, 1.0f},
+        {0.5f, -0.5f, 0.5f, 0.5f},
+        {-1.0f, -0.0f, 0.0f, -0.0f},
+        {1e-30f, 3e20f, -7.5f, 1e-5f},
+        {0.0f, -0.0f, 0.0f, -0.0f},
+    };
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+    for (int i = 0; i < 60; ++i) {
+        Quaternion q{Fp32(uniform(random)), Fp32(uniform(random)), Fp32(uniform(random)), Fp32(uniform(random))};
+        if (i % 2 == 0)
+            q.renormalize();
+        qs.push_back(q);
+    }
+    int products = 0;
+    int rotations = 0;
+    for (const Quaternion& a : qs) {
+        for (const Quaternion& b : qs) {
+            const Quaternion product = a * b;
+            const Quaternion expected = writtenOutProduct(a, b);
+            products += sameBits(product.e, expected.e, 4) ? 1 : 0;
+            // b's vector part carried by a, and by its inverse.
+            const Vector3 v = b.vec();
+            const Quaternion p{Fp32(0.0f), v[0], v[1], v[2]};
+            const Vector3 forward = sensorFusion::rotateByQuaternion(a, v);
+            const Vector3 back = sensorFusion::rotateByConjugate(a, v);
+            const Vector3 forwardExpected = writtenOutProduct(writtenOutProduct(a, p), a.conj()).vec();
+            const Vector3 backExpected = writtenOutProduct(writtenOutProduct(a.conj(), p), a).vec();
+            rotations += sameBits(forward.e, forwardExpected.e, 3) && sameBits(back.e, backExpected.e, 3) ? 1 : 0;
+        }
+    }
+    const int pairs = static_cast<int>(qs.size() * qs.size());
+    EXPECT_EQ(products, pairs);
+    EXPECT_EQ(rotations, pairs);
 }
 
 TEST(QdQuaternion, RenormalizesOnlyOutsideTheBand)
