@@ -123,6 +123,8 @@ SensorFusion::SensorFusion()
 {
     vnx_SensorFusion_initOutput(&lastOutput_);
     vnx_SensorFusion_initFormat(&lastFormat_);
+    vnx_SensorInterpretation9Axis_initOutput(&freshInterpreted_);
+    vnx_SensorInterpretation9Axis_initFormat(&freshInterpretedFormat_);
     children_[0] = ModuleFactory::createModule(this, VNX_TYPE_SENSOR_FUSION_PER_DEVICE);
     children_[1] = ModuleFactory::createModule(this, VNX_TYPE_ACTIVITY_CLASSIFICATION);
     if (fusion() == nullptr || activity() == nullptr) {
@@ -253,8 +255,8 @@ int SensorFusion::process(int inputInterface, size_t inputCount, const vnx_Struc
         return VNX_STATUS_INVALID_PARAMETER;
     }
 
-    vnx_SensorInterpretation9Axis_initOutput(&interpreted_);
-    vnx_SensorInterpretation9Axis_initFormat(&interpretedFormat_);
+    interpreted_ = freshInterpreted_;
+    interpretedFormat_ = freshInterpretedFormat_;
     if (withButtons) {
         *buttons = *vnx_ButtonActivity_downCastConstOutput(inputs[inputCount - 1]);
     }

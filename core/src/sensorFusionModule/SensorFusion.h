@@ -89,7 +89,11 @@ class SensorFusion : public vnx::ModuleInterface
     vnx_SensorFusion_Output_s lastOutput_;
     vnx_SensorFusion_Format_s lastFormat_;
     /// The interpreted motion handed from the fusion to the activity child,
-    /// inside a nine-axis record; initialised afresh for every sample.
+    /// inside a nine-axis record; initialised afresh for every sample (a
+    /// copy of the initialised records below, which costs less than the
+    /// initialisers).
     vnx_SensorInterpretation9Axis_Output_s interpreted_;
     vnx_SensorInterpretation9Axis_Format_s interpretedFormat_;
+    vnx_SensorInterpretation9Axis_Output_s freshInterpreted_{};
+    vnx_SensorInterpretation9Axis_Format_s freshInterpretedFormat_{};
 };
