@@ -100,6 +100,7 @@ void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixe
     check_.setRole(KF_ROLE_CHECK_RESTORED);
     temperatureFilt_.init(cal);
     constants_.init(cal, rsChannels_);
+    timeVarying_.reset();
     main_.init(cal, constants_);
     check_.init(cal, constants_);
     check2_.init(cal, constants_);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "calibration/FixedPointCal.h"
 #include "calibration/dcdData.h"
@@ -133,6 +134,11 @@ class BiasCorrectMin
     const ZroKfMin::StaticCalConstants_t& constants() const { return constants_; }
     const CalcPeak2Peak::Output& statistics() const { return stats_; }
     const OffsetWindowCheck& windowCheck() const { return windowCheck_; }
+    /// The learning constants the last sample used (null before any).
+    const ZroKfMin::TimeVaryingConstants_t* lastTimeVaryingConstants() const
+    {
+        return timeVarying_ ? &*timeVarying_ : nullptr;
+    }
 
   private:
     void setDcdRestore(const dcdAlg4MinFixedInnards_s& innards);
@@ -160,6 +166,9 @@ class BiasCorrectMin
                const ZroKfMin::TimeVaryingConstants_t& tv, const Vector3& r, const Vector3& d,
                const Vector3& w);
     bool hasTemperatureInput() const { return cal_->tempScale != 0.0f; }
+    /// The learning constants of this sample for the temperature change
+    /// since the reference (degC, -256 unknown).
+    const ZroKfMin::TimeVaryingConstants_t& timeVaryingConstants(Fp32 tempChange);
 
     ZroPreFilter preFilter_;
     IsAccOnTableMin onTable_;
@@ -172,6 +181,17 @@ class BiasCorrectMin
     ZroKfMin check2_;
     TemperatureFilt temperatureFilt_;
     ZroKfMin::StaticCalConstants_t constants_{};
+    /// What the time-varying constants were worked out from, and them.
+    struct TimeVaryingInputs
+    {
+        const FixedPointCal::Output* cal;
+        /// Bits of the calibration's offset temperature coefficient and
+        /// nominal sigma, the temperature change and rate and the aging.
+        std::uint32_t bits[5];
+        bool operator==(const TimeVaryingInputs&) const = default;
+    };
+    TimeVaryingInputs timeVaryingInputs_{};
+    std::optional<ZroKfMin::TimeVaryingConstants_t> timeVarying_;
     OffsetWindowCheck windowCheck_;
     /// The device turned since the short-window statistics restarted.
     bool startMoved_ = false;

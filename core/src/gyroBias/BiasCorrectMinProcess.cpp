@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 
 #include "gyroBias/BiasCorrectMin.h"
@@ -104,7 +105,6 @@ void BiasCorrectMin::chooseBestZroToOutputInRunPhase(std::uint8_t mainBefore, st
 void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::Output& sample, Output& out)
 {
     const std::uint32_t gapThreshold = k * static_cast<std::uint32_t>(constants_.gapSamples);
-    std::uint32_t gapArgument = g;
     if (gapThreshold >= g) {
         if (g > k * static_cast<std::uint32_t>(restartLimit_)) {
             peak2Peak_.init(*cal_, rsChannels_);
@@ -127,7 +127,6 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
             updateReferenceFromBestDcd();
         computeAgingEffect(gap, k);
         updateInitP(sample.temperature);
-        gapArgument = gap;
         windowCheck_.reset();
     }
 
@@ -165,8 +164,7 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
     }
     if (isNominalCal() && temperatureMode_ == 0)
         tempChange = Fp32(kNoTemperature);
-    const ZroKfMin::TimeVaryingConstants_t tv(*cal_, constants_, tempChange, temperatureRate_, agingEffect_,
-                                              gapArgument);
+    const ZroKfMin::TimeVaryingConstants_t& tv = timeVaryingConstants(tempChange);
 
     int p = getPhase();
     std::uint8_t before[3] = {main_.confidenceLevel(), check_.confidenceLevel(), check2_.confidenceLevel()};
@@ -255,6 +253,25 @@ BiasCorrectMin::OffsetReference BiasCorrectMin::offsetReference() const
     if (reference->phase() == ZroKfMin::KF_PHASE_RESTORED)
         bound = max(bound, windowCheck_.calibrationBound());
     return {&reference->x(), bound};
+}
+
+const ZroKfMin::TimeVaryingConstants_t& BiasCorrectMin::timeVaryingConstants(Fp32 tempChange)
+{
+    // The constants follow from the calibration, the static constants and
+    // three values that stay put for long stretches: worked out again only
+    // when one of them changes (compared to the bit, as the constants
+    // depend even on the sign of a zero).
+    const TimeVaryingInputs inputs{cal_,
+                                   {std::bit_cast<std::uint32_t>(cal_->zroTempCoef),
+                                    std::bit_cast<std::uint32_t>(cal_->zroNominalSigma),
+                                    std::bit_cast<std::uint32_t>(tempChange.value()),
+                                    std::bit_cast<std::uint32_t>(temperatureRate_.value()),
+                                    std::bit_cast<std::uint32_t>(agingEffect_.value())}};
+    if (!timeVarying_ || !(inputs == timeVaryingInputs_)) {
+        timeVarying_.emplace(*cal_, constants_, tempChange, temperatureRate_, agingEffect_, 0u);
+        timeVaryingInputs_ = inputs;
+    }
+    return *timeVarying_;
 }
 
 bool BiasCorrectMin::windowMayMoveOffset(const Vector3& m) const

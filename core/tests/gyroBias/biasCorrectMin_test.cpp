@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "biasCorrectRig.h"
@@ -371,6 +374,50 @@ TEST(BiasCorrectMin, AgingEffectOfAGap)
     EXPECT_FLOAT_EQ(noInput.bias.referenceTemperature().value(), 0.125f);
     noInput.bias.computeAgingEffect(200000000u, 1);
     EXPECT_EQ(noInput.bias.referenceTemperature().value(), 12.5f);
+}
+
+TEST(BiasCorrectMin, LearningConstantsFollowTemperatureAndAgingSampleBySample)
+{
+    // A device that warms up and cools down, restored from a stored state so
+    // the temperature change since the reference counts, and with a pause
+    // that changes the aging allowance: every sample learns with the
+    // constants of its own temperature change, temperature rate and aging.
+    BiasRig rig(presenterScd(), nullptr);
+    const dcdAlg4MinFixedInnards_s stored = storedState(12, 0.01f, 20.0f);
+    rig.bias.init(rig.cal, &stored, true);
+    auto expectedTempChange = [&] {
+        const BiasCorrectMin& b = rig.bias;
+        if (b.isNominalCal() && b.temperatureMode() == 0)
+            return Fp32(-256.0f);
+        return b.statistics().valid ? abs(b.referenceTemperature() - b.currentTemperature()) : Fp32(-256.0f);
+    };
+    int samples = 0;
+    int matching = 0;
+    for (int n = 0; n < 4 * kOneMinute; ++n) {
+        // 25 degC, up to 45 degC and back within two minutes, in 1/16 degC
+        // counts, then steady; an hour's pause while steady changes only the
+        // aging allowance.
+        const double phase = std::min(1.0, static_cast<double>(n) / (2 * kOneMinute));
+        rig.temperatureCount = static_cast<std::int16_t>(400 + 320 * std::sin(3.14159265 * phase));
+        if (n == 3 * kOneMinute)
+            rig.skip(450000);
+        rig.step(kOffset10mrad);
+        const ZroKfMin::TimeVaryingConstants_t* used = rig.bias.lastTimeVaryingConstants();
+        ASSERT_NE(used, nullptr);
+        const ZroKfMin::TimeVaryingConstants_t expected(rig.cal, rig.bias.constants(), expectedTempChange(),
+                                                        rig.bias.temperatureRate(), rig.bias.agingEffect(), 0);
+        ++samples;
+        // To the bit: a constant may be infinite or NaN without a nominal level.
+        const Fp32 pairs[][2] = {{used->qPerSample, expected.qPerSample},     {used->zroSpan, expected.zroSpan},
+                                 {used->invZroSpan, expected.invZroSpan},     {used->qPhase2, expected.qPhase2},
+                                 {used->outlierLimit, expected.outlierLimit}, {used->gainCapPhase3, expected.gainCapPhase3},
+                                 {used->pCapPhase3, expected.pCapPhase3}};
+        bool same = true;
+        for (const auto& pair : pairs)
+            same = same && std::bit_cast<std::uint32_t>(pair[0].value()) == std::bit_cast<std::uint32_t>(pair[1].value());
+        matching += same ? 1 : 0;
+    }
+    EXPECT_EQ(matching, samples);
 }
 
 TEST(BiasCorrectMin, InitialVarianceAfterAGap)
