@@ -1,24 +1,38 @@
-// Sample-to-pointer latency of the presenter runtime: every report of a
-// simulated presenter is handed to a receiver backend in real time at 125 Hz
-// (a minute by default), read by the reader thread, queued, run through the
-// engine on the motion thread, reported to the application delegate, carried
-// to the main thread, filtered and handed to the device event handler, which
-// moves the pointer through the cursor manager in cursor mode. Measured per
-// pointer move: the time from the hand-over of the report to the cursor
-// manager's call of the input layer (XTest when a display is there). Each
-// move is counted against the last report handed over: at 8 ms between
-// reports, a move later than that would be counted short.
+// What the presenter runtime costs while the presenter moves, per button
+// mode, and its sample-to-pointer latency. Every report of a simulated
+// presenter is handed to a receiver backend in real time at 125 Hz, read by
+// the reader thread, queued, run through the engine on the motion thread,
+// reported to the application delegate, carried to the main thread, filtered
+// and handed to the device event handler, which in cursor mode moves the
+// pointer through the cursor manager (XTest when a display is there) and in
+// magnifier mode moves the overlays.
 //
-// Before the motion the presenter pairs and then sends nothing for a while:
-// the process's CPU time over that quiet stretch, as a share of one core, is
-// the idle figure; over the turns at 125 Hz, the moving figure. The resident
-// memory is read at the end.
+// The presenter pairs and then sends nothing for a while (the idle figure),
+// then moves for the same time in each of three button modes, one after the
+// other: blackout (the motion is dropped on the main thread), cursor (a click
+// takes control, the turns move the pointer) and magnifier (a click shows the
+// glass; every other two seconds the hot button is held, which shows the
+// magnified capture, and released). The button mode is set on the main
+// thread as the settings page sets it, just before the click that opens the
+// mode's stretch.
+//
+// Per mode: the CPU time of the process's own threads (not the thread that
+// plays the presenter) over wall time, in percent of one core; the times a
+// thread of the program went to sleep and was woken again, per second; the
+// largest resident memory seen (read ten times a second). Latency, in cursor
+// mode: the time from the hand-over of a report to the cursor manager's call
+// of the input layer, per pointer move, counted against the last report
+// handed over (at 8 ms between reports, a move later than that would be
+// counted short). Control of the pointer ends 100 s after the click, so
+// cursor stretches longer than that move the pointer only at their start.
 //
 //   pelvaro_latency [--seconds N] [--idle-seconds N]
 //
-// Prints one "name: value" line per figure.
+// --seconds is the length of each mode's stretch. Prints one "name: value"
+// line per figure; rss_mb is the largest of the modes.
 
 #include "application/PVAppDelegate.h"
+#include "device/presenterState.h"
 #include "device/presenterCodes.h"
 #include "overlays/PVExtraWindowManager.h"
 #include "platform/HidBackend.h"
@@ -44,9 +58,12 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -169,20 +186,72 @@ class StampingInputLayer final : public PVInputLayer
     uint64_t lastMeasured_ = 0;
 };
 
-/// Settles, takes control with a click, then `seconds` of hand-held motion:
-/// slowly changing turns about all three axes.
+/// One stretch of the run: the presenter moves in one button mode.
+struct ModeStretch
+{
+    const char* name;
+    uint64_t buttonMode;
+};
+
+constexpr ModeStretch kStretches[] = {
+    {"blackout", 0},
+    {"cursor", 2},
+    {"magnifier", 4},
+};
+constexpr size_t kStretchCount = std::size(kStretches);
+
+// Time the magnifier's hot button is held, and then left, in turn.
+constexpr double kMagnifierHoldSeconds = 2.0;
+
+/// Hand-held motion from `from` to `from + seconds` (in seconds of the whole
+/// run): slowly changing turns about all three axes, in steps of 0.1 s.
+/// `between` is called at the start of every step with its time.
+template <typename Between>
+void turns(PresenterScenario& scenario, double from, double seconds, Between between)
+{
+    for (double t = 0.0; t < seconds; t += 0.1) {
+        between(t);
+        const double at = from + t;
+        const vnx::testsupport::Vec3d rate{0.3 * std::sin(0.7 * at), 0.35 * std::sin(0.45 * at + 1.0),
+                                           0.5 * std::cos(0.3 * at)};
+        scenario.turn(rate, std::hypot(rate[0], rate[1], rate[2]), std::min(0.1, seconds - t));
+    }
+}
+
+/// Settles, then for each stretch: a click that opens it, then `seconds` of
+/// motion; in magnifier mode the hot button is held every other two
+/// seconds. The clicks are the scenario's only hot-button clicks.
 PresenterScenario presenter(double seconds)
 {
     PresenterScenario scenario(
         {.deviceNumber = 0x57,
          .motion = {.seed = 11, .gyroOffset = {0.004, -0.003, 0.002}, .accNoise = 0.02, .gyroNoise = 0.002}});
-    scenario.identity().paired().battery(90).still(2.0).button(presenterButtonHotClick);
-    for (double t = 0.0; t < seconds; t += 0.1) {
-        const vnx::testsupport::Vec3d rate{0.3 * std::sin(0.7 * t), 0.35 * std::sin(0.45 * t + 1.0),
-                                           0.5 * std::cos(0.3 * t)};
-        scenario.turn(rate, std::hypot(rate[0], rate[1], rate[2]), std::min(0.1, seconds - t));
+    scenario.identity().paired().battery(90).still(2.0);
+    double from = 0.0;
+    for (const ModeStretch& stretch : kStretches) {
+        scenario.button(presenterButtonHotClick);
+        bool held = false;
+        turns(scenario, from, seconds, [&](double t) {
+            if (stretch.buttonMode != PVButtonModeMagnifier) {
+                return;
+            }
+            const bool hold = std::fmod(t, 2.0 * kMagnifierHoldSeconds) >= kMagnifierHoldSeconds;
+            if (hold != held) {
+                scenario.button(hold ? presenterButtonHotDown : presenterButtonHotUp);
+                held = hold;
+            }
+        });
+        if (held) {
+            scenario.button(presenterButtonHotUp);
+        }
+        from += seconds;
     }
     return scenario;
+}
+
+bool isHotClick(const PresenterReport& report)
+{
+    return report[1] == 3 && report[3] == presenterButtonHotClick;
 }
 
 /// The presenter pairs and reports its battery, without motion.
@@ -193,12 +262,23 @@ PresenterScenario pairedOnly()
     return scenario;
 }
 
-/// CPU time of every thread of the process.
-double processCpuSeconds()
+double timespecSeconds(const timespec& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+double clockSeconds(clockid_t clock)
 {
     timespec time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+    clock_gettime(clock, &time);
+    return timespecSeconds(time);
+}
+
+long voluntarySwitches(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_nvcsw;
 }
 
 double wallSeconds()
@@ -206,23 +286,44 @@ double wallSeconds()
     return static_cast<double>(nowNs()) * 1e-9;
 }
 
-/// CPU time over wall time between two readings, in percent of one core.
-struct CpuShare
+/// What the program's own threads used between two readings, all taken on
+/// the thread that plays the presenter, whose own share is left out: CPU
+/// time in percent of one core, and voluntary context switches (a thread
+/// went to sleep and was woken again) per second.
+class ProgramShare
 {
-    double cpuStart = 0.0;
-    double wallStart = 0.0;
-    double percent = 0.0;
-
+  public:
     void start()
     {
-        cpuStart = processCpuSeconds();
-        wallStart = wallSeconds();
+        wallStart_ = wallSeconds();
+        processCpuStart_ = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        feederCpuStart_ = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        processSwitchesStart_ = voluntarySwitches(RUSAGE_SELF);
+        feederSwitchesStart_ = voluntarySwitches(RUSAGE_THREAD);
     }
     void stop()
     {
-        const double wall = wallSeconds() - wallStart;
-        percent = wall > 0.0 ? 100.0 * (processCpuSeconds() - cpuStart) / wall : 0.0;
+        const double wall = wallSeconds() - wallStart_;
+        if (!(wall > 0.0)) {
+            return;
+        }
+        const double cpu = (clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart_) -
+                           (clockSeconds(CLOCK_THREAD_CPUTIME_ID) - feederCpuStart_);
+        const long switches = (voluntarySwitches(RUSAGE_SELF) - processSwitchesStart_) -
+                              (voluntarySwitches(RUSAGE_THREAD) - feederSwitchesStart_);
+        cpuPercent = 100.0 * cpu / wall;
+        wakeupsPerSecond = static_cast<double>(switches) / wall;
     }
+
+    double cpuPercent = 0.0;
+    double wakeupsPerSecond = 0.0;
+
+  private:
+    double wallStart_ = 0.0;
+    double processCpuStart_ = 0.0;
+    double feederCpuStart_ = 0.0;
+    long processSwitchesStart_ = 0;
+    long feederSwitchesStart_ = 0;
 };
 
 /// VmRSS of /proc/self/status in MiB; 0 when it cannot be read.
@@ -253,6 +354,14 @@ double percentileUs(std::vector<int64_t> values, double fraction)
     return static_cast<double>(values[std::min(at, values.size() - 1)]) / 1000.0;
 }
 
+/// The figures of one part of the run.
+struct PartFigures
+{
+    const char* name = "";
+    ProgramShare share;
+    double largestRssMb = 0.0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -282,7 +391,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
 
     PVModelManager& models = PVModelManager::sharedInstance();
-    models.settingDevice().buttonSetting.set(2); // cursor mode
+    models.settingDevice().buttonSetting.set(PVButtonModeCursor);
     PVGlobalObjectManager& globals = PVGlobalObjectManager::sharedInstance();
     PVExtraWindowManager& overlays = PVExtraWindowManager::sharedInstance();
     X11InputLayer x11;
@@ -297,40 +406,70 @@ int main(int argc, char** argv)
     parts.startObserving = [&] { actions.startObserving(); };
     parts.getPPTVersion = [] { return std::optional<QString>(); }; // no presentation program is asked
     PVAppDelegate delegate(std::move(parts));
-    delegate.launchPresenterRuntime(); // no windows: only the road to the pointer is measured
+    delegate.launchPresenterRuntime(); // no settings window: only the runtime is measured
 
     PresenterScenario scenario = presenter(seconds);
     const int64_t reportCount = scenario.reportCount();
-    // The turns start after the rest and the click of the scenario.
-    constexpr int64_t kTurnsStartUs = 2'100'000;
-    CpuShare idle;
-    CpuShare moving;
+    PartFigures idle;
+    idle.name = "idle";
+    PartFigures moving[kStretchCount];
+    for (size_t i = 0; i < kStretchCount; ++i) {
+        moving[i].name = kStretches[i].name;
+    }
+    auto setButtonMode = [&](uint64_t mode) {
+        QMetaObject::invokeMethod(
+            &application,
+            [&models, mode] {
+                models.settingDevice().buttonSetting.set(mode);
+                setButtonOnlyModeForButtonMode(mode);
+            },
+            Qt::BlockingQueuedConnection);
+    };
     std::thread feeder([&] {
         // Paired, then quiet: the receiver open and nothing to read. The
-        // first half second lets the launch and the pairing settle.
+        // first seconds let the launch and the pairing settle, and the
+        // reader settle the link (three opens, each with its burst of mode
+        // reports, 0.6 s apart), which it does once after a plug-in.
         PresenterScenario paired = pairedOnly();
         while (auto timed = paired.next()) {
             receiver.hand(timed->report);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        idle.start();
-        std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
-        idle.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        idle.share.start();
+        const Clock::time_point idleEnd =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idleSeconds));
+        while (Clock::now() < idleEnd) {
+            idle.largestRssMb = std::max(idle.largestRssMb, residentMegabytes());
+            std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(100), idleEnd - Clock::now()));
+        }
+        idle.share.stop();
 
         const Clock::time_point start = Clock::now() + std::chrono::milliseconds(200);
-        bool turning = false;
+        PartFigures* part = nullptr;
+        size_t stretch = 0;
+        Clock::time_point nextRssReading = start;
         while (auto timed = scenario.next()) {
             std::this_thread::sleep_until(start + std::chrono::microseconds(timed->timeUs));
-            if (!turning && timed->timeUs >= kTurnsStartUs) {
-                turning = true;
-                moving.start();
+            if (isHotClick(timed->report) && stretch < kStretchCount) {
+                if (part != nullptr) {
+                    part->share.stop();
+                }
+                setButtonMode(kStretches[stretch].buttonMode);
+                part = &moving[stretch++];
+                part->share.start();
             }
             input.handing();
             receiver.hand(timed->report);
+            if (part != nullptr && Clock::now() >= nextRssReading) {
+                part->largestRssMb = std::max(part->largestRssMb, residentMegabytes());
+                nextRssReading = Clock::now() + std::chrono::milliseconds(100);
+            }
         }
-        moving.stop();
         // The last report's road, then the end.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (part != nullptr) {
+            part->share.stop();
+        }
         QMetaObject::invokeMethod(&application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     QApplication::exec();
@@ -341,9 +480,21 @@ int main(int argc, char** argv)
     std::printf("p50_us: %.1f\n", percentileUs(input.latenciesNs, 0.50));
     std::printf("p99_us: %.1f\n", percentileUs(input.latenciesNs, 0.99));
     std::printf("max_us: %.1f\n", percentileUs(input.latenciesNs, 1.0));
-    std::printf("cpu_percent_idle: %.2f\n", idle.percent);
-    std::printf("cpu_percent_moving: %.2f\n", moving.percent);
-    std::printf("rss_mb: %.1f\n", residentMegabytes());
+    double largestRssMb = idle.largestRssMb;
+    std::printf("cpu_percent_%s: %.2f\n", idle.name, idle.share.cpuPercent);
+    for (const PartFigures& part : moving) {
+        std::printf("cpu_percent_%s: %.2f\n", part.name, part.share.cpuPercent);
+        largestRssMb = std::max(largestRssMb, part.largestRssMb);
+    }
+    std::printf("wakeups_per_s_%s: %.1f\n", idle.name, idle.share.wakeupsPerSecond);
+    for (const PartFigures& part : moving) {
+        std::printf("wakeups_per_s_%s: %.1f\n", part.name, part.share.wakeupsPerSecond);
+    }
+    std::printf("rss_mb_%s: %.1f\n", idle.name, idle.largestRssMb);
+    for (const PartFigures& part : moving) {
+        std::printf("rss_mb_%s: %.1f\n", part.name, part.largestRssMb);
+    }
+    std::printf("rss_mb: %.1f\n", largestRssMb);
     std::fflush(stdout);
     // The worker threads are never stopped: leave without running the
     // destructors of what they may still use.
