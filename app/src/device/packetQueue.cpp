@@ -28,11 +28,13 @@ void lockNonEmpty(packetQueue* queue)
     }
 }
 
-void broadcastAndUnlock(packetQueue* queue)
+// The waiters are woken once the lock is free: woken under the lock, each
+// would run straight into it and sleep again until it is let go.
+void unlockAndBroadcast(packetQueue* queue)
 {
+    pthread_mutex_unlock(&queue->mutex);
     pthread_cond_broadcast(&queue->itemAvailable);
     pthread_cond_broadcast(&queue->changed);
-    pthread_mutex_unlock(&queue->mutex);
 }
 
 void insertFirst(packetQueue* queue, packetQueueNode* node)
@@ -49,6 +51,33 @@ enum class End
     Back
 };
 
+// Links a node at the back; the queue may be empty.
+void linkBack(packetQueue* queue, packetQueueNode* node)
+{
+    if (isEmpty(queue)) {
+        insertFirst(queue, node);
+        return;
+    }
+    node->previous = queue->tail;
+    queue->tail->next = node;
+    queue->tail = node;
+}
+
+// Unlinks the front node, which must be there, and answers its item.
+void* unlinkFront(packetQueue* queue)
+{
+    packetQueueNode* node = queue->head;
+    void* item = node->item;
+    queue->head = node->next;
+    if (queue->head == nullptr) {
+        queue->tail = nullptr;
+    } else {
+        queue->head->previous = nullptr;
+    }
+    delete node;
+    return item;
+}
+
 // The closed flag is read under the lock only: it is written by another
 // thread's close, and an unlocked read of it would be a data race.
 int push(packetQueue* queue, void* item, End end)
@@ -60,12 +89,8 @@ int push(packetQueue* queue, void* item, End end)
     int result = 1;
     if (!queue->closed) {
         if (auto* node = new (std::nothrow) packetQueueNode{item, nullptr, nullptr}) {
-            if (isEmpty(queue)) {
-                insertFirst(queue, node);
-            } else if (end == End::Back) {
-                node->previous = queue->tail;
-                queue->tail->next = node;
-                queue->tail = node;
+            if (isEmpty(queue) || end == End::Back) {
+                linkBack(queue, node);
             } else {
                 node->next = queue->head;
                 queue->head->previous = node;
@@ -74,7 +99,7 @@ int push(packetQueue* queue, void* item, End end)
             result = 0;
         }
     }
-    broadcastAndUnlock(queue);
+    unlockAndBroadcast(queue);
     return result;
 }
 
@@ -86,21 +111,21 @@ void* pop(packetQueue* queue, End end)
     lockNonEmpty(queue);
     void* item = nullptr;
     if (!queue->closed) {
-        packetQueueNode* node = end == End::Front ? queue->head : queue->tail;
-        item = node->item;
-        if (queue->head == queue->tail) {
-            queue->head = nullptr;
-            queue->tail = nullptr;
-        } else if (end == End::Front) {
-            queue->head = node->next;
-            queue->head->previous = nullptr;
+        if (end == End::Front) {
+            item = unlinkFront(queue);
         } else {
+            packetQueueNode* node = queue->tail;
+            item = node->item;
             queue->tail = node->previous;
-            queue->tail->next = nullptr;
+            if (queue->tail == nullptr) {
+                queue->head = nullptr;
+            } else {
+                queue->tail->next = nullptr;
+            }
+            delete node;
         }
-        delete node;
     }
-    broadcastAndUnlock(queue);
+    unlockAndBroadcast(queue);
     return item;
 }
 
@@ -180,6 +205,42 @@ void* packetQueuePopBack(packetQueue* queue)
     return pop(queue, End::Back);
 }
 
+size_t packetQueuePushBackAll(packetQueue* queue, void* const* items, size_t count)
+{
+    if (queue == nullptr || items == nullptr || count == 0) {
+        return 0;
+    }
+    lockIdle(queue);
+    size_t queued = 0;
+    if (!queue->closed) {
+        for (; queued < count && items[queued] != nullptr; ++queued) {
+            auto* node = new (std::nothrow) packetQueueNode{items[queued], nullptr, nullptr};
+            if (node == nullptr) {
+                break;
+            }
+            linkBack(queue, node);
+        }
+    }
+    unlockAndBroadcast(queue);
+    return queued;
+}
+
+size_t packetQueuePopFrontAll(packetQueue* queue, void** items, size_t capacity)
+{
+    if (queue == nullptr || items == nullptr || capacity == 0) {
+        return 0;
+    }
+    lockNonEmpty(queue);
+    size_t taken = 0;
+    if (!queue->closed) {
+        while (taken < capacity && !isEmpty(queue)) {
+            items[taken++] = unlinkFront(queue);
+        }
+    }
+    unlockAndBroadcast(queue);
+    return taken;
+}
+
 int packetQueueForEach(packetQueue* queue, void (*function)(void* item))
 {
     if (queue == nullptr || function == nullptr) {
@@ -220,7 +281,7 @@ void packetQueueClose(packetQueue* queue)
         freeNodes(queue);
         queue->closed = 1;
     }
-    broadcastAndUnlock(queue);
+    unlockAndBroadcast(queue);
 }
 
 packetQueue* sharedPacketQueue()

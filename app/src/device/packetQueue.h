@@ -6,6 +6,7 @@
 // Every function answers 0 for success and 1 for failure unless it says
 // otherwise. The queue owns its nodes, never the items.
 
+#include <cstddef>
 #include <cstdint>
 #include <pthread.h>
 
@@ -41,6 +42,19 @@ int packetQueuePushFront(packetQueue* queue, void* item);
 /// closed (also when it is closed during the wait).
 void* packetQueuePopFront(packetQueue* queue);
 void* packetQueuePopBack(packetQueue* queue);
+
+/// Pushes the `count` items at the back in their order, under one lock and
+/// with one wake-up of the waiters: a burst of reports wakes the consumer
+/// once rather than once per report. Answers how many of them are queued,
+/// from the first on: all of them, or fewer when a node cannot be
+/// allocated or at a null item (the rest stay with the caller); 0 when the
+/// queue is null or closed.
+size_t packetQueuePushBackAll(packetQueue* queue, void* const* items, size_t count);
+
+/// Takes up to `capacity` items from the front, in order, waiting until
+/// there is one: the number taken, 0 when the queue is null or closed (also
+/// when it is closed during the wait) or `capacity` is 0.
+size_t packetQueuePopFrontAll(packetQueue* queue, void** items, size_t capacity);
 
 /// Calls `function` on every item from front to back, after waiting until the
 /// queue holds an item. Pushes, pops and close wait until the walk ends, so

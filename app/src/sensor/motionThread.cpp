@@ -88,13 +88,18 @@ void serveMotionPacket(vnx_DomainHandle_s* domain, hidPacket* packet)
 
 void runMotionLoop(vnx_DomainHandle_s* domain, packetQueue* queue)
 {
+    // Everything waiting is taken at once: a burst of reports costs one
+    // wake-up of this thread.
+    void* packets[kMotionPacketsPerWakeUp];
     for (;;) {
-        auto* packet = static_cast<hidPacket*>(packetQueuePopFront(queue));
-        if (packet == nullptr) {
-            // Only a closed queue answers null: nothing more will come.
+        const size_t count = packetQueuePopFrontAll(queue, packets, kMotionPacketsPerWakeUp);
+        if (count == 0) {
+            // Only a closed queue answers 0: nothing more will come.
             return;
         }
-        serveMotionPacket(domain, packet);
+        for (size_t i = 0; i < count; ++i) {
+            serveMotionPacket(domain, static_cast<hidPacket*>(packets[i]));
+        }
     }
 }
 

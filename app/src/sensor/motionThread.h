@@ -6,6 +6,7 @@
 
 #include "device/hidPacket.h"
 
+#include <cstddef>
 #include <string>
 
 #include "deviceApi/deviceApi.h"
@@ -33,7 +34,11 @@ vnx_DomainHandle_s* startMotionEngine();
 /// made when the packet named a new identity. A null packet is skipped.
 void serveMotionPacket(vnx_DomainHandle_s* domain, hidPacket* packet);
 
-/// Pops packets from `queue` and serves them until the queue is closed.
+/// The most packets the motion thread takes from the queue at once.
+constexpr size_t kMotionPacketsPerWakeUp = 64;
+
+/// Pops packets from `queue`, all that wait at once, and serves them in
+/// their order until the queue is closed.
 void runMotionLoop(vnx_DomainHandle_s* domain, packetQueue* queue);
 
 /// The thread body: startMotionEngine, then the process-wide packet queue

@@ -257,6 +257,118 @@ TEST_F(PacketQueue, ManyProducersOneConsumerLoseNothing)
     EXPECT_EQ(queue.head, nullptr);
 }
 
+TEST_F(PacketQueue, BurstsKeepTheirOrderAmongSinglePushes)
+{
+    void* burst[] = {&items[1], &items[2], &items[3]};
+    ASSERT_EQ(packetQueuePushBack(&queue, &items[0]), 0);
+    EXPECT_EQ(packetQueuePushBackAll(&queue, burst, 3), 3u);
+    ASSERT_EQ(packetQueuePushBack(&queue, &items[4]), 0);
+    EXPECT_EQ(packetQueuePushBackAll(&queue, burst, 0), 0u);
+    EXPECT_EQ(contents(), (std::vector<int*>{&items[0], &items[1], &items[2], &items[3], &items[4]}));
+
+    // Taken from the front, as many as there is room for; the rest wait.
+    void* taken[8] = {};
+    ASSERT_EQ(packetQueuePopFrontAll(&queue, taken, 2), 2u);
+    EXPECT_EQ(taken[0], &items[0]);
+    EXPECT_EQ(taken[1], &items[1]);
+    ASSERT_EQ(packetQueuePopFrontAll(&queue, taken, 8), 3u);
+    EXPECT_EQ(taken[0], &items[2]);
+    EXPECT_EQ(taken[1], &items[3]);
+    EXPECT_EQ(taken[2], &items[4]);
+    EXPECT_EQ(queue.head, nullptr);
+    EXPECT_EQ(queue.tail, nullptr);
+
+    // A null item ends the burst there.
+    void* broken[] = {&items[5], nullptr, &items[6]};
+    EXPECT_EQ(packetQueuePushBackAll(&queue, broken, 3), 1u);
+    EXPECT_EQ(contents(), (std::vector<int*>{&items[5]}));
+}
+
+TEST_F(PacketQueue, AWaitingConsumerTakesAWholeBurstInOneWakeUp)
+{
+    void* taken[8] = {};
+    auto popped = std::async(std::launch::async, [&] { return packetQueuePopFrontAll(&queue, taken, 8); });
+    EXPECT_EQ(popped.wait_for(settle), std::future_status::timeout);
+    void* burst[] = {&items[0], &items[1], &items[2], &items[3], &items[4]};
+    ASSERT_EQ(packetQueuePushBackAll(&queue, burst, 5), 5u);
+    // One return of the waiting call, with every item of the burst in order.
+    ASSERT_EQ(popped.get(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(taken[i], &items[i]) << i;
+    }
+}
+
+TEST_F(PacketQueue, BurstsOnAClosedQueueMoveNothing)
+{
+    void* taken[4] = {};
+    auto waiting = std::async(std::launch::async, [&] { return packetQueuePopFrontAll(&queue, taken, 4); });
+    EXPECT_EQ(waiting.wait_for(settle), std::future_status::timeout);
+    packetQueueClose(&queue);
+    EXPECT_EQ(waiting.get(), 0u);
+    void* burst[] = {&items[0], &items[1]};
+    EXPECT_EQ(packetQueuePushBackAll(&queue, burst, 2), 0u);
+    EXPECT_EQ(packetQueuePopFrontAll(&queue, taken, 4), 0u);
+    EXPECT_EQ(packetQueuePushBackAll(nullptr, burst, 2), 0u);
+    EXPECT_EQ(packetQueuePopFrontAll(nullptr, taken, 4), 0u);
+    EXPECT_EQ(queue.head, nullptr);
+}
+
+TEST_F(PacketQueue, BurstWhileAllocationsFailLeavesItWithTheCaller)
+{
+    packetQueuePushBack(&queue, &items[0]);
+    void* burst[] = {&items[1], &items[2]};
+    size_t queued = 0;
+    {
+        vnx::test::FailingAllocations failing;
+        queued = packetQueuePushBackAll(&queue, burst, 2);
+    }
+    EXPECT_EQ(queued, 0u);
+    EXPECT_EQ(contents(), (std::vector<int*>{&items[0]}));
+}
+
+TEST_F(PacketQueue, ManyBurstingProducersOneBatchConsumerLoseNothing)
+{
+    constexpr int producers = 4;
+    constexpr int perProducer = 6000;
+    constexpr int burst = 6;
+    static int values[producers][perProducer];
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p) {
+        threads.emplace_back([this, p] {
+            for (int i = 0; i < perProducer; i += burst) {
+                void* items[burst];
+                for (int k = 0; k < burst; ++k) {
+                    values[p][i + k] = p * perProducer + i + k;
+                    items[k] = &values[p][i + k];
+                }
+                size_t queued = 0;
+                while (queued < burst) {
+                    queued += packetQueuePushBackAll(&queue, items + queued, burst - queued);
+                }
+            }
+        });
+    }
+    // Each producer's items come out in the order it pushed them.
+    int next[producers] = {};
+    int received = 0;
+    void* taken[16];
+    while (received < producers * perProducer) {
+        const size_t count = packetQueuePopFrontAll(&queue, taken, 16);
+        ASSERT_GT(count, 0u);
+        for (size_t k = 0; k < count; ++k) {
+            const int value = *static_cast<int*>(taken[k]);
+            const int p = value / perProducer;
+            ASSERT_EQ(value % perProducer, next[p]);
+            ++next[p];
+        }
+        received += static_cast<int>(count);
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(queue.head, nullptr);
+}
+
 TEST(SharedPacketQueue, IsOneInstance)
 {
     EXPECT_NE(sharedPacketQueue(), nullptr);

@@ -3,13 +3,19 @@
 
 #include "engineFixture.h"
 
+#include "device/packetQueue.h"
 #include "device/presenterCodes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <numeric>
+#include <thread>
 #include <unistd.h>
 
 #include "activityClassification/ActivityClassificationRecords.h"
@@ -577,6 +583,47 @@ TEST_F(MotionBridge, ACounterJumpCountsTheLostSamples)
     EXPECT_EQ(steps, std::vector<uint32_t>{3}) << "two lost samples, across the signed wrap";
     EXPECT_EQ(track.sampleNumbers.front(), 0x7FF0u);
     EXPECT_EQ(track.sampleNumbers.back(), 0x7FF0u + track.sampleNumbers.size() + 1);
+}
+
+TEST_F(MotionBridge, MotionLoopServesEveryWaitingPacketInOrderUntilTheQueueCloses)
+{
+    // Battery levels 1 to 200: each packet reports its own level, so the
+    // events show which packets were served and in what order. More wait at
+    // once than the loop takes in one go.
+    std::vector<hidPacket*> packets;
+    for (int level = 1; level <= 200; ++level) {
+        hidPacket* packet = hidPacketAllocate();
+        ASSERT_NE(packet, nullptr);
+        *packet = statusPacket(receiverStatusBattery, {static_cast<uint8_t>(level)});
+        packets.push_back(packet);
+    }
+    std::mutex mutex;
+    std::condition_variable served;
+    std::vector<uint64_t> levels;
+    setHidCallback([&](const PresenterEvent& event) {
+        std::lock_guard<std::mutex> lock(mutex);
+        levels.push_back(event.info);
+        served.notify_all();
+    });
+    packetQueue queue{};
+    ASSERT_EQ(packetQueueInitSync(&queue), 0);
+    ASSERT_EQ(packetQueueInit(&queue), 0);
+    static_assert(kMotionPacketsPerWakeUp < 150);
+    ASSERT_EQ(packetQueuePushBackAll(&queue, reinterpret_cast<void* const*>(packets.data()), 150), 150u);
+    std::thread loop([&] { runMotionLoop(domain, &queue); });
+    for (size_t i = 150; i < packets.size(); i += 10) {
+        ASSERT_EQ(packetQueuePushBackAll(&queue, reinterpret_cast<void* const*>(packets.data() + i), 10), 10u);
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(served.wait_for(lock, std::chrono::seconds(60), [&] { return levels.size() >= 200; }));
+    }
+    packetQueueClose(&queue);
+    loop.join(); // the loop ends with the queue
+    packetQueueDestroySync(&queue);
+    std::vector<uint64_t> expected(200);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(levels, expected);
 }
 
 } // namespace
