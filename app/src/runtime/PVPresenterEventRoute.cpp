@@ -1,18 +1,16 @@
 #include "runtime/PVPresenterEventRoute.h"
 
 #include "log/DXLog.h"
-#include "platform/PVMainQueue.h"
+#include "platform/PVMainThreadHandOff.h"
 #include "runtime/PVHIDEventHandler.h"
 #include "runtime/PVMotionNoiseFilter.h"
 
-#include <memory>
 
 HidCallback PVQueueOnMainThread(std::function<void(const PresenterEvent&)> handle)
 {
-    auto shared = std::make_shared<const std::function<void(const PresenterEvent&)>>(std::move(handle));
-    return [shared](const PresenterEvent& event) {
-        // The values are copied: the caller's record may change once it returns.
-        PVMainQueue::async([shared, event] { (*shared)(event); });
+    // The values are copied: the caller's record may change once it returns.
+    return [handOff = PVMainThreadHandOff<PresenterEvent>(std::move(handle))](const PresenterEvent& event) {
+        handOff.add(event);
     };
 }
 

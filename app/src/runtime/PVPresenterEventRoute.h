@@ -13,10 +13,11 @@
 
 class PVHIDEventHandler;
 
-/// An event callback for the worker threads: each call copies the event and
-/// queues `handle` with it on the main thread, behind the work queued before
-/// (so events run in the order they were reported). Events reported before
-/// the main loop runs wait in the queue.
+/// An event callback for the worker threads: each call copies the event for
+/// `handle` on the main thread, where events run in the order they were
+/// reported. A burst of events costs the main thread one wake-up: the first
+/// queues a run behind the work queued before, the others join it. Events
+/// reported before the main loop runs wait in the queue.
 HidCallback PVQueueOnMainThread(std::function<void(const PresenterEvent&)> handle);
 
 /// Logs the event's values (Debug) and hands them to `handler` in this
