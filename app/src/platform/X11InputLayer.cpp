@@ -103,8 +103,13 @@ QPointF X11InputLayer::pointOfRootPixel(QPoint pixel)
     return (QPointF(pixel) - origin) / chosen->devicePixelRatio() + origin;
 }
 
-// Each call waits until the server has carried it out (XSync): a reader of
-// the pointer on another connection then sees the new position.
+// Moves come at the presenter's report rate: each is sent at once (XFlush)
+// without waiting for the server to carry it out, which would cost the main
+// thread a round trip and a wake-up per move. The server carries out one
+// connection's requests in order, so the pointer read back on this
+// connection is where it was put; a reader on another connection calls
+// sync() first. Buttons and keys are rare and wait (XSync): what the user's
+// programs do with them may be looked at on other connections at once.
 
 void X11InputLayer::warp(QPointF point)
 {
@@ -113,7 +118,7 @@ void X11InputLayer::warp(QPointF point)
     }
     const QPoint pixel = rootPixelOf(point);
     XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, pixel.x(), pixel.y());
-    XSync(display_, False);
+    XFlush(display_);
 }
 
 void X11InputLayer::moveTo(QPointF point)
@@ -129,7 +134,14 @@ void X11InputLayer::motion(QPointF point, bool /*leftHeld*/)
         return;
     }
     moveTo(point);
-    XSync(display_, False);
+    XFlush(display_);
+}
+
+void X11InputLayer::sync()
+{
+    if (display_ != nullptr) {
+        XSync(display_, False);
+    }
 }
 
 // X has no click-count field: receivers count repeated clicks by time and

@@ -49,6 +49,7 @@ TEST(X11InputScaled, PointsBecomeRootPixelsAtTheScreensPixelRatio)
         {{100, 100}, {200, 200}}, {{0, 0}, {0, 0}}, {{959.5, 539.5}, {1919, 1079}}, {{10.25, 3}, {21, 6}}};
     for (const auto& c : cases) {
         layer.warp(c.point);
+        layer.sync();
         EXPECT_EQ(rootPointer(), c.pixel) << c.point.x() << ", " << c.point.y();
         EXPECT_EQ(X11InputLayer::rootPixelOf(c.point), c.pixel);
     }
@@ -80,6 +81,7 @@ TEST(X11InputScaled, TheCursorManagersPointsLandOnRootPixels)
     };
     for (const auto& c : cases) {
         manager.uncheckMoveCursorCenter(c.point, false);
+        layer.sync();
         EXPECT_EQ(rootPointer(), c.pixel) << c.point.x() << ", " << c.point.y();
     }
     manager.uncheckMoveCursorCenter(QPointF(100, 440), false);

@@ -103,6 +103,22 @@ TEST_F(X11Input, WarpAndMotionPutThePointerWhereAsked)
     }
 }
 
+TEST_F(X11Input, AnotherConnectionSeesTheMovesOnceSynced)
+{
+    X11InputLayer probe{x11Session()};
+    const struct
+    {
+        QPointF warpTo;
+        QPointF moveTo;
+    } cases[] = {{{10, 20}, {640, 360}}, {{700, 10}, {3, 900}}, {{50, 50}, {50, 50}}};
+    for (const auto& c : cases) {
+        layer.warp(c.warpTo);
+        layer.motion(c.moveTo, false);
+        layer.sync();
+        EXPECT_EQ(probe.pointerPosition(), c.moveTo) << c.moveTo.x() << ", " << c.moveTo.y();
+    }
+}
+
 TEST_F(X11Input, AClickLandsInTheWindowUnderThePoint)
 {
     showTarget();
@@ -146,10 +162,12 @@ TEST(SharedCursorManager, MovesTheRealPointerOnTheApplicationsScreens)
     EXPECT_EQ(&manager, &PVCursorManager::sharedInstance());
     const double height = QGuiApplication::primaryScreen()->geometry().height();
     manager.uncheckMoveCursorCenter(QPointF(100, height - 100), false);
+    X11InputLayer::shared()->sync();
     X11InputLayer probe{x11Session()};
     EXPECT_EQ(probe.pointerPosition(), QPointF(100, 100));
     // Off the screen to the right: held at its right edge, in root pixels the last column.
     manager.uncheckMoveCursorCenter(QPointF(100'000, height - 100), false);
+    X11InputLayer::shared()->sync();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(probe.pointerPosition(), QPointF(screen.width() - 1, 100));
 }
