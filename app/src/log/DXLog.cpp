@@ -2,6 +2,7 @@
 
 #include "log/DXLogConfig.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <mutex>
@@ -19,6 +20,15 @@ DXLogSink& currentSink()
 {
     static DXLogSink sink;
     return sink;
+}
+
+// Set while a sink is installed: without one, a line the filter drops is
+// never formatted (the presenter's movement lines come at its report rate).
+std::atomic<bool> sinkInstalled{false};
+
+bool anyoneReads(unsigned tag, unsigned level)
+{
+    return DXLogConfig::sharedInstance().canLog(tag, level) || sinkInstalled.load(std::memory_order_relaxed);
 }
 
 std::string formatText(const char* format, va_list arguments)
@@ -94,11 +104,15 @@ int lowestTagBit(unsigned tag)
 void DXLogSetSink(DXLogSink sink)
 {
     std::lock_guard<std::mutex> lock(sinkMutex());
+    sinkInstalled.store(static_cast<bool>(sink), std::memory_order_relaxed);
     currentSink() = std::move(sink);
 }
 
 void DXLogMessageV(unsigned level, const char* format, va_list arguments)
 {
+    if (!anyoneReads(DXLogAllTags, level)) {
+        return;
+    }
     const std::string text = formatText(format, arguments);
     deliverToSink(false, DXLogAllTags, level, text);
     if (!DXLogConfig::sharedInstance().canLog(DXLogAllTags, level)) {
@@ -110,6 +124,9 @@ void DXLogMessageV(unsigned level, const char* format, va_list arguments)
 
 void DXLogTaggedV(unsigned tag, unsigned level, const char* format, va_list arguments)
 {
+    if (!anyoneReads(tag, level)) {
+        return;
+    }
     const std::string text = formatText(format, arguments);
     deliverToSink(true, tag, level, text);
     if (!DXLogConfig::sharedInstance().canLog(tag, level)) {
