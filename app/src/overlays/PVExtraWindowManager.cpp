@@ -39,8 +39,10 @@ PVExtraWindowManager& PVExtraWindowManager::sharedInstance()
 }
 
 PVExtraWindowManager::PVExtraWindowManager(const PVGlobalObjectManager& globals, SettingDevice settingDevice,
-                                           PVNotificationCenter& center, QObject* parent)
-    : QObject(parent), globals_(globals), settingDevice_(std::move(settingDevice)), center_(center)
+                                           PVNotificationCenter& center, QObject* parent,
+                                           PVFramePacer::Interval frameInterval)
+    : QObject(parent), globals_(globals), settingDevice_(std::move(settingDevice)), center_(center),
+      frame_([this] { showCenter(); }, std::move(frameInterval))
 {
     for (const QString& name : {kPVUINotificationNameChangeStyle, kPVUINotificationNameChangeSize}) {
         center_.addObserver(this, name, [this](const PVNotification&) { updatePointerNotification(); });
@@ -89,7 +91,9 @@ void PVExtraWindowManager::startShowingAtPoint(QPointF point, quint64 control)
         return;
     }
     currentCenter_ = point;
-    setCenter(point, false);
+    placeCenter(point, false);
+    // New overlays start in place, whatever the frame.
+    frame_.runNow();
 }
 
 void PVExtraWindowManager::dismissControl(quint64 control)
@@ -156,6 +160,12 @@ void PVExtraWindowManager::setCenterDiffer(QPointF displacement, bool bounded)
 
 void PVExtraWindowManager::setCenter(QPointF point, bool bounded)
 {
+    placeCenter(point, bounded);
+    frame_.request();
+}
+
+void PVExtraWindowManager::placeCenter(QPointF point, bool bounded)
+{
     const bool wasInterior = isInterior_;
     std::optional<PVScreen> screen = currentScreen_;
     if (!bounded || !wasInterior) {
@@ -192,7 +202,10 @@ void PVExtraWindowManager::setCenter(QPointF point, bool bounded)
     }
     currentScreen_ = screen;
     DXLogTaggedDebug(kMovementTag, "currentCenter (%.0f, %.0f)", currentCenter_.x(), currentCenter_.y());
+}
 
+void PVExtraWindowManager::showCenter()
+{
     if (pwcs_.has_value()) {
         for (const auto& controller : *pwcs_) {
             controller->setPointerCenter(currentCenter_);

@@ -9,6 +9,7 @@
 #include "overlays/PVMagnifierWindowController.h"
 #include "overlays/PVOverlayControl.h"
 #include "overlays/PVPointerWindowController.h"
+#include "platform/PVFramePacer.h"
 
 #include <QList>
 #include <QObject>
@@ -37,8 +38,11 @@ class PVExtraWindowManager : public QObject
     static PVExtraWindowManager& sharedInstance();
 
     /// Follows the style and size notifications of `center` from now on.
+    /// The overlays are drawn at most once per `frameInterval` (the screens'
+    /// refresh unless given).
     PVExtraWindowManager(const PVGlobalObjectManager& globals, SettingDevice settingDevice,
-                         PVNotificationCenter& center, QObject* parent = nullptr);
+                         PVNotificationCenter& center, QObject* parent = nullptr,
+                         PVFramePacer::Interval frameInterval = PVFramePacer::screenFrameInterval);
     ~PVExtraWindowManager() override;
 
     /// Shows an overlay of the kind on every screen, centred at the point.
@@ -52,7 +56,10 @@ class PVExtraWindowManager : public QObject
     /// Moves the centre of every overlay to the point. A centre leaving all
     /// screens from inside one is first held on that screen's edge; with
     /// `bounded` it is always held inside its screen and passes on to a
-    /// neighbour only from the edge.
+    /// neighbour only from the edge. The centre and the edge state change at
+    /// once; the overlays are drawn there at most once per frame of the
+    /// screens (moves faster than that are drawn at the next frame, at the
+    /// latest centre).
     void setCenter(QPointF point, bool bounded);
     /// Moves the centre by the displacement.
     void setCenterDiffer(QPointF displacement, bool bounded);
@@ -62,6 +69,8 @@ class PVExtraWindowManager : public QObject
     std::optional<PVScreen> currentScreen() const;
     bool isInterior() const { return isInterior_; }
     bool isOnEdge() const { return isOnEdge_; }
+    /// True while the overlays wait for the next frame to show the centre.
+    bool frameWaiting() const { return frame_.waiting(); }
 
     const PointerControllers& pwcs() const { return pwcs_; }
     void setPwcs(PointerControllers controllers) { pwcs_ = std::move(controllers); }
@@ -74,6 +83,10 @@ class PVExtraWindowManager : public QObject
 
   private:
     std::optional<PVScreen> screenContaining(QPointF point) const;
+    /// The centre, the screen and the edge state for the point.
+    void placeCenter(QPointF point, bool bounded);
+    /// Every overlay shows the current centre.
+    void showCenter();
 
     const PVGlobalObjectManager& globals_;
     SettingDevice settingDevice_;
@@ -84,4 +97,5 @@ class PVExtraWindowManager : public QObject
     std::optional<PVScreen> currentScreen_;
     bool isInterior_ = false;
     bool isOnEdge_ = false;
+    PVFramePacer frame_;
 };

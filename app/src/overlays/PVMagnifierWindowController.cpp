@@ -111,6 +111,7 @@ void PVMagnifierWindowController::screenCapture(quint32 displayID, double factor
     }
     screenCapture_ = snapshot;
     origin_ = PVMagnifierGeometry::snapshotOrigin(bounds, factor);
+    drawnCenter_.reset();
 }
 
 void PVMagnifierWindowController::showImageCenter(QPointF point)
@@ -118,10 +119,17 @@ void PVMagnifierWindowController::showImageCenter(QPointF point)
     if (!onScreen_.has_value() || window_ == nullptr) {
         return;
     }
+    // The view is cut and enlarged again only when the centre moved (or
+    // the snapshot or the hiding changed since it was drawn).
+    if (drawnCenter_ == point && drawnHidden_ == shouldHide_) {
+        return;
+    }
     PVImageView* view = window_->imageView();
     if (!PVFrameContainsWithEdges(onScreen_->frame, point)) {
         view->hide();
         window_->shapeToImage();
+        drawnCenter_ = point;
+        drawnHidden_ = shouldHide_;
         return;
     }
     const double factor = onScreen_->scaleFactor;
@@ -145,6 +153,8 @@ void PVMagnifierWindowController::showImageCenter(QPointF point)
     view->setImage(image);
     view->setVisible(!shouldHide_);
     window_->shapeToImage();
+    drawnCenter_ = point;
+    drawnHidden_ = shouldHide_;
 }
 
 void PVMagnifierWindowController::dismiss()
@@ -159,6 +169,7 @@ void PVMagnifierWindowController::dismiss()
 void PVMagnifierWindowController::setOnScreen(const std::optional<PVScreen>& screen)
 {
     onScreen_ = screen;
+    drawnCenter_.reset();
     if (window_ != nullptr) {
         window_->setGeometry(screen.has_value() ? PVQtGeometryOf(*screen, globals_) : QRect());
         window_->update();

@@ -37,7 +37,8 @@ class PVMagnifierWindowController
     /// ratio. On failure the previous snapshot stays.
     void screenCapture(quint32 displayID, double factor);
     /// Shows the magnified view centred at the global point, or hides it
-    /// when the point is not on this window's screen.
+    /// when the point is not on this window's screen. The centre of the view
+    /// on screen again (with the same snapshot and hiding) changes nothing.
     void showImageCenter(QPointF point);
     /// Closes and releases the window and forgets the screen.
     void dismiss();
@@ -63,4 +64,7 @@ class PVMagnifierWindowController
     QPointF origin_;
     bool shouldHide_ = false;
     std::optional<PVScreen> onScreen_;
+    // What the view shows now: drawn for this centre, hidden or not.
+    std::optional<QPointF> drawnCenter_;
+    bool drawnHidden_ = false;
 };

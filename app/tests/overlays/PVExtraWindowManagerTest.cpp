@@ -9,6 +9,7 @@
 #include "support/FakeScreenProvider.h"
 #include "support/LogCapture.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,9 +51,10 @@ class ExtraWindowManager : public ::testing::Test
 
     /// The part of the image square each pointer overlay of the kind shows
     /// in its window (none while nothing of the image is on screen), in
-    /// screen order.
+    /// screen order, once the overlays have drawn the latest centre.
     QList<QRect> shapesOf(quint64 control) const
     {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !manager->frameWaiting(); }, 5000));
         QList<QRect> shapes;
         for (const auto& controller : manager->pwcs().value_or(QList<std::shared_ptr<PVPointerWindowController>>())) {
             if (controller->control() == control) {
@@ -104,6 +106,35 @@ TEST_F(ExtraWindowManager, CentreCrossesTheSharedBorderWithoutAStop)
         EXPECT_TRUE(manager->isInterior()) << step.x;
         EXPECT_EQ(shapesOf(PVOverlayControlPointer), step.shapes) << step.x;
     }
+}
+
+TEST_F(ExtraWindowManager, MovesFasterThanAFrameAreDrawnOnceAtTheLatestCentre)
+{
+    // Frames a second apart: every move below comes well inside one.
+    provider.setScreens({left, right});
+    manager = std::make_unique<PVExtraWindowManager>(
+        globals, [this]() -> const PVDevice& { return device; }, center, nullptr,
+        [] { return std::chrono::nanoseconds(std::chrono::seconds(1)); });
+    manager->startShowingAtPoint({500, 400}, PVOverlayControlPointer);
+    const auto controllers = *manager->pwcs();
+    for (const auto& controller : controllers) {
+        EXPECT_EQ(controller->pointerCenter(), QPointF(500, 400)) << "new overlays start in place";
+    }
+
+    for (int i = 0; i < 5; ++i) {
+        manager->setCenterDiffer({10, 0}, false);
+    }
+    EXPECT_EQ(manager->currentCenter(), QPointF(550, 400)) << "the centre itself moves at once";
+    EXPECT_TRUE(manager->frameWaiting());
+    for (const auto& controller : controllers) {
+        EXPECT_EQ(controller->pointerCenter(), QPointF(500, 400)) << "drawn at the next frame";
+    }
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !manager->frameWaiting(); }, 10'000));
+    for (const auto& controller : controllers) {
+        EXPECT_EQ(controller->pointerCenter(), QPointF(550, 400));
+    }
+    EXPECT_EQ(shapesOf(PVOverlayControlPointer), (QList<QRect>{QRect(524, 374, 53, 53), QRect()}));
 }
 
 TEST_F(ExtraWindowManager, LeavingAllScreensStopsOnceOnTheEdge)

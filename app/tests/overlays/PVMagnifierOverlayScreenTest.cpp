@@ -113,6 +113,34 @@ TEST_F(MagnifierOverlayOnScreen, CentreOffThisScreenHidesTheView)
     EXPECT_FALSE(controller->window()->shape().isEmpty());
 }
 
+TEST_F(MagnifierOverlayOnScreen, TheViewIsCutAgainOnlyWhenTheCentreMoved)
+{
+    auto controller = shownAt({600, 400});
+    PVImageView* view = controller->window()->imageView();
+    const qint64 first = viewOf(*controller).cacheKey();
+
+    controller->showImageCenter(globalOf({600, 400}));
+    EXPECT_EQ(viewOf(*controller).cacheKey(), first) << "the same centre again";
+
+    controller->showImageCenter(globalOf({601, 400}));
+    const qint64 moved = viewOf(*controller).cacheKey();
+    EXPECT_NE(moved, first) << "moved by a pixel";
+    EXPECT_TRUE(samePlace(viewOf(*controller).pixelColor(100, 100), PatternWindow::colorAt(QPoint(601, 400))));
+
+    // Hiding takes effect at the next centre, even the same one.
+    controller->setShouldHide(true);
+    controller->showImageCenter(globalOf({601, 400}));
+    EXPECT_FALSE(view->isVisibleTo(controller->window()));
+    controller->setShouldHide(false);
+    controller->showImageCenter(globalOf({601, 400}));
+    EXPECT_TRUE(view->isVisibleTo(controller->window()));
+
+    // A new snapshot is cut again at the same centre.
+    controller->screenCapture(screen.displayID, screen.scaleFactor);
+    controller->showImageCenter(globalOf({601, 400}));
+    EXPECT_NE(viewOf(*controller).cacheKey(), moved);
+}
+
 TEST_F(MagnifierOverlayOnScreen, LaterChangesOfTheScreenAppearOnlyWhenShownAgain)
 {
     auto first = shownAt({600, 400});

@@ -1,0 +1,57 @@
+#include "platform/PVFramePacer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+constexpr double kFallbackRefreshHz = 60.0;
+
+} // namespace
+
+PVFramePacer::PVFramePacer(std::function<void()> work, Interval interval)
+    : work_(std::move(work)), interval_(std::move(interval))
+{
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { runNow(); });
+}
+
+void PVFramePacer::request()
+{
+    if (timer_.isActive()) {
+        return; // the waiting run takes this request along
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds interval = interval_ ? interval_() : std::chrono::nanoseconds(0);
+    if (!lastRun_ || now - *lastRun_ >= interval) {
+        runNow();
+        return;
+    }
+    // Rounded up: a run a little late is still inside its frame, one early
+    // would start a frame of its own.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*lastRun_ + interval - now);
+    timer_.start(std::max(left, std::chrono::milliseconds(1)));
+}
+
+void PVFramePacer::runNow()
+{
+    timer_.stop();
+    lastRun_ = std::chrono::steady_clock::now();
+    if (work_) {
+        work_();
+    }
+}
+
+std::chrono::nanoseconds PVFramePacer::screenFrameInterval()
+{
+    double fastestHz = 0.0;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            fastestHz = std::max(fastestHz, screen->refreshRate());
+        }
+    }
+    const double hz = fastestHz > 1.0 ? fastestHz : kFallbackRefreshHz;
+    return std::chrono::nanoseconds(static_cast<int64_t>(1e9 / hz));
+}
