@@ -2,6 +2,7 @@
 
 #include "application/PVAppDelegate.h"
 #include "application/PVSingleInstance.h"
+#include "platform/PVLargeBuffers.h"
 #include "platform/PVSessionEnvironment.h"
 #include "platform/PVWindowCloseWatcher.h"
 #include "platform/QuitOnSignal.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
         return quitRunningProgram(argc, argv);
     }
 
+    PVReturnLargeBlocksToTheSystem();
     if (!QuitOnSignal::installHandlers()) {
         std::fprintf(stderr, "pelvaro: cannot watch for SIGINT and SIGTERM\n");
         return 1;

@@ -13,16 +13,13 @@ int whole(double value)
 
 QRect PVMagnifierGeometry::snapshotRect(const QRectF& bounds, double factor)
 {
-    const int border = kSnapshotBorderPx;
     // Pixel counts are truncated, as whole pixels of the display.
-    const int width = static_cast<int>(bounds.width() * factor) + 2 * border;
-    const int height = static_cast<int>(bounds.height() * factor) + 2 * border;
-    return QRect(0, 0, width, height);
+    return QRect(0, 0, static_cast<int>(bounds.width() * factor), static_cast<int>(bounds.height() * factor));
 }
 
 QPointF PVMagnifierGeometry::snapshotOrigin(const QRectF& bounds, double factor)
 {
-    return QPointF(kSnapshotBorderPx - bounds.x() * factor, kSnapshotBorderPx - bounds.y() * factor);
+    return QPointF(-bounds.x() * factor, -bounds.y() * factor);
 }
 
 QRect PVMagnifierGeometry::cutRect(QPointF center, QPointF origin, double factor)

@@ -11,22 +11,21 @@
 
 struct PVMagnifierGeometry
 {
-    /// Transparent border around the screen in every snapshot, in pixels:
-    /// a cut near the screen's edge stays full-sized.
-    static constexpr int kSnapshotBorderPx = 200;
     /// Side of the cut square, in points, and its enlargement.
     static constexpr double kCutSidePt = 100.0;
     static constexpr double kEnlargement = 2.0;
 
     /// The snapshot's size in pixels for a display of `bounds` (points) at
-    /// pixel ratio `factor`: the display in pixels with the border around.
+    /// pixel ratio `factor`: the display in pixels.
     static QRect snapshotRect(const QRectF& bounds, double factor);
     /// The offset that turns display coordinates scaled by `factor` into
     /// snapshot pixels.
     static QPointF snapshotOrigin(const QRectF& bounds, double factor);
 
     /// The snapshot pixels of the square around `center` (display points):
-    /// 100 × 100 points, on whole pixels.
+    /// 100 × 100 points, on whole pixels, always full-sized: near the
+    /// display's edge it reaches past the snapshot, which is cut as
+    /// transparent there.
     static QRect cutRect(QPointF center, QPointF origin, double factor);
     /// The magnified view of a cut of `cutSizePx` pixels, in points.
     static QSizeF viewSize(QSize cutSizePx, double factor);

@@ -85,31 +85,27 @@ void PVMagnifierWindowController::screenCapture(quint32 displayID, double factor
         screen = onScreen_;
     }
     QScreen* qtScreen = screen.has_value() ? PVQtScreenOf(*screen) : nullptr;
-    const QImage grab = qtScreen != nullptr ? qtScreen->grabWindow(0).toImage() : QImage();
-    if (grab.isNull()) {
+    // The grab itself becomes the snapshot: no second screen-sized image.
+    QImage snapshot = qtScreen != nullptr ? qtScreen->grabWindow(0).toImage() : QImage();
+    if (snapshot.isNull()) {
         DXLogWarn("Failed to create image from bitmap context");
         return;
     }
-
     const QRectF bounds = displayBounds(*screen, globals_);
-    const QRect snapshotRect = PVMagnifierGeometry::snapshotRect(bounds, factor);
-    QImage snapshot(snapshotRect.size(), QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels = PVMagnifierGeometry::snapshotRect(bounds, factor).size();
+    snapshot.setDevicePixelRatio(1.0);
+    if (snapshot.size() != pixels) {
+        snapshot = snapshot.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    // With an alpha channel, what a cut near the edge takes from past the
+    // screen reads transparent (the screen's own pixels are opaque, so the
+    // conversion only changes the format, in place).
+    snapshot.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (snapshot.isNull()) {
         DXLogWarn("Failed to create a bitmap context");
         return;
     }
-    snapshot.fill(Qt::transparent);
-    {
-        QPainter painter(&snapshot);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        const int border = PVMagnifierGeometry::kSnapshotBorderPx;
-        QImage pixels = grab;
-        pixels.setDevicePixelRatio(1.0);
-        painter.drawImage(QRect(border, border, snapshotRect.width() - 2 * border,
-                                snapshotRect.height() - 2 * border),
-                          pixels);
-    }
-    screenCapture_ = snapshot;
+    screenCapture_ = std::move(snapshot);
     origin_ = PVMagnifierGeometry::snapshotOrigin(bounds, factor);
     drawnCenter_.reset();
 }

@@ -44,7 +44,7 @@ TEST_F(MagnifierOverlayOnScreen, ViewShowsTheScreenUnderTheCentreTwiceAsLarge)
     auto controller = shownAt({600, 400});
     const QImage view = viewOf(*controller).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(view.size(), QSize(200, 200));
-    EXPECT_EQ(controller->screenCaptureRef().size(), QSize(1920 + 400, 1080 + 400));
+    EXPECT_EQ(controller->screenCaptureRef().size(), QSize(1920, 1080));
     for (const int dx : kOffsets) {
         for (const int dy : kOffsets) {
             EXPECT_TRUE(samePlace(view.pixelColor(100 + 2 * dx, 100 + 2 * dy),
