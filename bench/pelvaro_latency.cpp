@@ -19,12 +19,13 @@
 // Per mode: the CPU time of the process's own threads (not the thread that
 // plays the presenter) over wall time, in percent of one core; the times a
 // thread of the program went to sleep and was woken again, per second; the
-// largest resident memory seen (read ten times a second). Latency, in cursor
-// mode: the time from the hand-over of a report to the cursor manager's call
-// of the input layer, per pointer move, counted against the last report
-// handed over (at 8 ms between reports, a move later than that would be
-// counted short). Control of the pointer ends 100 s after the click, so
-// cursor stretches longer than that move the pointer only at their start.
+// largest resident memory (the kernel's high-water mark over the stretch).
+// Latency, in cursor mode: the time from the hand-over of a report to the
+// cursor manager's call of the input layer, per pointer move, counted
+// against the last report handed over (at 8 ms between reports, a move later
+// than that would be counted short). Control of the pointer ends 100 s after
+// the click, so cursor stretches longer than that move the pointer only at
+// their start.
 //
 //   pelvaro_latency [--seconds N] [--idle-seconds N]
 //
@@ -37,6 +38,7 @@
 #include "overlays/PVExtraWindowManager.h"
 #include "platform/HidBackend.h"
 #include "platform/PVInputLayer.h"
+#include "platform/PVLargeBuffers.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/X11InputLayer.h"
 #include "runtime/PVCursorManager.h"
@@ -326,8 +328,9 @@ class ProgramShare
     long feederSwitchesStart_ = 0;
 };
 
-/// VmRSS of /proc/self/status in MiB; 0 when it cannot be read.
-double residentMegabytes()
+/// A field of /proc/self/status in kB ("VmRSS: %ld kB", say), in MiB; 0
+/// when it cannot be read.
+double statusMegabytes(const char* field)
 {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (status == nullptr) {
@@ -336,13 +339,48 @@ double residentMegabytes()
     char line[256];
     long kilobytes = 0;
     while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1) {
+        if (std::sscanf(line, field, &kilobytes) == 1) {
             break;
         }
     }
     std::fclose(status);
     return static_cast<double>(kilobytes) / 1024.0;
 }
+
+double residentMegabytes()
+{
+    return statusMegabytes("VmRSS: %ld kB");
+}
+
+/// The largest resident memory of a part of the run: the kernel's
+/// high-water mark, set back to the resident size at the part's start, so
+/// that a picture that lives for a few milliseconds counts too; where the
+/// mark cannot be set back, the largest of readings ten times a second.
+class PeakResident
+{
+  public:
+    void start()
+    {
+        std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+        markSetBack_ = refs != nullptr && std::fputs("5", refs) >= 0;
+        if (refs != nullptr && std::fclose(refs) != 0) {
+            markSetBack_ = false;
+        }
+    }
+    void read() { largestMb_ = std::max(largestMb_, residentMegabytes()); }
+    void stop()
+    {
+        read();
+        if (markSetBack_) {
+            largestMb_ = std::max(largestMb_, statusMegabytes("VmHWM: %ld kB"));
+        }
+    }
+    double largestMb() const { return largestMb_; }
+
+  private:
+    bool markSetBack_ = false;
+    double largestMb_ = 0.0;
+};
 
 double percentileUs(std::vector<int64_t> values, double fraction)
 {
@@ -359,7 +397,18 @@ struct PartFigures
 {
     const char* name = "";
     ProgramShare share;
-    double largestRssMb = 0.0;
+    PeakResident resident;
+
+    void start()
+    {
+        share.start();
+        resident.start();
+    }
+    void stop()
+    {
+        share.stop();
+        resident.stop();
+    }
 };
 
 } // namespace
@@ -382,6 +431,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelvaro_latency: the run needs a positive number of seconds\n");
         return 2;
     }
+    PVReturnLargeBlocksToTheSystem(); // as the program does at start
     if (std::getenv("DISPLAY") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
@@ -435,14 +485,14 @@ int main(int argc, char** argv)
             receiver.hand(timed->report);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        idle.share.start();
+        idle.start();
         const Clock::time_point idleEnd =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idleSeconds));
         while (Clock::now() < idleEnd) {
-            idle.largestRssMb = std::max(idle.largestRssMb, residentMegabytes());
+            idle.resident.read();
             std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(100), idleEnd - Clock::now()));
         }
-        idle.share.stop();
+        idle.stop();
 
         const Clock::time_point start = Clock::now() + std::chrono::milliseconds(200);
         PartFigures* part = nullptr;
@@ -452,23 +502,23 @@ int main(int argc, char** argv)
             std::this_thread::sleep_until(start + std::chrono::microseconds(timed->timeUs));
             if (isHotClick(timed->report) && stretch < kStretchCount) {
                 if (part != nullptr) {
-                    part->share.stop();
+                    part->stop();
                 }
                 setButtonMode(kStretches[stretch].buttonMode);
                 part = &moving[stretch++];
-                part->share.start();
+                part->start();
             }
             input.handing();
             receiver.hand(timed->report);
             if (part != nullptr && Clock::now() >= nextRssReading) {
-                part->largestRssMb = std::max(part->largestRssMb, residentMegabytes());
+                part->resident.read();
                 nextRssReading = Clock::now() + std::chrono::milliseconds(100);
             }
         }
         // The last report's road, then the end.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (part != nullptr) {
-            part->share.stop();
+            part->stop();
         }
         QMetaObject::invokeMethod(&application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
@@ -480,19 +530,19 @@ int main(int argc, char** argv)
     std::printf("p50_us: %.1f\n", percentileUs(input.latenciesNs, 0.50));
     std::printf("p99_us: %.1f\n", percentileUs(input.latenciesNs, 0.99));
     std::printf("max_us: %.1f\n", percentileUs(input.latenciesNs, 1.0));
-    double largestRssMb = idle.largestRssMb;
+    double largestRssMb = idle.resident.largestMb();
     std::printf("cpu_percent_%s: %.2f\n", idle.name, idle.share.cpuPercent);
     for (const PartFigures& part : moving) {
         std::printf("cpu_percent_%s: %.2f\n", part.name, part.share.cpuPercent);
-        largestRssMb = std::max(largestRssMb, part.largestRssMb);
+        largestRssMb = std::max(largestRssMb, part.resident.largestMb());
     }
     std::printf("wakeups_per_s_%s: %.1f\n", idle.name, idle.share.wakeupsPerSecond);
     for (const PartFigures& part : moving) {
         std::printf("wakeups_per_s_%s: %.1f\n", part.name, part.share.wakeupsPerSecond);
     }
-    std::printf("rss_mb_%s: %.1f\n", idle.name, idle.largestRssMb);
+    std::printf("rss_mb_%s: %.1f\n", idle.name, idle.resident.largestMb());
     for (const PartFigures& part : moving) {
-        std::printf("rss_mb_%s: %.1f\n", part.name, part.largestRssMb);
+        std::printf("rss_mb_%s: %.1f\n", part.name, part.resident.largestMb());
     }
     std::printf("rss_mb: %.1f\n", largestRssMb);
     std::fflush(stdout);
