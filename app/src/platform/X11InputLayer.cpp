@@ -103,9 +103,11 @@ QPointF X11InputLayer::pointOfRootPixel(QPoint pixel)
     return (QPointF(pixel) - origin) / chosen->devicePixelRatio() + origin;
 }
 
-// Moves come at the presenter's report rate: each is sent at once (XFlush)
-// without waiting for the server to carry it out, which would cost the main
-// thread a round trip and a wake-up per move. The server carries out one
+// Moves come at the presenter's report rate: each motion is sent at once
+// (XFlush) without waiting for the server to carry it out, which would cost
+// the main thread a round trip and a wake-up per move; a warp goes out with
+// the motion that follows it (the cursor manager moves by a warp and a
+// motion to the same point), in one write. The server carries out one
 // connection's requests in order, so the pointer read back on this
 // connection is where it was put; a reader on another connection calls
 // sync() first. Buttons and keys are rare and wait (XSync): what the user's
@@ -118,7 +120,6 @@ void X11InputLayer::warp(QPointF point)
     }
     const QPoint pixel = rootPixelOf(point);
     XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, pixel.x(), pixel.y());
-    XFlush(display_);
 }
 
 void X11InputLayer::moveTo(QPointF point)

@@ -45,9 +45,10 @@ class X11InputLayer final : public PVInputLayer
     void leftButton(QPointF point, bool down, uint64_t clickState) override;
     std::optional<QPointF> pointerPosition() override;
 
-    /// Waits until the X server has carried out every call made so far:
-    /// warps and motions are only sent, so a reader of the pointer on
-    /// another connection sees them after this. Nothing when unavailable.
+    /// Waits until the X server has carried out every call made so far: a
+    /// motion is only sent, and a warp waits to be sent with the next call,
+    /// so a reader of the pointer on another connection sees them after
+    /// this. Nothing when unavailable.
     void sync();
 
     /// Presses and releases the key that gives `keysym` in the server's
