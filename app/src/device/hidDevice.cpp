@@ -46,21 +46,53 @@ void forgetRecords(Layer& l)
     l.openHandles.clear();
 }
 
-// A report the queue cannot take is dropped: the reader must not stall.
-void queueReport(Layer& l, const uint8_t* report, size_t length)
+// The packets of one read, handed to the queue together when the read ends
+// (or a burst fills the room): a burst of reports wakes the motion thread
+// once. A report the queue cannot take is dropped: the reader must not stall.
+class PacketBurst
 {
-    hidPacket* packet = hidPacketAllocate();
-    if (packet == nullptr) {
-        packet = hidPacketAllocate();
+  public:
+    explicit PacketBurst(packetQueue* queue) : queue_(queue) {}
+    ~PacketBurst() { handOver(); } // nothing read is left behind
+    PacketBurst(const PacketBurst&) = delete;
+    PacketBurst& operator=(const PacketBurst&) = delete;
+
+    void add(const uint8_t* report, size_t length)
+    {
+        hidPacket* packet = hidPacketAllocate();
+        if (packet == nullptr) {
+            packet = hidPacketAllocate();
+        }
+        if (packet == nullptr) {
+            return;
+        }
+        hidPacketFill(*packet, report, length);
+        packets_[count_++] = packet;
+        if (count_ == kRoom) {
+            handOver();
+        }
     }
-    if (packet == nullptr) {
-        return;
+
+    void handOver()
+    {
+        size_t next = 0;
+        while (next < count_) {
+            next += packetQueuePushBackAll(queue_, packets_ + next, count_ - next);
+            if (next < count_) {
+                // Refused (no node, or a closed queue): that one is lost, the
+                // ones behind it are offered again.
+                hidPacketFree(static_cast<hidPacket*>(packets_[next++]));
+            }
+        }
+        count_ = 0;
     }
-    hidPacketFill(*packet, report, length);
-    if (packetQueuePushBack(l.queue, packet) != 0) {
-        hidPacketFree(packet);
-    }
-}
+
+  private:
+    static constexpr size_t kRoom = 64;
+    packetQueue* queue_;
+    void* packets_[kRoom] = {};
+    size_t count_ = 0;
+};
 
 // Made again after every change of a record, so that a read finds the list
 // ready and allocates nothing.
@@ -158,7 +190,8 @@ int hidDeviceRecv(int slot, uint8_t* buffer, unsigned length, int timeoutMs)
     if (received <= 0) {
         return 0;
     }
-    queueReport(l, report, static_cast<size_t>(received));
+    PacketBurst burst(l.queue);
+    burst.add(report, static_cast<size_t>(received));
     int answer = kHidRecvOtherDevice;
     if (from == record->device) {
         answer = std::min(received, static_cast<int>(std::min<unsigned>(length, kHidReportSize)));
@@ -178,8 +211,9 @@ int hidDeviceRecv(int slot, uint8_t* buffer, unsigned length, int timeoutMs)
         if (waiting <= 0) {
             break;
         }
-        queueReport(l, report, static_cast<size_t>(waiting));
+        burst.add(report, static_cast<size_t>(waiting));
     }
+    burst.handOver();
     return answer;
 }
 

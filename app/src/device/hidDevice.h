@@ -42,7 +42,8 @@ constexpr int kHidRecvOtherDevice = 24;
 
 /// Waits up to `timeoutMs` for an input report of any open device of the
 /// list. Every report goes on the packet queue as a hidPacket, and reports
-/// already waiting behind the first are queued too, without waiting. A report
+/// already waiting behind the first are queued too, without waiting: all of
+/// them in one hand-over, which wakes the motion thread once. A report
 /// of the slot's own device puts min(report length, length) of its bytes into
 /// `buffer`, which is the answer; a report or a removal of another device
 /// answers kHidRecvOtherDevice. Answers 0 on time-out or when `length` is 0 or

@@ -233,6 +233,66 @@ TEST_F(HidDeviceLayer, AReadOfOneSlotQueuesTheReportsOfEveryInterface)
     }
 }
 
+// The fake receiver, noting at every read how many packets the queue
+// already holds.
+class QueueWatchingBackend final : public HidBackend
+{
+  public:
+    QueueWatchingBackend(FakeHidBackend& inner, packetQueue& queue) : inner_(inner), queue_(queue) {}
+
+    std::vector<HidDeviceInfo> enumerate(int vendorId, int productId, int usagePage, int usage) override
+    {
+        return inner_.enumerate(vendorId, productId, usagePage, usage);
+    }
+    HidOpenResult open(const std::string& path, HidDeviceHandle& handle) override { return inner_.open(path, handle); }
+    int readAny(const std::vector<HidDeviceHandle>& handles, HidDeviceHandle& from, uint8_t* buffer, size_t length,
+                int timeoutMs) override
+    {
+        size_t queued = 0;
+        for (const packetQueueNode* node = queue_.head; node != nullptr; node = node->next) {
+            ++queued;
+        }
+        queuedAtRead.push_back(queued);
+        return inner_.readAny(handles, from, buffer, length, timeoutMs);
+    }
+    int write(HidDeviceHandle handle, const uint8_t* data, size_t length) override
+    {
+        return inner_.write(handle, data, length);
+    }
+    void close(HidDeviceHandle handle) override { inner_.close(handle); }
+    int64_t nowMicroseconds() override { return inner_.nowMicroseconds(); }
+    void sleepMicroseconds(int64_t duration) override { inner_.sleepMicroseconds(duration); }
+
+    std::vector<size_t> queuedAtRead;
+
+  private:
+    FakeHidBackend& inner_;
+    packetQueue& queue_;
+};
+
+TEST_F(HidDeviceLayer, AReadHandsAllItsReportsToTheQueueAtOnceWhenItEnds)
+{
+    QueueWatchingBackend watching(hid, queue);
+    hidDeviceAttach(&watching, &queue);
+    hid.plug(receiver);
+    hid.plug(second);
+    ASSERT_EQ(openReceiver(), 2);
+    for (uint8_t n = 0; n < 6; ++n) {
+        hid.queueReport(n % 2 == 0 ? receiver.path : second.path, reportOf(hidPacketKindMotion, n));
+    }
+    uint8_t buffer[24];
+    EXPECT_EQ(hidDeviceRecv(0, buffer, sizeof buffer, 100), 24);
+    // Six reports and the read that found none left: the queue took nothing
+    // while the reads went on, so the motion thread wakes once for the lot.
+    EXPECT_EQ(watching.queuedAtRead, std::vector<size_t>(7, 0));
+    const std::vector<hidPacket> packets = takePackets();
+    EXPECT_EQ(packets.size(), 6u);
+    for (uint8_t n = 0; n < 6 && n < packets.size(); ++n) {
+        EXPECT_EQ(packets[n].payload[0], n);
+    }
+    hidDeviceAttach(&hid, &queue); // lets go of the watching backend before it goes
+}
+
 TEST_F(HidDeviceLayer, AnotherInterfaceGoneEndsTheWaitAndLeavesTheOthersOpen)
 {
     hid.plug(receiver);
