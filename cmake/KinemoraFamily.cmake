@@ -162,11 +162,35 @@ function(kinemora_add_test_dirs lib tests_dir)
   endforeach()
 endfunction()
 
+# kinemora_precompiled_headers(<pch-target> HEADERS ... LIBS ...)
+# A library made only to hold one precompiled header of HEADERS, built with
+# the flags LIBS give; test programs that link the same take it with
+# target_precompile_headers(<test> REUSE_FROM <pch-target>) instead of
+# parsing those headers again in every source. The compiler refuses a header
+# made under other macro values (and says so under -Winvalid-pch), so HEADERS
+# must not read a macro that differs between the programs.
+function(kinemora_precompiled_headers target)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  set(anchor ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  file(CONFIGURE OUTPUT ${anchor} CONTENT "// Holds the precompiled header of ${target}.\n")
+  add_library(${target} STATIC ${anchor})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+endfunction()
+
 # kinemora_add_test(<name> SOURCES ... LIBS ...)
 function(kinemora_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET kinemora_test_pch)
+    kinemora_precompiled_headers(kinemora_test_pch
+      HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits>
+              <memory> <string> <vector>
+      LIBS kinemora_build_flags GTest::gtest GTest::gmock)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM kinemora_test_pch)
   # The rigs of one family's tests serve the tests of others, included as
   # "<family>/<rig>.h" (e.g. "sensorFusionModule/fusionRig.h").
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests)

@@ -41,7 +41,7 @@ class FakeModel : public PVMainViewModel
   public:
     bool dongleInsert() const override { return dongle; }
     bool receiverAccessDenied() const override { return accessDenied; }
-    void resetPointerStylePageByDeviceDict() override { calls.push_back("reset pointer style"); }
+    void resetPointerStylePageByDeviceDict() override { calls.emplace_back("reset pointer style"); }
     void resetButtonSettingPageByDeviceDict() override
     {
         calls.push_back("reset button setting");
