@@ -1,7 +1,7 @@
-// The backend against the real LibreOffice Impress: an optional check, run
-// only when asked for (PELVARO_REAL_IMPRESS=1) on a machine with
-// LibreOffice; skipped otherwise, and so in CI. It opens a three-slide
-// document in a user profile of its own, starts, blanks and stops the show.
+// The backend against the real LibreOffice Impress, wherever LibreOffice is
+// installed (the test setup installs it; skipped, saying so, elsewhere). It
+// opens a three-slide document in a user profile of its own, starts, blanks
+// and stops the show.
 
 #include "runtime/ImpressBackend.h"
 
@@ -76,9 +76,6 @@ double blackShare()
 
 TEST(RealImpress, StartsBlanksAndStopsTheShowOfAThreeSlideDocument)
 {
-    if (qEnvironmentVariable("PELVARO_REAL_IMPRESS") != "1") {
-        GTEST_SKIP() << "set PELVARO_REAL_IMPRESS=1 to drive the real Impress";
-    }
     const QString soffice = SofficeProgram::locate(SofficeProgram::defaultPlaces());
     if (soffice.isEmpty()) {
         GTEST_SKIP() << "LibreOffice is not installed";
@@ -103,17 +100,22 @@ TEST(RealImpress, StartsBlanksAndStopsTheShowOfAThreeSlideDocument)
     impress.setChildProcessModifier([] { setpgid(0, 0); });
     impress.start();
     ASSERT_TRUE(waitFor([&] { return answersTrue(backend.open()); }, 90s)) << "no Impress window";
-    QTest::qWait(2000);
 
     EXPECT_FALSE(answersTrue(backend.playing()));
-    ASSERT_TRUE(backend.play().value.has_value());
-    ASSERT_TRUE(waitFor([&] { return answersTrue(backend.playing()); }, 20s)) << "the show did not start";
+    // The window shows before the document has loaded, and a key that comes
+    // before it is lost: the start is asked again until the show runs.
+    const bool started = waitFor(
+        [&] {
+            EXPECT_TRUE(backend.play().value.has_value());
+            return waitFor([&] { return answersTrue(backend.playing()); }, 5s);
+        },
+        90s);
+    ASSERT_TRUE(started) << "the show did not start";
     EXPECT_TRUE(answersTrue(backend.frontmost()));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     EXPECT_EQ(backend.windowBounds().value, QVariant(QVariantList{0, 0, screen.width(), screen.height()}));
 
-    QTest::qWait(1000);
-    EXPECT_LT(blackShare(), 0.5);
+    EXPECT_TRUE(waitFor([] { return blackShare() < 0.5; }, 20s)) << "the first slide did not show";
     ASSERT_TRUE(backend.black().value.has_value());
     EXPECT_TRUE(waitFor([] { return blackShare() > 0.99; }, 5s)) << "the show did not blank";
 

@@ -2,9 +2,13 @@
 
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -202,6 +206,31 @@ TEST_F(HidapiBackendShim, OneWaitServesEveryOpenedNode)
     EXPECT_EQ(backend.read(handle, buffer, sizeof buffer, 10'000), 2);
 }
 
+/// What `backend` answers to opening `path` as the unprivileged user nobody:
+/// in a child process that drops root's ids first. Nothing when the child
+/// could not drop them.
+std::optional<HidOpenResult> openAsNobody(HidapiBackend& backend, const std::string& path)
+{
+    constexpr int kCouldNotDrop = 100;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        constexpr gid_t kNoGroup = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0) {
+            std::_Exit(kCouldNotDrop);
+        }
+        HidDeviceHandle handle = kHidNoDevice;
+        std::_Exit(static_cast<int>(backend.open(path, handle)));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == kCouldNotDrop) {
+        return std::nullopt;
+    }
+    return static_cast<HidOpenResult>(WEXITSTATUS(status));
+}
+
 TEST(HidapiBackend, OpenTellsAMissingDeviceFromAnUnopenableOne)
 {
     HidapiBackend backend;
@@ -210,13 +239,19 @@ TEST(HidapiBackend, OpenTellsAMissingDeviceFromAnUnopenableOne)
     EXPECT_EQ(handle, kHidNoDevice);
     EXPECT_EQ(backend.open("", handle), HidOpenResult::NotFound);
 
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root opens any file: a permission refusal cannot be shown";
-    }
     QTemporaryFile locked;
     ASSERT_TRUE(locked.open());
     std::filesystem::permissions(locked.fileName().toStdString(), std::filesystem::perms::none);
-    EXPECT_EQ(backend.open(locked.fileName().toStdString(), handle), HidOpenResult::PermissionDenied);
+    const std::string path = locked.fileName().toStdString();
+    if (geteuid() != 0) {
+        EXPECT_EQ(backend.open(path, handle), HidOpenResult::PermissionDenied);
+        EXPECT_EQ(handle, kHidNoDevice);
+        return;
+    }
+    // Root opens any file: the refusal is shown to an unprivileged user.
+    const std::optional<HidOpenResult> unprivileged = openAsNobody(backend, path);
+    ASSERT_TRUE(unprivileged.has_value()) << "the child could not take the ids of nobody";
+    EXPECT_EQ(*unprivileged, HidOpenResult::PermissionDenied);
 }
 
 TEST(HidapiBackend, LibraryEnumeratesOnlyWhatPassesTheFilter)

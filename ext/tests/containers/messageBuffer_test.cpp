@@ -3,6 +3,7 @@
 
 #include "containers/MessageBuffer.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include "support/extLibraries.h"
 #include "support/logCapture.h"
+#include "support/scopedEnv.h"
 
 namespace {
 
@@ -162,15 +164,21 @@ size_t addressSpaceInUse()
     statm >> pages;
     return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
-/// In a child process: `bytes` appended with too little address space left
-/// to grow; exits 0 when the buffer still holds `before` and the failure was
-/// logged.
-[[noreturn]] void appendUnderALimit(vnx::MessageBuffer& buffer, const unsigned char* bytes, int count,
+/// In a child process: `bytes` appended while the allocator cannot give the
+/// buffer room for them; exits 0 when the buffer still holds `before` and
+/// the failure was logged. The child's address space is capped a little
+/// above what it uses; under the address sanitizer, whose allocator reserves
+/// its address space ahead, the cap is the largest allocation it hands out
+/// (set for the child by the test).
+[[noreturn]] void appendWithoutRoom(vnx::MessageBuffer& buffer, const unsigned char* bytes, int count,
                                     const Bytes& before, const vnx::testsupport::LogCapture& capture)
 {
+#ifndef KIN_ADDRESS_SANITIZER
     const rlimit limit = {addressSpaceInUse() + 64 * 1024 * 1024, RLIM_INFINITY};
     setrlimit(RLIMIT_AS, &limit);
+#endif
     buffer.append(bytes, count);
     const bool kept = held(buffer) == before && buffer.capacity() == 2048u;
     const std::vector<std::string> texts = capture.texts();
@@ -178,25 +186,31 @@ size_t addressSpaceInUse()
                                                              " bytes: " + std::to_string(count) + " bytes dropped";
     std::_Exit(kept && logged ? 0 : 1);
 }
-#endif
 
 TEST_F(MessageBufferTest, WhenGrowingFailsTheHeldBytesStay)
 {
-#ifdef KIN_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the sanitizer's allocator does not fail under an address-space limit";
-#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     vnx::MessageBuffer buffer;
     const Bytes start = counting(100);
     buffer.append(start.data(), 100);
-    // More than the address space left to the child below.
+    // More than the room left to the child below; zero pages mapped apart
+    // from any allocator, so that its cap does not refuse them.
     constexpr int kHuge = 256 * 1024 * 1024;
-    unsigned char* huge = static_cast<unsigned char*>(std::malloc(kHuge));
-    ASSERT_NE(huge, nullptr);
-    vnx::testsupport::LogCapture capture(&vnx::MessageBuffer::logger(), vnx::log::INFO);
-    EXPECT_EXIT(appendUnderALimit(buffer, huge, kHuge, start, capture), ::testing::ExitedWithCode(0), "");
-    std::free(huge);
+    void* huge = mmap(nullptr, kHuge, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(huge, MAP_FAILED);
+#ifdef KIN_ADDRESS_SANITIZER
+    // The death test starts this program again, whose sanitizer reads its
+    // options at start: an allocation over 64 MB fails there instead of
+    // ending the program.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string capped =
+        std::string(options != nullptr ? options : "") + ":allocator_may_return_null=1:max_allocation_size_mb=64";
+    ScopedEnv sanitizerOptions("ASAN_OPTIONS", capped.c_str());
 #endif
+    vnx::testsupport::LogCapture capture(&vnx::MessageBuffer::logger(), vnx::log::INFO);
+    EXPECT_EXIT(appendWithoutRoom(buffer, static_cast<const unsigned char*>(huge), kHuge, start, capture),
+                ::testing::ExitedWithCode(0), "");
+    munmap(huge, kHuge);
 }
 
 } // namespace
