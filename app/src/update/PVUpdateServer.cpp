@@ -1,5 +1,7 @@
 #include "update/PVUpdateServer.h"
 
+#include "localisation/PVLocalizedStringManager.h"
+
 #ifndef PELVARO_UPDATE_BASE
 #error "PELVARO_UPDATE_BASE must name the update server's base address"
 #endif
@@ -12,7 +14,18 @@ QString PVUpdateServer::baseAddress()
 
 QUrl PVUpdateServer::versionFileUrl(QString* error)
 {
-    QString base = baseAddress();
+    return versionFileUrlUnder(baseAddress(), error);
+}
+
+QUrl PVUpdateServer::versionFileUrlUnder(QString base, QString* error)
+{
+    if (base.isEmpty()) {
+        if (error != nullptr) {
+            *error = PVLocalizedStringManager::sharedInstance().localizedStringAtKey(
+                QStringLiteral("Updates not configured"));
+        }
+        return {};
+    }
     const QUrl baseUrl(base, QUrl::StrictMode);
     if (!baseUrl.isValid() || baseUrl.scheme() != QLatin1String("https") || baseUrl.host().isEmpty()) {
         if (error != nullptr) {

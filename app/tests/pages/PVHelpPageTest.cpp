@@ -16,6 +16,7 @@
 #include "update/PVProgressViewController.h"
 #include "update/PVProgressWindow.h"
 #include "update/PVProgressWindowController.h"
+#include "update/PVUpdateServer.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -546,6 +547,22 @@ TEST_F(HelpPage, OneDownloadAtATimeWithTheButtonDisabledUntilItEnds)
     QTest::qWait(100);
     EXPECT_TRUE(opener.paths.isEmpty());
     EXPECT_EQ(update.server.requestedPaths(), QStringList{"/big.zip"});
+}
+
+TEST_F(HelpPage, WithoutAnUpdateServerTheButtonSaysUpdatesAreNotConfigured)
+{
+    qunsetenv(PVUpdateServer::kBaseEnvironment);
+    if (!PVUpdateServer::baseAddress().isEmpty()) {
+        GTEST_SKIP() << "this build names an update server (PELVARO_UPDATE_BASE)";
+    }
+    const auto seen = answerAlert(1);
+    pressUpgrade();
+    ASSERT_TRUE(waitForAnswer(seen));
+    EXPECT_EQ(seen->title, text("PV022"));
+    EXPECT_EQ(seen->message, QStringLiteral("Updates are not configured."));
+    EXPECT_TRUE(seen->buttonEnabled);
+    EXPECT_TRUE(update.server.requestedPaths().isEmpty());
+    EXPECT_EQ(page->progressWC(), nullptr);
 }
 
 TEST_F(HelpPage, OnlyFilesInsideTheDownloadsFolderAreOpened)

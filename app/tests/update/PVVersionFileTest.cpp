@@ -80,12 +80,6 @@ class UpdateServerAddress : public ::testing::Test
 
 TEST_F(UpdateServerAddress, VersionFileLiesUnderTheBaseAddress)
 {
-    qunsetenv(PVUpdateServer::kBaseEnvironment);
-    QString error;
-    const QUrl builtIn = PVUpdateServer::versionFileUrl(&error);
-    EXPECT_EQ(builtIn.scheme(), QStringLiteral("https"));
-    EXPECT_TRUE(builtIn.path().endsWith(QStringLiteral("/software/version/orvanta/orvntaverLinux.txt")));
-
     const struct
     {
         const char* base;
@@ -98,14 +92,26 @@ TEST_F(UpdateServerAddress, VersionFileLiesUnderTheBaseAddress)
         {"ftp://updates.test", ""},
         {"https://", ""},
         {"updates.test", ""},
+        {"", ""},
     };
     for (const auto& c : cases) {
-        qputenv(PVUpdateServer::kBaseEnvironment, c.base);
-        error.clear();
-        const QUrl url = PVUpdateServer::versionFileUrl(&error);
+        QString error;
+        const QUrl url = PVUpdateServer::versionFileUrlUnder(QString::fromUtf8(c.base), &error);
         EXPECT_EQ(url.toString().toStdString(), c.url) << c.base;
         EXPECT_EQ(error.isEmpty(), *c.url != '\0') << c.base;
     }
+
+    // No base at all is no server to reach: the user reads that updates are
+    // not configured, not why an address failed.
+    QString error;
+    EXPECT_TRUE(PVUpdateServer::versionFileUrlUnder(QString(), &error).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Updates are not configured."));
+
+    // The environment's base, when set, is the one in force.
+    qputenv(PVUpdateServer::kBaseEnvironment, "https://updates.test");
+    EXPECT_EQ(PVUpdateServer::baseAddress(), QStringLiteral("https://updates.test"));
+    EXPECT_EQ(PVUpdateServer::versionFileUrl(&error),
+              QUrl(QStringLiteral("https://updates.test/software/version/orvanta/orvntaverLinux.txt")));
 }
 
 TEST(SuggestedFileName, OnlyTheLastPathComponentOfTheSuggestionIsUsed)
