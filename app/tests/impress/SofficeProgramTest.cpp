@@ -74,17 +74,20 @@ TEST(SofficeVersion, AnOverrunningRunIsKilledWithWhatItStarted)
     const QString program =
         stubs.write("bin", "soffice", QString("sleep 30 & echo $! > '%1'; wait").arg(pidFile));
 
+    // Time enough for the stub to start its child and note it even on a
+    // loaded machine; far less than the child's own 30 s.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SofficeProgram::versionLine(program, 300ms), std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(SofficeProgram::versionLine(program, 5s), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 
     QFile file(pidFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const qint64 child = file.readAll().trimmed().toLongLong();
     ASSERT_GT(child, 0);
-    // The kill reaches the whole group at once; give the system a moment to
-    // reap the orphan.
-    for (int i = 0; i < 100 && !processGone(child); ++i) {
+    // The kill reaches the whole group at once; the system reaps the orphan
+    // soon after.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!processGone(child) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_TRUE(processGone(child));

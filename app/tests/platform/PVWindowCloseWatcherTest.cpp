@@ -43,7 +43,8 @@ TEST_F(WindowClose, ClosingATopLevelWindowPostsOnce)
     child->hide();
     EXPECT_TRUE(closed.empty());
     EXPECT_TRUE(window.close());
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !closed.empty(); }, 10'000));
+    QTest::qWait(20); // a second notice would come now
     EXPECT_EQ(closed, (std::vector<QObject*>{&window}));
 }
 

@@ -141,10 +141,19 @@ void TestHttpsServer::serve(QTcpSocket* socket)
     if (reply.stallAfter >= 0) {
         // The part of the body goes a moment after the headers: sent in one
         // burst with them and followed by silence, it often stays unread in
-        // Qt's client (the headers reach the reply, the bytes never do).
+        // Qt's client (the headers reach the reply, the bytes never do). Its
+        // last byte goes well after the rest: Qt reports a download's
+        // progress at most every few milliseconds and drops the reports in
+        // between, so bytes that arrive together and then nothing more could
+        // end with a report short of the part, however loaded the machine.
         socket->write(head);
+        const QByteArray part = reply.body.left(reply.stallAfter);
         QTimer::singleShot(kStallPartDelayMs, socket,
-                           [socket, part = reply.body.left(reply.stallAfter)] { socket->write(part); });
+                           [socket, first = part.left(part.size() - 1)] { socket->write(first); });
+        if (!part.isEmpty()) {
+            QTimer::singleShot(kStallPartDelayMs + kStallLastByteDelayMs, socket,
+                               [socket, last = part.right(1)] { socket->write(last); });
+        }
         return;
     }
     socket->write(head + reply.body);

@@ -44,8 +44,9 @@ class TestHttpsServer : public QObject
         /// Close the connection at once instead of answering.
         bool reset = false;
         /// When 0 or more: send the headers and, kStallPartDelayMs later, this
-        /// many bytes of the body, then keep the connection open without
-        /// sending more.
+        /// many bytes of the body (the last of them kStallLastByteDelayMs
+        /// after the others), then keep the connection open without sending
+        /// more.
         qsizetype stallAfter = -1;
 
         static Reply ok(QByteArray body) { return withStatus(200, std::move(body)); }
@@ -80,6 +81,8 @@ class TestHttpsServer : public QObject
 
     /// Time between the headers and the partial body of a stalling reply.
     static constexpr int kStallPartDelayMs = 20;
+    /// Time between the partial body and its last byte.
+    static constexpr int kStallLastByteDelayMs = 1000;
 
     explicit TestHttpsServer(Identity identity = Identity::Loopback, int maxConnections = 16,
                              int lifetimeMs = 60'000);
