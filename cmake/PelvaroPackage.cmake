@@ -10,8 +10,9 @@ set(CPACK_PACKAGE_VERSION ${PELVARO_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_VENDOR "Pelvaro")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop companion of the wireless presenter")
+# Lines of at most 80 characters, as Debian's control files want them.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Moves the pointer with the presenter's motion, shows pointer, magnifier and black-screen overlays and drives slide shows.")
+  "Moves the pointer with the presenter's motion, shows pointer, magnifier\nand black-screen overlays and drives slide shows.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Only the runtime component, as one package named after the program.
 set(CPACK_COMPONENTS_ALL runtime)

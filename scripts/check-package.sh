@@ -58,7 +58,7 @@ echo "-- unpacked program: $version"
 
 # Errors fail the check; the warnings left are listed in the README.
 echo "-- lintian"
-lintian --no-tag-display-limit "$deb" | tee "$work/lintian.txt" || true
+lintian --tag-display-limit 0 "$deb" | tee "$work/lintian.txt" || true
 if grep -q '^E: ' "$work/lintian.txt"; then
   fail "lintian reports errors"
 fi

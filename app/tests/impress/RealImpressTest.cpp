@@ -100,24 +100,22 @@ TEST(RealImpress, StartsBlanksAndStopsTheShowOfAThreeSlideDocument)
     impress.setChildProcessModifier([] { setpgid(0, 0); });
     impress.start();
     ASSERT_TRUE(waitFor([&] { return answersTrue(backend.open()); }, 90s)) << "no Impress window";
+    // Impress shows its window before it takes keys, and says nothing when
+    // it starts to: a key pressed too soon is lost (tried: pressing F5 again
+    // until the show runs, or waiting for the drawn slide, lose the "b").
+    QTest::qWait(2000);
 
     EXPECT_FALSE(answersTrue(backend.playing()));
-    // The window shows before the document has loaded, and a key that comes
-    // before it is lost: the start is asked again until the show runs.
-    const bool started = waitFor(
-        [&] {
-            EXPECT_TRUE(backend.play().value.has_value());
-            return waitFor([&] { return answersTrue(backend.playing()); }, 5s);
-        },
-        90s);
-    ASSERT_TRUE(started) << "the show did not start";
+    ASSERT_TRUE(backend.play().value.has_value());
+    ASSERT_TRUE(waitFor([&] { return answersTrue(backend.playing()); }, 60s)) << "the show did not start";
     EXPECT_TRUE(answersTrue(backend.frontmost()));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     EXPECT_EQ(backend.windowBounds().value, QVariant(QVariantList{0, 0, screen.width(), screen.height()}));
 
-    EXPECT_TRUE(waitFor([] { return blackShare() < 0.5; }, 20s)) << "the first slide did not show";
+    QTest::qWait(1000);
+    EXPECT_LT(blackShare(), 0.5);
     ASSERT_TRUE(backend.black().value.has_value());
-    EXPECT_TRUE(waitFor([] { return blackShare() > 0.99; }, 5s)) << "the show did not blank";
+    EXPECT_TRUE(waitFor([] { return blackShare() > 0.99; }, 20s)) << "the show did not blank";
 
     ASSERT_TRUE(backend.stop().value.has_value());
     EXPECT_TRUE(waitFor([&] { return !answersTrue(backend.playing()); }, 10s)) << "the show did not stop";
