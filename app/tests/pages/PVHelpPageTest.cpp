@@ -537,7 +537,9 @@ TEST_F(HelpPage, OneDownloadAtATimeWithTheButtonDisabledUntilItEnds)
     EXPECT_EQ(PVNetworkAPI::sharedInstance().downloadTask(), task);
     EXPECT_EQ(update.server.requestedPaths(), QStringList{"/big.zip"});
 
-    // Cancel stops it, and the button takes presses again.
+    // Cancel stops it, and the button takes presses again. The button acts
+    // only in the active window, which on a loaded machine comes late.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->window(), kWaitMs));
     QTest::mouseClick(dialog->window()->contentViewController()->cancelButton(), Qt::LeftButton, {},
                       QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitFor([] { return PVNetworkAPI::sharedInstance().downloadTask() == nullptr; },
