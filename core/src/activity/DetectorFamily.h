@@ -42,11 +42,16 @@
 #include <type_traits>
 
 #include "activity/EventDetector.h"
+#include "activity/detectorMembers.h"
 #include "activity/detectorRecords.h"
 #include "common/statusCode.h"
 #include "moduleFactory/HandlePool.h"
+#include "moduleFactory/handleTags.h"
 
 namespace vnx::activity {
+
+static_assert(handleTag::kFirstDetector + static_cast<int>(DetectorId::Count) <= handleTag::kDomain,
+              "every member's handle tag is its own");
 
 template <class Detector> class DetectorFamily
 {
@@ -125,7 +130,7 @@ template <class Detector> class DetectorFamily
     /// create instances; torn down at exit.
     static Instances& instances() noexcept
     {
-        static Instances pool;
+        static Instances pool(handleTag::kFirstDetector + static_cast<std::uint8_t>(Detector::kId));
         return pool;
     }
 };

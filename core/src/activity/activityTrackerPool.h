@@ -6,6 +6,7 @@
 #include "activity/ActivityTracker.h"
 #include "activity/activityTrackerApi.h"
 #include "moduleFactory/HandlePool.h"
+#include "moduleFactory/handleTags.h"
 
 namespace vnx::activity {
 
@@ -15,7 +16,7 @@ using ActivityTrackerPool = HandlePool<ActivityTracker, vnx_ActivityTracker_s>;
 /// trackers; torn down at exit.
 inline ActivityTrackerPool& trackerPool()
 {
-    static ActivityTrackerPool instances;
+    static ActivityTrackerPool instances(handleTag::kActivityTracker);
     return instances;
 }
 

@@ -11,6 +11,7 @@
 // `create` and `destroy` take the pool's and the registry's locks.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -27,7 +28,8 @@ template <class T, class Opaque> class HandlePool
   public:
     using Handle = Opaque*;
 
-    HandlePool() = default;
+    /// A pool whose handle values carry `tag` (handleTags.h).
+    explicit HandlePool(std::uint8_t tag) noexcept : registry_(tag) {}
     HandlePool(const HandlePool&) = delete;
     HandlePool& operator=(const HandlePool&) = delete;
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "moduleFactory/ModuleFactory.h"
+#include "moduleFactory/handleTags.h"
 #include "moduleFactory/moduleInterface.h"
 
 void vnx_ModuleHandle_s::statusCallback(vnx::ModuleConfigInterface*, const vnx_StructStatus_s* status)
@@ -27,7 +28,7 @@ HandleRegistry<vnx_ModuleHandle_s>& moduleHandles()
 {
     // Built on first use, so that a client's own static initialisers may
     // already create modules.
-    static HandleRegistry<vnx_ModuleHandle_s> handles;
+    static HandleRegistry<vnx_ModuleHandle_s> handles(handleTag::kModule);
     return handles;
 }
 

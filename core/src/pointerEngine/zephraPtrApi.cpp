@@ -1,4 +1,5 @@
 #include "moduleFactory/HandlePool.h"
+#include "moduleFactory/handleTags.h"
 #include "moduleFactory/flatApiGuard.h"
 #include "pointerEngine/ZephraPtr.h"
 
@@ -9,7 +10,7 @@ namespace {
 /// The engines of the flat API; clients hold handle values, not addresses.
 vnx::HandlePool<ZephraPtr, ZephraPtr>& engines()
 {
-    static vnx::HandlePool<ZephraPtr, ZephraPtr> pool;
+    static vnx::HandlePool<ZephraPtr, ZephraPtr> pool(vnx::handleTag::kPointerEngine);
     return pool;
 }
 

@@ -9,6 +9,7 @@
 #include "coreEntry/coreEntry.h"
 #include "log/Logger.h"
 #include "moduleFactory/HandleRegistry.h"
+#include "moduleFactory/handleTags.h"
 #include "moduleFactory/flatApiGuard.h"
 #include "sensorFusionMobile/SensorFusionMobile.h"
 
@@ -54,7 +55,7 @@ class MyLogger_Mobile : public vnx::log::Logger
 struct MobileLibrary
 {
     SensorFusionMobile::Pool instances;
-    vnx::HandleRegistry<SensorFusionMobile> handles;
+    vnx::HandleRegistry<SensorFusionMobile> handles{vnx::handleTag::kMobileEngine};
     int live = 0;
 };
 

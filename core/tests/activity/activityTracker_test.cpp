@@ -13,6 +13,7 @@
 #include "activity/ActivityTracker.h"
 #include "activity/activityTrackerApi.h"
 #include "activity/activityTrackerPool.h"
+#include "activity/tapDetectorApi.h"
 #include "common/statusCode.h"
 #include "ldaScenarios.h"
 #include "numerics/fixedPoint.h"
@@ -265,6 +266,32 @@ TEST(ActivityTracker, ValuesThatAreNotLiveHandlesAreRefused)
         EXPECT_EQ(vnx_ActivityTracker_finalize(h), 0);
     }
     EXPECT_EQ(stateOf(live.handle), 3u);
+}
+
+TEST(ActivityTracker, ALiveDetectorHandleIsNotATracker)
+{
+    // A tracker and a tap detector live side by side: neither's handle is
+    // taken by the other's calls.
+    Tracker tracker;
+    tracker.start(kWalking, 100000);
+    vnx_TapDetectorConfig_s config{};
+    ASSERT_EQ(vnx_TapDetector_getTapDefaults(&config), VNX_STATUS_SUCCESS);
+    vnx_TapDetector_Handle tap = nullptr;
+    ASSERT_EQ(vnx_TapDetector_initialize(&tap, &config), VNX_STATUS_SUCCESS);
+    const auto tapAsTracker = reinterpret_cast<vnx_ActivityTracker_Handle>(tap);
+    vnx_ActivityTracker_OutputCategoriesPeriods_s nothing{0, 0};
+    auto periods = accelerometerPeriod(0);
+    std::int32_t pressure = 0;
+    EXPECT_EQ(vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(tapAsTracker, &nothing, 0, &periods,
+                                                                           &pressure),
+              VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(vnx_ActivityTracker_finalize(tapAsTracker), 0);
+    EXPECT_EQ(vnx_TapDetector_enableOutputPeriodsAndDeriveInputPeriods(
+                  reinterpret_cast<vnx_TapDetector_Handle>(tracker.handle), 1, &periods),
+              VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(vnx_TapDetector_finalize(reinterpret_cast<vnx_TapDetector_Handle>(tracker.handle)), 0);
+    EXPECT_EQ(stateOf(tracker.handle), 3u) << "the tracker is still running";
+    EXPECT_EQ(vnx_TapDetector_finalize(tap), 1);
 }
 
 TEST(ActivityTracker, CategoriesChooseWhatRuns)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "common/NodeManager.h"
 #include "common/statusCode.h"
@@ -217,6 +218,26 @@ TYPED_TEST(DetectorFamilyTest, CallsOnAHandleThatIsNotLiveAreRefused)
     EXPECT_EQ(TypeParam::process(this->handle_, nullptr, &out, &flag), VNX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(TypeParam::process(this->handle_, &in, nullptr, &flag), VNX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(TypeParam::defaults(nullptr), VNX_STATUS_INVALID_PARAMETER);
+}
+
+TYPED_TEST(DetectorFamilyTest, ALiveHandleOfAnotherMemberIsRefused)
+{
+    // Both instances are live: each member's calls refuse the other's handle,
+    // and a finalize through the wrong member leaves the instance alive.
+    using Other = std::conditional_t<std::is_same_v<TypeParam, TapApi>, SleepApi, TapApi>;
+    typename Other::Config otherConfig{};
+    ASSERT_EQ(Other::defaults(&otherConfig), VNX_STATUS_SUCCESS);
+    typename Other::Handle other = nullptr;
+    ASSERT_EQ(Other::initialize(&other, &otherConfig), VNX_STATUS_SUCCESS);
+    const auto otherAsThis = reinterpret_cast<typename TypeParam::Handle>(other);
+    const auto thisAsOther = reinterpret_cast<typename Other::Handle>(this->handle_);
+    auto periods = periodsWithAccelerometer(0);
+    EXPECT_EQ(TypeParam::enable(otherAsThis, 1, &periods), VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(Other::enable(thisAsOther, 1, &periods), VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(TypeParam::finalize(otherAsThis), 0);
+    EXPECT_EQ(Other::finalize(thisAsOther), 0);
+    EXPECT_EQ(Other::finalize(other), 1);
+    EXPECT_EQ(TypeParam::enable(this->handle_, 1, &periods), VNX_STATUS_SUCCESS);
 }
 
 TYPED_TEST(DetectorFamilyTest, AFinalizedHandleNeverNamesALaterInstance)

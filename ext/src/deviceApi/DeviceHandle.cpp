@@ -66,7 +66,7 @@ void leaveDeviceHandle(vnx_DeviceHandle_s* handle) noexcept
 
 HandleRegistry<vnx_DeviceHandle_s>& deviceHandles()
 {
-    static HandleRegistry<vnx_DeviceHandle_s> handles(kDeviceHandleTag);
+    static HandleRegistry<vnx_DeviceHandle_s> handles(handleTag::kDevice);
     return handles;
 }
 

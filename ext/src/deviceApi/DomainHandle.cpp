@@ -74,7 +74,7 @@ namespace vnx::api {
 
 HandleRegistry<vnx_DomainHandle_s>& domainHandles()
 {
-    static HandleRegistry<vnx_DomainHandle_s> handles(kDomainHandleTag);
+    static HandleRegistry<vnx_DomainHandle_s> handles(handleTag::kDomain);
     return handles;
 }
 

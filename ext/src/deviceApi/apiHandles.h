@@ -14,6 +14,7 @@
 #include "deviceDomain/DomainInterface.h"
 #include "deviceTemplates/FanOutList.h"
 #include "moduleFactory/HandleRegistry.h"
+#include "moduleFactory/handleTags.h"
 
 namespace vnx::api {
 
@@ -105,11 +106,6 @@ struct vnx_DomainHandle_s : public vnx::DomainListenerInterface
 };
 
 namespace vnx::api {
-
-/// Tags of the two registries' handle values: a device handle given where a
-/// domain handle is expected (or the other way round) names nothing.
-inline constexpr std::uint8_t kDomainHandleTag = 0xD0;
-inline constexpr std::uint8_t kDeviceHandleTag = 0xDE;
 
 HandleRegistry<vnx_DomainHandle_s>& domainHandles();
 HandleRegistry<vnx_DeviceHandle_s>& deviceHandles();
