@@ -1,4 +1,5 @@
-# Script mode: install, configure the consumer against the prefix, build, run.
+# Script mode: install, configure the example clients against the prefix,
+# build and run them.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -7,17 +8,46 @@ function(run)
   set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 
+# Configures and builds examples/<name> against the prefix, then runs it.
+function(build_and_run name)
+  run(${CMAKE_COMMAND} -S ${EXAMPLES}/${name} -B ${CONSUMER_BUILD}/${name} -DCMAKE_PREFIX_PATH=${PREFIX})
+  run(${CMAKE_COMMAND} --build ${CONSUMER_BUILD}/${name})
+  run(${CONSUMER_BUILD}/${name}/${name})
+  set(last_output "${last_output}" PARENT_SCOPE)
+endfunction()
+
 file(REMOVE_RECURSE ${PREFIX} ${CONSUMER_BUILD})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
-run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${CONSUMER_BUILD} -DCMAKE_PREFIX_PATH=${PREFIX})
-run(${CMAKE_COMMAND} --build ${CONSUMER_BUILD})
-run(${CONSUMER_BUILD}/version_banner)
+build_and_run(version_banner)
 foreach(banner "Kinemora core library" "Kinemora-bundle" "Kinemora ext library")
   if(NOT last_output MATCHES "${banner}")
     message(FATAL_ERROR "no ${banner} banner in: ${last_output}")
   endif()
 endforeach()
 message(STATUS "${last_output}")
+
+# The quick-start example: a device still for a second, then turning left by
+# 90 degrees about the vertical, stays level and ends at a yaw of +90.
+build_and_run(orientation)
+message(STATUS "${last_output}")
+if(last_output MATCHES "(^|[ (-])(nan|inf)")
+  message(FATAL_ERROR "orientation printed a value that is not finite: ${last_output}")
+endif()
+set(number "(-?[0-9]+[.][0-9]+)")
+if(NOT last_output MATCHES "final yaw ${number} pitch ${number} roll ${number} deg")
+  message(FATAL_ERROR "orientation printed no final yaw, pitch and roll: ${last_output}")
+endif()
+set(yaw ${CMAKE_MATCH_1})
+set(pitch ${CMAKE_MATCH_2})
+set(roll ${CMAKE_MATCH_3})
+if(yaw LESS 88 OR yaw GREATER 92)
+  message(FATAL_ERROR "orientation ends at a yaw of ${yaw} deg, not 90 +- 2")
+endif()
+foreach(angle pitch roll)
+  if(${angle} LESS -1 OR ${angle} GREATER 1)
+    message(FATAL_ERROR "orientation ends with a ${angle} of ${${angle}} deg, not level")
+  endif()
+endforeach()
 
 # A pkg-config client of a library gets the libraries it requires as well.
 file(GLOB_RECURSE ext_pc ${PREFIX}/*/kinemora-ext.pc)
