@@ -229,7 +229,8 @@ TEST(RunScreenshots, TheProgramShowsTheNoReceiverPageAndWithTheSimulatedPresente
 {
     const char* folder = std::getenv("PELVARO_RUN_SCREENSHOTS");
     if (folder == nullptr) {
-        GTEST_SKIP() << "PELVARO_RUN_SCREENSHOTS names the folder of run.sh's screenshots";
+        GTEST_SKIP() << "PELVARO_RUN_SCREENSHOTS is not set: no screenshots of run.sh to check (.ci/run sets it "
+                        "after running run.sh)";
     }
     const QDir shots(QString::fromLocal8Bit(folder));
     const QSize windowSize(PVMainViewController::kWidth, PVMainViewController::kHeight);

@@ -33,8 +33,11 @@ class BinaryFileWriterTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        if (LogManager::getInstance().getFilenamePrefix() != "./") {
-            GTEST_SKIP() << "log files are not written to the working directory";
+        const std::string& prefix = LogManager::getInstance().getFilenamePrefix();
+        if (prefix != "./") {
+            GTEST_SKIP() << "the log manager holds the file prefix \"" << prefix
+                         << "\", read before VNX_LOG_OUTPUT_PREFIX was cleared: files would not land in the "
+                            "directory the test reads";
         }
         nodes.addNode(nullptr, &logger, NodeInterface::NODE_LOG, "L")
             ->setSequenceNumber(kSequenceNumber, false);

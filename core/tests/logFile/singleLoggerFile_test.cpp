@@ -57,8 +57,11 @@ class SingleLoggerFileTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        if (LogManager::getInstance().getFilenamePrefix() != "./") {
-            GTEST_SKIP() << "log files are not written to the working directory";
+        const std::string& prefix = LogManager::getInstance().getFilenamePrefix();
+        if (prefix != "./") {
+            GTEST_SKIP() << "the log manager holds the file prefix \"" << prefix
+                         << "\", read before VNX_LOG_OUTPUT_PREFIX was cleared: files would not land in the "
+                            "directory the test reads";
         }
         nodes.addNode(nullptr, &domain, NodeInterface::NODE_DOMAIN, "D");
         nodes.addNode(&domain, &device, NodeInterface::NODE_DEVICE, "V")
