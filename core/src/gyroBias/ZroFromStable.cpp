@@ -13,7 +13,6 @@ namespace {
 using Fp = ZroFromStable::Fp;
 using Vec3 = ZroFromStable::Vec3;
 
-constexpr float kUnknown = 2147483648.0f; // 2^31
 constexpr float kEps = 1.1920929e-7f;
 constexpr float kMaxEstimateWeight = 4.0f;
 constexpr float kGPerMps2 = 0.10204082f;  // 1 g = 9.8 m/s^2
@@ -29,11 +28,6 @@ constexpr float kWeightFadeDegC = 1.5f;
 constexpr int kRate = 0;
 constexpr int kAcc = 3;
 constexpr int kMag = 6;
-
-bool isUnknown(Fp v)
-{
-    return v == Fp(kUnknown) || v == Fp(-kUnknown);
-}
 
 /// Rounded decimation factor for a sensor period, at most 255.
 std::uint8_t decimationFactor(Fp periodS)
@@ -228,9 +222,9 @@ void ZroFromStable::reportMag(std::uint32_t timeUs, const Vec3& mag, Fp fieldNor
     bool magUnknown = false;
     for (int i = 0; i < 3; ++i) {
         v[i] = Fp(((mag[i] - magReference_[i]) * magNormReciprocal_).value());
-        if (isUnknown(v[i]))
+        if (isUnknownMark(v[i]))
             vUnknown = true;
-        if (isUnknown(mag[i]))
+        if (isUnknownMark(mag[i]))
             magUnknown = true;
     }
     if (magUnknown) {
@@ -358,7 +352,7 @@ void ZroFromStable::setDcd(const dcdAlg4MinFixedInnards_s& innards)
     // is not an estimate either.
     bool unknown = false;
     for (int i = 0; i < 3; ++i)
-        if (isUnknown(stored[i]))
+        if (isUnknownMark(stored[i]))
             unknown = true;
     if (unknown || stored.infNorm() == Fp(0.0f))
         return;

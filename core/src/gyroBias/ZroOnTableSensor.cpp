@@ -11,17 +11,11 @@ using Fp = OnTableSensor::Fp;
 constexpr std::uint32_t kWindowUs = 250000;
 // Variances at or below single-precision resolution carry no noise information.
 constexpr float kMinVariance = 1.1920929e-7f;
-constexpr float kUnknown = 2147483648.0f;
 
 std::uint32_t addSaturating(std::uint32_t a, std::uint32_t b)
 {
     const std::uint32_t room = std::numeric_limits<std::uint32_t>::max() - a;
     return b < room ? a + b : std::numeric_limits<std::uint32_t>::max();
-}
-
-bool isUnknown(Fp v)
-{
-    return v == Fp(kUnknown) || v == Fp(-kUnknown);
 }
 
 } // namespace
@@ -121,7 +115,7 @@ void OnTableSensor::reportSample(std::uint32_t timeUs, const Vec3& x, bool noise
 
     bool outside = false;
     for (int i = 0; i < 3; ++i)
-        if (isUnknown(x[i]) || abs(x[i] - reference_[i]) > wide_[i])
+        if (isUnknownMark(x[i]) || abs(x[i] - reference_[i]) > wide_[i])
             outside = true;
     if (outside)
         restartWindow(timeUs, out);

@@ -155,6 +155,13 @@ template <typename T> inline FloatingPoint<T> sqrt(FloatingPoint<T> x)
     return FloatingPoint<T>::raw(std::sqrt(x.value()));
 }
 
+/// Whether x is one of the two "unknown" marks, 2^31 or -2^31: one compare
+/// of the magnitude instead of one per mark (false for NaN, as both are).
+template <typename T> inline bool isUnknownMark(FloatingPoint<T> x)
+{
+    return std::fabs(x.value()) == FloatingPoint<T>::kMax;
+}
+
 // b < a ? b : a and a < b ? b : a, selected as plain values so the compiler
 // can use its min and max instructions.
 template <typename T> inline FloatingPoint<T> min(FloatingPoint<T> a, FloatingPoint<T> b)

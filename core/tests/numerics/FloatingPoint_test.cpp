@@ -77,6 +77,25 @@ TEST(FloatingPoint, MagnitudeOfTheLowerBoundIsTheUpperBound)
     EXPECT_EQ(max(Fp32(1.0f), Fp32(-1.0f)).value(), 1.0f);
 }
 
+TEST(FloatingPoint, OnlyTheTwoBoundsAreUnknownMarks)
+{
+    const struct
+    {
+        float value;
+        bool mark;
+    } cases[] = {
+        // 2147483520 is the float just below 2^31.
+        {2147483648.0f, true}, {-2147483648.0f, true}, {2147483520.0f, false}, {-2147483520.0f, false},
+        {0.0f, false},         {-0.0f, false},         {1.0f, false},          {INFINITY, false},
+        {-INFINITY, false},    {NAN, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isUnknownMark(Fp32::raw(c.value)), c.mark) << c.value;
+    // What saturates to a bound reads as unknown.
+    EXPECT_TRUE(isUnknownMark(Fp32(NAN)));
+    EXPECT_TRUE(isUnknownMark(Fp32(-INFINITY)));
+}
+
 TEST(FloatingPoint, DefaultIsZero)
 {
     Fp32 f;
