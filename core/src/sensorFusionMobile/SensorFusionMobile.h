@@ -107,6 +107,11 @@ class SensorFusionMobile
     /// call again) or WARNING_WAITING_FOR_FUSION (nothing left to do).
     /// *flag is always set to 0.
     int process(vnx_Mobile_Output_s* out, std::uint8_t* flag);
+    /// process() until nothing is left to do, in one call: the valid bits of
+    /// every step are added to validBits, and stationary is set when a step
+    /// flags the device stationary. `out` holds what the steps wrote, the
+    /// last step's header fields. Returns the first result other than SUCCESS.
+    int drain(vnx_Mobile_Output_s& out, std::uint32_t& validBits, bool& stationary);
 
     /// INVALID_PARAMETER for a mode other than kTareHeading and
     /// kTareAllAxes or an unknown sensor.
@@ -182,6 +187,8 @@ class SensorFusionMobile
     void updateGyroIntegrationQuality();
     void runRotationVector(std::uint32_t intervalUs);
     void runGameRotationVector(std::uint32_t intervalUs);
+    // One step; inlined into process and drain, so a drained step costs no call.
+    [[gnu::always_inline]] inline int step(vnx_Mobile_Output_s& out);
     int finishStep(vnx_Mobile_Output_s& out);
     int runBackground();
 

@@ -1,7 +1,8 @@
 // The staged scheduler of the mobile fusion engine: one short step per
-// process call. Pending fusion and gyroscope outputs go first; then the
-// processing stages run one per call from the stored stage, and the
-// accelerometer and magnetometer outputs close the pass.
+// process call, or every step left to do in one drain call. Pending fusion
+// and gyroscope outputs go first; then the processing stages run one per step
+// from the stored stage, and the accelerometer and magnetometer outputs close
+// the pass.
 
 #include "common/statusCode.h"
 #include "sensorFusionMobile/SensorFusionMobile.h"
@@ -33,16 +34,12 @@ enum Stage_e : std::uint8_t
 
 } // namespace
 
-int SensorFusionMobile::process(vnx_Mobile_Output_s* out, std::uint8_t* flag)
+int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
 {
-    if (flag != nullptr)
-        *flag = 0;
-    if (out == nullptr)
-        return VNX_STATUS_INVALID_PARAMETER;
-    out->validBits = 0;
-    out->stabilityFlags = 0;
-    out->accuracyLow = 0xFFFFFFFFu;
-    out->accuracyHigh = 0xFFFFFFFFu;
+    out.validBits = 0;
+    out.stabilityFlags = 0;
+    out.accuracyLow = 0xFFFFFFFFu;
+    out.accuracyHigh = 0xFFFFFFFFu;
 
     const bool sfStale =
         enabled(VNX_MOBILE_BIT_ROTATION_VECTOR) && gyroTimeUs_ - lastRunSfUs_ > kStaleFusionUs;
@@ -52,21 +49,21 @@ int SensorFusionMobile::process(vnx_Mobile_Output_s* out, std::uint8_t* flag)
         if (pendingFusionTicks_ > 0) {
             if (pendingFusionTicks_ > kMaxPendingFusionTicks)
                 pendingFusionTicks_ = 1;
-            out->timeUs = gyroTimeUs_;
-            outputFusion(*out);
+            out.timeUs = gyroTimeUs_;
+            outputFusion(out);
             --pendingFusionTicks_;
             newData_ &= static_cast<std::uint8_t>(~kFusionTickPending);
             return VNX_STATUS_SUCCESS;
         }
         if (pendingGyroOutputs_ > 0) {
-            out->timeUs = gyroTimeUs_;
-            outputGyro(*out);
+            out.timeUs = gyroTimeUs_;
+            outputGyro(out);
             pendingGyroOutputs_ = 0;
             return VNX_STATUS_SUCCESS;
         }
     }
 
-    out->timeUs = lastReportUs_;
+    out.timeUs = lastReportUs_;
     if (stage_ == kOutputsWritten) {
         stage_ = kPreAccelerometer;
         return runBackground();
@@ -134,13 +131,34 @@ int SensorFusionMobile::process(vnx_Mobile_Output_s* out, std::uint8_t* flag)
     case kDecimatedOutputs:
         if (!due)
             break;
-        outputDecimatedGyro(*out);
+        outputDecimatedGyro(out);
         decimationCounter_ = 0;
         break;
     default:
         break;
     }
-    return finishStep(*out);
+    return finishStep(out);
+}
+
+int SensorFusionMobile::process(vnx_Mobile_Output_s* out, std::uint8_t* flag)
+{
+    if (flag != nullptr)
+        *flag = 0;
+    if (out == nullptr)
+        return VNX_STATUS_INVALID_PARAMETER;
+    return step(*out);
+}
+
+int SensorFusionMobile::drain(vnx_Mobile_Output_s& out, std::uint32_t& validBits, bool& stationary)
+{
+    // A sample takes about ten steps: run here, they cost no call each.
+    int result;
+    do {
+        result = step(out);
+        validBits |= out.validBits;
+        stationary = stationary || (out.stabilityFlags & VNX_MOBILE_STABILITY_STATIONARY) != 0;
+    } while (result == VNX_STATUS_SUCCESS);
+    return result;
 }
 
 int SensorFusionMobile::finishStep(vnx_Mobile_Output_s& out)

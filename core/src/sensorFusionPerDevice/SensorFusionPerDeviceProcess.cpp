@@ -169,15 +169,9 @@ int SensorFusionPerDevice::process(int inputInterface, size_t inputCount, const 
     // Drain. The valid bits of every step are gathered: the last step, which
     // finds nothing left to do, clears them, yet the values written by the
     // earlier steps of this sample stand in the record.
-    int result;
     bool stationary = false;
     std::uint32_t validBits = 0;
-    do {
-        std::uint8_t flag;
-        result = engine_->process(&engineOutput_, &flag);
-        validBits |= engineOutput_.validBits;
-        stationary = stationary || (engineOutput_.stabilityFlags & VNX_MOBILE_STABILITY_STATIONARY) != 0;
-    } while (result == VNX_STATUS_SUCCESS);
+    const int result = engine_->drain(engineOutput_, validBits, stationary);
 
     if (result != VNX_STATUS_WARNING_WAITING_FOR_FUSION) {
         return result;

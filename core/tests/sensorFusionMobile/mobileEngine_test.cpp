@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "common/NodeManager.h"
@@ -238,6 +239,66 @@ TEST_F(MobileEngine, TareAllAxesMakesTheRotationVectorReadIdentity)
     t += 8000;
     sample(t, {0, y, z}, {0, 0, 0}, keep);
     EXPECT_NEAR(2.0f * std::acos(std::fmin(1.0f, last.rotationVector[3])), 0.5236f, 0.01f);
+}
+
+TEST_F(MobileEngine, DrainGivesWhatProcessStepByStepGives)
+{
+    // A second engine like the first; the first is drained with process
+    // until it reports nothing left, the second with drain. Still long
+    // enough to be flagged stationary, then turning, then still again.
+    SensorFusionMobile* drained = pool.create();
+    vnx_Mobile_Configuration_s config;
+    SensorFusionMobile::getDefaults(&config);
+    config.scd = &scd.head;
+    config.scdSize = sizeof scd;
+    ASSERT_EQ(drained->init(config), VNX_STATUS_SUCCESS);
+    const auto wanted = periods({{VNX_MOBILE_ACCELEROMETER, 8000},
+                                 {VNX_MOBILE_CALIBRATED_ROTATION_RATE, 8000},
+                                 {VNX_MOBILE_GRAVITY, 8000},
+                                 {VNX_MOBILE_ROTATION_VECTOR, 8000},
+                                 {VNX_MOBILE_STABILITY, 8000}});
+    enable(wanted);
+    drained->enableOutputPeriodsAndDeriveInputPeriods(wanted, &sensors);
+    drained->setInputPeriods(sensors);
+
+    vnx_Mobile_Output_s stepped{};
+    vnx_Mobile_Output_s whole{};
+    bool everStationary = false;
+    std::uint32_t t = 0;
+    for (int i = 0; i < 600; ++i) {
+        SCOPED_TRACE(i);
+        t += 8000;
+        const std::int16_t rate = i >= 300 && i < 400 ? 800 : 0;
+        for (SensorFusionMobile* e : {engine, drained}) {
+            e->reportAcc(t, 0, 0, -16384);
+            e->reportMag(t, 0, 0, 0);
+            e->reportGyro(t, 0, rate, 0, 0);
+            e->reportFusionTick(t);
+        }
+        std::uint32_t steppedBits = 0;
+        bool steppedStationary = false;
+        int steppedResult = VNX_STATUS_SUCCESS;
+        int steps = 0;
+        for (; steppedResult == VNX_STATUS_SUCCESS && steps < 64; ++steps) {
+            std::uint8_t flag = 1;
+            steppedResult = engine->process(&stepped, &flag);
+            steppedBits |= stepped.validBits;
+            steppedStationary =
+                steppedStationary || (stepped.stabilityFlags & VNX_MOBILE_STABILITY_STATIONARY) != 0;
+        }
+        ASSERT_LT(steps, 64) << "process did not finish";
+
+        std::uint32_t wholeBits = 0;
+        bool wholeStationary = false;
+        EXPECT_EQ(drained->drain(whole, wholeBits, wholeStationary), steppedResult);
+        EXPECT_EQ(wholeBits, steppedBits);
+        EXPECT_EQ(wholeStationary, steppedStationary);
+        ASSERT_EQ(std::memcmp(&whole, &stepped, sizeof whole), 0);
+        everStationary = everStationary || wholeStationary;
+    }
+    EXPECT_TRUE(everStationary);
+    EXPECT_EQ(drained->stage(), engine->stage());
+    pool.destroy(drained);
 }
 
 TEST_F(MobileEngine, DynamicCalibrationBitsDefaultToAllOn)
