@@ -112,7 +112,12 @@ class HandedReports final : public HidBackend
             return kHidRefused;
         }
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !reports_.empty(); })) {
+        // A read without time-out looks and returns, as the receiver's own
+        // backend does (a poll that does not wait): it never sleeps.
+        const bool waiting = timeoutMs > 0 ? arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                                                [this] { return !reports_.empty(); })
+                                           : !reports_.empty();
+        if (!waiting) {
             return kHidTimedOut;
         }
         const size_t count = std::min(length, reports_.front().size());
