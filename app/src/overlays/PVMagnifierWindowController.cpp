@@ -3,6 +3,7 @@
 #include "log/DXLog.h"
 #include "overlays/PVMagnifierGeometry.h"
 #include "overlays/PVOverlayGeometry.h"
+#include "platform/X11SharedScreenGrab.h"
 #include "settings/PVGlobalObjectManager.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +41,46 @@ QImage magnified(const QImage& cut, double factor)
     painter.setClipPath(circle);
     painter.drawImage(QRectF(0, 0, cut.width(), cut.height()), cut);
     return view;
+}
+
+// The screen's pixels now: written by the X server into shared memory where
+// it can, else grabbed through the connection.
+QImage screenPixels(QScreen& screen)
+{
+    QImage shared = X11GrabScreenShared(screen);
+    return shared.isNull() ? screen.grabWindow(0).toImage() : shared;
+}
+
+// The pixels of `rect` of the snapshot, with an alpha channel: opaque where
+// the snapshot has them, transparent where the square reaches past its edge.
+// Only the square is converted, not the whole snapshot.
+QImage cutOf(const QImage& snapshot, const QRect& rect)
+{
+    const QRect inside = rect.intersected(snapshot.rect());
+    if (inside == rect) {
+        QImage cut = snapshot.copy(rect);
+        cut.convertTo(QImage::Format_ARGB32_Premultiplied);
+        return cut;
+    }
+    QImage cut(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (cut.isNull()) {
+        return cut;
+    }
+    cut.fill(Qt::transparent);
+    if (inside.isEmpty()) {
+        return cut;
+    }
+    QImage part = snapshot.copy(inside);
+    part.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (part.isNull()) {
+        return QImage();
+    }
+    const QPoint at = inside.topLeft() - rect.topLeft();
+    const size_t lineBytes = static_cast<size_t>(part.width()) * 4;
+    for (int y = 0; y < part.height(); ++y) {
+        std::memcpy(cut.scanLine(at.y() + y) + static_cast<ptrdiff_t>(at.x()) * 4, part.constScanLine(y), lineBytes);
+    }
+    return cut;
 }
 
 } // namespace
@@ -86,7 +128,7 @@ void PVMagnifierWindowController::screenCapture(quint32 displayID, double factor
     }
     QScreen* qtScreen = screen.has_value() ? PVQtScreenOf(*screen) : nullptr;
     // The grab itself becomes the snapshot: no second screen-sized image.
-    QImage snapshot = qtScreen != nullptr ? qtScreen->grabWindow(0).toImage() : QImage();
+    QImage snapshot = qtScreen != nullptr ? screenPixels(*qtScreen) : QImage();
     if (snapshot.isNull()) {
         DXLogWarn("Failed to create image from bitmap context");
         return;
@@ -96,14 +138,10 @@ void PVMagnifierWindowController::screenCapture(quint32 displayID, double factor
     snapshot.setDevicePixelRatio(1.0);
     if (snapshot.size() != pixels) {
         snapshot = snapshot.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    // With an alpha channel, what a cut near the edge takes from past the
-    // screen reads transparent (the screen's own pixels are opaque, so the
-    // conversion only changes the format, in place).
-    snapshot.convertTo(QImage::Format_ARGB32_Premultiplied);
-    if (snapshot.isNull()) {
-        DXLogWarn("Failed to create a bitmap context");
-        return;
+        if (snapshot.isNull()) {
+            DXLogWarn("Failed to create a bitmap context");
+            return;
+        }
     }
     screenCapture_ = std::move(snapshot);
     origin_ = PVMagnifierGeometry::snapshotOrigin(bounds, factor);
@@ -133,7 +171,7 @@ void PVMagnifierWindowController::showImageCenter(QPointF point)
     const QPointF center = PVFlipPointOnPrimaryScreen(point.x(), point.y(), globals_);
     const QImage cut = screenCapture_.isNull()
                            ? QImage()
-                           : screenCapture_.copy(PVMagnifierGeometry::cutRect(center, origin_, factor));
+                           : cutOf(screenCapture_, PVMagnifierGeometry::cutRect(center, origin_, factor));
     if (cut.isNull()) {
         DXLogDebug("empty");
         return;

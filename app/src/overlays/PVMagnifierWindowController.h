@@ -52,8 +52,8 @@ class PVMagnifierWindowController
     void setOnScreen(const std::optional<PVScreen>& screen);
 
     QPointF pointerCenter() const { return pointerCenter_; }
-    /// The snapshot: the screen in pixels, with an alpha channel; a cut
-    /// that reaches past its edge is transparent there.
+    /// The snapshot: the screen in pixels; a cut that reaches past its edge
+    /// is transparent there.
     const QImage& screenCaptureRef() const { return screenCapture_; }
     QPointF origin() const { return origin_; }
 
