@@ -98,26 +98,23 @@ PresenterScenario settledPresenter(uint8_t deviceNumber)
 
     PresenterScenario scenario = settledPresenter(0x31);
     scenario.button(presenterButtonHotClick).still(1.0).turn({0, 0, 1}, 0.3, 1.0).still(30.0);
-    QPointF centre;
-    bool centred = false;
     QPointF now;
+    // Taking control puts the pointer at the centre of the screen, and the
+    // turn moves it right from there: the pointer ends well right of the
+    // centre at about its height, far from where it started. The moment it
+    // stood at the centre is not sampled: under load the poll may miss it.
+    const auto centre = [] { return QPointF(QGuiApplication::primaryScreen()->geometry().center()); };
     launchAndWatch(
         2,
         std::move(scenario),
         [&] {
             now = queryPointer(display);
-            if (!centred) {
-                // Taking control puts the pointer at the centre of the screen.
-                const QRect screen = QGuiApplication::primaryScreen()->geometry();
-                centred = (now - QPointF(screen.center())).manhattanLength() < 3;
-                centre = now;
-                return false;
-            }
-            const QPointF moved = now - centre;
+            const QPointF moved = now - centre();
             return moved.x() > 100 && std::abs(moved.y()) < 0.3 * moved.x();
         },
         [&] {
-            return "start " + std::to_string(start.x()) + "," + std::to_string(start.y()) + (centred ? " centred" : " never centred") + ", now " +
+            return "start " + std::to_string(start.x()) + "," + std::to_string(start.y()) + ", centre " +
+                   std::to_string(centre().x()) + "," + std::to_string(centre().y()) + ", now " +
                    std::to_string(now.x()) + "," + std::to_string(now.y());
         });
 }

@@ -87,7 +87,11 @@ TEST(RealImpress, StartsBlanksAndStopsTheShowOfAThreeSlideDocument)
     file.write(kDeck);
     file.close();
 
-    ImpressBackend backend(std::make_shared<X11InputLayer>(PVSessionEnvironment{"x11", false}));
+    // The program gives `soffice --version` a few seconds; a loaded machine
+    // may need longer to start it, and the test waits for its answer.
+    ImpressBackend::Settings settings;
+    settings.versionLimit = 1min;
+    ImpressBackend backend(std::make_shared<X11InputLayer>(PVSessionEnvironment{"x11", false}), settings);
     ASSERT_TRUE(answersTrue(backend.installed()));
     ASSERT_TRUE(backend.version().value.has_value());
     EXPECT_TRUE(backend.version().value->toString().startsWith("LibreOffice "));
