@@ -538,7 +538,10 @@ TEST_F(HelpPage, OneDownloadAtATimeWithTheButtonDisabledUntilItEnds)
     EXPECT_EQ(update.server.requestedPaths(), QStringList{"/big.zip"});
 
     // Cancel stops it, and the button takes presses again. The button acts
-    // only in the active window, which on a loaded machine comes late.
+    // only in the active window. The answered alert gives the activation back
+    // to the window it covered, and on a loaded machine that may come after
+    // the dialog took it: the user's click brings the dialog forward first.
+    dialog->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->window(), kWaitMs));
     QTest::mouseClick(dialog->window()->contentViewController()->cancelButton(), Qt::LeftButton, {},
                       QPoint(10, 10));
