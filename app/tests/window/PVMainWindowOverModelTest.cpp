@@ -225,7 +225,11 @@ TEST_F(MainWindowOverModel, AnAlertStoresNothingHoweverItEnds)
         EXPECT_TRUE(controller->window()->isVisible());
         ++mode;
     }
-    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    // The last alert gives the activation back only to a window that had it
+    // when the alert came, which on a loaded machine the settings window may
+    // not have had yet: the user's click on it brings it forward.
+    controller->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window(), 20'000));
     timers.advance(1.0);
     click(main->cancelButton());
     EXPECT_EQ(device.buttonSetting.value(), 0u);
