@@ -124,8 +124,6 @@ void PVPlistManager::setAside(const QString& path, const std::optional<QVariantM
     // without being opened.
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
         const QString error = QString::fromLocal8Bit(std::strerror(errno));
-        DXLogAlert("The settings file %s cannot be read nor moved aside (%s); settings are not kept this run",
-                   qUtf8Printable(path), qUtf8Printable(error));
         cannotSave(
             QStringLiteral("the settings file %1 is damaged and cannot be moved aside: %2").arg(path, error));
         return;
@@ -158,15 +156,14 @@ bool PVPlistManager::seed(const QString& path, QString* error)
 {
     QFile resource(resourcePath_);
     QSaveFile file(path);
+    // The caller says what failed, with the file's path.
     if (!resource.open(QIODevice::ReadOnly)) {
         *error = resource.errorString();
-        DXLogAlert("%s", qUtf8Printable(*error));
         return false;
     }
     const QByteArray bytes = resource.readAll();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();
-        DXLogAlert("%s", qUtf8Printable(*error));
         return false;
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -196,6 +193,7 @@ void PVPlistManager::install(const QVariantMap& root)
 void PVPlistManager::cannotSave(const QString& what)
 {
     failure_ = what;
+    DXLogAlert("Settings cannot be saved: %s", qUtf8Printable(what));
     tell(PVSettingsNotice::Kind::CannotSave, what);
 }
 

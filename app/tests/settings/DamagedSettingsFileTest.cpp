@@ -265,6 +265,8 @@ TEST(SettingsNotices, AFolderThatCannotBeWrittenIsToldOnceWithWhatFailed)
     ASSERT_EQ(started->notices.size(), 1);
     EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::CannotSave);
     EXPECT_TRUE(started->notices.first().detail.contains(folder.document()));
+    EXPECT_TRUE(log.contains(DXLogLevelAlert, "Settings cannot be saved: the folder " +
+                                                  folder.document().toStdString() + " cannot be created"));
 
     started->model->settingDevice().setPointerSize(0);
     started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
