@@ -113,10 +113,17 @@ QString PVNetworkAPI::getVersionString(std::optional<PVNetworkError>* error)
         if (!reply->isFinished()) {
             loop.exec();
         }
-        answer = late ? std::pair{std::optional(PVNetworkError{kPVNetworkErrorTimedOut,
-                                                               QStringLiteral("The request timed out.")}),
-                                  QString()}
-                      : versionAnswerOf(*reply);
+        if (late) {
+            answer = {PVNetworkError{kPVNetworkErrorTimedOut, QStringLiteral("The request timed out.")}, QString()};
+        } else if (!reply->isFinished()) {
+            // The program's quit ends every event loop, this one too: a part
+            // of the file is no answer.
+            reply->abort();
+            answer = {PVNetworkError{kPVNetworkErrorCancelled, QStringLiteral("The request was cancelled.")},
+                      QString()};
+        } else {
+            answer = versionAnswerOf(*reply);
+        }
     }
     if (error != nullptr) {
         *error = answer.first;

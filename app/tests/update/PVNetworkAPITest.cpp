@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <optional>
@@ -244,6 +246,21 @@ TEST_F(VersionCheck, TheBlockingFetchWorksFromAnotherThread)
     EXPECT_EQ(answer.get().errorCode, std::optional<int>(kPVNetworkErrorBadServerResponse));
 }
 
+TEST_F(VersionCheck, TheProgramsQuitDuringTheBlockingFetchAnswersCancelled)
+{
+    // The quit ends every event loop of the process: the test runs in a
+    // child of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    server.setReply(kVersionPath, TestHttpsServer::Reply::stalling("2.4.0;https://host/a.zip", 4));
+    EXPECT_EXIT(
+        {
+            QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+            const FetchAnswer answer = fetchBlocking();
+            std::_Exit(answer == FetchAnswer{kPVNetworkErrorCancelled, QString()} ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 class VersionCheckOtherHost : public UpdateServerFixture
 {
   protected:
@@ -256,6 +273,14 @@ TEST_F(VersionCheckOtherHost, CertificateOfAnotherHostFailsTheCheck)
     const CheckOutcome outcome = checkVersion();
     EXPECT_TRUE(outcome.version.isNull());
     EXPECT_FALSE(outcome.errorText.isEmpty());
+}
+
+TEST_F(VersionCheckOtherHost, CertificateOfAnotherHostFailsTheBlockingFetchAsTheBlockForm)
+{
+    server.setReply(kVersionPath, TestHttpsServer::Reply::ok("2.4.0;https://host/a.zip"));
+    const FetchAnswer blocking = fetchBlocking();
+    EXPECT_EQ(blocking.errorCode, std::optional<int>(kPVNetworkErrorSecureConnectionFailed));
+    EXPECT_EQ(blocking, fetchWithBlock());
 }
 
 TEST_F(VersionCheckOtherHost, CertificateOfAnotherHostFailsTheDownloadLeavingNothing)
