@@ -1,6 +1,8 @@
 #include "settings/PVGlobalObjectManager.h"
 #include "support/FakeScreenProvider.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,8 +68,9 @@ TEST(GlobalObjectManager, FlipMirrorsAboutTheMainScreensBottom)
     ASSERT_EQ(manager.primaryScreen()->displayID, 2u);
     EXPECT_EQ(PVFlipPointOnPrimaryScreen(3520, 900, manager), QPointF(3520, 540));
     EXPECT_EQ(manager.screenSpace().fromDesktop(QPointF(3520, 540)), QPointF(3520, 900));
-    // The application's own manager reads the one Xvfb screen.
-    EXPECT_EQ(PVFlipPointOnPrimaryScreen(10, 0), QPointF(10, 1080));
+    // The application's own manager reads the display's one screen.
+    const int height = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_EQ(PVFlipPointOnPrimaryScreen(10, 0), QPointF(10, height));
 }
 
 TEST(GlobalObjectManager, PresenterInfoIsKeptAsAWholeCopy)
