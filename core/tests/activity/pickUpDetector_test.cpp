@@ -260,4 +260,30 @@ TEST(PickUpDetector, LeavingFlatHasAHysteresis)
     }
 }
 
+TEST(PickUpDetector, StillDeviceReadingFlatWithAMountingRotationNeverLeavesFlat)
+{
+    // Sensors mounted a quarter turn about x: they read lying flat when the
+    // device stands upright, and upright when the device lies flat. The flat
+    // path's filter must start from the device's pose: started from what the
+    // sensor reads, a still upright device would count as flat at its first
+    // sample and then report leaving flat while its filter settles.
+    const struct
+    {
+        const char* name;
+        std::vector<Part> parts;
+        std::size_t exits;
+    } cases[] = {
+        {"still, sensor reads flat", {hold(kFlat, 40)}, 0},
+        {"still, sensor reads upright", {hold(kUpright, 40)}, 0},
+        {"turned from the device's flat to its upright pose", {hold(kUpright, 30), hold(kFlat, 30)}, 1},
+    };
+    for (const auto& c : cases) {
+        DetectorRig<PickUpApi> rig(kPeriodUs, [](vnx_PickUpDetector_Config_s& cfg) {
+            cfg.mode = 1;
+            cfg.flatOrientation = {11585, 0, 0, 11585}; // x, y, z, w
+        });
+        EXPECT_EQ(eventsOf(rig, motion(c.parts)).size(), c.exits) << c.name;
+    }
+}
+
 } // namespace

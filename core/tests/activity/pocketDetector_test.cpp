@@ -250,6 +250,44 @@ TEST(PocketDetector, ReorientationTurnsTheSensorsPoseIntoTheDevices)
     EXPECT_EQ(rig.run(hold(kFlat, 1.0, true) + hold(kFlat, 3.0, true, 1)).size(), 1u);
 }
 
+TEST(PocketDetector, StillDeviceCoveredFromTheStartWithAMountingRotationStaysOut)
+{
+    // Sensors mounted a quarter turn: what they read is not the device's
+    // pose. Both pose filters must start from the device's pose; a fast
+    // filter started from what the sensors read would swing away from the
+    // slow one during the first samples, which counts as motion, and a
+    // device that never moved would enter once covered for a second. The
+    // jolted runs show that the mounted device's pose is a pocket pose.
+    const std::int16_t half = static_cast<std::int16_t>(std::lround(std::sqrt(0.5) * 16384));
+    const struct
+    {
+        const char* what;
+        std::int16_t reorientation[4]; // x, y, z, w
+        Acc reading;                   // the device standing, as the sensors read it
+    } mountings[] = {
+        {"a quarter turn about x", {half, 0, 0, half}, kFlat},
+        {"a quarter turn about z", {0, 0, half, half}, Acc{kG, 0.0f, 0.0f}},
+    };
+    for (const auto& m : mountings) {
+        for (const bool jolting : {false, true}) {
+            SCOPED_TRACE(testing::Message() << m.what << (jolting ? ", jolted" : ", still"));
+            vnx_PocketDetectorConfig_s config = defaults();
+            for (int k = 0; k < 4; ++k)
+                config.reorientationQ14[k] = m.reorientation[k];
+            PocketRig rig(config);
+            const Events events = rig.run(hold(m.reading, 4.0, jolting, 1));
+            if (!jolting) {
+                EXPECT_EQ(events, Events{});
+                continue;
+            }
+            // Covered and jolted at sample 0: in once covered for over 1 s.
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_NEAR(static_cast<double>(events[0].first), 51.0, 1.0);
+            EXPECT_EQ(events[0].second, 1u);
+        }
+    }
+}
+
 TEST(PocketDetector, PeriodsOfAllThreeSensorsAreNegotiated)
 {
     vnx_PocketDetector_Handle handle = nullptr;

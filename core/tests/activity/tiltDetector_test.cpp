@@ -112,6 +112,21 @@ TEST(TiltDetector, EveryWindowLengthReportsTheTurnOnceAndNothingWhileFlat)
     }
 }
 
+TEST(TiltDetector, WindowShorterThanOneSampleComparesEverySample)
+{
+    // A window that holds no whole sample (zero, one Q27 step, half the
+    // 100-ms period) is one sample long: the first sample sets the
+    // reference and every later one is compared with it, so each turn is
+    // reported at its first sample and a still device reports nothing.
+    const std::int32_t windowWords[] = {0, 1, vnx::fptToFixed32(0.05f, 27, true, true)};
+    for (const std::int32_t word : windowWords) {
+        DetectorRig<TiltApi> rig(kPeriodUs,
+                                 [&](vnx_TiltDetectorConfig_s& config) { config.windowQ27 = word; });
+        EXPECT_EQ(rig.eventsOf(holds({{0, 200}, {90, 50}, {0, 50}})), (std::vector<std::size_t>{200, 250}))
+            << "window word " << word;
+    }
+}
+
 TEST(TiltDetector, GenerateOutputGivesEachTiltOnce)
 {
     DetectorRig<TiltApi> rig(kPeriodUs);
