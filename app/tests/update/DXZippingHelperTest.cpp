@@ -294,6 +294,38 @@ TEST_F(Zipping, ArchivesPastTheBoundsAreRefusedBeforeAnythingIsWritten)
     }
 }
 
+/// `bytes` as a raw deflate stream, the form a zip entry stores.
+QByteArray rawDeflate(const QByteArray& bytes)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray packed(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(bytes.size()))),
+                      Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return packed;
+}
+
+TEST_F(Zipping, AnEntryInflatingPastTheSizeItDeclaresFails)
+{
+    // The bounds are judged on the declared sizes; the entry's data then
+    // holds far more than declared.
+    ASSERT_TRUE(QDir().mkpath(path("work")));
+    zipFile archive = zipOpen64(QFile::encodeName(path("work/update.zip")).constData(), APPEND_STATUS_CREATE);
+    writeDeclaredEntry(archive, "small.pkg", rawDeflate(QByteArray(16 << 20, '\0')), 4096);
+    zipClose(archive, nullptr);
+
+    EXPECT_FALSE(DXZippingHelper::unzip(path("work/update.zip"), path("work/target")));
+
+    // As for any entry that fails: the partly unpacked target is removed.
+    EXPECT_EQ(tree(path("work")), std::string("update.zip"));
+}
+
 TEST_F(Zipping, ArchivesWithinTheBoundsUnpack)
 {
     // Text shrinks far more than a hundredfold, but it is small; a package
