@@ -146,18 +146,12 @@ extern "C" {
 
 int32_t vnx_getFloat32(vnx_Number32_u word, int8_t q, float* out)
 {
-    if (out == nullptr || isAbsentCode(q))
-        return VNX_STATUS_INVALID_PARAMETER;
-    *out = isFloatCode(q) ? word.real : vnx::fptToFloat32(word.fixed, q);
-    return VNX_STATUS_SUCCESS;
+    return vnx::readFloat32(word, q, out);
 }
 
 int32_t vnx_getFloat32WithDefault(vnx_Number32_u word, int8_t q, float* out, float defaultValue)
 {
-    const int32_t status = vnx_getFloat32(word, q, out);
-    if (status == VNX_STATUS_INVALID_PARAMETER && out != nullptr)
-        *out = defaultValue;
-    return status;
+    return vnx::readFloat32(word, q, out, defaultValue);
 }
 
 int32_t vnx_getInt16(vnx_Number32_u word, int16_t scale, int8_t q, int16_t* out)

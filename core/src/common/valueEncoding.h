@@ -51,3 +51,33 @@ int32_t vnx_setInt32(int32_t value, int32_t divisor, int8_t q, vnx_Number32_u* o
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+
+#include "common/statusCode.h"
+#include "numerics/fixedPoint.h"
+
+namespace vnx {
+
+/// vnx_getFloat32 for the C++ readers of value groups on per-sample paths:
+/// the same answers, inline rather than one call per word.
+inline int32_t readFloat32(vnx_Number32_u word, int8_t q, float* out) noexcept
+{
+    if (out == nullptr || q == VNX_QPOINT_INVALID)
+        return VNX_STATUS_INVALID_PARAMETER;
+    *out = q == VNX_QPOINT_FLOAT ? word.real : fptToFloat32(word.fixed, q);
+    return VNX_STATUS_SUCCESS;
+}
+
+/// vnx_getFloat32WithDefault inline: without a value `out` gets `defaultValue`.
+inline int32_t readFloat32(vnx_Number32_u word, int8_t q, float* out, float defaultValue) noexcept
+{
+    const int32_t status = readFloat32(word, q, out);
+    if (status == VNX_STATUS_INVALID_PARAMETER && out != nullptr)
+        *out = defaultValue;
+    return status;
+}
+
+} // namespace vnx
+
+#endif

@@ -33,7 +33,7 @@ int findByType(size_t count, const vnx_StructOutput_s* const* records, uint8_t t
 template <size_t N> void convertGroup(const vnx_Number32_u (&words)[N], int8_t q, float (&values)[N])
 {
     for (size_t i = 0; i < N; ++i) {
-        if (vnx_getFloat32WithDefault(words[i], q, &values[i], 0.0f) != VNX_STATUS_SUCCESS) {
+        if (vnx::readFloat32(words[i], q, &values[i], 0.0f) != VNX_STATUS_SUCCESS) {
             return;
         }
     }

@@ -209,7 +209,7 @@ bool LinearGesture::setQFromNumber32Array(std::array<float, 4>& quaternion, cons
 {
     std::array<float, 4> read{};
     for (int i = 0; i < 4; ++i) {
-        if (vnx_getFloat32(words[i], q, &read[i]) != VNX_STATUS_SUCCESS) {
+        if (vnx::readFloat32(words[i], q, &read[i]) != VNX_STATUS_SUCCESS) {
             return false;
         }
     }
@@ -289,7 +289,7 @@ float LinearGesture::bodyFrameRelativeAngle(const vnx_SensorFusion_Output_s& out
         return 0.0f;
     }
     float rateRadPerS = 0.0f; // stays 0 when the Format marks the rate absent
-    vnx_getFloat32(output.angularVelocity[component], format.angularVelocityQ, &rateRadPerS);
+    vnx::readFloat32(output.angularVelocity[component], format.angularVelocityQ, &rateRadPerS);
     return rateRadPerS * static_cast<float>(format.periodUs) * 1e-6f;
 }
 

@@ -47,7 +47,7 @@ const Preset* presetOf(uint32_t mode)
 float readRate(const vnx_Number32_u& word, int8_t code)
 {
     float value = 0.0f;
-    vnx_getFloat32WithDefault(word, code, &value, 0.0f);
+    vnx::readFloat32(word, code, &value, 0.0f);
     return value;
 }
 

@@ -17,7 +17,7 @@ template <std::size_t N> void readGroup(const vnx_Number32_u (&words)[N], int8_t
 {
     for (std::size_t i = 0; i < N; ++i) {
         float value = 0.0f;
-        if (vnx_getFloat32(words[i], code, &value) != VNX_STATUS_SUCCESS) {
+        if (vnx::readFloat32(words[i], code, &value) != VNX_STATUS_SUCCESS) {
             for (Fp32& v : out)
                 v = Fp32(0.0f);
             return;

@@ -63,6 +63,43 @@ TEST(ValueEncodingRead, AbsentValueLeavesTargetOrWritesDefault)
     EXPECT_EQ(vnx_getFloat32(fixedWord(5), static_cast<int8_t>(static_cast<uint8_t>(129)), &out), kInvalid);
 }
 
+struct ReadCase
+{
+    vnx_Number32_u word;
+    int8_t q;
+};
+
+// The inline readers of the per-sample paths give the C functions' answers:
+// status, value, and the default or the untouched target without a value.
+TEST(ValueEncodingRead, InlineReadersAnswerAsTheCFunctions)
+{
+    const ReadCase cases[] = {
+        {floatWord(-0.75f), kFloat},
+        {floatWord(std::numeric_limits<float>::quiet_NaN()), kFloat},
+        {fixedWord(0x00010000), 16},
+        {fixedWord(-3), 1},
+        {fixedWord(3), -2},
+        {fixedWord(1), 100},
+        {fixedWord(std::numeric_limits<int32_t>::min()), 0},
+        {fixedWord(5), kAbsent},
+        {fixedWord(5), static_cast<int8_t>(static_cast<uint8_t>(129))},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.q));
+        float fromC = 7.0f;
+        float inlined = 7.0f;
+        EXPECT_EQ(vnx::readFloat32(c.word, c.q, &inlined), vnx_getFloat32(c.word, c.q, &fromC));
+        EXPECT_EQ(std::memcmp(&inlined, &fromC, sizeof inlined), 0);
+        fromC = 7.0f;
+        inlined = 7.0f;
+        EXPECT_EQ(vnx::readFloat32(c.word, c.q, &inlined, 2.5f),
+                  vnx_getFloat32WithDefault(c.word, c.q, &fromC, 2.5f));
+        EXPECT_EQ(std::memcmp(&inlined, &fromC, sizeof inlined), 0);
+        EXPECT_EQ(vnx::readFloat32(c.word, c.q, nullptr), kInvalid);
+        EXPECT_EQ(vnx::readFloat32(c.word, c.q, nullptr, 2.5f), kInvalid);
+    }
+}
+
 struct GetIntCase
 {
     int32_t word;
