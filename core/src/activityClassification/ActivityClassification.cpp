@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "activityClassification/ActivityClassificationRecordFamily.h"
 #include "calibration/scdAcceptance.h"
 #include "common/NodeManager.h"
 #include "common/moduleType.h"
@@ -11,7 +12,7 @@
 #include "moduleFactory/moduleListenerInterface.h"
 #include "moduleFactory/processArguments.h"
 #include "numerics/fixedPoint.h"
-#include "sensorInterpretationModule/SensorInterpretationRecords.h"
+#include "sensorInterpretationModule/SensorInterpretationRecordFamily.h"
 
 namespace {
 
@@ -177,11 +178,11 @@ int ActivityClassification::process(int, size_t inputCount, const vnx_StructOutp
                                     const vnx_StructFormat_s** inputFormats, int, size_t outputCount,
                                     vnx_StructOutput_s** outputs, vnx_StructFormat_s**)
 {
-    const auto* motion =
-        vnx::processRecord(inputCount, inputs, 0, vnx_SensorInterpretation_dynamicDownCastConstOutput);
-    const auto* format =
-        vnx::processRecord(inputCount, inputFormats, 0, vnx_SensorInterpretation_dynamicDownCastConstFormat);
-    auto* out = vnx::processRecord(outputCount, outputs, 0, vnx_ActivityClassification_dynamicDownCastOutput);
+    using Interpreted = vnx::RecordFamilyOperations<vnx::SensorInterpretationRecordFamily>;
+    using Own = vnx::RecordFamilyOperations<vnx::ActivityClassificationRecordFamily>;
+    const auto* motion = vnx::processRecord<Interpreted::Output>(inputCount, inputs, 0);
+    const auto* format = vnx::processRecord<Interpreted::Format>(inputCount, inputFormats, 0);
+    auto* out = vnx::processRecord<Own::Output>(outputCount, outputs, 0);
     if (motion == nullptr || format == nullptr || out == nullptr) {
         return VNX_STATUS_INVALID_PARAMETER;
     }

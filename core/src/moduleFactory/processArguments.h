@@ -31,4 +31,17 @@ Record* processRecord(size_t count, Generic* const* records, size_t index, Recor
     return cast(records[index]);
 }
 
+/// The same check with the cast compiled in rather than called, for records
+/// read on every sample: `Kind` is a kind of vnx::RecordFamilyOperations over
+/// the description of the record's family (its <Module>RecordFamily.h):
+///
+///   using Fusion = vnx::RecordFamilyOperations<vnx::SensorFusionRecordFamily>;
+///   auto* out = vnx::processRecord<Fusion::Output>(outputCount, outputs, 0);
+template <class Kind, class Generic>
+auto* processRecord(size_t count, Generic* const* records, size_t index) noexcept
+{
+    Generic* record = records != nullptr && index < count ? records[index] : nullptr;
+    return Kind::dynamicCast(record); // null for a null record
+}
+
 } // namespace vnx

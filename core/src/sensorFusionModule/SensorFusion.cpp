@@ -4,20 +4,27 @@
 #include <span>
 #include <stdexcept>
 
-#include "activityClassification/ActivityClassificationRecords.h"
-#include "buttonActivity/ButtonActivityRecords.h"
+#include "activityClassification/ActivityClassificationRecordFamily.h"
+#include "buttonActivity/ButtonActivityRecordFamily.h"
 #include "common/moduleType.h"
 #include "common/statusCode.h"
 #include "deviceSupport/DeviceSupport.h"
-#include "deviceSupport/DeviceSupport6AG.h"
+#include "deviceSupport/DeviceSupport6AGRecordFamily.h"
 #include "deviceSupport/DeviceSupport9AGM.h"
 #include "moduleFactory/ModuleFactory.h"
 #include "moduleFactory/interfaceDescription.h"
 #include "moduleFactory/processArguments.h"
+#include "sensorFusionModule/SensorFusionRecordFamily.h"
 
 using vnx::ModuleFactory;
 
 namespace {
+
+// The records of every sample, cast inline.
+using ActivityRecords = vnx::RecordFamilyOperations<vnx::ActivityClassificationRecordFamily>;
+using ButtonRecords = vnx::RecordFamilyOperations<vnx::ButtonActivityRecordFamily>;
+using FusionRecords = vnx::RecordFamilyOperations<vnx::SensorFusionRecordFamily>;
+using Sample6AGRecords = vnx::RecordFamilyOperations<vnx::DeviceSupport6AGRecordFamily>;
 
 // Input interfaces: the record types of each, in the order the caller passes them.
 enum InputInterface_e
@@ -61,13 +68,13 @@ bool isOutputOf(uint8_t type, const vnx_StructOutput_s* record)
     case VNX_TYPE_DEVICE_SUPPORT:
         return vnx_DeviceSupport_dynamicDownCastConstOutput(record) != nullptr;
     case VNX_TYPE_BUTTON_ACTIVITY:
-        return vnx_ButtonActivity_dynamicDownCastConstOutput(record) != nullptr;
+        return ButtonRecords::Output::dynamicCast(record) != nullptr;
     case VNX_TYPE_SENSOR_INTERPRETATION_9AXIS:
         return vnx_SensorInterpretation9Axis_dynamicDownCastConstOutput(record) != nullptr;
     case VNX_TYPE_SENSOR_FUSION:
-        return vnx_SensorFusion_dynamicDownCastConstOutput(record) != nullptr;
+        return FusionRecords::Output::dynamicCast(record) != nullptr;
     case VNX_TYPE_DEVICE_SUPPORT_6AG:
-        return vnx_DeviceSupport6AG_dynamicDownCastConstOutput(record) != nullptr;
+        return Sample6AGRecords::Output::dynamicCast(record) != nullptr;
     case VNX_TYPE_DEVICE_SUPPORT_9AGM:
         return vnx_DeviceSupport9AGM_dynamicDownCastConstOutput(record) != nullptr;
     default:
@@ -84,7 +91,7 @@ bool isFormatOf(uint8_t type, const vnx_StructFormat_s* record)
     case VNX_TYPE_SENSOR_INTERPRETATION_9AXIS:
         return vnx_SensorInterpretation9Axis_dynamicDownCastConstFormat(record) != nullptr;
     case VNX_TYPE_SENSOR_FUSION:
-        return vnx_SensorFusion_dynamicDownCastConstFormat(record) != nullptr;
+        return FusionRecords::Format::dynamicCast(record) != nullptr;
     default:
         return false;
     }
@@ -240,15 +247,12 @@ int SensorFusion::process(int inputInterface, size_t inputCount, const vnx_Struc
     if (inputInterface < 0) {
         return VNX_STATUS_INVALID_INTERFACE;
     }
-    auto* motion = vnx::processRecord(outputCount, outputs, 0, vnx_SensorFusion_dynamicDownCastOutput);
-    auto* motionFormat =
-        vnx::processRecord(outputCount, outputFormats, 0, vnx_SensorFusion_dynamicDownCastFormat);
-    auto* activityOutput =
-        vnx::processRecord(outputCount, outputs, 1, vnx_ActivityClassification_dynamicDownCastOutput);
+    auto* motion = vnx::processRecord<FusionRecords::Output>(outputCount, outputs, 0);
+    auto* motionFormat = vnx::processRecord<FusionRecords::Format>(outputCount, outputFormats, 0);
+    auto* activityOutput = vnx::processRecord<ActivityRecords::Output>(outputCount, outputs, 1);
     const bool withButtons = inputInterface != kDeviceSupportSingle;
     auto* buttons =
-        withButtons ? vnx::processRecord(outputCount, outputs, 2, vnx_ButtonActivity_dynamicDownCastOutput)
-                    : nullptr;
+        withButtons ? vnx::processRecord<ButtonRecords::Output>(outputCount, outputs, 2) : nullptr;
     if (motion == nullptr || motionFormat == nullptr || activityOutput == nullptr ||
         (withButtons && buttons == nullptr) ||
         !inputsValid(inputInterface, inputCount, inputs, inputFormats)) {

@@ -5,10 +5,18 @@
 
 #include "common/statusCode.h"
 #include "common/valueEncoding.h"
+#include "deviceSupport/DeviceSupport6AGRecordFamily.h"
 #include "moduleFactory/processArguments.h"
+#include "sensorFusionModule/SensorFusionRecordFamily.h"
 #include "sensorFusionPerDevice/SensorFusionPerDevice.h"
+#include "sensorInterpretationModule/SensorInterpretationRecordFamily.h"
 
 namespace {
+
+// The records of every sample, cast inline.
+using FusionRecords = vnx::RecordFamilyOperations<vnx::SensorFusionRecordFamily>;
+using InterpretedRecords = vnx::RecordFamilyOperations<vnx::SensorInterpretationRecordFamily>;
+using Sample6AGRecords = vnx::RecordFamilyOperations<vnx::DeviceSupport6AGRecordFamily>;
 
 /// A gyroscope reading of 32767 on every axis, and the temperature that goes
 /// with it: the sample carries no rate.
@@ -60,9 +68,8 @@ bool SensorFusionPerDevice::resolveOutputs(int outputInterface, size_t outputCou
                                            vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats,
                                            Outputs& out)
 {
-    out.motion = vnx::processRecord(outputCount, outputs, 0, vnx_SensorFusion_dynamicDownCastOutput);
-    out.motionFormat =
-        vnx::processRecord(outputCount, outputFormats, 0, vnx_SensorFusion_dynamicDownCastFormat);
+    out.motion = vnx::processRecord<FusionRecords::Output>(outputCount, outputs, 0);
+    out.motionFormat = vnx::processRecord<FusionRecords::Format>(outputCount, outputFormats, 0);
     out.interpreted = nullptr;
     out.interpretedFormat = nullptr;
     if (out.motion == nullptr || out.motionFormat == nullptr) {
@@ -74,10 +81,8 @@ bool SensorFusionPerDevice::resolveOutputs(int outputInterface, size_t outputCou
     if (outputInterface != 1) {
         return false;
     }
-    out.interpreted =
-        vnx::processRecord(outputCount, outputs, 1, vnx_SensorInterpretation_dynamicDownCastOutput);
-    out.interpretedFormat =
-        vnx::processRecord(outputCount, outputFormats, 1, vnx_SensorInterpretation_dynamicDownCastFormat);
+    out.interpreted = vnx::processRecord<InterpretedRecords::Output>(outputCount, outputs, 1);
+    out.interpretedFormat = vnx::processRecord<InterpretedRecords::Format>(outputCount, outputFormats, 1);
     return out.interpreted != nullptr && out.interpretedFormat != nullptr;
 }
 
@@ -117,8 +122,7 @@ bool SensorFusionPerDevice::resolveInputs(int inputInterface, size_t inputCount,
             vnx::processRecord(inputCount, inputFormats, 0, vnx_DeviceSupport_dynamicDownCastConstFormat);
         return in.sensors[0] != nullptr && in.sensorFormat != nullptr;
     case 3:
-        in.sample6AG =
-            vnx::processRecord(inputCount, inputs, 0, vnx_DeviceSupport6AG_dynamicDownCastConstOutput);
+        in.sample6AG = vnx::processRecord<Sample6AGRecords::Output>(inputCount, inputs, 0);
         return in.sample6AG != nullptr;
     case 4:
         in.sample9AGM =

@@ -4,18 +4,6 @@
 
 namespace {
 
-struct WidgetRecords
-{
-    static constexpr uint8_t type = kWidgetType;
-    using Config = vnx::RecordKind<vnx_Widget_Config_s, 32, 1>;
-    using Command = vnx::RecordKind<vnx_Widget_Command_s, 32, 1>;
-    using Status = vnx::RecordKind<vnx_Widget_Status_s, 32, 1>;
-    using Format = vnx::RecordKind<vnx_Widget_Format_s, 16, 1>;
-    using Output = vnx::RecordKind<vnx_Widget_Output_s, 24, 2>;
-
-    static void setDefaults(vnx_Widget_Output_s& output) { output.value = 7; }
-};
-
 struct SprocketRecords
 {
     static constexpr uint8_t type = kSprocketType;

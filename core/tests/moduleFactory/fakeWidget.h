@@ -11,6 +11,7 @@
 #include "moduleFactory/moduleInterface.h"
 #include "moduleFactory/moduleListenerInterface.h"
 #include "moduleFactory/recordFamily.h"
+#include "moduleFactory/recordFamilyDefinition.h"
 
 constexpr uint8_t kWidgetType = 210;
 constexpr uint8_t kSprocketType = 211;
@@ -26,6 +27,19 @@ typedef struct vnx_Widget_Output_s
     uint8_t padding[4];
 } vnx_Widget_Output_s;
 VNX_DECLARE_RECORD_FAMILY(Widget)
+
+/// The Widget family's description, for the inline casts of the tests too.
+struct WidgetRecords
+{
+    static constexpr uint8_t type = kWidgetType;
+    using Config = vnx::RecordKind<vnx_Widget_Config_s, 32, 1>;
+    using Command = vnx::RecordKind<vnx_Widget_Command_s, 32, 1>;
+    using Status = vnx::RecordKind<vnx_Widget_Status_s, 32, 1>;
+    using Format = vnx::RecordKind<vnx_Widget_Format_s, 16, 1>;
+    using Output = vnx::RecordKind<vnx_Widget_Output_s, 24, 2>;
+
+    static void setDefaults(vnx_Widget_Output_s& output) { output.value = 7; }
+};
 
 typedef vnx_StructConfig_s vnx_Sprocket_Config_s;
 typedef vnx_StructCommand_s vnx_Sprocket_Command_s;

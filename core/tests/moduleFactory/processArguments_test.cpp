@@ -10,6 +10,8 @@
 
 namespace {
 
+using WidgetOutputs = vnx::RecordFamilyOperations<WidgetRecords>::Output;
+
 struct Arrangement
 {
     std::string name;
@@ -47,6 +49,9 @@ TEST(ProcessRecord, AcceptsOnlyACoveredPresentRecordOfTheExpectedShape)
         if (c.accepted) {
             EXPECT_EQ(found, &widget);
         }
+        // The cast compiled in from the family's description answers alike.
+        const vnx_Widget_Output_s* inlined = vnx::processRecord<WidgetOutputs>(count, array, 1);
+        EXPECT_EQ(inlined, found);
     }
 }
 
@@ -57,6 +62,8 @@ TEST(ProcessRecord, WritableRecordsKeepTheirWritableType)
     vnx_StructOutput_s* slots[1] = {&widget.output};
     vnx_Widget_Output_s* found = vnx::processRecord(size_t{1}, slots, 0, vnx_Widget_dynamicDownCastOutput);
     ASSERT_EQ(found, &widget);
+    vnx_Widget_Output_s* inlined = vnx::processRecord<WidgetOutputs>(size_t{1}, slots, 0);
+    ASSERT_EQ(inlined, &widget);
 }
 
 TEST(DescribeInterface, SetsTheCountAndWritesIdsOnlyWhenTheyFit)
