@@ -26,7 +26,7 @@ using ButtonRecords = vnx::RecordFamilyOperations<vnx::ButtonActivityRecordFamil
 using FusionRecords = vnx::RecordFamilyOperations<vnx::SensorFusionRecordFamily>;
 using Sample6AGRecords = vnx::RecordFamilyOperations<vnx::DeviceSupport6AGRecordFamily>;
 
-// Input interfaces: the record types of each, in the order the caller passes them.
+// Input interfaces (their record types are listed in kInputInterfaces below).
 enum InputInterface_e
 {
     kDeviceSupport6 = 0,
@@ -39,15 +39,6 @@ enum InputInterface_e
 };
 constexpr uint8_t kDs = VNX_TYPE_DEVICE_SUPPORT;
 constexpr uint8_t kButtons = VNX_TYPE_BUTTON_ACTIVITY;
-constexpr uint8_t kInputTypes0[] = {kDs, kDs, kButtons};
-constexpr uint8_t kInputTypes1[] = {kDs, kDs, kDs, kButtons};
-constexpr uint8_t kInputTypes2[] = {VNX_TYPE_SENSOR_INTERPRETATION_9AXIS, kButtons};
-constexpr uint8_t kInputTypes3[] = {VNX_TYPE_SENSOR_FUSION, kButtons};
-constexpr uint8_t kInputTypes4[] = {kDs};
-constexpr uint8_t kInputTypes5[] = {VNX_TYPE_DEVICE_SUPPORT_6AG, kButtons};
-constexpr uint8_t kInputTypes6[] = {VNX_TYPE_DEVICE_SUPPORT_9AGM, kButtons};
-constexpr std::span<const uint8_t> kInputInterfaces[] = {
-    kInputTypes0, kInputTypes1, kInputTypes2, kInputTypes3, kInputTypes4, kInputTypes5, kInputTypes6};
 
 constexpr uint8_t kOutputTypes[] = {VNX_TYPE_SENSOR_FUSION, VNX_TYPE_ACTIVITY_CLASSIFICATION, kButtons};
 constexpr size_t kOutputSlots = std::size(kOutputTypes);
@@ -97,6 +88,40 @@ bool isFormatOf(uint8_t type, const vnx_StructFormat_s* record)
     }
 }
 
+/// One input interface: the record types, in the order the caller passes
+/// them, and the check of a sample's Outputs against them, unrolled for the
+/// types at compile time (it runs on every sample).
+struct InputInterface
+{
+    std::span<const uint8_t> types;
+    bool (*outputsMatch)(const vnx_StructOutput_s** inputs);
+};
+
+template <uint8_t... Types> struct InputTypes
+{
+    static constexpr uint8_t types[] = {Types...};
+    static bool outputsMatch(const vnx_StructOutput_s** inputs)
+    {
+        size_t i = 0;
+        return (isOutputOf(Types, inputs[i++]) && ...);
+    }
+};
+
+template <uint8_t... Types> constexpr InputInterface inputInterface()
+{
+    return {InputTypes<Types...>::types, &InputTypes<Types...>::outputsMatch};
+}
+
+constexpr InputInterface kInputInterfaces[] = {
+    inputInterface<kDs, kDs, kButtons>(),
+    inputInterface<kDs, kDs, kDs, kButtons>(),
+    inputInterface<VNX_TYPE_SENSOR_INTERPRETATION_9AXIS, kButtons>(),
+    inputInterface<VNX_TYPE_SENSOR_FUSION, kButtons>(),
+    inputInterface<kDs>(),
+    inputInterface<VNX_TYPE_DEVICE_SUPPORT_6AG, kButtons>(),
+    inputInterface<VNX_TYPE_DEVICE_SUPPORT_9AGM, kButtons>(),
+};
+
 /// Exactly the records of the interface, each present and of its type; the
 /// first record's Format too where someone reads it (the DeviceSupport
 /// Format carries the sample number, the nine-axis and fused Formats are
@@ -104,19 +129,14 @@ bool isFormatOf(uint8_t type, const vnx_StructFormat_s* record)
 bool inputsValid(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                  const vnx_StructFormat_s** inputFormats)
 {
-    const std::span<const uint8_t> types = kInputInterfaces[inputInterface];
-    if (inputs == nullptr || inputCount != types.size()) {
+    const InputInterface& expected = kInputInterfaces[inputInterface];
+    if (inputs == nullptr || inputCount != expected.types.size() || !expected.outputsMatch(inputs)) {
         return false;
-    }
-    for (size_t i = 0; i < types.size(); ++i) {
-        if (!isOutputOf(types[i], inputs[i])) {
-            return false;
-        }
     }
     if (inputInterface >= kSample6AG) {
         return true;
     }
-    return inputFormats != nullptr && isFormatOf(types[0], inputFormats[0]);
+    return inputFormats != nullptr && isFormatOf(expected.types[0], inputFormats[0]);
 }
 
 int compositeResult(int first, int second)
@@ -220,7 +240,7 @@ int SensorFusion::getInputInterface(int index, size_t capacity, uint8_t* typeIds
     if (index < 0 || index >= getInputInterfaceCount()) {
         return VNX_STATUS_INVALID_INTERFACE;
     }
-    return vnx::describeInterface(kInputInterfaces[index], capacity, typeIds, count);
+    return vnx::describeInterface(kInputInterfaces[index].types, capacity, typeIds, count);
 }
 
 int SensorFusion::getOutputInterfaceCount() const
