@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "buttonActivity/ButtonActivityRecords.h"
+#include "buttonActivity/ButtonActivityRecordFamily.h"
 #include "common/moduleType.h"
 #include "common/statusCode.h"
 #include "moduleFactory/interfaceDescription.h"
@@ -87,9 +87,9 @@ int ButtonActivity::process(int, size_t inputCount, const vnx_StructOutput_s** i
                             const vnx_StructFormat_s**, int, size_t outputCount, vnx_StructOutput_s** outputs,
                             vnx_StructFormat_s**)
 {
-    const auto* input =
-        vnx::processRecord(inputCount, inputs, 0, vnx_ButtonActivity_dynamicDownCastConstOutput);
-    auto* output = vnx::processRecord(outputCount, outputs, 0, vnx_ButtonActivity_dynamicDownCastOutput);
+    using Own = vnx::RecordFamilyOperations<vnx::ButtonActivityRecordFamily>; // cast inline
+    const auto* input = vnx::processRecord<Own::Output>(inputCount, inputs, 0);
+    auto* output = vnx::processRecord<Own::Output>(outputCount, outputs, 0);
     if (input == nullptr || output == nullptr) {
         return VNX_STATUS_INVALID_PARAMETER;
     }

@@ -6,7 +6,7 @@
 #include "deviceMotion/DeviceMotionFloatRecords.h"
 #include "moduleFactory/interfaceDescription.h"
 #include "moduleFactory/processArguments.h"
-#include "sensorFusionModule/SensorFusionRecords.h"
+#include "sensorFusionModule/SensorFusionRecordFamily.h"
 
 namespace {
 
@@ -155,10 +155,9 @@ int DeviceMotionFloat::process(int inputInterface, size_t inputCount, const vnx_
     if (fused < 0) {
         return VNX_STATUS_INVALID_PARAMETER;
     }
-    const auto* motion =
-        vnx::processRecord(inputCount, inputs, fused, vnx_SensorFusion_dynamicDownCastConstOutput);
-    const auto* format =
-        vnx::processRecord(inputCount, inputFormats, fused, vnx_SensorFusion_dynamicDownCastConstFormat);
+    using Fusion = vnx::RecordFamilyOperations<vnx::SensorFusionRecordFamily>; // cast inline
+    const auto* motion = vnx::processRecord<Fusion::Output>(inputCount, inputs, fused);
+    const auto* format = vnx::processRecord<Fusion::Format>(inputCount, inputFormats, fused);
     if (motion == nullptr || format == nullptr) {
         return VNX_STATUS_INVALID_PARAMETER;
     }

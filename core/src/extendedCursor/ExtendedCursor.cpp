@@ -2,16 +2,18 @@
 
 #include <cstring>
 
-#include "buttonActivity/ButtonActivityRecords.h"
+#include "buttonActivity/ButtonActivityRecordFamily.h"
 #include "common/NodeManager.h"
 #include "common/moduleType.h"
 #include "common/statusCode.h"
 #include "common/timeSource.h"
+#include "extendedCursor/ExtendedCursorRecordFamily.h"
 #include "moduleFactory/interfaceDescription.h"
 #include "moduleFactory/processArguments.h"
 #include "numerics/fixedPoint.h"
 #include "numerics/saturatingCast.h"
-#include "shakeDetector/ShakeDetectorRecords.h"
+#include "sensorFusionModule/SensorFusionRecordFamily.h"
+#include "shakeDetector/ShakeDetectorRecordFamily.h"
 #include "standardCursor/StandardCursor.h"
 #include "standardCursor/cursorInput.h"
 
@@ -348,18 +350,22 @@ int ExtendedCursor::process(int, size_t inputCount, const vnx_StructOutput_s** i
                             const vnx_StructFormat_s** inputFormats, int, size_t outputCount,
                             vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats)
 {
-    const auto* motion = processRecord(inputCount, inputs, 0, vnx_SensorFusion_dynamicDownCastConstOutput);
-    const auto* motionFormat =
-        processRecord(inputCount, inputFormats, 0, vnx_SensorFusion_dynamicDownCastConstFormat);
-    const auto* buttons = processRecord(inputCount, inputs, 1, vnx_ButtonActivity_dynamicDownCastConstOutput);
-    const auto* shakeOut = processRecord(inputCount, inputs, 2, vnx_ShakeDetector_dynamicDownCastConstOutput);
-    auto* out = processRecord(outputCount, outputs, 0, vnx_ExtendedCursor_dynamicDownCastOutput);
+    // The records of every sample, cast inline.
+    using Fusion = RecordFamilyOperations<SensorFusionRecordFamily>;
+    using Buttons = RecordFamilyOperations<ButtonActivityRecordFamily>;
+    using Shake = RecordFamilyOperations<ShakeDetectorRecords>;
+    using Own = RecordFamilyOperations<ExtendedCursorRecords>;
+    const auto* motion = processRecord<Fusion::Output>(inputCount, inputs, 0);
+    const auto* motionFormat = processRecord<Fusion::Format>(inputCount, inputFormats, 0);
+    const auto* buttons = processRecord<Buttons::Output>(inputCount, inputs, 1);
+    const auto* shakeOut = processRecord<Shake::Output>(inputCount, inputs, 2);
+    auto* out = processRecord<Own::Output>(outputCount, outputs, 0);
     if (motion == nullptr || motionFormat == nullptr || buttons == nullptr || shakeOut == nullptr ||
         out == nullptr)
         return VNX_STATUS_INVALID_PARAMETER;
     vnx_ExtendedCursor_Format_s* outFormat = nullptr;
     if (outputFormats != nullptr && outputFormats[0] != nullptr) {
-        outFormat = vnx_ExtendedCursor_dynamicDownCastFormat(outputFormats[0]);
+        outFormat = Own::Format::dynamicCast(outputFormats[0]);
         if (outFormat == nullptr)
             return VNX_STATUS_INVALID_PARAMETER;
     }

@@ -7,7 +7,8 @@
 #include "common/valueEncoding.h"
 #include "moduleFactory/interfaceDescription.h"
 #include "moduleFactory/processArguments.h"
-#include "sensorFusionModule/SensorFusionRecords.h"
+#include "sensorFusionModule/SensorFusionRecordFamily.h"
+#include "shakeDetector/ShakeDetectorRecordFamily.h"
 
 namespace vnx {
 
@@ -165,10 +166,12 @@ int ShakeDetector::process(int inputInterface, size_t inputCount, const vnx_Stru
 {
     if (inputInterface != 0 || outputInterface != 0 || inputCount != 1 || outputCount != 1)
         return VNX_STATUS_INVALID_PARAMETER;
-    const auto* motion = processRecord(inputCount, inputs, 0, vnx_SensorFusion_dynamicDownCastConstOutput);
-    const auto* format =
-        processRecord(inputCount, inputFormats, 0, vnx_SensorFusion_dynamicDownCastConstFormat);
-    auto* out = processRecord(outputCount, outputs, 0, vnx_ShakeDetector_dynamicDownCastOutput);
+    // The records of every sample, cast inline.
+    using Fusion = RecordFamilyOperations<SensorFusionRecordFamily>;
+    using Own = RecordFamilyOperations<ShakeDetectorRecords>;
+    const auto* motion = processRecord<Fusion::Output>(inputCount, inputs, 0);
+    const auto* format = processRecord<Fusion::Format>(inputCount, inputFormats, 0);
+    auto* out = processRecord<Own::Output>(outputCount, outputs, 0);
     if (motion == nullptr || format == nullptr || out == nullptr)
         return VNX_STATUS_INVALID_PARAMETER;
 
