@@ -70,8 +70,15 @@ struct RecordShape
 };
 
 /// Writes size, type, kind, version and instance id 0; the padding bytes are
-/// left as they were.
-void initRecordHeader(vnx_Struct_s& header, const RecordShape& shape) noexcept;
+/// left as they were. Inline: records are initialised on per-sample paths.
+inline void initRecordHeader(vnx_Struct_s& header, const RecordShape& shape) noexcept
+{
+    header.size = shape.size;
+    header.type = shape.type;
+    header.kind = shape.kind;
+    header.version = shape.version;
+    header.instanceId = 0;
+}
 
 /// The generic record type of each kind value (1 Config ... 5 Output).
 template <uint8_t KindValue>
