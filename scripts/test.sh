@@ -25,6 +25,7 @@ stage_end
 
 stage_begin "Release tests"
 "${with_display[@]}" ctest --test-dir build/release --output-on-failure -j "$jobs"
+bash scripts/skip-reasons.sh build/release
 stage_end
 
 stage_begin "Debian package"
@@ -48,6 +49,7 @@ stage_begin "Sanitizer tests (ASan+UBSan)"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   "${with_display[@]}" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -E install_consumer
+bash scripts/skip-reasons.sh build/sanitize
 stage_end
 
 stage_begin "Threads test under ThreadSanitizer"
