@@ -50,7 +50,7 @@ Fp32 largestRange(const AccelPlanarCalibration::AccStats& s)
 
 } // namespace
 
-AccelPlanarCalibration::AccelPlanarCalibration() : accStats_(kBlock, 3), yawStats_(kBlock, 1)
+AccelPlanarCalibration::AccelPlanarCalibration() : accStats_(kBlock), yawStats_(kBlock)
 {
     for (WindowRecord& r : records_)
         r = {0u, Quaternion::identity(), Vector3::zeros(), Fp32(0.0f)};

@@ -21,7 +21,7 @@
 #include "calibration/dcdData.h"
 #include "log/DefaultLogger.h"
 #include "numerics/qdVectorFixed.h"
-#include "statistics/RunningStats.h"
+#include "statistics/RunningMeanRange.h"
 
 namespace vnx {
 
@@ -30,8 +30,9 @@ class AccelPlanarCalibration
     VNX_LOG_DEFAULT(AccelPlanarCalibration);
 
   public:
-    using AccStats = RunningStats<Fp32, 3, 9>;
-    using YawStats = RunningStats<Fp32, 1, 9>;
+    /// A window's mean and spread; its variance is never read.
+    using AccStats = RunningMeanRange<Fp32, 3, 9>;
+    using YawStats = RunningMeanRange<Fp32, 1, 9>;
     using Vector2 = qdVectorFixed::vector<Fp32, 2>;
 
     /// Quiet windows kept for pairing.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "statistics/RunningMean.h"
+#include "statistics/RunningMeanRange.h"
 #include "statistics/RunningMeanStd.h"
 
 namespace vnx {
@@ -112,27 +113,55 @@ TEST(RunningStats, LongWindowOfSmallDeviationsKeepsItsVariance)
     EXPECT_NEAR(s.variance(0).value(), 1e-6, 1e-9); // a float sum ends 2 % low
 }
 
-// The three templates share one update: on the same data they agree exactly.
+// The templates share one update: on the same data they agree exactly.
 TEST(RunningStats, MeanStdAndMeanTemplatesAgreeWithTheFullStatistics)
 {
     RunningStats<Fp, 3, 10> full("vnx_core_test");
     RunningMeanStd<Fp, 3, 10> meanStd("vnx_core_test");
     RunningMean<Fp, 3> mean("vnx_core_test");
+    RunningMeanRange<Fp, 3, 10> meanRange("vnx_core_test");
     const std::vector<Vec3> samples = {v3(0.1f, 9.8f, -3.0f), v3(0.2f, 9.7f, -3.1f), v3(-0.4f, 9.9f, -2.7f),
                                        v3(0.05f, 9.81f, -3.3f), v3(0.3f, 9.6f, -2.9f)};
     for (const Vec3& x : samples) {
         full.addSample(x);
         meanStd.addSample(x);
         mean.addSample(x);
+        meanRange.addSample(x);
     }
     EXPECT_EQ(meanStd.count, 5u);
     EXPECT_EQ(mean.count, 5u);
+    EXPECT_EQ(meanRange.count, 5u);
     EXPECT_EQ(meanStd.mean, full.mean);
     EXPECT_EQ(mean.mean, full.mean);
+    EXPECT_EQ(meanRange.mean, full.mean);
+    EXPECT_EQ(meanRange.min, full.min);
+    EXPECT_EQ(meanRange.max, full.max);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(meanStd.M2[i], full.M2[i]);
         EXPECT_EQ(meanStd.variance(i), full.variance(i));
+        EXPECT_EQ(meanRange.range(i), full.range(i));
     }
+}
+
+TEST(RunningStats, MeanRangeWindowsAfterAResetAgreeWithTheFullStatistics)
+{
+    RunningStats<Fp, 3, 9> full("vnx_core_test");
+    RunningMeanRange<Fp, 3, 9> meanRange("vnx_core_test");
+    for (float x : {3.0f, -1.0f, 8.0f})
+        meanRange.addSample(v3(x, x, x));
+    meanRange.reset();
+    EXPECT_EQ(meanRange.count, 0u);
+    // The first sample after the reset replaces the extremes of the old
+    // window, however far outside the new one they lie.
+    for (float x : {0.25f, 0.5f, -0.125f, 0.375f}) {
+        full.addSample(v3(x, 2.0f * x, -x));
+        meanRange.addSample(v3(x, 2.0f * x, -x));
+        EXPECT_EQ(meanRange.count, full.count);
+        EXPECT_EQ(meanRange.mean, full.mean);
+        EXPECT_EQ(meanRange.min, full.min);
+        EXPECT_EQ(meanRange.max, full.max);
+    }
+    EXPECT_EQ(meanRange.range(0).value(), 0.625f);
 }
 
 TEST(RunningStats, RestartMakesOneSampleWindows)
