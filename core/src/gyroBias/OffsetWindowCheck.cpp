@@ -65,6 +65,23 @@ bool angleExceeds(double y, double x, double limit)
     return std::atan2(y, x) > limit;
 }
 
+/// A 128-bit total as a double, rounded once as its direct conversion
+/// rounds it. A window's total nearly always fits 64 bits, whose conversion
+/// is a few instructions instead of a library call.
+double toDouble(unsigned __int128 total)
+{
+    if ((total >> 64) == 0)
+        return static_cast<double>(static_cast<std::uint64_t>(total));
+    return static_cast<double>(total);
+}
+
+/// The larger of a and b as std::fmax answers it (a NaN loses), inline:
+/// for the non-negative operands here no signed zero can tell the forms apart.
+double largerOf(double a, double b)
+{
+    return a < b || std::isnan(a) ? b : a;
+}
+
 /// A window total in kFixedUnit as m/s^2.
 double fromFixed(std::uint64_t total)
 {
@@ -145,7 +162,7 @@ void OffsetWindowCheck::evaluate()
         older[i] = fromFixed(olderEnd.sum[i] - before.sum[i]);
         newer[i] = fromFixed(last.sum[i] - newerStart.sum[i]);
     }
-    const double diffSq = static_cast<double>(last.diffSq - ring_[oldest].diffSq) * kFixedUnitSq;
+    const double diffSq = toDouble(last.diffSq - ring_[oldest].diffSq) * kFixedUnitSq;
     judge(older, newer, diffSq, n);
 }
 
@@ -204,7 +221,7 @@ void OffsetWindowCheck::judge(const double older[3], const double newer[3], doub
     // less than it raises the spread.
     const double declared = static_cast<double>(accNoise_.value());
     const double measuredSq = diffSq / (2.0 * 3.0 * static_cast<double>(n - 1));
-    const double noise = std::sqrt(std::fmax(declared * declared, measuredSq));
+    const double noise = std::sqrt(largerOf(declared * declared, measuredSq));
     // Each half mean carries noise / sqrt(half) per axis; their difference
     // across the direction of gravity, as an angle:
     const double angleNoise = noise * std::sqrt(2.0 / half) / meanNorm;
