@@ -1,6 +1,7 @@
 #include "sensorFusionMobile/mobileAccuracy.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -15,18 +16,29 @@ constexpr unsigned kBinUpperDeg[] = {8, 16, 30, 45, 60, 90};
 constexpr std::uint8_t kAccuracyCeil[] = {3, 3, 2, 2, 1, 1, 0};
 constexpr std::uint8_t kAccuracyFloor[] = {3, 2, 2, 1, 1, 0, 0};
 
+// The bin of each whole degree 0..255, looked up instead of searched.
+constexpr std::array<std::uint8_t, 256> kBinOfWholeDeg = [] {
+    std::array<std::uint8_t, 256> bins{};
+    for (unsigned a = 0; a < bins.size(); ++a) {
+        std::uint8_t bin = 0;
+        while (bin < std::size(kBinUpperDeg) && a >= kBinUpperDeg[bin])
+            ++bin;
+        bins[a] = bin;
+    }
+    return bins;
+}();
+
 unsigned binOf(float angleDeg)
 {
     // Whole degrees; the angles are 0..180, anything beyond is simply large.
-    // An unknown (NaN) angle counts as the largest.
-    const float whole = std::floor(angleDeg);
+    // An unknown (NaN) angle counts as the largest. Above 0 the truncation is
+    // the floor; at or below 0 the floor is clamped to 0.
     unsigned a = 255u;
-    if (!std::isnan(whole))
-        a = whole <= 0.0f ? 0u : (whole >= 255.0f ? 255u : static_cast<unsigned>(whole));
-    unsigned bin = 0;
-    while (bin < std::size(kBinUpperDeg) && a >= kBinUpperDeg[bin])
-        ++bin;
-    return bin;
+    if (angleDeg > 0.0f)
+        a = angleDeg >= 255.0f ? 255u : static_cast<unsigned>(angleDeg);
+    else if (!std::isnan(angleDeg))
+        a = 0u;
+    return kBinOfWholeDeg[a];
 }
 
 } // namespace
@@ -39,10 +51,11 @@ std::uint8_t get2BitAccuracyWithHysteresis(float angleDeg, std::uint8_t previous
 
 std::uint8_t get2BitZroAccuracy(float x)
 {
-    const float whole = std::floor(x);
-    if (!(whole > 0.0f))
+    // floor(x) > 0 is x >= 1 (false for NaN), and from 1 on the truncation
+    // is the floor.
+    if (!(x >= 1.0f))
         return 0;
-    return whole >= 3.0f ? 3 : static_cast<std::uint8_t>(whole);
+    return x >= 3.0f ? 3 : static_cast<std::uint8_t>(x);
 }
 
 void updateAccuracy(vnx_Mobile_Output_s& out, std::uint32_t bit, std::uint8_t accuracy)

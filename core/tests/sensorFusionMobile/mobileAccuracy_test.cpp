@@ -39,10 +39,35 @@ TEST(MobileAccuracy, FixedLevelsWhateverThePrevious)
     }
 }
 
+TEST(MobileAccuracy, EveryAngleTakesTheLevelsOfItsWholeDegree)
+{
+    // The levels follow floor(angle), clamped to 0..255: fractions, signs,
+    // the ends of the range and the infinities.
+    const auto byWholeDegree = [](float angle, std::uint8_t previous) {
+        const float whole = std::floor(angle);
+        const float clamped = std::isnan(whole) ? 255.0f : std::fmin(std::fmax(whole, 0.0f), 255.0f);
+        return get2BitAccuracyWithHysteresis(clamped, previous);
+    };
+    const float edges[] = {-INFINITY, -1e30f, -1.5f,  -0.5f,  -0.0f,  0.0f,    1e-30f,  0.999f, 7.999f,
+                           8.0f,      15.99f, 16.0f,  29.99f, 30.0f,  44.999f, 45.0f,   59.99f, 60.0f,
+                           89.99f,    90.0f,  254.9f, 255.0f, 255.5f, 1e30f,   INFINITY};
+    for (std::uint8_t previous = 0; previous < 4; ++previous) {
+        for (float angle : edges) {
+            SCOPED_TRACE(angle);
+            EXPECT_EQ(get2BitAccuracyWithHysteresis(angle, previous), byWholeDegree(angle, previous));
+        }
+        for (float angle = -3.0f; angle < 260.0f; angle += 0.25f) {
+            SCOPED_TRACE(angle);
+            EXPECT_EQ(get2BitAccuracyWithHysteresis(angle, previous), byWholeDegree(angle, previous));
+        }
+    }
+}
+
 TEST(MobileAccuracy, ZroAccuracyIsTheWholeWeightClamped)
 {
-    const std::pair<float, int> cases[] = {{-1.0f, 0}, {0.0f, 0}, {0.99f, 0}, {1.0f, 1},
-                                           {2.5f, 2},  {3.5f, 3}, {4.0f, 3},  {std::nanf(""), 0}};
+    const std::pair<float, int> cases[] = {
+        {-INFINITY, 0}, {-1.0f, 0},  {-0.5f, 0}, {0.0f, 0}, {0.99f, 0}, {1.0f, 1},     {1.99f, 1},
+        {2.5f, 2},      {2.999f, 2}, {3.0f, 3},  {3.5f, 3}, {4.0f, 3},  {INFINITY, 3}, {std::nanf(""), 0}};
     for (const auto& [x, expected] : cases) {
         SCOPED_TRACE(x);
         EXPECT_EQ(get2BitZroAccuracy(x), expected);
