@@ -189,6 +189,16 @@ class SensorFusionMobile
     void runGameRotationVector(std::uint32_t intervalUs);
     // One step; inlined into process and drain, so a drained step costs no call.
     [[gnu::always_inline]] inline int step(vnx_Mobile_Output_s& out);
+    /// The header every step starts the output record with.
+    static void startStep(vnx_Mobile_Output_s& out);
+    /// Whether the decimated gyroscope stages run in this pass.
+    bool stageDue() const;
+    /// Runs the first stage from stage_ on whose condition holds and returns
+    /// true; when none is left, writes the decimated outputs if due and
+    /// returns false.
+    bool runStage(vnx_Mobile_Output_s& out, bool due);
+    /// The steps from stage_ to the end of the pass in one call, for drain.
+    int finishPass(vnx_Mobile_Output_s& out);
     int finishStep(vnx_Mobile_Output_s& out);
     int runBackground();
 

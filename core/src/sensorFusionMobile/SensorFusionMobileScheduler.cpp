@@ -34,12 +34,22 @@ enum Stage_e : std::uint8_t
 
 } // namespace
 
-int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
+void SensorFusionMobile::startStep(vnx_Mobile_Output_s& out)
 {
     out.validBits = 0;
     out.stabilityFlags = 0;
     out.accuracyLow = 0xFFFFFFFFu;
     out.accuracyHigh = 0xFFFFFFFFu;
+}
+
+bool SensorFusionMobile::stageDue() const
+{
+    return (newData_ & kNewGyroscope) != 0 && decimationCounter_ >= decimation_;
+}
+
+int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
+{
+    startStep(out);
 
     const bool sfStale =
         enabled(VNX_MOBILE_BIT_ROTATION_VECTOR) && gyroTimeUs_ - lastRunSfUs_ > kStaleFusionUs;
@@ -68,8 +78,13 @@ int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
         stage_ = kPreAccelerometer;
         return runBackground();
     }
-    const bool due = (newData_ & kNewGyroscope) != 0 && decimationCounter_ >= decimation_;
+    if (runStage(out, stageDue()))
+        return VNX_STATUS_SUCCESS;
+    return finishStep(out);
+}
 
+bool SensorFusionMobile::runStage(vnx_Mobile_Output_s& out, bool due)
+{
     // Each stage that runs stores the next one and ends the call; a stage
     // whose condition fails falls through to the next.
     switch (stage_) {
@@ -77,35 +92,35 @@ int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
         if (due) {
             processDecimatedGyroPreAcc();
             stage_ = kAccelerometer;
-            return VNX_STATUS_SUCCESS;
+            return true;
         }
         [[fallthrough]];
     case kAccelerometer:
         if ((newData_ & kNewAccelerometer) != 0) {
             processAccel();
             stage_ = kPreMagnetometer;
-            return VNX_STATUS_SUCCESS;
+            return true;
         }
         [[fallthrough]];
     case kPreMagnetometer:
         if (due) {
             processDecimatedGyroPreMag();
             stage_ = kMagnetometer;
-            return VNX_STATUS_SUCCESS;
+            return true;
         }
         [[fallthrough]];
     case kMagnetometer:
         if ((newData_ & kNewMagnetometer) != 0) {
             processMag();
             stage_ = kDecimatedGyroscope;
-            return VNX_STATUS_SUCCESS;
+            return true;
         }
         [[fallthrough]];
     case kDecimatedGyroscope:
         if (due) {
             processDecimatedGyro();
             stage_ = kRotationVector;
-            return VNX_STATUS_SUCCESS;
+            return true;
         }
         [[fallthrough]];
     case kRotationVector:
@@ -115,7 +130,7 @@ int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
             runRotationVector(gyroTimeUs_ - lastRunSfUs_);
             lastRunSfUs_ = gyroTimeUs_;
             stage_ = kGameRotationVector;
-            return VNX_STATUS_SUCCESS;
+            return true;
         }
         [[fallthrough]];
     case kGameRotationVector:
@@ -125,7 +140,7 @@ int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
             runGameRotationVector(gyroTimeUs_ - lastRunSf6AGUs_);
             lastRunSf6AGUs_ = gyroTimeUs_;
             stage_ = kDecimatedOutputs;
-            return VNX_STATUS_SUCCESS;
+            return true;
         }
         [[fallthrough]];
     case kDecimatedOutputs:
@@ -137,7 +152,7 @@ int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
     default:
         break;
     }
-    return finishStep(out);
+    return false;
 }
 
 int SensorFusionMobile::process(vnx_Mobile_Output_s* out, std::uint8_t* flag)
@@ -151,14 +166,30 @@ int SensorFusionMobile::process(vnx_Mobile_Output_s* out, std::uint8_t* flag)
 
 int SensorFusionMobile::drain(vnx_Mobile_Output_s& out, std::uint32_t& validBits, bool& stationary)
 {
-    // A sample takes about ten steps: run here, they cost no call each.
     int result;
     do {
-        result = step(out);
+        result = pendingFusionTicks_ == 0 && pendingGyroOutputs_ == 0 && stage_ != kOutputsWritten
+                     ? finishPass(out)
+                     : step(out);
         validBits |= out.validBits;
         stationary = stationary || (out.stabilityFlags & VNX_MOBILE_STABILITY_STATIONARY) != 0;
     } while (result == VNX_STATUS_SUCCESS);
     return result;
+}
+
+int SensorFusionMobile::finishPass(vnx_Mobile_Output_s& out)
+{
+    // With no fusion or gyroscope output waiting, the steps up to the end of
+    // the pass run the remaining stages one per step: the stages touch
+    // neither the output record nor what decides which of them are due, so
+    // each of those steps adds nothing to the drained result but a fresh
+    // header. Here they run in one go, with the header written once.
+    startStep(out);
+    out.timeUs = lastReportUs_;
+    const bool due = stageDue();
+    while (runStage(out, due)) {
+    }
+    return finishStep(out);
 }
 
 int SensorFusionMobile::finishStep(vnx_Mobile_Output_s& out)

@@ -245,7 +245,9 @@ TEST_F(MobileEngine, DrainGivesWhatProcessStepByStepGives)
 {
     // A second engine like the first; the first is drained with process
     // until it reports nothing left, the second with drain. Still long
-    // enough to be flagged stationary, then turning, then still again.
+    // enough to be flagged stationary, then turning, then still again; on
+    // the way fusion ticks go missing or come in pairs, the accelerometer
+    // skips samples and all sensors pause.
     SensorFusionMobile* drained = pool.create();
     vnx_Mobile_Configuration_s config;
     SensorFusionMobile::getDefaults(&config);
@@ -256,6 +258,7 @@ TEST_F(MobileEngine, DrainGivesWhatProcessStepByStepGives)
                                  {VNX_MOBILE_CALIBRATED_ROTATION_RATE, 8000},
                                  {VNX_MOBILE_GRAVITY, 8000},
                                  {VNX_MOBILE_ROTATION_VECTOR, 8000},
+                                 {VNX_MOBILE_GAME_ROTATION_VECTOR, 8000},
                                  {VNX_MOBILE_STABILITY, 8000}});
     enable(wanted);
     drained->enableOutputPeriodsAndDeriveInputPeriods(wanted, &sensors);
@@ -267,13 +270,17 @@ TEST_F(MobileEngine, DrainGivesWhatProcessStepByStepGives)
     std::uint32_t t = 0;
     for (int i = 0; i < 600; ++i) {
         SCOPED_TRACE(i);
-        t += 8000;
+        t += i == 450 ? 300000 : 8000;
         const std::int16_t rate = i >= 300 && i < 400 ? 800 : 0;
+        const bool accReported = i % 13 != 7;
+        const int ticks = i % 7 == 3 ? 0 : (i % 11 == 5 ? 2 : 1);
         for (SensorFusionMobile* e : {engine, drained}) {
-            e->reportAcc(t, 0, 0, -16384);
+            if (accReported)
+                e->reportAcc(t, 0, 0, -16384);
             e->reportMag(t, 0, 0, 0);
             e->reportGyro(t, 0, rate, 0, 0);
-            e->reportFusionTick(t);
+            for (int k = 0; k < ticks; ++k)
+                e->reportFusionTick(t);
         }
         std::uint32_t steppedBits = 0;
         bool steppedStationary = false;
