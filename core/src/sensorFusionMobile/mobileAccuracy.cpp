@@ -58,10 +58,4 @@ std::uint8_t get2BitZroAccuracy(float x)
     return x >= 3.0f ? 3 : static_cast<std::uint8_t>(x);
 }
 
-void updateAccuracy(vnx_Mobile_Output_s& out, std::uint32_t bit, std::uint8_t accuracy)
-{
-    out.accuracyLow = (accuracy & 1u) != 0 ? (out.accuracyLow | bit) : (out.accuracyLow & ~bit);
-    out.accuracyHigh = (accuracy & 2u) != 0 ? (out.accuracyHigh | bit) : (out.accuracyHigh & ~bit);
-}
-
 } // namespace vnx::mobile

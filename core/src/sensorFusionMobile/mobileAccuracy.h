@@ -17,7 +17,12 @@ std::uint8_t get2BitAccuracyWithHysteresis(float angleDeg, std::uint8_t previous
 /// floor(x) clamped to 0..3 (the zero-rate estimate weight, 0 to 4).
 std::uint8_t get2BitZroAccuracy(float x);
 
-/// Sets the two accuracy bits of the output with valid bit `bit`.
-void updateAccuracy(vnx_Mobile_Output_s& out, std::uint32_t bit, std::uint8_t accuracy);
+/// Sets the two accuracy bits of the output with valid bit `bit`. Inline:
+/// a few per output record.
+inline void updateAccuracy(vnx_Mobile_Output_s& out, std::uint32_t bit, std::uint8_t accuracy)
+{
+    out.accuracyLow = (accuracy & 1u) != 0 ? (out.accuracyLow | bit) : (out.accuracyLow & ~bit);
+    out.accuracyHigh = (accuracy & 2u) != 0 ? (out.accuracyHigh | bit) : (out.accuracyHigh & ~bit);
+}
 
 } // namespace vnx::mobile

@@ -11,11 +11,31 @@
 namespace vnx::mobile {
 
 /// v carried by the inverse of R (w, x, y, z): 2 (r.v) r + 2 w (w v - r x v) - v.
-/// R with w exactly 1 leaves v as it is.
-qdVectorFixed::Vector3 unrotate(const qdVectorFixed::Quaternion& r, const qdVectorFixed::Vector3& v);
+qdVectorFixed::Vector3 unrotateGeneral(const qdVectorFixed::Quaternion& r, const qdVectorFixed::Vector3& v);
+
+/// An identity reorientation costs nothing per output.
+inline bool isIdentity(const qdVectorFixed::Quaternion& r)
+{
+    return r.w() == Fp32(1.0f);
+}
+
+/// v carried by the inverse of R; R with w exactly 1 leaves v as it is.
+/// Inline, as the engine writes several vectors per sample, nearly always
+/// through the identity.
+inline qdVectorFixed::Vector3 unrotate(const qdVectorFixed::Quaternion& r, const qdVectorFixed::Vector3& v)
+{
+    return isIdentity(r) ? v : unrotateGeneral(r, v);
+}
 
 /// Writes v in the output frame into out[0..2].
-void writeVector(const qdVectorFixed::Quaternion& r, const qdVectorFixed::Vector3& v, float* out);
+inline void writeVector(const qdVectorFixed::Quaternion& r, const qdVectorFixed::Vector3& v, float* out)
+{
+    const qdVectorFixed::Vector3 u = unrotate(r, v);
+    out[0] = u[1].value();
+    out[1] = u[0].value();
+    out[2] = -u[2].value();
+}
+
 /// Writes q (w, x, y, z) in the output frame as x, y, z, w into out[0..3].
 void writeQuaternion(const qdVectorFixed::Quaternion& r, const qdVectorFixed::Quaternion& q, float* out);
 
