@@ -39,12 +39,12 @@ template <typename T, int N, int K> class RunningStats
     /// x: at least `channels` values.
     void addSample(const T* x)
     {
-        const bool first = count == 0;
-        statistics::addToMeanAndM2(count, mean.data(), M2, x, channels);
-        if (first)
-            statistics::startMinMax(min.data(), max.data(), x, channels);
+        // All channels in use, the usual case, is a count the compiler knows:
+        // it unrolls the per-channel updates.
+        if (channels == static_cast<std::uint32_t>(N))
+            addSampleTo(x, N);
         else
-            statistics::updateMinMax(min.data(), max.data(), x, channels);
+            addSampleTo(x, channels);
     }
 
     /// Makes x the only sample of a new window (count 1).
@@ -77,6 +77,16 @@ template <typename T, int N, int K> class RunningStats
     qdVectorFixed::vector<T, N> max{};
 
   private:
+    [[gnu::always_inline]] void addSampleTo(const T* x, std::uint32_t used)
+    {
+        const bool first = count == 0;
+        statistics::addToMeanAndM2(count, mean.data(), M2, x, used);
+        if (first)
+            statistics::startMinMax(min.data(), max.data(), x, used);
+        else
+            statistics::updateMinMax(min.data(), max.data(), x, used);
+    }
+
     template <typename Value> static T largestOf(std::uint32_t first, std::uint32_t count, const Value& value)
     {
         T m = value(first);
