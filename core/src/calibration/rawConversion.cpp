@@ -23,14 +23,6 @@ Vector3 saturated(Vector3 v)
 
 } // namespace
 
-bool isRawAtRangeEnd(const RawTriple& raw)
-{
-    for (std::int16_t v : raw)
-        if (v == INT16_MAX || v == INT16_MIN)
-            return true;
-    return false;
-}
-
 Vector3 accFromRaw(const FixedPointCal::Output& cal, const RawTriple& raw)
 {
     Vector3 b;

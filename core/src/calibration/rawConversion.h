@@ -16,8 +16,16 @@ namespace vnx {
 using RawTriple = std::array<std::int16_t, 3>;
 
 /// A count at either end of the 16-bit range (32767 or -32768) may have been
-/// clipped by the sensor.
-bool isRawAtRangeEnd(const RawTriple& raw);
+/// clipped by the sensor. Inline and without branches: every sample asks it
+/// of each sensor. As 16-bit patterns the two ends are 0x7FFF and 0x8000,
+/// the only patterns that lie at most 1 above 0x7FFF.
+inline bool isRawAtRangeEnd(const RawTriple& raw)
+{
+    const auto atEnd = [](std::int16_t v) {
+        return static_cast<std::uint16_t>(static_cast<std::uint16_t>(v) - 0x7FFFu) <= 1u;
+    };
+    return atEnd(raw[0]) | atEnd(raw[1]) | atEnd(raw[2]);
+}
 
 /// m/s^2: the counts in full-scale units (x 2^-15), the offset and, when the
 /// SCD has them, the second- and third-order terms, then the accelerometer

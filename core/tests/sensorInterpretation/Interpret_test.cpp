@@ -174,6 +174,30 @@ TEST_F(InterpretTest, MagnetometerAtRangeEndIsUnknownOnEveryAxis)
     }
 }
 
+TEST_F(InterpretTest, OnlyTheTwoEndsOfTheCountRangeFlagASensor)
+{
+    const auto cal = ScdBuilder().variant(24601).magMatrix(I).calibration();
+    const struct
+    {
+        std::int16_t count;
+        bool atEnd;
+    } cases[] = {{32767, true}, {-32768, true}, {32766, false}, {-32767, false},
+                 {0, false},    {1, false},     {-1, false},    {256, false}};
+    for (const auto& c : cases) {
+        for (int axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(testing::Message() << c.count << " on axis " << axis);
+            RawTriple raw{3, -3, 0};
+            raw[axis] = c.count;
+            uint8_t flags = 0;
+            interpret.magInterpret(cal, raw, out, flags);
+            EXPECT_EQ(flags, c.atEnd ? Interpret::kFlagMagUnusable : 0);
+            flags = 0;
+            interpret.accInterpret(cal, raw, out, flags);
+            EXPECT_EQ(flags, c.atEnd ? Interpret::kFlagAccSaturated : 0);
+        }
+    }
+}
+
 TEST_F(InterpretTest, MagnetometerAppliesOffsetThenMatrix)
 {
     Matrix3 m = Matrix3::zeros();
