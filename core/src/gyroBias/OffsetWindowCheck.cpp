@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gyroBias/windowRounding.h"
+#include "numerics/wideToDouble.h"
 
 namespace vnx {
 
@@ -63,16 +64,6 @@ bool angleExceeds(double y, double x, double limit)
         }
     }
     return std::atan2(y, x) > limit;
-}
-
-/// A 128-bit total as a double, rounded once as its direct conversion
-/// rounds it. A window's total nearly always fits 64 bits, whose conversion
-/// is a few instructions instead of a library call.
-double toDouble(unsigned __int128 total)
-{
-    if ((total >> 64) == 0)
-        return static_cast<double>(static_cast<std::uint64_t>(total));
-    return static_cast<double>(total);
 }
 
 /// The larger of a and b as std::fmax answers it (a NaN loses), inline:
@@ -162,7 +153,7 @@ void OffsetWindowCheck::evaluate()
         older[i] = fromFixed(olderEnd.sum[i] - before.sum[i]);
         newer[i] = fromFixed(last.sum[i] - newerStart.sum[i]);
     }
-    const double diffSq = toDouble(last.diffSq - ring_[oldest].diffSq) * kFixedUnitSq;
+    const double diffSq = wideToDouble(last.diffSq - ring_[oldest].diffSq) * kFixedUnitSq;
     judge(older, newer, diffSq, n);
 }
 
