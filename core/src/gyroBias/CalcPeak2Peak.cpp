@@ -159,9 +159,16 @@ void CalcPeak2Peak::join(std::uint32_t newest, float* lo, float* hi)
 
 void CalcPeak2Peak::process(const Fp32* input, Output& out)
 {
-    const int channels = channelCount();
+    if (rsChannels_ == 3)
+        processChannels<6>(input, out);
+    else
+        processChannels<5>(input, out);
+}
+
+template <int kChannels> void CalcPeak2Peak::processChannels(const Fp32* input, Output& out)
+{
     const std::uint32_t newest = position_;
-    for (int ch = 0; ch < channels; ++ch)
+    for (int ch = 0; ch < kChannels; ++ch)
         ring_[newest][ch] = input[ch].value();
     foldNewest(newest);
     if (++position_ >= entries_) {
@@ -178,7 +185,7 @@ void CalcPeak2Peak::process(const Fp32* input, Output& out)
     float lo[kRingLanes];
     float hi[kRingLanes];
     join(newest, lo, hi);
-    for (int ch = 0; ch < channels; ++ch) {
+    for (int ch = 0; ch < kChannels; ++ch) {
         out.min[ch] = Fp32::raw(lo[ch]);
         out.max[ch] = Fp32::raw(hi[ch]);
         out.spread[ch] = out.max[ch] - out.min[ch];
@@ -187,8 +194,11 @@ void CalcPeak2Peak::process(const Fp32* input, Output& out)
 
 void CalcPeak2Peak::calcRsMean(Fp32* mean) const
 {
-    for (int c = 0; c < rsChannels_; ++c)
-        mean[c] = Fp32::raw(rsSum_[c]) * meanScale_;
+    // Two or three rate channels.
+    mean[0] = Fp32::raw(rsSum_[0]) * meanScale_;
+    mean[1] = Fp32::raw(rsSum_[1]) * meanScale_;
+    if (rsChannels_ == 3)
+        mean[2] = Fp32::raw(rsSum_[2]) * meanScale_;
 }
 
 } // namespace vnx

@@ -51,6 +51,9 @@ class CalcPeak2Peak
     /// Leading lanes whose window sums are kept: the rate channels.
     static constexpr int kSumLanes = 4;
 
+    /// process with the channel count known at compile time (5 or 6), so
+    /// the copies in and out are unrolled.
+    template <int kChannels> void processChannels(const Fp32* input, Output& out);
     /// Folds the entry just written at `index` into the newer part.
     void foldNewest(std::uint32_t index);
     /// The older part's smallest and largest from each entry to the end,
