@@ -1,6 +1,7 @@
 #include "magCalibration/MagnetometerAmplitudeCal.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "common/NodeManager.h"
 #include "magCalibration/magCalConversions.h"
@@ -97,6 +98,7 @@ void MagnetometerAmplitudeCal::init(const FixedPointCal::Output& cal, const dcdM
 
     active_ = initialCalibration();
     offset_ = Vec3::zeros();
+    lastUnitKnown_ = false;
     externalAccuracy_ = Fp(kPiF);
     candidate_ = initialCalibration();
 
@@ -132,6 +134,7 @@ void MagnetometerAmplitudeCal::setDcd(const dcdMagAmpCal_s* dcd)
         for (int j = 0; j < 3; ++j)
             active_.eyePlusD(i, j) = Fp(dcd->iPlusD[i + 3 * j]);
     }
+    lastUnitKnown_ = false;
     computePreOffset(active_.eyePlusD, offset_);
     active_.fieldStrength = Fp(dcd->fieldStrength);
     active_.dip = Fp(dcd->dipAngle);
@@ -348,7 +351,15 @@ void MagnetometerAmplitudeCal::updateExternalAccuracy(const Vec3& c, const Vec3&
 
 void MagnetometerAmplitudeCal::applyCalUnitSphere(const Vec3& in, Vec3* out) const
 {
+    // The same bits in give the same bits out while the calibration stands.
+    if (lastUnitKnown_ && std::memcmp(&in, &lastUnitInput_, sizeof in) == 0) {
+        *out = lastUnitOutput_;
+        return;
+    }
     *out = saturated(active_.eyePlusD * in - offset_);
+    lastUnitInput_ = in;
+    lastUnitOutput_ = *out;
+    lastUnitKnown_ = true;
 }
 
 void MagnetometerAmplitudeCal::applyCalExternal(const Vec3& in, Vec3* out) const

@@ -240,7 +240,13 @@ class MagnetometerAmplitudeCal
     std::uint32_t status_ = kNoCandidate;
 
     Calibration active_;
-    Vec3 offset_;         ///< active offset, unit-sphere scale
+    Vec3 offset_; ///< active offset, unit-sphere scale
+    // The last point put through applyCalUnitSphere and its result: the
+    // engine converts each sample twice, when it is reported and when it is
+    // processed. Forgotten whenever active_ or offset_ changes.
+    mutable Vec3 lastUnitInput_{};
+    mutable Vec3 lastUnitOutput_{};
+    mutable bool lastUnitKnown_ = false;
     Fp externalAccuracy_; ///< rad, of the last processed sample
     Calibration candidate_;
 

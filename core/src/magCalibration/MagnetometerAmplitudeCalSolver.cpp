@@ -358,6 +358,7 @@ void MagnetometerAmplitudeCal::assignOutputCal()
     active_ = candidate_;
     externalAccuracy_ = candidate_.accuracy;
     offset_ = saturated(candidate_.eyePlusD * preOffset_ + candidate_.head);
+    lastUnitKnown_ = false;
 }
 
 } // namespace vnx

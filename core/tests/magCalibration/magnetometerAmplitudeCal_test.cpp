@@ -397,5 +397,41 @@ TEST(MagCalApply, MappingsUseTheActiveAndTheCandidateCalibration)
     EXPECT_EQ(internal, m - cal.getPreOffset());
 }
 
+TEST(MagCalApply, RepeatedPointsFollowEveryChangeOfTheCalibration)
+{
+    // The same point converted again after each change gives what a fresh
+    // calibration in that state gives; so does a point equal in value but
+    // not in sign.
+    dcdMagAmpCal_s first = storedCalibration(0.05f, {0.1f, 0.2f, 0.3f}, 2.0f);
+    first.iPlusD[4] = 0.5f;
+    dcdMagAmpCal_s second = storedCalibration(0.05f, {-0.4f, 0.0f, 0.25f}, 1.5f);
+    second.iPlusD[0] = 2.0f;
+    const Vec3 m{1.0f, 2.0f, 3.0f};
+    const auto fresh = [&m](const dcdMagAmpCal_s* dcd) {
+        Cal cal;
+        cal.init(FixedPointCal::Output{}, dcd);
+        Vec3 unit;
+        cal.applyCalUnitSphere(m, &unit);
+        return unit;
+    };
+
+    Cal cal;
+    cal.init(FixedPointCal::Output{}, &first);
+    Vec3 unit;
+    cal.applyCalUnitSphere(m, &unit);
+    EXPECT_EQ(unit, fresh(&first));
+    cal.setDcd(&second);
+    cal.applyCalUnitSphere(m, &unit);
+    EXPECT_EQ(unit, fresh(&second));
+    cal.init(FixedPointCal::Output{}, nullptr);
+    cal.applyCalUnitSphere(m, &unit);
+    EXPECT_EQ(unit, fresh(nullptr));
+
+    cal.applyCalUnitSphere(Vec3{0.0f, 0.0f, 0.0f}, &unit);
+    EXPECT_FALSE(std::signbit(unit[0].value()));
+    cal.applyCalUnitSphere(Vec3{-0.0f, -0.0f, -0.0f}, &unit);
+    EXPECT_TRUE(std::signbit(unit[0].value()));
+}
+
 } // namespace
 } // namespace vnx::test
