@@ -53,9 +53,10 @@ class GyroStabilizedFilter
 
   private:
     void restartAt(const qdVectorFixed::Vector3& u);
-    Fp32 noiseRange() const;
-    void changeOverWindows();
-    Fp32 updateResidual(const qdVectorFixed::Vector3& u);
+    // Steps of process, each called once per sample: inlined into it.
+    [[gnu::always_inline]] inline Fp32 noiseRange() const;
+    [[gnu::always_inline]] inline void changeOverWindows();
+    [[gnu::always_inline]] inline Fp32 updateResidual(const qdVectorFixed::Vector3& u);
 
     std::uint8_t restart_ = 1;
     qdVectorFixed::Vector3 stage1_{}; // integration frame
