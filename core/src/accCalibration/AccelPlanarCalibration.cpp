@@ -232,16 +232,6 @@ void AccelPlanarCalibration::merge(const Vector3& candidate, Fp32 w)
     totalWeight_ = min(total, weightCap_);
 }
 
-void AccelPlanarCalibration::applyCal(const Vector3& in, Vector3* out) const
-{
-    *out = in - zgo_;
-}
-
-void AccelPlanarCalibration::undoCal(const Vector3& in, Vector3* out) const
-{
-    *out = in + zgo_;
-}
-
 void AccelPlanarCalibration::getDcd(dcdAccOffsetCal_s* dcd) const
 {
     if (dcd == nullptr)

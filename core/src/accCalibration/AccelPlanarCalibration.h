@@ -72,9 +72,9 @@ class AccelPlanarCalibration
                  const qdVectorFixed::Vector3& a);
 
     /// out = in - zero-g offset; out may be &in.
-    void applyCal(const qdVectorFixed::Vector3& in, qdVectorFixed::Vector3* out) const;
+    void applyCal(const qdVectorFixed::Vector3& in, qdVectorFixed::Vector3* out) const { *out = in - zgo_; }
     /// out = in + zero-g offset; out may be &in.
-    void undoCal(const qdVectorFixed::Vector3& in, qdVectorFixed::Vector3* out) const;
+    void undoCal(const qdVectorFixed::Vector3& in, qdVectorFixed::Vector3* out) const { *out = in + zgo_; }
     /// Writes the zero-g offset; nothing for null.
     void getDcd(dcdAccOffsetCal_s* dcd) const;
 

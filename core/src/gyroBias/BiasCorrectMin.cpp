@@ -63,16 +63,6 @@ BiasCorrectMin::~BiasCorrectMin()
         nodes.removeNode(member);
 }
 
-bool BiasCorrectMin::isNominalCal() const
-{
-    return cal_->isNominalCal && cal_->zroNominalSigma != 0.0f;
-}
-
-bool BiasCorrectMin::isNoTInput() const
-{
-    return cal_->tempScale == 0.0f;
-}
-
 void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixedInnards_s* innards,
                           bool written, std::uint8_t rsChannels)
 {

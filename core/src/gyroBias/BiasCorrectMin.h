@@ -85,9 +85,9 @@ class BiasCorrectMin
     void notifyDcdWritten() { written_ = 1; }
 
     /// Nominal calibration with a known nominal offset uncertainty.
-    bool isNominalCal() const;
+    bool isNominalCal() const { return cal_->isNominalCal && cal_->zroNominalSigma != 0.0f; }
     /// The device reports no temperature.
-    bool isNoTInput() const;
+    bool isNoTInput() const { return cal_->tempScale == 0.0f; }
 
     /// One sample. sampleDelta: sample periods (or microseconds) since the
     /// previous call, 0xFFFFFFFF unknown; step: the value of one sample in

@@ -175,11 +175,6 @@ void ZroFromStable::updatePeriods(Fp rsPeriodS, Fp accPeriodS, Fp magPeriodS, Fp
     onTable_.updatePeriods(decimationFactor(rsPeriodS), decimationFactor(accPeriodS));
 }
 
-void ZroFromStable::updateMagWorstDrift(Fp x)
-{
-    driftMag_ = Fp(2.0f) * driftHalf_ * x;
-}
-
 void ZroFromStable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rateRadPerS,
                              Fp temperatureDegC)
 {

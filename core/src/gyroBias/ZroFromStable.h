@@ -68,7 +68,7 @@ class ZroFromStable
     /// Sample periods below 1 ms are ignored.
     void updatePeriods(Fp rsPeriodS, Fp accPeriodS, Fp magPeriodS, Fp samplePeriodS);
     /// Scales the per-sample magnetometer drift allowance.
-    void updateMagWorstDrift(Fp x);
+    void updateMagWorstDrift(Fp x) { driftMag_ = Fp(2.0f) * driftHalf_ * x; }
 
     void reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rateRadPerS, Fp temperatureDegC);
     /// rawOr: OR of every raw accelerometer sample so far (-1 when unknown);

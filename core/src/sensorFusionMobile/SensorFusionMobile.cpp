@@ -91,11 +91,6 @@ int SensorFusionMobile::getDefaults(vnx_Mobile_Configuration_s* config)
     return VNX_STATUS_SUCCESS;
 }
 
-Fp32 SensorFusionMobile::decimatedStepS() const
-{
-    return Fp32(static_cast<float>(decimation_) * static_cast<float>(periods_.gyroscopeUs) * 1e-6f);
-}
-
 int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
 {
     // 0. A reorientation that cannot be used is refused before anything

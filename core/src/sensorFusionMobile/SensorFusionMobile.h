@@ -161,7 +161,10 @@ class SensorFusionMobile
     /// Sensor period in seconds.
     static Fp32 seconds(std::int32_t periodUs) { return Fp32(static_cast<float>(periodUs) * 1e-6f); }
     /// Decimated gyroscope period in seconds.
-    Fp32 decimatedStepS() const;
+    Fp32 decimatedStepS() const
+    {
+        return Fp32(static_cast<float>(decimation_) * static_cast<float>(periods_.gyroscopeUs) * 1e-6f);
+    }
 
     // Init steps.
     /// The DCD status and the parts a DCD of this device supplies.

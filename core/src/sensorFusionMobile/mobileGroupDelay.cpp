@@ -6,17 +6,10 @@ namespace vnx::mobile {
 
 namespace {
 
-// Gyroscope error (rad/s) above which the delay limits shrink.
-constexpr float kErrorForFullDelay = 0.22f;
 // Relative growth of a positive delay per step.
 constexpr float kGrowth = 1.01f;
 
 } // namespace
-
-bool GroupDelay::isSettled() const
-{
-    return abs(delayS - settledS) <= Fp32(kSmallValueF);
-}
 
 GroupDelayInput_e updateGroupDelay(GroupDelay& g, const GroupDelayStep& step)
 {
@@ -72,20 +65,6 @@ GroupDelayInput_e updateGroupDelay(GroupDelay& g, const GroupDelayStep& step)
     }
     g.coefficient = Fp32(0.0f);
     return GroupDelayInput_e::kRestartCurrent;
-}
-
-Fp32 accelerometerDelayLimit(Fp32 gyroErrorRadPerS)
-{
-    if (gyroErrorRadPerS > Fp32(kErrorForFullDelay))
-        return max(Fp32(1.0f), Fp32(0.44f) / gyroErrorRadPerS);
-    return Fp32(2.0f);
-}
-
-Fp32 magnetometerDelayLimit(Fp32 gyroErrorRadPerS)
-{
-    if (gyroErrorRadPerS > Fp32(kErrorForFullDelay))
-        return Fp32(0.22f) / gyroErrorRadPerS;
-    return Fp32(1.0f);
 }
 
 } // namespace vnx::mobile

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "numerics/FloatingPoint.h"
+#include "numerics/numericConstants.h"
 
 namespace vnx::mobile {
 
@@ -30,7 +31,7 @@ struct GroupDelay
     std::uint8_t state = kGrowingAfterGap;
 
     /// The delay is the settled one (within the float epsilon).
-    bool isSettled() const;
+    bool isSettled() const { return abs(delayS - settledS) <= Fp32(kSmallValueF); }
 };
 
 /// What the owner knows about this filter step.
@@ -58,9 +59,24 @@ inline constexpr std::uint32_t kGroupDelayGapUs = 250001;
 
 GroupDelayInput_e updateGroupDelay(GroupDelay& g, const GroupDelayStep& step);
 
+/// Gyroscope error (rad/s) above which the delay limits shrink.
+inline constexpr float kErrorForFullDelay = 0.22f;
+
 /// Delay limits from the gyroscope error e (rad/s): the larger the error,
-/// the less the filters may lean on the integrated rotation.
-Fp32 accelerometerDelayLimit(Fp32 gyroErrorRadPerS);
-Fp32 magnetometerDelayLimit(Fp32 gyroErrorRadPerS);
+/// the less the filters may lean on the integrated rotation. Inline: each
+/// is asked once per sample.
+inline Fp32 accelerometerDelayLimit(Fp32 gyroErrorRadPerS)
+{
+    if (gyroErrorRadPerS > Fp32(kErrorForFullDelay))
+        return max(Fp32(1.0f), Fp32(0.44f) / gyroErrorRadPerS);
+    return Fp32(2.0f);
+}
+
+inline Fp32 magnetometerDelayLimit(Fp32 gyroErrorRadPerS)
+{
+    if (gyroErrorRadPerS > Fp32(kErrorForFullDelay))
+        return Fp32(0.22f) / gyroErrorRadPerS;
+    return Fp32(1.0f);
+}
 
 } // namespace vnx::mobile
