@@ -15,8 +15,10 @@ float atan2fMerrowind(float y, float x)
     if (ay <= kSmallValueF)
         return x >= 0.0f ? 0.0f : kPiF;
 
+    // The rational approximation of the arc tangent of the smaller over the
+    // larger magnitude, placed in its octant by direct tests (a NaN input
+    // fails both magnitude comparisons and is placed as an even octant).
     const float r = y / x;
-    const int octant = 4 * (y > 0.0f) + 2 * (x > 0.0f) + (ay >= ax);
     const float r2 = r * r;
     float a;
     if (ay < ax) {
@@ -28,21 +30,11 @@ float atan2fMerrowind(float y, float x)
         if (a != a && r == r)
             a = 0.0f;
     }
-
-    switch (octant) {
-    case 0:
-        return a - kPiF;
-    case 1:
-    case 3:
-        return -(a + kPiOver2F);
-    case 4:
-        return a + kPiF;
-    case 5:
-    case 7:
-        return kPiOver2F - a;
-    default:
-        return a; // octants 2 and 6
-    }
+    if (ay >= ax) // octants 1, 3, 5 and 7
+        return y > 0.0f ? kPiOver2F - a : -(a + kPiOver2F);
+    if (x > 0.0f) // octants 2 and 6
+        return a;
+    return y > 0.0f ? a + kPiF : a - kPiF; // octants 4 and 0
 }
 
 Fp32 atan2FiMerrowindNorm(Fp32 y, Fp32 x)

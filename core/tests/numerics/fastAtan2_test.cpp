@@ -67,6 +67,16 @@ TEST(Atan2fMerrowind, HugeRatioGivesTheAxisAngleNotNaN)
     EXPECT_NEAR(atan2fMerrowind(INFINITY, 1.0f), M_PI / 2, 1e-6);
 }
 
+TEST(Atan2fMerrowind, NaNArgumentGivesNaNOutsideTheAxisCases)
+{
+    const float nan = std::nanf("");
+    for (float other : {-2.0f, -0.5f, 0.5f, 2.0f}) {
+        EXPECT_TRUE(std::isnan(atan2fMerrowind(nan, other))) << other;
+        EXPECT_TRUE(std::isnan(atan2fMerrowind(other, nan))) << other;
+    }
+    EXPECT_TRUE(std::isnan(atan2fMerrowind(nan, nan)));
+}
+
 TEST(Atan2FiMerrowindNorm, IsTheLibraryAtan2)
 {
     EXPECT_EQ(atan2FiMerrowindNorm(Fp32(0.3f), Fp32(-0.7f)).value(), std::atan2(0.3f, -0.7f));
