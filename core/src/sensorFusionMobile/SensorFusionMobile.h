@@ -178,6 +178,9 @@ class SensorFusionMobile
     /// periods unless raw time stamps are configured).
     void stampReport(std::uint32_t timeUs, std::int32_t periodUs, std::uint32_t& sensorTimeUs,
                      std::uint32_t& sensorDelta);
+    /// round(periodUs x periodScale): the gyroscope period as the calibration
+    /// scales it.
+    float scaledGyroPeriodUs(std::uint32_t periodUs, float periodScale);
     void integrate();
     void restartAfterReset();
 
@@ -257,6 +260,13 @@ class SensorFusionMobile
     std::uint32_t lastRunPreAccUs_ = 0;
     std::uint32_t lastRunPreMagUs_ = 0;
     std::uint16_t rawAccOr_ = 0; // OR of every raw accelerometer count since the sensor was switched on
+    // The last scaled gyroscope period and the period and scale bits it is of.
+    struct
+    {
+        std::uint32_t periodUs = 0;
+        std::uint32_t scaleBits = 0;
+    } scaledPeriodFor_;
+    float scaledGyroPeriodUs_ = 0.0f; // round(0 x 0.0f)
 
     // The current sample: accelerometer (clamped to +-19.6 m/s^2 in acc,
     // calibrated and unclamped in accCalibrated), rate, temperature,

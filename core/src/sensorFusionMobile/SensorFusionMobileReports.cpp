@@ -3,6 +3,7 @@
 // integrates the corrected rate and, on the first sample after a reset, runs
 // every processing stage at once.
 
+#include <bit>
 #include <cmath>
 
 #include "common/statusCode.h"
@@ -24,6 +25,18 @@ std::uint8_t incrementSaturated(std::uint8_t count)
 }
 
 } // namespace
+
+float SensorFusionMobile::scaledGyroPeriodUs(std::uint32_t periodUs, float periodScale)
+{
+    // Both inputs stay put for the whole stream: the rounding runs only when
+    // one of them changes.
+    const std::uint32_t scaleBits = std::bit_cast<std::uint32_t>(periodScale);
+    if (periodUs != scaledPeriodFor_.periodUs || scaleBits != scaledPeriodFor_.scaleBits) {
+        scaledPeriodFor_ = {periodUs, scaleBits};
+        scaledGyroPeriodUs_ = std::round(static_cast<float>(periodUs) * periodScale);
+    }
+    return scaledGyroPeriodUs_;
+}
 
 void SensorFusionMobile::stampReport(std::uint32_t timeUs, std::int32_t periodUs, std::uint32_t& sensorTimeUs,
                                      std::uint32_t& sensorDelta)
@@ -101,8 +114,7 @@ int SensorFusionMobile::reportGyro(std::uint32_t timeUs, std::int16_t x, std::in
         // Whole periods, each period scaled as the calibration says.
         const std::uint32_t p = static_cast<std::uint32_t>(periods_.gyroscopeUs);
         const std::uint32_t n = (delta + p / 2u) / p;
-        const float scaled = std::round(static_cast<float>(p) * cal.periodScale);
-        delta = static_cast<std::uint32_t>(scaled) * n;
+        delta = static_cast<std::uint32_t>(scaledGyroPeriodUs(p, cal.periodScale)) * n;
     }
     if (gyroDelta_ == kDeltaInvalid) {
         gyroDelta_ = kDeltaFirst;

@@ -120,6 +120,31 @@ TEST_F(MobileEngine, DecimationFollowsTheGyroscopePeriod)
     EXPECT_EQ(engine->decimation(), 2);
 }
 
+TEST_F(MobileEngine, GyroscopeDeltaCountsWholePeriodsOfTheCurrentPeriod)
+{
+    // Jittery stamps count whole periods of the period in force: a change of
+    // period takes effect with the next sample. {acc, gyro, mag, fusion} us.
+    const struct
+    {
+        std::int32_t periodUs;
+        std::uint32_t stepUs;
+        std::uint32_t delta;
+    } steps[] = {{8000, 8000, 8000}, {8000, 8300, 8000},   {8000, 16100, 16000}, {4000, 4100, 4000},
+                 {4000, 8000, 8000}, {10000, 9000, 10000}, {10000, 10000, 10000}};
+    std::uint32_t t = 1000;
+    engine->setInputPeriods({8000, 8000, 0, 0});
+    engine->reportAcc(t, 0, 0, -16384);
+    engine->reportGyro(t, 0, 0, 0, 0);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.stepUs);
+        engine->setInputPeriods({step.periodUs, step.periodUs, 0, 0});
+        t += step.stepUs;
+        engine->reportAcc(t, 0, 0, -16384);
+        engine->reportGyro(t, 0, 0, 0, 0);
+        EXPECT_EQ(engine->gyroscopeDelta(), step.delta);
+    }
+}
+
 TEST_F(MobileEngine, GyroscopePauseRestartsTheAccelerometerFilter)
 {
     enable(periods({{VNX_MOBILE_ROTATION_VECTOR, 8000}}));
