@@ -45,19 +45,42 @@ class Interpret
     /// Nothing to reset; part of the init sequence of the owning module.
     void init() {}
 
+    // The conversions are inline: each is a call of its raw conversion and
+    // a flag, once per sample and sensor.
     void accInterpret(const FixedPointCal::Output& cal, const RawTriple& raw, qdVectorFixed::Vector3& acc,
-                      std::uint8_t& flags) const;
+                      std::uint8_t& flags) const
+    {
+        acc = accFromRaw(cal, raw);
+        setFlag(flags, kFlagAccSaturated, isRawAtRangeEnd(raw));
+    }
     /// `accMps2`: the acceleration of the same sample, for the acceleration
     /// sensitivity of the rotation sensor.
     void rsInterpret(const FixedPointCal::Output& cal, const RawTriple& raw,
                      const qdVectorFixed::Vector3& accMps2, qdVectorFixed::Vector3& rs,
-                     std::uint8_t& flags) const;
-    void tempInterpret(const FixedPointCal::Output& cal, std::int16_t raw, Fp32& temperature) const;
+                     std::uint8_t& flags) const
+    {
+        rs = rsFromRaw(cal, raw, accMps2);
+        setFlag(flags, kFlagRsSaturated, isRawAtRangeEnd(raw));
+    }
+    void tempInterpret(const FixedPointCal::Output& cal, std::int16_t raw, Fp32& temperature) const
+    {
+        temperature = tempFromRaw(cal, raw);
+    }
     /// A sample with a count at a range end gives -2^31 ("unknown") on all axes.
     void magInterpret(const FixedPointCal::Output& cal, const RawTriple& raw, qdVectorFixed::Vector3& mag,
-                      std::uint8_t& flags) const;
+                      std::uint8_t& flags) const
+    {
+        mag = magFromRaw(cal, raw);
+        setFlag(flags, kFlagMagUnusable, isRawAtRangeEnd(raw));
+    }
     /// Zeroes the angular velocity of a sample marked as a glitch.
     void rsGlitchSuppress(std::uint32_t sampleFlags, qdVectorFixed::Vector3& rs) const;
+
+  private:
+    static void setFlag(std::uint8_t& flags, std::uint8_t bit, bool on)
+    {
+        flags = static_cast<std::uint8_t>(on ? (flags | bit) : (flags & ~bit));
+    }
 };
 
 } // namespace vnx
