@@ -101,30 +101,4 @@ void IsStable::reportRs(std::uint32_t timeUs, const Vec3& rate)
         rsMean_.addSample(rate);
 }
 
-void IsStable::reportAcc(std::uint32_t timeUs, const Vec3& accG)
-{
-    bool changed = false;
-    acc_.reportSample(timeUs, accG, &changed);
-}
-
-void IsStable::reportMag(std::uint32_t timeUs, const Vec3& v)
-{
-    bool changed = false;
-    mag_.reportSample(timeUs, v, &changed);
-}
-
-std::uint32_t IsStable::stillAgeUs(std::uint32_t timeUs, bool magPresent) const
-{
-    std::uint32_t age = timeUs - rs_.timeOfChangeUs();
-    const std::uint32_t accAge = timeUs - acc_.timeOfChangeUs();
-    if (accAge < age)
-        age = accAge;
-    if (magPresent) {
-        const std::uint32_t magAge = timeUs - mag_.timeOfChangeUs();
-        if (magAge < age)
-            age = magAge;
-    }
-    return age;
-}
-
 } // namespace vnx::zroFromStable

@@ -52,12 +52,33 @@ class IsStable
     void setPeriods(Fp rsPeriodS, Fp accPeriodS, Fp magPeriodS);
 
     void reportRs(std::uint32_t timeUs, const Vec3& rate);
-    void reportAcc(std::uint32_t timeUs, const Vec3& accG);
-    void reportMag(std::uint32_t timeUs, const Vec3& v);
+    // Inline, as are the ages: once per sample each.
+    void reportAcc(std::uint32_t timeUs, const Vec3& accG)
+    {
+        bool changed = false;
+        acc_.reportSample(timeUs, accG, &changed);
+    }
+    void reportMag(std::uint32_t timeUs, const Vec3& v)
+    {
+        bool changed = false;
+        mag_.reportSample(timeUs, v, &changed);
+    }
 
     /// Time since the last change of any of the sensors (the magnetometer
     /// only with magPresent).
-    std::uint32_t stillAgeUs(std::uint32_t timeUs, bool magPresent) const;
+    std::uint32_t stillAgeUs(std::uint32_t timeUs, bool magPresent) const
+    {
+        std::uint32_t age = timeUs - rs_.timeOfChangeUs();
+        const std::uint32_t accAge = timeUs - acc_.timeOfChangeUs();
+        if (accAge < age)
+            age = accAge;
+        if (magPresent) {
+            const std::uint32_t magAge = timeUs - mag_.timeOfChangeUs();
+            if (magAge < age)
+                age = magAge;
+        }
+        return age;
+    }
     /// Mean rotation rate since the last change, over at most about 60 s.
     Vec3 rsMean() const { return rsMean_.mean; }
 

@@ -61,14 +61,6 @@ bool OnTable::decimate(RunningMean<Fp, 3>& decimator, std::uint8_t factor, const
     return true;
 }
 
-std::uint32_t OnTable::onTableTimeUs(bool magPresent) const
-{
-    std::uint32_t t = rs_.onTableTimeUs() < acc_.onTableTimeUs() ? rs_.onTableTimeUs() : acc_.onTableTimeUs();
-    if (magPresent && mag_.onTableTimeUs() < t)
-        t = mag_.onTableTimeUs();
-    return t;
-}
-
 void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, Fp temperature)
 {
     Vec3 x;

@@ -46,7 +46,14 @@ class OnTable
 
     /// Smallest on-table time of the rotation sensor, the accelerometer and,
     /// with magPresent, the magnetometer.
-    std::uint32_t onTableTimeUs(bool magPresent) const;
+    std::uint32_t onTableTimeUs(bool magPresent) const
+    {
+        std::uint32_t t =
+            rs_.onTableTimeUs() < acc_.onTableTimeUs() ? rs_.onTableTimeUs() : acc_.onTableTimeUs();
+        if (magPresent && mag_.onTableTimeUs() < t)
+            t = mag_.onTableTimeUs();
+        return t;
+    }
     /// Mean of the rotation window means since the last restart (rad/s).
     Vec3 windowMeansMean() const { return windowMeans_.mean; }
 
