@@ -57,28 +57,31 @@ class OffsetWindowCheck
     /// samples between, as long as that fits, which it always does here.
     struct Entry
     {
-        Vector3 acc;               ///< m/s^2, as given
-        std::uint32_t outOfRange;  ///< samples the fixed-point form cannot hold
-        std::uint64_t sum[3];      ///< of the accelerations, in kFixedUnit
-        unsigned __int128 diffSq;  ///< of the squared differences of successive samples, in kFixedUnit^2
+        Vector3 acc;              ///< m/s^2, as given
+        std::uint32_t outOfRange; ///< samples the fixed-point form cannot hold
+        std::uint64_t sum[3];     ///< of the accelerations, in kFixedUnit
+        unsigned __int128 diffSq; ///< of the squared differences of successive samples, in kFixedUnit^2
     };
 
-    void evaluate();
+    // The per-sample path, process -> evaluate -> judge, is inlined into
+    // process: one call per sample instead of three.
+    [[gnu::always_inline]] inline void evaluate();
     /// The window's figures from its samples one by one, for a window
     /// holding a sample out of the fixed-point range.
     void evaluateSampleBySample(int oldest);
     /// turning_ and gravity_ from the half sums (m/s^2) and the sum of
     /// squared successive differences ((m/s^2)^2) of n samples.
-    void judge(const double older[3], const double newer[3], double diffSq, int n);
+    [[gnu::always_inline]] inline void judge(const double older[3], const double newer[3], double diffSq,
+                                             int n);
     int back(int index, int steps) const;
 
     // The window plus the entry before it, whose totals are subtracted.
     Entry ring_[kMaxEntries + 1];
     std::int64_t lastFixed_[3] = {0, 0, 0}; ///< the newest sample in kFixedUnit
-    int length_ = 1;   ///< entries of a full window
-    int filled_ = 0;   ///< entries stored since the last reset, at most length_
-    int newest_ = 0;   ///< ring index of the newest entry (of the zero totals after a reset)
-    Fp32 accNoise_;    ///< declared, m/s^2, largest axis
+    int length_ = 1;                        ///< entries of a full window
+    int filled_ = 0;                        ///< entries stored since the last reset, at most length_
+    int newest_ = 0; ///< ring index of the newest entry (of the zero totals after a reset)
+    Fp32 accNoise_;  ///< declared, m/s^2, largest axis
     Fp32 calibrationBound_;
     std::uint8_t rsChannels_ = kRsChannelsDefault;
     bool turning_ = false;
