@@ -10,26 +10,6 @@
 namespace vnx::qdVectorFixed {
 
 // q = q + q (x) (0, a), a = rate times half the step (right product: body rate).
-template <> void quaternion<Fp32>::stepByHalfAngles(const Vector3& a)
-{
-    const Fp32 w = e[0], x = e[1], y = e[2], z = e[3];
-    e[0] = w - x * a[0] - y * a[1] - z * a[2];
-    e[1] = x + w * a[0] + y * a[2] - z * a[1];
-    e[2] = y + w * a[1] - x * a[2] + z * a[0];
-    e[3] = z + w * a[2] + x * a[1] - y * a[0];
-    renormalize();
-}
-
-template <> void quaternion<Fp32>::integrate(const Vector3& rate, Fp32 dt)
-{
-    stepByHalfAngles(rate * (dt >> 1));
-}
-
-template <> void quaternion<Fp32>::integrateTrapz(const Vector3& rate0, const Vector3& rate1, Fp32 dt)
-{
-    stepByHalfAngles((rate0 + rate1) * (dt >> 2));
-}
-
 template <>
 quaternion<Fp32> quaternion<Fp32>::sLerp(const quaternion<Fp32>& a, const quaternion<Fp32>& b, Fp32 t)
 {
