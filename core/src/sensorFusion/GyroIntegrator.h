@@ -26,8 +26,18 @@ class GyroIntegrator
     void init();
 
     /// Trapezoidal step from the previous rate to `rateRadPerS` over
-    /// `intervalUs` (unsigned wrapping difference of time stamps).
-    void process(std::uint32_t intervalUs, const qdVectorFixed::Vector3& rateRadPerS);
+    /// `intervalUs` (unsigned wrapping difference of time stamps). Inline:
+    /// once per gyroscope sample.
+    void process(std::uint32_t intervalUs, const qdVectorFixed::Vector3& rateRadPerS)
+    {
+        if (intervalUs <= kMaxIntervalUs && restart_ == 0) {
+            const Fp32 dtS = Fp32(static_cast<float>(intervalUs)) * Fp32(1e-6f);
+            q_.integrateTrapz(previousRateRadPerS_, rateRadPerS, dtS);
+        } else {
+            restart_ = 0;
+        }
+        previousRateRadPerS_ = rateRadPerS;
+    }
 
     /// The integrated orientation (w, x, y, z).
     const qdVectorFixed::Quaternion& quaternion() const { return q_; }

@@ -70,15 +70,6 @@ void SensorFusionWeightedFusion::init()
     qw_ = Quaternion::identity();
 }
 
-void SensorFusionWeightedFusion::integrateGyro(std::uint32_t intervalUs, const Vector3& rateRadPerS)
-{
-    if (intervalUs < kRestartIntervalUs) {
-        const Fp32 dtS = Fp32(static_cast<float>(intervalUs)) * Fp32(1e-6f);
-        q_.integrateTrapz(previousRateRadPerS_, rateRadPerS, dtS);
-    }
-    previousRateRadPerS_ = rateRadPerS;
-}
-
 std::uint8_t SensorFusionWeightedFusion::computeHu(const Vector3& m, const Vector3& g, Vector3& h)
 {
     const Fp32 d = dot(m, g);

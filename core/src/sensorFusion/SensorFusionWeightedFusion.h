@@ -45,7 +45,15 @@ class SensorFusionWeightedFusion
 
     /// Trapezoidal integration of the corrected rate (rad/s) when the
     /// interval is below the restart interval; the rate is kept either way.
-    void integrateGyro(std::uint32_t intervalUs, const qdVectorFixed::Vector3& rateRadPerS);
+    /// Inline: once per gyroscope sample.
+    void integrateGyro(std::uint32_t intervalUs, const qdVectorFixed::Vector3& rateRadPerS)
+    {
+        if (intervalUs < kRestartIntervalUs) {
+            const Fp32 dtS = Fp32(static_cast<float>(intervalUs)) * Fp32(1e-6f);
+            q_.integrateTrapz(previousRateRadPerS_, rateRadPerS, dtS);
+        }
+        previousRateRadPerS_ = rateRadPerS;
+    }
 
     /// One correction step. m: magnetometer vector (all-zero: no field, the
     /// heading is kept); a: accelerometer vector (m/s^2); gyroErrorRadPerS:
