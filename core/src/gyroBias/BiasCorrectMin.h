@@ -79,7 +79,14 @@ class BiasCorrectMin
     BiasCorrectMinState_e getState() const;
     /// 0 until "Main" converges; 1 while "Main" or "Check" is not fully
     /// converged, or "Check2" is not; 2 when all three are.
-    int getPhase() const;
+    int getPhase() const
+    {
+        if (main_.confidenceLevel() == 0)
+            return 0;
+        if (main_.confidenceLevel() < 3 || check_.confidenceLevel() < 3)
+            return 1;
+        return check2_.confidenceLevel() == 3 ? 2 : 1;
+    }
     /// True when the best state should be stored (then call notifyDcdWritten).
     bool isDcdReady();
     void notifyDcdWritten() { written_ = 1; }

@@ -69,15 +69,6 @@ BiasCorrectMinState_e BiasCorrectMin::getState() const
                                                       check_.confidenceLevel(), check2_.phase()));
 }
 
-int BiasCorrectMin::getPhase() const
-{
-    if (main_.confidenceLevel() == 0)
-        return 0;
-    if (main_.confidenceLevel() < 3 || check_.confidenceLevel() < 3)
-        return 1;
-    return check2_.confidenceLevel() == 3 ? 2 : 1;
-}
-
 bool BiasCorrectMin::isDcdWorseThan(std::uint32_t a, std::uint32_t b)
 {
     return a < b && (a < BCM_STATE_LEARNED || b < BCM_STATE_LEARNED);

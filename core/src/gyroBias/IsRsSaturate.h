@@ -14,8 +14,15 @@ class IsRsSaturate
   public:
     IsRsSaturate() = default;
 
+    /// (8.7 rad/s)^2
+    static constexpr float kSaturatedSquared = 75.69f;
+
     /// x^2 + y^2 + z^2 >= 75.69 in single precision, over all three axes.
-    void process(const qdVectorFixed::Vector3& rate, bool& saturated) const;
+    /// Inline: once per sample.
+    void process(const qdVectorFixed::Vector3& rate, bool& saturated) const
+    {
+        saturated = rate.normSquared() >= Fp32(kSaturatedSquared);
+    }
 };
 
 } // namespace vnx

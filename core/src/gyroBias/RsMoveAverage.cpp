@@ -25,15 +25,6 @@ void RsMoveAverage::reset()
     min_[0] = Fp32(2.0f);
 }
 
-void RsMoveAverage::process(qdVectorFixed::Vector3& weights)
-{
-    for (int c = 0; c < rsChannels_; ++c) {
-        if (count_[c] != 0xFFFFFFFFu)
-            ++count_[c]; // a wrap to 0 would give an infinite weight
-        weights[c] = Fp32(1.0f) / Fp32(static_cast<float>(count_[c]));
-    }
-}
-
 void RsMoveAverage::processWithStats(const qdVectorFixed::Vector3& v, const qdVectorFixed::Vector3& weights,
                                      qdVectorFixed::Vector3& mean, qdVectorFixed::Vector3& spread)
 {

@@ -24,8 +24,16 @@ class RsMoveAverage
     /// Counts of one second of samples (weights start small), and the next
     /// processWithStats restarts the running statistics.
     void reset();
-    /// One sample: per channel count + 1 and weight 1 / count.
-    void process(qdVectorFixed::Vector3& weights);
+    /// One sample: per channel count + 1 and weight 1 / count. Inline: once
+    /// or twice per sample.
+    void process(qdVectorFixed::Vector3& weights)
+    {
+        for (int c = 0; c < rsChannels_; ++c) {
+            if (count_[c] != 0xFFFFFFFFu)
+                ++count_[c]; // a wrap to 0 would give an infinite weight
+            weights[c] = Fp32(1.0f) / Fp32(static_cast<float>(count_[c]));
+        }
+    }
     /// Running mean and spread (largest - smallest) of v per channel, with
     /// the weights of process, which must run first.
     void processWithStats(const qdVectorFixed::Vector3& v, const qdVectorFixed::Vector3& weights,
