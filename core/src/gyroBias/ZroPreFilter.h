@@ -1,9 +1,18 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "numerics/FloatingPoint.h"
 #include "numerics/qdVectorFixed.h"
 
 namespace vnx {
+
+/// The single-precision value of a bit pattern, as a constant.
+constexpr Fp32 floatFromBits(std::uint32_t bits)
+{
+    return Fp32::raw(std::bit_cast<float>(bits));
+}
 
 /// Second-order recursive low-pass filter of the angular velocity, one
 /// section per axis, that takes the sensor noise out of the rate before the
@@ -16,13 +25,34 @@ class ZroPreFilter
 
     /// States 0.
     void init();
-    void process(const qdVectorFixed::Vector3& in, qdVectorFixed::Vector3& out);
+    /// One sample of each axis. Inline: once per gyroscope sample.
+    void process(const qdVectorFixed::Vector3& in, qdVectorFixed::Vector3& out)
+    {
+        for (int i = 0; i < 3; ++i) {
+            Fp32 v = in[i];
+            iirBiquad(v, w1_[i], w2_[i]);
+            out[i] = v;
+        }
+    }
     /// Both states of each axis at the sample's value; out = the sample.
     void initWithSample(const qdVectorFixed::Vector3& sample, qdVectorFixed::Vector3& out);
     /// One step of one axis, in place.
-    static void iirBiquad(Fp32& value, Fp32& w1, Fp32& w2);
+    static void iirBiquad(Fp32& value, Fp32& w1, Fp32& w2)
+    {
+        const Fp32 w = kInputGain * value + kFeedback1 * w1 - kFeedback2 * w2;
+        value = kOuter * w + kMiddle * w1 + kOuter * w2;
+        w2 = w1;
+        w1 = w;
+    }
 
   private:
+    // Coefficients as exact single-precision bit patterns.
+    static constexpr Fp32 kInputGain = floatFromBits(0x3EF5545B); // 0.4791592
+    static constexpr Fp32 kFeedback1 = floatFromBits(0x3F4D2F0E); // 0.80149925
+    static constexpr Fp32 kFeedback2 = floatFromBits(0x3E9F4ED0); // 0.31114817
+    static constexpr Fp32 kOuter = floatFromBits(0x3EAFFDEF);     // 0.34373423
+    static constexpr Fp32 kMiddle = floatFromBits(0x3EBFF80E);    // 0.37493938
+
     Fp32 w1_[3] = {};
     Fp32 w2_[3] = {};
 };
