@@ -205,6 +205,9 @@ class SensorFusionMobile
     bool runStage(vnx_Mobile_Output_s& out, bool due);
     /// The steps from stage_ to the end of the pass in one call, for drain.
     int finishPass(vnx_Mobile_Output_s& out);
+    /// Every stage due in a pass from the first one on, then the decimated
+    /// outputs if due; stage_ is left for finishStep to set.
+    void runAllStages(vnx_Mobile_Output_s& out, bool due);
     int finishStep(vnx_Mobile_Output_s& out);
     int runBackground();
 
