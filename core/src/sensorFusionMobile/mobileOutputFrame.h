@@ -37,6 +37,27 @@ inline void writeVector(const qdVectorFixed::Quaternion& r, const qdVectorFixed:
 }
 
 /// Writes q (w, x, y, z) in the output frame as x, y, z, w into out[0..3].
-void writeQuaternion(const qdVectorFixed::Quaternion& r, const qdVectorFixed::Quaternion& q, float* out);
+/// Inline, as writeVector.
+inline void writeQuaternion(const qdVectorFixed::Quaternion& r, const qdVectorFixed::Quaternion& q,
+                            float* out)
+{
+    qdVectorFixed::Quaternion p = q.w() < Fp32(0.0f) ? -q : q;
+    if (!isIdentity(r))
+        p = p * r;
+    float x = p.y().value();
+    float y = p.x().value();
+    float z = -p.z().value();
+    float w = p.w().value();
+    if (w < 0.0f) {
+        x = -x;
+        y = -y;
+        z = -z;
+        w = -w;
+    }
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = w;
+}
 
 } // namespace vnx::mobile
