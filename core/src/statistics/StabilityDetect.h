@@ -84,7 +84,16 @@ template <typename T, int N, int K> class StabilityDetect
     /// (or reaches it, with `orEqual`).
     template <typename Value> bool anyOverLimit(const Value& value, float factor, bool orEqual) const
     {
-        const std::uint32_t tested = testedChannels < static_cast<std::uint32_t>(N) ? testedChannels : N;
+        // All channels tested, the usual case, is a count the compiler knows.
+        if (testedChannels >= static_cast<std::uint32_t>(N))
+            return anyOverLimitOf(N, value, factor, orEqual);
+        return anyOverLimitOf(testedChannels, value, factor, orEqual);
+    }
+
+    template <typename Value>
+    [[gnu::always_inline]] bool anyOverLimitOf(std::uint32_t tested, const Value& value, float factor,
+                                               bool orEqual) const
+    {
         for (std::uint32_t i = 0; i < tested; ++i) {
             const T limit = T(factor) * threshold[i];
             if (value(i) > limit || (orEqual && value(i) == limit))
