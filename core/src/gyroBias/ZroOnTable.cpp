@@ -9,11 +9,6 @@ using Vec3 = OnTable::Vec3;
 
 constexpr float kUnknown = 2147483648.0f;
 
-bool confirms(std::uint32_t onTableUs)
-{
-    return onTableUs >= OnTable::kConfirmedUs;
-}
-
 } // namespace
 
 OnTable::OnTable()
@@ -45,20 +40,6 @@ void OnTable::updatePeriods(std::uint8_t rsDecimation, std::uint8_t accDecimatio
     rs_.restart();
     acc_.restart();
     mag_.restart();
-}
-
-bool OnTable::decimate(RunningMean<Fp, 3>& decimator, std::uint8_t factor, const Vec3& x, Vec3* out)
-{
-    if (factor <= 1) {
-        *out = x;
-        return true;
-    }
-    decimator.addSample(x);
-    if (decimator.count < factor)
-        return false;
-    *out = decimator.mean;
-    decimator.reset();
-    return true;
 }
 
 void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, Fp temperature)
@@ -95,31 +76,6 @@ void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, 
     } else {
         held_.fuse(out.mean, meanVariance);
     }
-}
-
-void OnTable::reportAcc(std::uint32_t timeUs, bool magPresent, const Vec3& accG, Fp accStep)
-{
-    Vec3 x;
-    if (!decimate(accDecimator_, accDecimation_, accG, &x))
-        return;
-
-    const bool othersConfirm =
-        confirms(rs_.onTableTimeUs()) && (!magPresent || confirms(mag_.onTableTimeUs()));
-    OnTableSensor::Output_s out;
-    acc_.reportSample(timeUs, x, othersConfirm, &out);
-    if (out.state != OnTableSensor::kStateNothing) {
-        // Quantisation of the accelerometer: no window can be quieter than
-        // its resolution.
-        acc_.setMinNoise(accStep);
-    }
-}
-
-void OnTable::reportMag(std::uint32_t timeUs, const Vec3& v)
-{
-    const bool othersConfirm =
-        confirms(rs_.onTableTimeUs() < acc_.onTableTimeUs() ? rs_.onTableTimeUs() : acc_.onTableTimeUs());
-    OnTableSensor::Output_s out;
-    mag_.reportSample(timeUs, v, othersConfirm, &out);
 }
 
 void OnTable::updateMagNoise(Fp level)

@@ -37,10 +37,32 @@ class OnTable
     void updatePeriods(std::uint8_t rsDecimation, std::uint8_t accDecimation);
 
     void reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, Fp temperature);
+    // The accelerometer and magnetometer reports are inline: once per sample
+    // each, they hand the sample on to their sensor's detector.
     /// accStep: effective accelerometer resolution in g (noise floor).
-    void reportAcc(std::uint32_t timeUs, bool magPresent, const Vec3& accG, Fp accStep);
+    void reportAcc(std::uint32_t timeUs, bool magPresent, const Vec3& accG, Fp accStep)
+    {
+        Vec3 x;
+        if (!decimate(accDecimator_, accDecimation_, accG, &x))
+            return;
+        const bool othersConfirm =
+            confirms(rs_.onTableTimeUs()) && (!magPresent || confirms(mag_.onTableTimeUs()));
+        OnTableSensor::Output_s out;
+        acc_.reportSample(timeUs, x, othersConfirm, &out);
+        if (out.state != OnTableSensor::kStateNothing) {
+            // Quantisation of the accelerometer: no window can be quieter than
+            // its resolution.
+            acc_.setMinNoise(accStep);
+        }
+    }
     /// v: normalised field relative to its reference.
-    void reportMag(std::uint32_t timeUs, const Vec3& v);
+    void reportMag(std::uint32_t timeUs, const Vec3& v)
+    {
+        const bool othersConfirm =
+            confirms(rs_.onTableTimeUs() < acc_.onTableTimeUs() ? rs_.onTableTimeUs() : acc_.onTableTimeUs());
+        OnTableSensor::Output_s out;
+        mag_.reportSample(timeUs, v, othersConfirm, &out);
+    }
     /// Raises the magnetometer noise floor to level.
     void updateMagNoise(Fp level);
 
@@ -61,8 +83,21 @@ class OnTable
     void getDcd(dcdZroTemperatureFit_s* dcd) const { fit_.getDcd(dcd); }
 
   private:
+    static bool confirms(std::uint32_t onTableUs) { return onTableUs >= kConfirmedUs; }
     /// Averages `factor` samples; true with the average on the last of them.
-    static bool decimate(RunningMean<Fp, 3>& decimator, std::uint8_t factor, const Vec3& x, Vec3* out);
+    static bool decimate(RunningMean<Fp, 3>& decimator, std::uint8_t factor, const Vec3& x, Vec3* out)
+    {
+        if (factor <= 1) {
+            *out = x;
+            return true;
+        }
+        decimator.addSample(x);
+        if (decimator.count < factor)
+            return false;
+        *out = decimator.mean;
+        decimator.reset();
+        return true;
+    }
 
     std::uint8_t rsDecimation_ = 1;
     std::uint8_t accDecimation_ = 1;
