@@ -174,8 +174,10 @@ class BiasCorrectMin
                const Vector3& w);
     bool hasTemperatureInput() const { return cal_->tempScale != 0.0f; }
     /// The learning constants of this sample for the temperature change
-    /// since the reference (degC, -256 unknown).
-    const ZroKfMin::TimeVaryingConstants_t& timeVaryingConstants(Fp32 tempChange);
+    /// since the reference (degC, -256 unknown). Inlined into process, its
+    /// one caller per sample.
+    [[gnu::always_inline]] inline const ZroKfMin::TimeVaryingConstants_t&
+    timeVaryingConstants(Fp32 tempChange);
 
     ZroPreFilter preFilter_;
     IsAccOnTableMin onTable_;
