@@ -196,7 +196,8 @@ class MagnetometerAmplitudeCal
     static constexpr int kHistory = 5;
 
     static Calibration initialCalibration();
-    void updateExternalAccuracy(const Vec3& c, const Vec3& g);
+    // Once per sample, from process: inlined into it.
+    [[gnu::always_inline]] inline void updateExternalAccuracy(const Vec3& c, const Vec3& g);
     void collectWithOrientation(const Vec3& m, const Quat& q, Fp* variance);
     void collectByNoise(Fp noise, const Vec3& m, Fp* variance);
     void requestAccumulation();

@@ -190,7 +190,8 @@ class SensorFusionMobile
     void processDecimatedGyroPreMag();
     void processMag();
     void processDecimatedGyro();
-    void updateGyroIntegrationQuality();
+    // Once per pass, from processDecimatedGyro: inlined into it.
+    [[gnu::always_inline]] inline void updateGyroIntegrationQuality();
     void runRotationVector(std::uint32_t intervalUs);
     void runGameRotationVector(std::uint32_t intervalUs);
     // One step; inlined into process and drain, so a drained step costs no call.
