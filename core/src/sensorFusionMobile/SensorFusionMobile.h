@@ -207,8 +207,10 @@ class SensorFusionMobile
     /// The steps from stage_ to the end of the pass in one call, for drain.
     int finishPass(vnx_Mobile_Output_s& out);
     /// Every stage due in a pass from the first one on, then the decimated
-    /// outputs if due; stage_ is left for finishStep to set.
-    void runAllStages(vnx_Mobile_Output_s& out, bool due);
+    /// outputs if due; stage_ is left for finishStep to set. Beside the
+    /// stages, which it takes in whole (flatten): a drained pass calls no
+    /// stage.
+    [[gnu::flatten]] void runAllStages(vnx_Mobile_Output_s& out, bool due);
     int finishStep(vnx_Mobile_Output_s& out);
     int runBackground();
 

@@ -297,4 +297,32 @@ void SensorFusionMobile::runGameRotationVector(std::uint32_t intervalUs)
                          noField);
 }
 
+void SensorFusionMobile::runAllStages(vnx_Mobile_Output_s& out, bool due)
+{
+    // runStage from the first stage on, call after call, in one pass: the
+    // same stages under the same conditions in the same order. The stage
+    // reached is not stored, as finishStep stores the next one.
+    if (due)
+        processDecimatedGyroPreAcc();
+    if ((newData_ & kNewAccelerometer) != 0)
+        processAccel();
+    if (due)
+        processDecimatedGyroPreMag();
+    if ((newData_ & kNewMagnetometer) != 0)
+        processMag();
+    if (!due)
+        return;
+    processDecimatedGyro();
+    if (enabled(VNX_MOBILE_BIT_ROTATION_VECTOR)) {
+        runRotationVector(gyroTimeUs_ - lastRunSfUs_);
+        lastRunSfUs_ = gyroTimeUs_;
+    }
+    if (enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR)) {
+        runGameRotationVector(gyroTimeUs_ - lastRunSf6AGUs_);
+        lastRunSf6AGUs_ = gyroTimeUs_;
+    }
+    outputDecimatedGyro(out);
+    decimationCounter_ = 0;
+}
+
 } // namespace vnx
