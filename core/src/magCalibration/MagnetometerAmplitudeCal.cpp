@@ -349,26 +349,6 @@ void MagnetometerAmplitudeCal::updateExternalAccuracy(const Vec3& c, const Vec3&
     externalAccuracy_ = min(Fp(kPiF), sqrt(amplitude * amplitude + dipError * dipError));
 }
 
-void MagnetometerAmplitudeCal::applyCalUnitSphere(const Vec3& in, Vec3* out) const
-{
-    // The same bits in give the same bits out while the calibration stands.
-    if (lastUnitKnown_ && std::memcmp(&in, &lastUnitInput_, sizeof in) == 0) {
-        *out = lastUnitOutput_;
-        return;
-    }
-    *out = saturated(active_.eyePlusD * in - offset_);
-    lastUnitInput_ = in;
-    lastUnitOutput_ = *out;
-    lastUnitKnown_ = true;
-}
-
-void MagnetometerAmplitudeCal::applyCalExternal(const Vec3& in, Vec3* out) const
-{
-    Vec3 unit;
-    applyCalUnitSphere(in, &unit);
-    *out = saturated(unit * active_.fieldStrength);
-}
-
 void MagnetometerAmplitudeCal::applyCalInternal(const Vec3& in, Vec3* out) const
 {
     const Mat3& M = candidate_.eyePlusD;

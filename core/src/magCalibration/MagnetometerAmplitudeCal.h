@@ -18,10 +18,12 @@
 // takes long. Nothing is allocated after construction.
 
 #include <cstdint>
+#include <cstring>
 
 #include "calibration/FixedPointCal.h"
 #include "calibration/dcdData.h"
 #include "log/DefaultLogger.h"
+#include "magCalibration/magCalConversions.h"
 #include "numerics/FloatingPoint.h"
 #include "numerics/qdVectorFixed.h"
 #include "statistics/RunningStats.h"
@@ -122,10 +124,27 @@ class MagnetometerAmplitudeCal
     /// run false the pending stage is dropped. True while work remains.
     bool backgroundProcess(unsigned char stages, bool run);
 
-    /// out = (I + D) in - offset (saturated).
-    void applyCalUnitSphere(const Vec3& in, Vec3* out) const;
+    /// out = (I + D) in - offset (saturated). Inline, as the external form:
+    /// both run for every magnetometer sample.
+    void applyCalUnitSphere(const Vec3& in, Vec3* out) const
+    {
+        // The same bits in give the same bits out while the calibration stands.
+        if (lastUnitKnown_ && std::memcmp(&in, &lastUnitInput_, sizeof in) == 0) {
+            *out = lastUnitOutput_;
+            return;
+        }
+        *out = magcal::saturated(active_.eyePlusD * in - offset_);
+        lastUnitInput_ = in;
+        lastUnitOutput_ = *out;
+        lastUnitKnown_ = true;
+    }
     /// The same, times the field strength s.
-    void applyCalExternal(const Vec3& in, Vec3* out) const;
+    void applyCalExternal(const Vec3& in, Vec3* out) const
+    {
+        Vec3 unit;
+        applyCalUnitSphere(in, &unit);
+        *out = magcal::saturated(unit * active_.fieldStrength);
+    }
     /// The candidate's mapping: (I + D)c in - ((I + D)c p + h).
     void applyCalInternal(const Vec3& in, Vec3* out) const;
 
