@@ -10,9 +10,6 @@ namespace {
 using Fp = IsStableSensor::Fp;
 
 constexpr float kTimeConstantS = 0.333333f;
-// After a change, the reference is refreshed once more when the hold ends,
-// so that the slow tail of the low-pass does not count as a second change.
-constexpr std::uint32_t kHoldUs = 666666;
 
 /// x rounded to the nearest count, clamped to the 32-bit range.
 std::uint32_t roundToCount(float x)
@@ -41,33 +38,6 @@ void IsStableSensor::setPeriod(Fp periodS)
     alphaNew_ = Fp(1.0f) - alphaOld_;
     first_ = true;
     holdUs_ = 0;
-}
-
-void IsStableSensor::reportSample(std::uint32_t timeUs, const Vec3& x, bool* changed)
-{
-    if (first_) {
-        first_ = false;
-        filtered_ = x;
-        reference_ = x;
-        timeOfChangeUs_ = timeUs;
-    }
-    bool beyond = false;
-    for (int i = 0; i < 3; ++i) {
-        filtered_[i] = alphaOld_ * filtered_[i] + alphaNew_ * x[i];
-        if (abs(filtered_[i] - reference_[i]) > threshold_)
-            beyond = true;
-    }
-    *changed = false;
-    if (beyond) {
-        holdUs_ = kHoldUs;
-    } else if (holdUs_ != 0 && timeUs - timeOfChangeUs_ > holdUs_) {
-        holdUs_ = 0;
-    } else {
-        return;
-    }
-    reference_ = filtered_;
-    timeOfChangeUs_ = timeUs;
-    *changed = true;
 }
 
 IsStable::IsStable() : rsMean_("vnx_core_ZroFromStable") {}

@@ -22,11 +22,42 @@ class IsStableSensor
     /// Sets the low-pass coefficient for a sensor period (s) and starts over.
     void setPeriod(Fp periodS);
     /// changed: the signal moved beyond the threshold (or a hold expired).
-    void reportSample(std::uint32_t timeUs, const Vec3& x, bool* changed);
+    /// Inline: three sensors report every sample.
+    void reportSample(std::uint32_t timeUs, const Vec3& x, bool* changed)
+    {
+        if (first_) {
+            first_ = false;
+            filtered_ = x;
+            reference_ = x;
+            timeOfChangeUs_ = timeUs;
+        }
+        bool beyond = false;
+        for (int i = 0; i < 3; ++i) {
+            filtered_[i] = alphaOld_ * filtered_[i] + alphaNew_ * x[i];
+            if (abs(filtered_[i] - reference_[i]) > threshold_)
+                beyond = true;
+        }
+        *changed = false;
+        if (beyond) {
+            holdUs_ = kHoldUs;
+        } else if (holdUs_ != 0 && timeUs - timeOfChangeUs_ > holdUs_) {
+            holdUs_ = 0;
+        } else {
+            return;
+        }
+        reference_ = filtered_;
+        timeOfChangeUs_ = timeUs;
+        *changed = true;
+    }
 
     std::uint32_t timeOfChangeUs() const { return timeOfChangeUs_; }
 
   private:
+    // After a change, the reference is refreshed once more when the hold
+    // ends, so that the slow tail of the low-pass does not count as a second
+    // change.
+    static constexpr std::uint32_t kHoldUs = 666666;
+
     bool first_ = true;
     Fp threshold_{0.02f};
     Fp alphaOld_{}; // share of the filtered value
