@@ -1,22 +1,13 @@
 #include "gyroBias/ZroOnTableSensor.h"
 
-#include <limits>
-
 namespace vnx::zroFromStable {
 
 namespace {
 
 using Fp = OnTableSensor::Fp;
 
-constexpr std::uint32_t kWindowUs = 250000;
 // Variances at or below single-precision resolution carry no noise information.
 constexpr float kMinVariance = 1.1920929e-7f;
-
-std::uint32_t addSaturating(std::uint32_t a, std::uint32_t b)
-{
-    const std::uint32_t room = std::numeric_limits<std::uint32_t>::max() - a;
-    return b < room ? a + b : std::numeric_limits<std::uint32_t>::max();
-}
 
 } // namespace
 
@@ -59,22 +50,6 @@ void OnTableSensor::setMinNoise(Fp s)
     }
 }
 
-void OnTableSensor::advanceNoiseClock(bool running, std::uint32_t dtUs)
-{
-    if (running)
-        sinceNoiseUpdateUs_ = addSaturating(sinceNoiseUpdateUs_, dtUs);
-}
-
-void OnTableSensor::restartWindow(std::uint32_t timeUs, Output_s* out)
-{
-    startUs_ = timeUs;
-    for (int i = 0; i < 3; ++i)
-        reference_[i] = window_.mean[i];
-    window_.reset();
-    out->state = kStateRestarted;
-    onTableTimeUs_ = 0;
-}
-
 void OnTableSensor::updateNoise()
 {
     // The bands narrow at once to a quieter window; they widen only halfway
@@ -100,34 +75,8 @@ void OnTableSensor::updateNoise()
         sinceNoiseUpdateUs_ = 0;
 }
 
-void OnTableSensor::reportSample(std::uint32_t timeUs, const Vec3& x, bool noiseClockRunning, Output_s* out)
+void OnTableSensor::endWindow(std::uint32_t timeUs, const Vec3& x, Output_s* out)
 {
-    const std::uint32_t dtUs = timeUs - lastTimeUs_;
-    lastTimeUs_ = timeUs;
-    out->state = kStateNothing;
-    if (window_.count == 0) {
-        startUs_ = timeUs;
-        reference_ = x;
-    } else if (first_) {
-        for (int i = 0; i < 3; ++i)
-            reference_[i] = window_.mean[i];
-    }
-
-    bool outside = false;
-    for (int i = 0; i < 3; ++i)
-        if (isUnknownMark(x[i]) || abs(x[i] - reference_[i]) > wide_[i])
-            outside = true;
-    if (outside)
-        restartWindow(timeUs, out);
-
-    if (timeUs - startUs_ < kWindowUs) {
-        window_.addSample(x);
-        if (out->state != kStateNothing)
-            first_ = false;
-        advanceNoiseClock(noiseClockRunning, dtUs);
-        return;
-    }
-
     if (window_.count >= 2)
         updateNoise();
 
@@ -149,9 +98,6 @@ void OnTableSensor::reportSample(std::uint32_t timeUs, const Vec3& x, bool noise
     }
 
     window_.restart(x);
-    if (out->state != kStateNothing)
-        first_ = false;
-    advanceNoiseClock(noiseClockRunning, dtUs);
 }
 
 } // namespace vnx::zroFromStable

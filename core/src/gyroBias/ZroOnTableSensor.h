@@ -40,8 +40,37 @@ class OnTableSensor
     /// Empties the window and restarts the noise estimate from sigma0.
     void restart();
     /// noiseClockRunning: the other sensors confirm the table, so the noise
-    /// estimate may rise.
-    void reportSample(std::uint32_t timeUs, const Vec3& x, bool noiseClockRunning, Output_s* out);
+    /// estimate may rise. Inline up to the end of a window, which comes four
+    /// times a second: three sensors report every sample.
+    void reportSample(std::uint32_t timeUs, const Vec3& x, bool noiseClockRunning, Output_s* out)
+    {
+        const std::uint32_t dtUs = timeUs - lastTimeUs_;
+        lastTimeUs_ = timeUs;
+        out->state = kStateNothing;
+        if (window_.count == 0) {
+            startUs_ = timeUs;
+            reference_ = x;
+        } else if (first_) {
+            for (int i = 0; i < 3; ++i)
+                reference_[i] = window_.mean[i];
+        }
+
+        bool outside = false;
+        for (int i = 0; i < 3; ++i)
+            if (isUnknownMark(x[i]) || abs(x[i] - reference_[i]) > wide_[i])
+                outside = true;
+        if (outside)
+            restartWindow(timeUs, out);
+
+        if (timeUs - startUs_ < kWindowUs)
+            window_.addSample(x);
+        else
+            endWindow(timeUs, x, out);
+        if (out->state != kStateNothing)
+            first_ = false;
+        if (noiseClockRunning)
+            sinceNoiseUpdateUs_ = addSaturating(sinceNoiseUpdateUs_, dtUs);
+    }
     /// Raises the noise floor of every axis below s to s.
     void setMinNoise(Fp s);
 
@@ -49,10 +78,27 @@ class OnTableSensor
     std::uint32_t onTableTimeUs() const { return onTableTimeUs_; }
 
   private:
-    void restartWindow(std::uint32_t timeUs, Output_s* out);
+    static constexpr std::uint32_t kWindowUs = 250000;
+
+    static std::uint32_t addSaturating(std::uint32_t a, std::uint32_t b)
+    {
+        const std::uint32_t room = 0xFFFFFFFFu - a;
+        return b < room ? a + b : 0xFFFFFFFFu;
+    }
+    void restartWindow(std::uint32_t timeUs, Output_s* out)
+    {
+        startUs_ = timeUs;
+        for (int i = 0; i < 3; ++i)
+            reference_[i] = window_.mean[i];
+        window_.reset();
+        out->state = kStateRestarted;
+        onTableTimeUs_ = 0;
+    }
+    /// The window has run its time: it counts as on the table or restarts,
+    /// and x begins the next one.
+    void endWindow(std::uint32_t timeUs, const Vec3& x, Output_s* out);
     void updateNoise();
     void setBands(int axis, Fp sigma);
-    void advanceNoiseClock(bool running, std::uint32_t dtUs);
 
     bool first_ = true;
     Fp sigma0_{};
