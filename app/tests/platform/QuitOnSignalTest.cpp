@@ -15,8 +15,11 @@ TEST(QuitOnSignal, EachSignalEndsTheEventLoop)
         ASSERT_TRUE(quit.install());
         QSignalSpy received(&quit, &QuitOnSignal::received);
         bool timedOut = false;
-        QTimer::singleShot(0, [signalNumber] { std::raise(signalNumber); });
-        QTimer::singleShot(10'000, [&timedOut] {
+        // The round's timers go with it: the give-up timer writes into this
+        // frame.
+        QObject roundTimers;
+        QTimer::singleShot(0, &roundTimers, [signalNumber] { std::raise(signalNumber); });
+        QTimer::singleShot(10'000, &roundTimers, [&timedOut] {
             timedOut = true;
             QApplication::exit(1);
         });

@@ -34,10 +34,12 @@ TEST_F(Quit, TheQuestionAnsweredNoLeavesEverythingRunningAndYesStoresAndEndsWith
         SCOPED_TRACE(answer);
         // The quit item runs inside the application's event loop, which the
         // answer YES ends; a loop left running is ended by the test's own
-        // code 7.
-        QTimer::singleShot(0, [this] {
+        // code 7. The round's timers go with the round, so none ends a
+        // later loop.
+        QObject roundTimers;
+        QTimer::singleShot(0, &roundTimers, [this, &roundTimers] {
             delegate.quitMenuItem()->trigger();
-            QTimer::singleShot(100, [] { QApplication::exit(7); });
+            QTimer::singleShot(100, &roundTimers, [] { QApplication::exit(7); });
         });
         // Two windows run: the settings window and the alert over it.
         pressWhenShown(2, answer, [](PVAlertViewController* alert) {
@@ -87,8 +89,10 @@ TEST_F(Quit, SigtermClosesTheWindowsWithoutAskingAndStoresTheSettings)
     delegate.closeWindowsOnSignals(signalWatch);
 
     bool timedOut = false;
-    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
-    QTimer::singleShot(10'000, [&timedOut] {
+    // The test's timers go with it: the give-up timer writes into this frame.
+    QObject testTimers;
+    QTimer::singleShot(0, &testTimers, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(10'000, &testTimers, [&timedOut] {
         timedOut = true;
         QApplication::exit(1);
     });
@@ -110,9 +114,10 @@ TEST_F(Quit, WithoutATrayClosingTheSettingsWindowAsksTheQuitQuestion)
 
     for (const int answer : {kNo, kYes}) {
         SCOPED_TRACE(answer);
-        QTimer::singleShot(0, [this] {
+        QObject roundTimers;
+        QTimer::singleShot(0, &roundTimers, [this, &roundTimers] {
             EXPECT_FALSE(settingsWindow()->close()) << "the close waits for the answer";
-            QTimer::singleShot(100, [] { QApplication::exit(7); });
+            QTimer::singleShot(100, &roundTimers, [] { QApplication::exit(7); });
         });
         pressWhenShown(2, answer, [](PVAlertViewController* alert) {
             EXPECT_EQ(alert->textField()->text(), localized("Do you really want to quit?"));
@@ -184,7 +189,8 @@ TEST_F(QuitRequest, AnsweredNoTheProgramStaysAndTheAskerAnswersOne)
         }
     });
     poll.start(10);
-    QTimer::singleShot(kWaitMs, [] { QApplication::exit(9); });
+    QObject testTimers; // ends the give-up timer with the test
+    QTimer::singleShot(kWaitMs, &testTimers, [] { QApplication::exit(9); });
     EXPECT_EQ(QApplication::exec(), 7);
     EXPECT_EQ(quit.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quit.exitCode(), 1);
@@ -198,7 +204,8 @@ TEST_F(QuitRequest, AnsweredYesTheProgramEndsAndTheAskerAnswersZero)
     app.settingDevice().buttonSetting.set(4);
     startQuit();
     pressWhenShown(2, kYes);
-    QTimer::singleShot(kWaitMs, [] { QApplication::exit(9); });
+    QObject testTimers; // ends the give-up timer with the test
+    QTimer::singleShot(kWaitMs, &testTimers, [] { QApplication::exit(9); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(settingsWindow()->isVisible());
     EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 4u);
@@ -226,7 +233,8 @@ TEST_F(QuitRequest, ASignalWhileTheQuestionIsOpenEndsTheProgramAndTheAskerHearsS
         }
     });
     poll.start(10);
-    QTimer::singleShot(kWaitMs, [] { QApplication::exit(9); });
+    QObject testTimers; // ends the give-up timer with the test
+    QTimer::singleShot(kWaitMs, &testTimers, [] { QApplication::exit(9); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(settingsWindow()->isVisible());
     instance.reset();
