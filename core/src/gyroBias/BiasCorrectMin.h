@@ -172,7 +172,6 @@ class BiasCorrectMin
     void learn(ZroKfMin& filter, bool windowIsOffset, bool windowIsPlausible,
                const ZroKfMin::TimeVaryingConstants_t& tv, const Vector3& r, const Vector3& d,
                const Vector3& w);
-    bool hasTemperatureInput() const { return cal_->tempScale != 0.0f; }
     /// The learning constants of this sample for the temperature change
     /// since the reference (degC, -256 unknown). Inlined into process, its
     /// one caller per sample.

@@ -1,7 +1,6 @@
 #include "magCalibration/MagnetometerAmplitudeCal.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "common/NodeManager.h"
 #include "magCalibration/magCalConversions.h"

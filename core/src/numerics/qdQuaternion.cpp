@@ -9,7 +9,6 @@
 
 namespace vnx::qdVectorFixed {
 
-// q = q + q (x) (0, a), a = rate times half the step (right product: body rate).
 template <>
 quaternion<Fp32> quaternion<Fp32>::sLerp(const quaternion<Fp32>& a, const quaternion<Fp32>& b, Fp32 t)
 {

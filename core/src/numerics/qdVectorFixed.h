@@ -369,6 +369,7 @@ static_assert(sizeof(Matrix3) == 36 && std::is_trivially_copyable_v<Matrix3>);
 static_assert(sizeof(Quaternion) == 16 && std::is_trivially_copyable_v<Quaternion>);
 
 // The integration steps are inline: they run for every gyroscope sample.
+// q = q + q (x) (0, a), a = rate times half the step (right product: body rate).
 template <> inline void quaternion<Fp32>::stepByHalfAngles(const Vector3& a)
 {
     const Fp32 w = e[0], x = e[1], y = e[2], z = e[3];

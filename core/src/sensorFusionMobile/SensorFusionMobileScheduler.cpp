@@ -85,7 +85,7 @@ int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
 
 bool SensorFusionMobile::runStage(vnx_Mobile_Output_s& out, bool due)
 {
-    // Each stage that runs stores the next one and ends the call; a stage
+    // Each stage that runs stores the next one and returns true; a stage
     // whose condition fails falls through to the next.
     switch (stage_) {
     case kPreAccelerometer:
