@@ -182,7 +182,7 @@ void MotionTrace::fillSample(const Segment& segment, double degC)
     const std::int16_t tempRaw = encoder_.temperature(degC);
 
     // The device's counter is 32 bits and wraps; so does the engine's clock.
-    const auto number = static_cast<std::uint32_t>(periodIndex_);
+    const auto number = static_cast<std::uint32_t>(options_.firstCounter + static_cast<std::uint64_t>(periodIndex_));
     sample_.sampleNumber = static_cast<std::int32_t>(number);
     sample_.timeUs = number * periodUs_;
 

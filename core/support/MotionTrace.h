@@ -46,6 +46,9 @@ struct MotionTraceOptions
     Vec3d magneticField{};                    ///< world axes, calibrated magnetometer units; zero: no field
     double magNoise = 0.0;                    ///< calibrated units, standard deviation per magnetometer axis
     Quatd initialOrientation = kIdentityQuat; ///< body to world at time 0
+    /// Counter of the period before the first sample (time 0): a value near
+    /// 2^31 makes the device's counter and the engine's clock wrap early.
+    std::uint32_t firstCounter = 0;
 };
 
 /// What the device really did at one sample.

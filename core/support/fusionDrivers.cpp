@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "calibration/scdAcceptance.h"
 #include "common/moduleType.h"
 #include "common/statusCode.h"
 #include "moduleFactory/ModuleFactory.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Input interface of the DeviceSupport6AG samples and their button record.
 constexpr int kSixAxisInterface = 5;
-// Sensor periods of the mobile engine: the SCD's 125 Hz.
-constexpr std::int32_t kPeriodUs = 8000;
 
 /// An engine quaternion (x, y, z, w) in the client's axes as the body-to-world
 /// rotation of the device's own axes.
@@ -64,8 +63,9 @@ int SensorFusionDriver::init(const scdGen4Float_s& scd, const vnx_dcdData_s* dcd
     return module_->init(&scd_.head, scdOffset, dcd, dcdOffset);
 }
 
-int SensorFusionDriver::process(const MotionSample& sample)
+int SensorFusionDriver::process(const MotionSample& sample, std::uint32_t buttons)
 {
+    button_.buttons = buttons;
     const vnx_StructOutput_s* inputs[] = {&sample.output6AG.output, &button_.output};
     const vnx_StructFormat_s* formats[] = {&sampleFormat_, &buttonFormat_};
     vnx_StructOutput_s* outputs[] = {&motion_.output, &activity_.output, &buttons_.output};
@@ -108,9 +108,11 @@ MobileDriver::MobileDriver(const scdGen4Float_s& scd, const std::uint8_t* dcd, s
     initStatus_ = vnx_Mobile_initialize(&handle_, &config);
     if (handle_ == nullptr)
         return;
+    // Outputs at the sample period the SCD gives, as the engine reads it.
+    const std::int32_t periodUs = acceptScd(&scd_, sizeof scd_).periodUs();
     vnx_Mobile_VirtualSensorPeriods_s wanted{};
-    wanted.periodUs[VNX_MOBILE_GAME_ROTATION_VECTOR] = kPeriodUs;
-    wanted.periodUs[VNX_MOBILE_UNCALIBRATED_ROTATION_RATE] = kPeriodUs;
+    wanted.periodUs[VNX_MOBILE_GAME_ROTATION_VECTOR] = periodUs;
+    wanted.periodUs[VNX_MOBILE_UNCALIBRATED_ROTATION_RATE] = periodUs;
     vnx_Mobile_PhysicalSensorPeriods_s sensors{};
     vnx_Mobile_enableOutputPeriodsAndDeriveInputPeriods(handle_, &wanted, &sensors);
     sensors.magnetometerUs = 0;
@@ -135,8 +137,13 @@ int MobileDriver::process(const MotionSample& sample)
         failures += vnx_Mobile_reportFusionTick(handle_, sample.timeUs) != VNX_STATUS_SUCCESS;
     for (int calls = 0; calls < 64; ++calls) {
         vnx_Mobile_Output_s out;
+        // Only an observer reads the fields no valid bit covers.
+        if (observer_ != nullptr)
+            std::memset(&out, 0, sizeof out);
         std::uint8_t flag = 0;
         const int status = vnx_Mobile_process(handle_, &out, &flag);
+        if (observer_ != nullptr)
+            observer_(observerUser_, status, out);
         if (status == VNX_STATUS_WARNING_WAITING_FOR_FUSION)
             return failures;
         if (status != VNX_STATUS_SUCCESS)

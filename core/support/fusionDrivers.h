@@ -7,6 +7,7 @@
 // fusion_accuracy report program. The core library must be started
 // (vnx_core_initialize) while a SensorFusionDriver lives.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,14 +36,22 @@ class SensorFusionDriver
 
     /// The module's init result.
     int init(const scdGen4Float_s& scd, const vnx_dcdData_s* dcd = nullptr);
-    /// The module's process result for the sample.
-    int process(const MotionSample& sample);
+    /// The module's process result for the sample, with `buttons` down.
+    int process(const MotionSample& sample, std::uint32_t buttons = 0);
     /// The module's getDcd result; the learned calibration in `out`.
     int dcd(dcdAlg49AxisFixed_s& out) const;
 
     Quatd orientation() const;
     /// The offset the module's fusion engine removed from the last sample, rad/s.
     Vec3d removedOffset() const { return removedOffset_; }
+
+    /// The module's three output records as the last sample left them:
+    /// motion, activity, buttons.
+    static constexpr std::size_t kOutputs = 3;
+    std::array<const vnx_StructOutput_s*, kOutputs> outputs() const
+    {
+        return {&motion_.output, &activity_.output, &buttons_.output};
+    }
 
   private:
     ModuleInterface* module_ = nullptr;
@@ -60,7 +69,8 @@ class SensorFusionDriver
 };
 
 /// The mobile fusion engine through vnx_Mobile_* in six-axis mode: the game
-/// rotation vector at the gyroscope period, no magnetometer.
+/// rotation vector and the uncalibrated rate at the SCD's sample period, no
+/// magnetometer.
 class MobileDriver
 {
   public:
@@ -69,7 +79,17 @@ class MobileDriver
     MobileDriver(const MobileDriver&) = delete;
     MobileDriver& operator=(const MobileDriver&) = delete;
 
+    /// Sees every record vnx_Mobile_process fills, with the call's result;
+    /// the record is zeroed before each call, so it holds only what the
+    /// engine wrote.
+    using OutputObserver = void (*)(void* user, int status, const vnx_Mobile_Output_s& out);
+
     int initStatus() const { return initStatus_; }
+    void observeOutputs(OutputObserver observer, void* user)
+    {
+        observer_ = observer;
+        observerUser_ = user;
+    }
     /// Reports accelerometer and gyroscope, then processes until the engine
     /// waits; the number of calls that returned neither 0 nor 4.
     int process(const MotionSample& sample);
@@ -85,6 +105,8 @@ class MobileDriver
     vnx_Mobile_Handle handle_ = nullptr;
     int initStatus_ = -1;
     bool fusionTicks_ = false;
+    OutputObserver observer_ = nullptr;
+    void* observerUser_ = nullptr;
     Quatd orientation_ = kIdentityQuat;
     Vec3d removedOffset_{};
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -175,6 +176,25 @@ TEST(MotionTraceOrientation, GapSkipsSampleNumbersAndKeepsTheMotionGoing)
     EXPECT_NEAR(headings[10], 15 * period, 1e-14);
     EXPECT_NEAR(headings[14], 15 * period, 1e-14);
     EXPECT_NEAR(headings[19], 10 * period, 1e-14);
+}
+
+TEST(MotionTraceOrientation, CounterAndClockWrapFromTheFirstCounter)
+{
+    // The signed counter wraps from its largest value at the second sample;
+    // 2^31 periods of 8000 us are a whole number of 2^32 us, so the clock
+    // wraps there too.
+    MotionTrace trace(presenterScd().build(), {.firstCounter = 0x7FFFFFFEu});
+    trace.still(0.024).gap(2).still(0.008);
+    std::vector<std::int32_t> numbers;
+    std::vector<std::uint32_t> times;
+    for (const MotionSample& s : trace) {
+        numbers.push_back(s.output6AG.sampleNumber);
+        times.push_back(s.timeUs);
+    }
+    const std::vector<std::int32_t> expectedNumbers{INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MIN + 4};
+    const std::vector<std::uint32_t> expectedTimes{0u - 8000u, 0u, 8000u, 32000u};
+    EXPECT_EQ(numbers, expectedNumbers);
+    EXPECT_EQ(times, expectedTimes);
 }
 
 TEST(MotionTraceOrientation, GapAtTheStartIsStill)

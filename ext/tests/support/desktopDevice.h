@@ -63,7 +63,16 @@ class DesktopDevice
     DesktopDevice(const DesktopDevice&) = delete;
     DesktopDevice& operator=(const DesktopDevice&) = delete;
 
+    /// Sees every motion output whole: the records, their count and the
+    /// result, as the device's listener gets them.
+    using OutputObserver = void (*)(void* user, size_t n, const vnx_StructOutput_s** outputs, int result);
+
     vnx_DeviceHandle_s* device() const { return device_; }
+    void observeOutputs(OutputObserver observer, void* user)
+    {
+        observer_ = observer;
+        observerUser_ = user;
+    }
     vnx_DomainHandle_s* domain() const { return domain_; }
     const LastOutput& last() const { return last_; }
 
@@ -151,7 +160,11 @@ class DesktopDevice
     static void output(vnx_DeviceHandle_s*, size_t n, const vnx_StructOutput_s** outputs,
                        const vnx_StructFormat_s**, int result, void* user)
     {
-        LastOutput& last = static_cast<DesktopDevice*>(user)->last_;
+        auto* self = static_cast<DesktopDevice*>(user);
+        if (self->observer_ != nullptr) {
+            self->observer_(self->observerUser_, n, outputs, result);
+        }
+        LastOutput& last = self->last_;
         ++last.calls;
         last.count = n;
         last.result = result;
@@ -168,6 +181,8 @@ class DesktopDevice
     vnx_DeviceHandle_s* device_ = nullptr;
     vnx_ButtonActivity_Output_s buttons_;
     LastOutput last_;
+    OutputObserver observer_ = nullptr;
+    void* observerUser_ = nullptr;
 };
 
 } // namespace vnx::testsupport
