@@ -22,11 +22,12 @@ void CalcPeak2Peak::init(const FixedPointCal::Output& cal, std::uint8_t rsChanne
     rsChannels_ = clampRsChannels(rsChannels);
     fill_ = 1;
     position_ = 0;
-    const float window = cal.rate * kWindowS;
-    const std::int32_t n = roundWindowLength(window);
+    const std::int32_t n = roundWindowLength(cal.rate * kWindowS);
     // At least one entry, so a very low rate cannot leave the ring empty.
     entries_ = n < 1 ? 1u : (n > kMaxEntries ? kMaxEntries : static_cast<std::uint32_t>(n));
-    meanScale_ = Fp32(1.0f) / Fp32(window);
+    // The mean is over the entries the window sums: above 218.75 samples
+    // per second the ring is capped at 35 and holds less than 0.16 s.
+    meanScale_ = Fp32(1.0f) / Fp32(static_cast<float>(entries_));
     const int channels = channelCount();
     for (auto& entry : ring_)
         for (int ch = 0; ch < channels; ++ch)

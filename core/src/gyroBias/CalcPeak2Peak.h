@@ -37,9 +37,8 @@ class CalcPeak2Peak
     /// Stores one sample (rsChannels rates, then three accelerations) and
     /// gives the window statistics once the ring is full.
     void process(const Fp32* input, Output& out);
-    /// Per rate channel the window sum times 1 / (rate x 0.16), after a
-    /// process call that gave valid statistics. The divisor is the nominal
-    /// window length, which exceeds N when N is capped at 35.
+    /// Per rate channel the window sum divided by N, after a process call
+    /// that gave valid statistics.
     void calcRsMean(Fp32* mean) const;
 
     std::uint32_t entries() const { return entries_; }
@@ -76,7 +75,7 @@ class CalcPeak2Peak
     std::uint32_t entries_ = 1; ///< N
     std::uint16_t fill_ = 0;
     std::uint8_t position_ = 0;
-    Fp32 meanScale_;
+    Fp32 meanScale_; ///< 1 / N
     std::uint8_t rsChannels_ = kRsChannelsDefault;
 };
 

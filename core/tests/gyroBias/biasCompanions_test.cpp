@@ -126,19 +126,32 @@ TEST(CalcPeak2Peak, ValidFromTheNthSampleWithSpreadAndExtremes)
     EXPECT_FLOAT_EQ(mean[0].value(), 11.5f);
 }
 
-TEST(CalcPeak2Peak, MeanDividesByTheNominalWindowWhenTheRingIsCapped)
+TEST(CalcPeak2Peak, MeanIsTheMeanOfTheEntriesAtEveryRate)
 {
-    CalcPeak2Peak stats;
-    stats.init(presenterScd().period(0.004).calibration());
-    ASSERT_EQ(stats.entries(), 35u);
-    CalcPeak2Peak::Output out{};
-    const Fp32 in[6] = {Fp32(1.0f), Fp32(2.0f), Fp32(3.0f), Fp32(0.0f), Fp32(0.0f), Fp32(0.0f)};
-    for (int i = 0; i < 35; ++i)
-        stats.process(in, out);
-    Fp32 mean[3];
-    stats.calcRsMean(mean);
-    EXPECT_FLOAT_EQ(mean[0].value(), 35.0f / 40.0f);
-    EXPECT_FLOAT_EQ(mean[2].value(), 3.0f * 35.0f / 40.0f);
+    // 0.16 s of samples up to 218.75 per second, 35 entries above; the
+    // window of 2 Hz is a single entry.
+    struct Case
+    {
+        double periodS;
+        std::uint32_t entries;
+    };
+    const Case cases[] = {{0.008, 20}, {0.004, 35}, {0.002, 35}, {0.001, 35}, {0.5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.periodS);
+        CalcPeak2Peak stats;
+        stats.init(presenterScd().period(c.periodS).calibration());
+        ASSERT_EQ(stats.entries(), c.entries);
+        CalcPeak2Peak::Output out{};
+        const Fp32 in[6] = {Fp32(1.0f), Fp32(-2.0f), Fp32(3.0f), Fp32(0.0f), Fp32(0.0f), Fp32(0.0f)};
+        for (std::uint32_t i = 0; i < c.entries; ++i)
+            stats.process(in, out);
+        ASSERT_EQ(out.valid, 1);
+        Fp32 mean[3];
+        stats.calcRsMean(mean);
+        EXPECT_FLOAT_EQ(mean[0].value(), 1.0f);
+        EXPECT_FLOAT_EQ(mean[1].value(), -2.0f);
+        EXPECT_FLOAT_EQ(mean[2].value(), 3.0f);
+    }
 }
 
 TEST(CalcPeak2Peak, TwoRateChannelsPutAccelerationAtIndexTwo)
@@ -235,8 +248,7 @@ TEST(CalcPeak2Peak, StatisticsAreThoseOfOnePassOverTheRing)
         stats.init(cal, c.rsChannels);
         const int entries = static_cast<int>(stats.entries());
         const int channels = stats.channelCount();
-        const float window = cal.rate * 0.16f;
-        const Fp32 meanScale = Fp32(1.0f) / Fp32(window);
+        const Fp32 meanScale = Fp32(1.0f) / Fp32(static_cast<float>(entries));
         RingPass pass(entries, channels);
         testsupport::GaussianNoise gauss(5);
         int mismatches = 0;
