@@ -135,19 +135,25 @@ int MobileDriver::process(const MotionSample& sample)
                                       s.temperature) != VNX_STATUS_SUCCESS;
     if (fusionTicks_)
         failures += vnx_Mobile_reportFusionTick(handle_, sample.timeUs) != VNX_STATUS_SUCCESS;
+    // The plain loop stays as cheap as a client's, for the instruction counts.
+    return failures + (observer_ != nullptr ? drain<true>() : drain<false>());
+}
+
+template <bool kObserved> int MobileDriver::drain()
+{
     for (int calls = 0; calls < 64; ++calls) {
         vnx_Mobile_Output_s out;
         // Only an observer reads the fields no valid bit covers.
-        if (observer_ != nullptr)
+        if constexpr (kObserved)
             std::memset(&out, 0, sizeof out);
         std::uint8_t flag = 0;
         const int status = vnx_Mobile_process(handle_, &out, &flag);
-        if (observer_ != nullptr)
+        if constexpr (kObserved)
             observer_(observerUser_, status, out);
         if (status == VNX_STATUS_WARNING_WAITING_FOR_FUSION)
-            return failures;
+            return 0;
         if (status != VNX_STATUS_SUCCESS)
-            return failures + 1;
+            return 1;
         if ((out.validBits & VNX_MOBILE_BIT_GAME_ROTATION_VECTOR) != 0)
             orientation_ = bodyToWorldOfClient(out.gameRotationVector);
         // A sample the engine takes for a device at rest reports its whole
@@ -158,7 +164,7 @@ int MobileDriver::process(const MotionSample& sample)
         if ((out.validBits & VNX_MOBILE_BIT_UNCALIBRATED_ROTATION_RATE) != 0 && !atRest)
             removedOffset_ = deviceAxesOfClient(out.rotationRateBias);
     }
-    return failures + 1;
+    return 1;
 }
 
 int MobileDriver::dcd(std::uint8_t* buffer, std::size_t size) const

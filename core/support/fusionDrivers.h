@@ -101,6 +101,10 @@ class MobileDriver
     Vec3d removedOffset() const { return removedOffset_; }
 
   private:
+    /// Processes until the engine waits: 0, or 1 for a call that failed or
+    /// a sample that never let the engine wait.
+    template <bool kObserved> int drain();
+
     scdGen4Float_s scd_{};
     vnx_Mobile_Handle handle_ = nullptr;
     int initStatus_ = -1;
