@@ -49,6 +49,18 @@ std::uint32_t periodInMicroseconds(float periodS)
     return us >= kLimit ? 0xFFFFFFFFu : static_cast<std::uint32_t>(us);
 }
 
+// The gap of `delta` sample periods in microseconds, as the offset
+// estimator ages it; 0xFFFFFFFF (unknown) for an unknown delta or a gap
+// beyond the 32-bit range, which no wrapped product may make short.
+std::uint32_t gapMicroseconds(std::uint32_t delta, std::uint32_t periodUs)
+{
+    constexpr std::uint32_t kUnknownGap = 0xFFFFFFFFu;
+    if (delta == kUnknownGap)
+        return kUnknownGap;
+    const std::uint64_t us = static_cast<std::uint64_t>(delta) * periodUs;
+    return us >= kUnknownGap ? kUnknownGap : static_cast<std::uint32_t>(us);
+}
+
 } // namespace
 
 SensorInterpretation::SensorInterpretation()
@@ -233,8 +245,11 @@ void SensorInterpretation::interpretSample(const vnx::RawSensorSample& raw,
     const std::uint32_t timeUs = periodUs_ * raw.sampleNumber;
     sample.acc = calibrateAcceleration(timeUs, acc, accLimited, sample);
 
+    // The estimator takes the gap in microseconds in steps of one sample
+    // period, as the mobile engine gives it: aging and the temperature
+    // change a pause may bring are rated per second.
     vnx::BiasCorrectMin::Output bias{};
-    biasCorrect_.process(delta, 1, sample, bias);
+    biasCorrect_.process(gapMicroseconds(delta, periodUs_), periodUs_, sample, bias);
 
     getFormat(bias, format);
     output.sampleNumber = raw.sampleNumber;

@@ -70,6 +70,9 @@ class SensorInterpretation : public vnx::ModuleInterface
     /// Fills a Format from the calibration and the offset variances of `bias`.
     void getFormat(const vnx::BiasCorrectMin::Output& bias, vnx_SensorInterpretation_Format_s& format) const;
 
+    /// The gyroscope offset estimator, as the last sample left it.
+    const vnx::BiasCorrectMin& biasCorrection() const { return biasCorrect_; }
+
   private:
     /// Steps of one sample after the records have been checked.
     void interpretSample(const vnx::RawSensorSample& raw, vnx_SensorInterpretation_Output_s& output,
@@ -94,7 +97,7 @@ class SensorInterpretation : public vnx::ModuleInterface
     bool initialised_ = false;
     std::uint32_t scdCrc_ = 0; ///< CRC-32 of the SCD in use
     float periodS_ = 0.0f;     ///< sample period, s
-    std::uint32_t periodUs_ = 0;
+    std::uint32_t periodUs_ = 0; ///< sample period, whole us
     /// Active gyroscope channels of this device (3: x, y, z; 2: y, z). Kept
     /// per module so that a second device never changes a running one.
     std::uint8_t activeRsChannels_ = vnx::kRsChannelsDefault;

@@ -24,22 +24,6 @@ using testsupport::Vec3d;
 // The device's offset, rad/s (about 0.7, -1.0 and 0.9 deg/s).
 const Vec3d kOffset{0.012, -0.018, 0.015};
 
-/// A three-axis device at `rateHz`: gyroscope 1 mrad/s per count with the
-/// noise of a real part (2 mrad/s), accelerometer 2 g full scale.
-scdGen4Float_s deviceAt(double rateHz)
-{
-    return ScdBuilder()
-        .period(1.0 / rateHz)
-        .accelMatrix(kAccScale * I)
-        .accelNoise(4, 4, 4)
-        .gyroMatrix(0.001f * I)
-        .gyroNoise(2, 2, 2)
-        .zroTerms(0.005f, 0.005f)
-        .zroInitSigma(0.02f)
-        .deviceKind(1)
-        .build();
-}
-
 /// 40 s lying on a table (the accelerometer as quiet as at rest), then a
 /// slow turn about z for a second (a device that moves again shows the
 /// offset its engine removes).
@@ -48,18 +32,6 @@ MotionTrace stillThenTurn(const scdGen4Float_s& scd)
     MotionTrace trace(scd, {.seed = 5, .gyroOffset = kOffset, .accNoise = 0.002, .gyroNoise = 0.002});
     trace.still(40.0).turn({0, 0, 1}, 0.5, 1.0);
     return trace;
-}
-
-RawSample rawOf(const MotionSample& s)
-{
-    RawSample raw;
-    raw.sampleNumber = static_cast<std::uint32_t>(s.sampleNumber);
-    raw.temperature = s.output6AG.temperature;
-    for (int i = 0; i < 3; ++i) {
-        raw.acc[i] = s.output6AG.accelerometer[i];
-        raw.gyro[i] = s.output6AG.gyroscope[i];
-    }
-    return raw;
 }
 
 void expectWithinTwoPercent(const Vec3d& learned)
@@ -76,7 +48,7 @@ TEST_F(OffsetAtRates, ModuleLearnsTheWholeOffsetAtEveryRate)
 {
     for (double rate : kRatesHz) {
         SCOPED_TRACE(testing::Message() << rate << " Hz");
-        const scdGen4Float_s scd = deviceAt(rate);
+        const scdGen4Float_s scd = traceDevice(1.0 / rate).build();
         SensorInterpretationRig rig;
         ASSERT_EQ(rig.init(scd), VNX_STATUS_WARNING_INVALID_DCD);
         MotionTrace trace = stillThenTurn(scd);
@@ -92,7 +64,7 @@ TEST_F(OffsetAtRates, MobileEngineRemovesTheWholeOffsetAtEveryRate)
 {
     for (double rate : kRatesHz) {
         SCOPED_TRACE(testing::Message() << rate << " Hz");
-        const scdGen4Float_s scd = deviceAt(rate);
+        const scdGen4Float_s scd = traceDevice(1.0 / rate).build();
         testsupport::MobileDriver mobile(scd);
         ASSERT_EQ(mobile.initStatus(), VNX_STATUS_SUCCESS);
         MotionTrace trace = stillThenTurn(scd);

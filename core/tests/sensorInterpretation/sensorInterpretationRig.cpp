@@ -42,6 +42,31 @@ dcdAlg4MinFixedInnards_s learnedInnards(float zro, float temperature)
     return innards;
 }
 
+ScdBuilder traceDevice(double periodS)
+{
+    return ScdBuilder()
+        .period(periodS)
+        .accelMatrix(kAccScale * I)
+        .accelNoise(4, 4, 4)
+        .gyroMatrix(0.001f * I)
+        .gyroNoise(2, 2, 2)
+        .zroTerms(0.005f, 0.005f)
+        .zroInitSigma(0.02f)
+        .deviceKind(1);
+}
+
+RawSample rawOf(const testsupport::MotionSample& s)
+{
+    RawSample raw;
+    raw.sampleNumber = static_cast<std::uint32_t>(s.sampleNumber);
+    raw.temperature = s.output6AG.temperature;
+    for (int i = 0; i < 3; ++i) {
+        raw.acc[i] = s.output6AG.accelerometer[i];
+        raw.gyro[i] = s.output6AG.gyroscope[i];
+    }
+    return raw;
+}
+
 std::uint32_t scdCrcOf(const scdGen4Float_s& scd)
 {
     return crc32_process(&scd, sizeof scd);

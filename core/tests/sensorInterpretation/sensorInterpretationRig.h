@@ -20,6 +20,7 @@
 #include "moduleFactory/ModuleFactory.h"
 #include "moduleFactory/moduleInterface.h"
 #include "sensorInterpretationModule/SensorInterpretationRecords.h"
+#include "support/MotionTrace.h"
 #include "support/ScdBuilder.h"
 
 namespace vnx::sitest {
@@ -59,6 +60,13 @@ inline ScdBuilder deviceScd()
         .tempScale(kTempScale)
         .tempNoise(0.1f);
 }
+
+/// A three-axis device for generated traces (MotionTrace) at `periodS`:
+/// gyroscope 1 mrad/s per count with 2 counts of noise, accelerometer of
+/// +-2 g, the zero-rate terms of a real part; no temperature reading.
+ScdBuilder traceDevice(double periodS);
+/// The raw counts of a generated sample.
+RawSample rawOf(const testsupport::MotionSample& s);
 
 /// A 260-byte version-27 DCD of the SCD with CRC-32 `scdCrc`, sealed.
 dcdAlg49AxisFixed_s sealedFullDcd(const dcdAlg4MinFixedInnards_s& innards, const dcdAccOffsetCal_s& acc,
