@@ -74,7 +74,7 @@ void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, 
         }
         fit_.addStableSample(temperature, out.mean, meanVariance);
     } else {
-        held_.fuse(out.mean, meanVariance);
+        held_.fuse(out.mean, meanVariance, temperature);
     }
 }
 

@@ -14,6 +14,11 @@ constexpr float kWeightCap = 9232892928.0f;
 // Variances below this are not trusted; they enter with a fixed weight.
 constexpr float kMinUsableVariance = 5.415421e-10f;
 constexpr float kMaxWeight = 1846578560.0f;
+// Temperatures a gyroscope die can have, with room to spare; the readings
+// of a broken conversion (limited to +-255.99 degC, NaN reading as the upper
+// limit) lie outside.
+constexpr float kLowestPlausibleDegC = -100.0f;
+constexpr float kHighestPlausibleDegC = 200.0f;
 // Growth of a block's variance per squared degC away from its temperature.
 constexpr float kVarianceGrowthPerDegC2[3] = {5.7380156e-8f, 1.0169882e-7f, 2.3238989e-9f};
 
@@ -29,13 +34,14 @@ bool isEmpty(const ZroTemperatureFit::MeanVarAccumulator& acc)
 
 } // namespace
 
-void ZroTemperatureFit::MeanVarAccumulator::clear()
+void ZroTemperatureFit::MeanVarAccumulator::clear(Fp temperatureDegC)
 {
     mean.fill(Fp(0.0f));
     variance.fill(Fp(kUnknown));
+    temperature.fill(temperatureDegC);
 }
 
-void ZroTemperatureFit::MeanVarAccumulator::fuse(const Vec3& m, const Vec3& v)
+void ZroTemperatureFit::MeanVarAccumulator::fuse(const Vec3& m, const Vec3& v, Fp temperatureDegC)
 {
     for (int i = 0; i < 3; ++i) {
         // Inverse-variance weighting: k is the share of the old value.
@@ -44,6 +50,9 @@ void ZroTemperatureFit::MeanVarAccumulator::fuse(const Vec3& m, const Vec3& v)
         const Fp keep = Fp(1.0f) - k;
         mean[i] = m[i] * keep + mean[i] * k;
         variance[i] = v[i] * keep * keep + variance[i] * k * k;
+        // Moved by the new sample's share, so a block at one temperature
+        // stays exactly there.
+        temperature[i] = temperature[i] + (temperatureDegC - temperature[i]) * keep;
     }
 }
 
@@ -88,6 +97,8 @@ void ZroTemperatureFit::init(const dcdZroTemperatureFit_s* dcd)
     }
     for (int i = 0; i < 3; ++i)
         fit_[i].init(*dcd, i);
+    // The stored block's mean belongs to the one temperature stored with it.
+    openAccumulator_.clear(Fp(dcd->blockTemperature));
     for (int i = 0; i < 3; ++i) {
         openAccumulator_.mean[i] = Fp(dcd->blockMean[i]);
         openAccumulator_.variance[i] = Fp(dcd->blockVariance[i]);
@@ -98,15 +109,24 @@ void ZroTemperatureFit::init(const dcdZroTemperatureFit_s* dcd)
     updateRlsPlusCurrent();
 }
 
+bool ZroTemperatureFit::isPlausibleTemperature(Fp temperatureDegC)
+{
+    return temperatureDegC >= Fp(kLowestPlausibleDegC) && temperatureDegC <= Fp(kHighestPlausibleDegC);
+}
+
 void ZroTemperatureFit::addStableSample(Fp temperature, const Vec3& m, const Vec3& v)
 {
+    // One such window would pull the whole line to it, and the DCD would
+    // keep it.
+    if (!isPlausibleTemperature(temperature))
+        return;
     if (isEmpty(openAccumulator_)) {
-        openAccumulator_.clear();
+        openAccumulator_.clear(temperature);
         open_.temperature = temperature;
     }
     if (abs(open_.temperature - temperature) > Fp(kBlockWidthDegC))
         closeOpenBlock(temperature);
-    openAccumulator_.fuse(m, v);
+    openAccumulator_.fuse(m, v, temperature);
     open_.update(openAccumulator_);
     updateRlsPlusCurrent();
 }
@@ -114,11 +134,11 @@ void ZroTemperatureFit::addStableSample(Fp temperature, const Vec3& m, const Vec
 void ZroTemperatureFit::closeOpenBlock(Fp temperature)
 {
     for (int i = 0; i < 3; ++i)
-        fit_[i].addStableSample(open_.temperature, openAccumulator_.mean[i],
+        fit_[i].addStableSample(openAccumulator_.temperature[i], openAccumulator_.mean[i],
                                 blockWeight(openAccumulator_.variance[i]));
     checkConsistency();
     previous_ = open_;
-    openAccumulator_.clear();
+    openAccumulator_.clear(temperature);
     open_.update(openAccumulator_);
     open_.temperature = temperature;
 }
@@ -136,7 +156,7 @@ void ZroTemperatureFit::updateRlsPlusCurrent()
         fitPlusCurrent_[i] = fit_[i];
         // An empty open block has nothing to add (its temperature is unset).
         if (!isEmpty(openAccumulator_))
-            fitPlusCurrent_[i].addStableSample(open_.temperature, openAccumulator_.mean[i],
+            fitPlusCurrent_[i].addStableSample(openAccumulator_.temperature[i], openAccumulator_.mean[i],
                                                blockWeight(openAccumulator_.variance[i]));
     }
 }

@@ -6,7 +6,10 @@
 //
 // Samples are first fused into an open block 1 degC wide; when the
 // temperature leaves the block, the block closes into the line fit (weighted
-// by its inverse variance) and stays available as the previous block. An
+// by its inverse variance, at the weighted mean temperature of its samples,
+// so that a block filled on a temperature ramp sits where its mean belongs)
+// and stays available as the previous block. Samples at temperatures no
+// sensor reaches (a broken reading) never enter. An
 // answer comes from whichever of the open block, the previous block and the
 // fit (with the open block added) has the smallest variance at the asked
 // temperature.
@@ -70,14 +73,18 @@ class ZroTemperatureFit
         Fp highTemperature_;
     };
 
-    /// Inverse-variance fusion of (mean, variance) pairs, per axis.
+    /// Inverse-variance fusion of (mean, variance) pairs, per axis, with the
+    /// temperature each axis's mean belongs to: the samples' temperatures
+    /// weighted as their means are.
     struct MeanVarAccumulator
     {
         Vec3 mean;
-        Vec3 variance; // 2^31 = nothing fused yet
+        Vec3 variance;    // 2^31 = nothing fused yet
+        Vec3 temperature; // degC
 
-        void clear();
-        void fuse(const Vec3& m, const Vec3& v);
+        /// Empty, at `temperatureDegC`.
+        void clear(Fp temperatureDegC = Fp(0.0f));
+        void fuse(const Vec3& m, const Vec3& v, Fp temperatureDegC);
     };
 
     /// A block: per-axis means and variances at one temperature.
@@ -102,7 +109,10 @@ class ZroTemperatureFit
     /// Restores from a stored fit, or starts empty when dcd is null.
     void init(const dcdZroTemperatureFit_s* dcd);
     /// m: mean ZRO of an on-table window (rad/s); v: variance of that mean.
+    /// A temperature outside the plausible range is ignored.
     void addStableSample(Fp temperature, const Vec3& m, const Vec3& v);
+    /// Whether a temperature can be a sensor's at all.
+    static bool isPlausibleTemperature(Fp temperatureDegC);
     void getZro(Fp temperature, Vec3* zro, Vec3* variance) const;
     void getDcd(dcdZroTemperatureFit_s* dcd) const;
 

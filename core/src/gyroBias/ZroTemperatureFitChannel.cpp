@@ -71,7 +71,9 @@ Fp ZroTemperatureFit::ZroChannel::getMseAdjusted(Fp temperature) const
 {
     if (!(highTemperature_ - lowTemperature_ > Fp(kMinTrustedSpanDegC)) || !(normal_[3] > kMinTrustedWeight))
         return Fp(kUnknown);
-    const Fp inverseWeight = Fp(1.0f) / Fp(normal_[3]);
+    // 1/S_w of the whole sum: S_w passes 2^31 in normal use, and clipped
+    // there it would hold the variance at 4.66e-10 or more.
+    const Fp inverseWeight = unsaturated(1.0f / normal_[3]);
     const Fp r = sqrt(inverseWeight * inverseWeight + mse_ * mse_);
     if (lowTemperature_ <= temperature && temperature <= highTemperature_)
         return r;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace vnx {
 namespace {
@@ -201,6 +202,78 @@ TEST(ZroTemperatureFit, FarFromEveryBlockTheVarianceOfABlockGrowsWithTheSquaredD
     EXPECT_FLOAT_EQ(at30[2].value(), 1e-6f + 2.3238989e-9f * 25.0f);
     const ZroTemperatureFit::WeightedStatsResult none{all(0.0f), all(kUnknown), Fp(-kUnknown)};
     EXPECT_EQ(none.getMseAdjusted(Fp(-kUnknown)), all(kUnknown));
+}
+
+/// On-table windows every 0.05 degC along a temperature ramp from `from` to
+/// `to`, each the mean of about 400 samples of the offset line.
+void feedRamp(ZroTemperatureFit& fit, float from, float to)
+{
+    const int steps = static_cast<int>(std::lround(std::fabs(to - from) / 0.05f));
+    for (int k = 0; k <= steps; ++k) {
+        const float t = from + (to - from) * static_cast<float>(k) / static_cast<float>(steps);
+        fit.addStableSample(Fp(t), lineZro(t), all(1e-8f));
+    }
+}
+
+TEST(ZroTemperatureFit, OnATemperatureRampTheFitFollowsTheLine)
+{
+    // A block opens at one temperature and fills up to 1 degC further on:
+    // it sits at the weighted mean temperature of its windows, or the line
+    // shifts by half a degree's worth of slope along the ramp.
+    struct Case
+    {
+        const char* name;
+        float from, to;
+    };
+    for (const Case& c : {Case{"warming 20 to 40 degC", 20.0f, 40.0f}, Case{"cooling 40 to 20 degC", 40.0f, 20.0f}}) {
+        SCOPED_TRACE(c.name);
+        ZroTemperatureFit fit;
+        feedRamp(fit, c.from, c.to);
+        for (float t : {22.0f, 27.5f, 30.0f, 34.0f, 38.0f}) {
+            Vec3 zro, var;
+            fit.getZro(Fp(t), &zro, &var);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(zro[i].value(), lineZro(t)[i].value(), 2e-5f) << t << " degC, axis " << i;
+        }
+    }
+}
+
+TEST(ZroTemperatureFitChannel, AHeavyFitReportsTheVarianceOfItsWholeWeight)
+{
+    // Weights past 2^31 in all: the variance of an exact line is 1/S_w, below
+    // the 4.66e-10 that 1/2^31 would be.
+    ZroTemperatureFit::ZroChannel ch;
+    for (float t = 20.0f; t <= 30.0f; t += 1.0f)
+        ch.addStableSample(Fp(t), Fp(0.01f + 2e-4f * t), Fp(1846578560.0f));
+    const float variance = ch.getMseAdjusted(Fp(25.0f)).value();
+    EXPECT_LT(variance, 1.0f / 2147483648.0f);
+    EXPECT_GE(variance, 1.0f / ch.sumWeights());
+}
+
+TEST(ZroTemperatureFit, AnImplausibleTemperatureNeverEntersTheFit)
+{
+    // +-255.99 degC: the limits a broken temperature conversion gives (NaN
+    // reads as the upper one); 300 degC: beyond any sensor as well.
+    for (float broken : {255.99f, -255.99f, 300.0f}) {
+        SCOPED_TRACE(broken);
+        ZroTemperatureFit learned;
+        feedRamp(learned, 20.0f, 40.0f);
+        dcdZroTemperatureFit_s before = dcdOf(learned);
+        learned.addStableSample(Fp(broken), all(0.5f), all(1e-12f));
+        feedRamp(learned, 40.0f, 40.5f);
+        ZroTemperatureFit clean;
+        feedRamp(clean, 20.0f, 40.0f);
+        feedRamp(clean, 40.0f, 40.5f);
+        const dcdZroTemperatureFit_s after = dcdOf(learned);
+        const dcdZroTemperatureFit_s expected = dcdOf(clean);
+        EXPECT_EQ(0, std::memcmp(&after, &expected, sizeof after));
+        EXPECT_NE(0, std::memcmp(&after, &before, sizeof after)) << "the plausible windows after it still count";
+        Vec3 zro, var, cleanZro, cleanVar;
+        learned.getZro(Fp(30.0f), &zro, &var);
+        clean.getZro(Fp(30.0f), &cleanZro, &cleanVar);
+        EXPECT_EQ(zro, cleanZro);
+        EXPECT_EQ(var, cleanVar);
+    }
 }
 
 } // namespace
