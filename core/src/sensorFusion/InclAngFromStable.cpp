@@ -222,9 +222,11 @@ void InclAngFromStable::process(const Vector3& mag, const Vector3& acc, Output* 
     Detector::Output detected;
     detector_.process(x, &detected);
 
-    // No field at all: nothing to learn, keep the window from filling.
-    const Fp32 largestField = max(max(mag[0], mag[1]), mag[2]);
-    if (!(largestField > Fp32(kSmallValueF))) {
+    // No field at all (no component, of either sign, above the noise floor)
+    // or the unknown mark of an unusable sample: nothing to learn, keep the
+    // window from filling. A field is a field in every orientation.
+    const Fp32 largestField = max(max(abs(mag[0]), abs(mag[1])), abs(mag[2]));
+    if (!(largestField > Fp32(kSmallValueF)) || isUnknownMark(largestField)) {
         detector_.resetPending = 1;
         out->restarted = 1;
         out->still = detected.still;

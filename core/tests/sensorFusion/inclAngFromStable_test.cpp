@@ -74,11 +74,14 @@ TEST(InclAngFromStable, WindowLengthFollowsTheSampleRate)
     }
 }
 
-TEST(InclAngFromStable, FieldWithNoPositiveComponentRestartsTheWindowEveryCall)
+TEST(InclAngFromStable, NoFieldRestartsTheWindowEveryCall)
 {
     InclAngFromStable incl;
     incl.init(calibration(), nullptr, true);
-    for (const Vector3& mag : {vec(0, 0, 0), vec(-20, -1, -30), vec(1e-7f, 0, -5)}) {
+    // Nothing above the noise floor of either sign, and the unknown mark of
+    // an unusable magnetometer sample.
+    const Vector3 unknown{Fp32::kMin, Fp32::kMin, Fp32::kMin};
+    for (const Vector3& mag : {vec(0, 0, 0), vec(1e-7f, -1e-7f, 0), unknown}) {
         for (int n = 0; n < 40; ++n) {
             InclAngFromStable::Output out{};
             incl.process(mag, kAcc, &out);
@@ -100,6 +103,23 @@ TEST(InclAngFromStable, CalmWindowReplacesTheEstimateWithItsCosine)
     EXPECT_EQ(out.still, 1);
     EXPECT_NEAR(out.estimate, cosineOf(kAcc, kMag), 1e-6f);
     EXPECT_EQ(out.estimate, incl.getEstimate().value());
+}
+
+TEST(InclAngFromStable, TheInclinationIsLearnedInEveryOctantOfTheField)
+{
+    // A still device in any orientation: the field in the body frame may
+    // point into any of the eight octants.
+    for (int octant = 0; octant < 8; ++octant) {
+        const Vector3 mag = vec(octant & 1 ? -20.0f : 20.0f, octant & 2 ? -10.0f : 10.0f, octant & 4 ? -30.0f : 30.0f);
+        SCOPED_TRACE(testing::Message() << "field " << mag[0].value() << " " << mag[1].value() << " " << mag[2].value());
+        InclAngFromStable incl;
+        incl.init(calibration(), nullptr, true);
+        InclAngFromStable::Output out{};
+        for (std::uint32_t n = 0; n < incl.detector().reportInterval; ++n)
+            incl.process(mag, kAcc, &out);
+        EXPECT_EQ(out.estimateUpdated, 1);
+        EXPECT_NEAR(out.estimate, cosineOf(kAcc, mag), 1e-6f);
+    }
 }
 
 TEST(InclAngFromStable, InHandWindowsAreGradedAgainstExpectedNoise)
