@@ -1,6 +1,8 @@
 #include "calibration/scdData.h"
 
 #include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "calibration/blockWords.h"
@@ -28,6 +30,21 @@ uint32_t wordSum(const void* block, std::size_t count)
     for (std::size_t n = 0; n < count; ++n)
         sum += vnx::readBlockWord(block, n);
     return sum;
+}
+
+/// The gyroscope noise of every axis is a number: the offset estimator
+/// weighs every rate against it, and a NaN or infinite noise lets it take a
+/// turn for offset.
+bool hasFiniteGyroscopeNoise(const vnx_scdData_s* scd)
+{
+    constexpr std::size_t kFirst = offsetof(scdGen4Float_s, innards) + offsetof(scdGen4FloatInnards_s, rsNoise);
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        float noise;
+        std::memcpy(&noise, reinterpret_cast<const unsigned char*>(scd) + kFirst + axis * sizeof noise, sizeof noise);
+        if (!std::isfinite(noise))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -96,6 +113,8 @@ const scdGen4Float_s* scdGen4FloatValidateAndCast(const vnx_scdData_s* scd)
     if (!vnx_scdIsSizeAndVersionValid(vnx_scdGetSize(scd), vnx_scdGetVersion(scd)))
         return nullptr;
     if (!vnx_scdIsDataValid(scd))
+        return nullptr;
+    if (!hasFiniteGyroscopeNoise(scd))
         return nullptr;
     return reinterpret_cast<const scdGen4Float_s*>(scd);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "calibration/FixedPointCal.h"
@@ -181,6 +182,21 @@ TEST_F(ScdUsers, EveryReaderAnswersAtAnyOffsetAsAtAnAlignedAddress)
 {
     scdGen4Float_s unsealed = sixAxisDevice();
     unsealed.innards.rsOffset[1] += 1.0f; // the check word no longer matches
+    // Sealed, but with a gyroscope noise that is no number: the offset
+    // estimator would weigh every rate against it.
+    auto noisy = [](float x, float y, float z) {
+        return ScdBuilder()
+            .period(0.01)
+            .accelMatrix(vnx::Fp32(19.6133f) * I)
+            .accelNoise(5, 6, 7)
+            .gyroMatrix(vnx::Fp32(0.0011f) * I)
+            .gyroNoise(x, y, z)
+            .zroTerms(0.004f, 0.006f)
+            .deviceKind(1)
+            .build();
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     // Without a DCD the interpretation modules warn of none (2); the fusion
     // modules and the engine do not.
     constexpr int kValid[5] = {VNX_STATUS_WARNING_INVALID_DCD, VNX_STATUS_WARNING_INVALID_DCD,
@@ -197,6 +213,10 @@ TEST_F(ScdUsers, EveryReaderAnswersAtAnyOffsetAsAtAnAlignedAddress)
         {"six-axis device", sixAxisDevice(), VNX_STATUS_SUCCESS, kValid},
         {"nine-axis device", nineAxisDevice(), VNX_STATUS_SUCCESS, kValid},
         {"unsealed block", unsealed, VNX_STATUS_INVALID_SCD, kRefused},
+        {"gyroscope noise NaN", noisy(nan, nan, nan), VNX_STATUS_INVALID_SCD, kRefused},
+        {"gyroscope noise NaN on z", noisy(3, 3, nan), VNX_STATUS_INVALID_SCD, kRefused},
+        {"gyroscope noise infinite on x", noisy(inf, 3, 3), VNX_STATUS_INVALID_SCD, kRefused},
+        {"gyroscope noise minus infinity on y", noisy(3, -inf, 3), VNX_STATUS_INVALID_SCD, kRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
