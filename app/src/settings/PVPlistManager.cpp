@@ -3,12 +3,12 @@
 #include "log/DXLog.h"
 #include "settings/PVFilePathManager.h"
 #include "settings/PVPropertyList.h"
+#include "settings/PVReplaceFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +24,8 @@ const QString kId = QStringLiteral("_id");
 const QString kSerialId = QStringLiteral("serial_id");
 const QString kTag = QStringLiteral("tag");
 const QString kImageName = QStringLiteral("image_name");
+/// The top-level keys the program reads; a file may hold others.
+const QStringList kKnownKeys{QStringLiteral("Version"), kDeviceStatus, kPointerStyle, kLatestAppVersion};
 
 quint64 unsignedOf(const QVariant& value)
 {
@@ -138,7 +140,7 @@ void PVPlistManager::setAside(const QString& path, const std::optional<QVariantM
     }
     tell(PVSettingsNotice::Kind::SetAside, aside);
     QString error;
-    const bool written = repaired ? PVPropertyList::writeFile(path, *repaired, &error) : seed(path, &error);
+    const bool written = repaired ? writeRoot(path, *repaired, &error) : seed(path, &error);
     if (!written) {
         cannotSave(QStringLiteral("the settings file %1 cannot be created: %2").arg(path, error));
         return;
@@ -155,20 +157,35 @@ void PVPlistManager::setAside(const QString& path, const std::optional<QVariantM
 bool PVPlistManager::seed(const QString& path, QString* error)
 {
     QFile resource(resourcePath_);
-    QSaveFile file(path);
     // The caller says what failed, with the file's path.
     if (!resource.open(QIODevice::ReadOnly)) {
         *error = resource.errorString();
         return false;
     }
-    const QByteArray bytes = resource.readAll();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
+    return PVReplaceFile(path, resource.readAll(), error);
+}
+
+bool PVPlistManager::writeRoot(const QString& path, QVariantMap root, QString* error)
+{
+    // A file the reader refuses would be set aside at the next start, with
+    // every setting in it: keys of no use to the program go first.
+    if (!PVPropertyList::withinReadBounds(PVPropertyList::toXml(root))) {
+        QStringList dropped;
+        for (auto it = root.begin(); it != root.end();) {
+            if (kKnownKeys.contains(it.key())) {
+                ++it;
+            } else {
+                dropped.append(it.key());
+                it = root.erase(it);
+            }
+        }
+        if (!dropped.isEmpty()) {
+            DXLogWarn("The keys %s of the settings file are dropped: with them the file would be past the bounds "
+                      "it is read within",
+                      qUtf8Printable(dropped.join(QStringLiteral(", "))));
+        }
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ReadOther);
-    return true;
+    return PVPropertyList::writeFile(path, root, error);
 }
 
 bool PVPlistManager::load(const QString& path)
@@ -392,7 +409,7 @@ void PVPlistManager::updateToWholeData(const QVariant& value, const QString& key
     QVariantMap root = root_;
     root.insert(key, value);
     QString error;
-    if (path.isNull() || !PVPropertyList::writeFile(path, root, &error)) {
+    if (path.isNull() || !writeRoot(path, root, &error)) {
         const QString what =
             path.isNull() ? QStringLiteral("the folder %1 cannot be created")
                                 .arg(PVFilePathManager::documentFolderLocation())

@@ -69,6 +69,9 @@ class PVPlistManager
   private:
     /// Writes the resource as the user's file; on failure `error` says why.
     bool seed(const QString& path, QString* error);
+    /// Writes `root` as the settings file, without the keys the program does
+    /// not read when the file would otherwise be past the reader's bounds.
+    bool writeRoot(const QString& path, QVariantMap root, QString* error);
     bool load(const QString& path);
     void install(const QVariantMap& root);
     /// Keeps the unusable file at `path` aside and starts a new one from

@@ -1,13 +1,14 @@
 #include "settings/PVPropertyList.h"
 
 #include "settings/PVPropertyListBounds.h"
+#include "settings/PVReplaceFile.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <fcntl.h>
 #include <limits>
 #include <plist/plist.h>
@@ -63,6 +64,30 @@ class NodeReader
         return map;
     }
 
+    // Walked with an iterator: the binary parser builds arrays without the
+    // index that makes plist_array_get_item direct, so reading item i walks
+    // i items, and a whole array of n items n*n/2.
+    QVariant fromArray(plist_t node, int depth)
+    {
+        QVariantList list;
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        if (iter == nullptr) {
+            return list;
+        }
+        list.reserve(static_cast<qsizetype>(plist_array_get_size(node)));
+        while (!failed_) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iter, &item);
+            if (item == nullptr) {
+                break;
+            }
+            list.append(fromNode(item, depth));
+        }
+        std::free(iter);
+        return list;
+    }
+
     QVariant fromNode(plist_t node, int outerDepth)
     {
         const plist_type type = plist_get_node_type(node);
@@ -75,14 +100,8 @@ class NodeReader
         switch (type) {
         case PLIST_DICT:
             return fromDict(node, outerDepth + 1);
-        case PLIST_ARRAY: {
-            QVariantList list;
-            const uint32_t size = plist_array_get_size(node);
-            for (uint32_t i = 0; i < size && !failed_; ++i) {
-                list.append(fromNode(plist_array_get_item(node, i), outerDepth + 1));
-            }
-            return list;
-        }
+        case PLIST_ARRAY:
+            return fromArray(node, outerDepth + 1);
         case PLIST_STRING: {
             // By its length: a string may hold NUL characters.
             uint64_t length = 0;
@@ -237,18 +256,24 @@ bool canHold(const QVariant& value)
     }
 }
 
-QVariant parse(const QByteArray& bytes)
+bool withinReadBounds(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || static_cast<size_t>(bytes.size()) > PVPropertyListBounds::kMaxFileBytes) {
-        return {};
+        return false;
     }
     const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
-    const auto length = static_cast<uint32_t>(bytes.size());
-    const bool binary = plist_is_binary(bytes.constData(), length) != 0;
-    if (binary ? !PVPropertyListBounds::binaryWithinBounds(view)
-               : !PVPropertyListBounds::xmlWithinBounds(view)) {
+    return plist_is_binary(bytes.constData(), static_cast<uint32_t>(bytes.size())) != 0
+               ? PVPropertyListBounds::binaryWithinBounds(view)
+               : PVPropertyListBounds::xmlWithinBounds(view);
+}
+
+QVariant parse(const QByteArray& bytes)
+{
+    if (!withinReadBounds(bytes)) {
         return {};
     }
+    const auto length = static_cast<uint32_t>(bytes.size());
+    const bool binary = plist_is_binary(bytes.constData(), length) != 0;
     plist_t root = nullptr;
     if (binary) {
         plist_from_bin(bytes.constData(), length, &root);
@@ -335,14 +360,13 @@ bool writeFile(const QString& path, const QVariant& value, QString* error)
         }
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit()) {
+    if (!withinReadBounds(xml)) {
         if (error != nullptr) {
-            *error = file.errorString();
+            *error = QStringLiteral("the file would be past the bounds it is read within");
         }
         return false;
     }
-    return true;
+    return PVReplaceFile(path, xml, error);
 }
 
 } // namespace PVPropertyList

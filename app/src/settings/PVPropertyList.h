@@ -26,13 +26,19 @@ QByteArray toXml(const QVariant& value);
 /// tab, line feed and carriage return.
 bool canHold(const QVariant& value);
 
+/// False for bytes that `parse` refuses before parsing them: past the file
+/// size, or past the bounds of PVPropertyListBounds for their form.
+bool withinReadBounds(const QByteArray& bytes);
+
 /// Reads the file at `path`; invalid when it is missing, unreadable, not a
 /// regular file (a FIFO, device node or folder is never opened for reading)
 /// or past the bounds `parse` keeps.
 QVariant readFile(const QString& path);
 
-/// Writes `value` as XML to `path` atomically (a temporary file in the same
-/// folder, then a rename). On failure `error` says why.
+/// Writes `value` as XML to `path` atomically (a new file in the same
+/// folder renamed over the path, which replaces a symbolic link there rather
+/// than writing through it). A value whose XML `readFile` would refuse is
+/// not written. On failure `error` says why.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
 
 } // namespace PVPropertyList

@@ -32,11 +32,46 @@ std::string_view tagName(std::string_view tag)
     return end == std::string_view::npos ? tag : tag.substr(0, end);
 }
 
+// The decoding cost of the character references of a document: a reference
+// costs the bytes from it to the end of its element (the next closing tag),
+// which the parser moves forward when it decodes the reference. Summed as
+// references * end - their positions when the element ends, so that the
+// count itself stays linear.
+class ReferenceCost
+{
+  public:
+    /// Notes the references in the text [from, to).
+    void text(std::string_view document, size_t from, size_t to)
+    {
+        const std::string_view part = document.substr(from, to - from);
+        for (size_t at = part.find('&'); at != std::string_view::npos; at = part.find('&', at + 1)) {
+            ++pending_;
+            positions_ += from + at;
+        }
+    }
+
+    /// An element ends at `at`; false once the references cost too much.
+    bool closeAt(size_t at)
+    {
+        total_ += pending_ * at - positions_;
+        pending_ = 0;
+        positions_ = 0;
+        return total_ <= kMaxReferenceBytes;
+    }
+
+  private:
+    // At most kMaxFileBytes references at positions below kMaxFileBytes:
+    // the products stay far inside 64 bits.
+    uint64_t pending_ = 0;
+    uint64_t positions_ = 0;
+    uint64_t total_ = 0;
+};
+
 } // namespace
 
 bool xmlWithinBounds(std::string_view text)
 {
-    if (hasForbiddenControl(text)) {
+    if (text.size() > kMaxFileBytes || hasForbiddenControl(text)) {
         return false;
     }
     // Sections the parser skips as a whole, with the text that ends them;
@@ -50,7 +85,14 @@ bool xmlWithinBounds(std::string_view text)
     int depth = 0;
     size_t values = 0;
     size_t at = 0;
-    while ((at = text.find('<', at)) != std::string_view::npos) {
+    ReferenceCost references;
+    for (;;) {
+        const size_t open = text.find('<', at);
+        references.text(text, at, std::min(open, text.size()));
+        if (open == std::string_view::npos) {
+            break;
+        }
+        at = open;
         const std::string_view rest = text.substr(at);
         const Skipped* skipped = nullptr;
         for (const Skipped& section : kSkipped) {
@@ -72,8 +114,12 @@ bool xmlWithinBounds(std::string_view text)
             return false;
         }
         const std::string_view tag = text.substr(at + 1, end - at - 1);
+        const size_t tagStart = at;
         at = end + 1;
         if (tag.starts_with('/')) {
+            if (!references.closeAt(tagStart)) {
+                return false;
+            }
             if (isContainerTag(tagName(tag.substr(1))) && --depth < 0) {
                 return false;
             }
@@ -87,7 +133,7 @@ bool xmlWithinBounds(std::string_view text)
             return false;
         }
     }
-    return true;
+    return references.closeAt(text.size());
 }
 
 namespace {
@@ -175,6 +221,9 @@ class BinaryWalk
             const unsigned type = marker >> 4;
             const bool list = type == 0xA || type == 0xB || type == 0xC;
             if (!list && type != 0xD) {
+                if (!copyWithinBudget(offset, type)) {
+                    return false;
+                }
                 continue;
             }
             const int depth = outerDepth + 1;
@@ -230,12 +279,51 @@ class BinaryWalk
         return true;
     }
 
+    /// Adds the bytes the parser copies for one reference to the string,
+    /// data or key object at `offset` (of marker type `type`) to what the
+    /// walk has copied; false past kMaxCopiedBytes or when the object runs
+    /// past the object area.
+    bool copyWithinBudget(size_t offset, unsigned type)
+    {
+        size_t unitBytes = 0;
+        switch (type) {
+        case 0x4: // data
+        case 0x5: // ASCII string
+            unitBytes = 1;
+            break;
+        case 0x6: // UTF-16 string
+            unitBytes = 2;
+            break;
+        default: // numbers, dates, booleans: a few bytes each, counted as values
+            return true;
+        }
+        uint64_t units = 0;
+        size_t contents = 0;
+        if (!countAt(offset, units, contents) || contents > table_ || units > (table_ - contents) / unitBytes) {
+            return false;
+        }
+        const uint64_t bytes = units * unitBytes;
+        if (bytes > kMaxCopiedBytes - copied_) {
+            return false;
+        }
+        copied_ += bytes;
+        return true;
+    }
+
     /// False for a dictionary key in UTF-16 that holds a NUL character: the
     /// parser keeps it, and libplist then hands every key out as a C string,
     /// asserting (and so aborting the program) that its length is the
-    /// string's. An ASCII key is cut at a NUL by the parser itself.
-    bool keyWithoutNul(uint64_t index) const
+    /// string's. An ASCII key is cut at a NUL by the parser itself. A key
+    /// object is looked at once, however many dictionaries name it.
+    bool keyWithoutNul(uint64_t index)
     {
+        if (keysChecked_.empty()) {
+            keysChecked_.resize(static_cast<size_t>(objectCount_));
+        }
+        if (keysChecked_[static_cast<size_t>(index)]) {
+            return true;
+        }
+        keysChecked_[static_cast<size_t>(index)] = true;
         size_t offset = 0;
         if (!offsetOf(index, offset)) {
             return false;
@@ -262,6 +350,10 @@ class BinaryWalk
     size_t refSize_ = 0;
     uint64_t objectCount_ = 0;
     size_t table_ = 0;
+    /// Bytes of strings, data and keys copied so far, each reference anew.
+    uint64_t copied_ = 0;
+    /// Key objects already found free of NUL characters, by index.
+    std::vector<bool> keysChecked_;
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -220,6 +221,125 @@ TEST(DamagedSettingsFile, AStringXmlCannotCarryIsTreatedAsDamage)
     started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
     const QVariantMap stored = started->store->queryDevices({"General"}).value(0).toMap();
     EXPECT_EQ(stored.value("pointer_size").toInt(), 2) << "the devices are written again";
+}
+
+/// The user's settings: General with button mode 3 and pointer size 0.
+QVariantMap userRoot()
+{
+    QVariantMap root = resourceRoot();
+    root.insert("Device_Status", QVariantList{QVariantMap{
+                                     {"_id", 1}, {"serial_id", "General"}, {"button_setting", 3}, {"pointer_size", 0}}});
+    return root;
+}
+
+TEST(DamagedSettingsFile, SharedCopiesPastTheBudgetSetTheFileAsideAndTheNextStartReadsWhatTheUserStored)
+{
+    // A megabyte string named 100 times under a key the program does not
+    // read: 100 MiB for the parser.
+    SettingsFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.document()));
+    BinaryPlist plist;
+    const uint32_t shared = plist.string(QByteArray(1 << 20, 's'));
+    const uint32_t attachments = plist.array(std::vector<uint32_t>(100, shared));
+    const uint32_t general = plist.dict({{plist.string("serial_id"), plist.string("General")}});
+    const uint32_t devices = plist.array({general});
+    writeBytes(folder.settingsFile(),
+               plist.bytes(plist.dict({{plist.string("Device_Status"), devices},
+                                       {plist.string("Attachments"), attachments}})));
+    const QByteArray hostile = readBytes(folder.settingsFile());
+    {
+        const std::unique_ptr<Started> started = start();
+        const QStringList aside = keptAside(folder);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readBytes(aside.first()), hostile);
+        ASSERT_EQ(started->notices.size(), 1);
+        EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::SetAside);
+        PVDevice& device = started->model->settingDevice();
+        device.buttonSetting.set(4);
+        device.setPointerSize(0);
+        device.syncronizedDeviceDictWithPropertiesAndUpdate();
+    }
+    const std::unique_ptr<Started> next = start();
+    EXPECT_TRUE(next->notices.isEmpty());
+    EXPECT_EQ(keptAside(folder).size(), 1);
+    EXPECT_EQ(next->model->settingDevice().buttonSetting.value(), 4u);
+    EXPECT_EQ(next->model->settingDevice().pointerSize(), 0u);
+}
+
+// A file the reader takes may grow when written as XML (data as base64, "&"
+// as "&amp;"): the keys the program does not read are dropped rather than
+// the file written past what the next start reads.
+TEST(DamagedSettingsFile, UnknownKeysAreDroppedWhenTheWrittenFileWouldBePastTheReadersBounds)
+{
+    const struct
+    {
+        const char* name;
+        QVariant unknown;
+        bool kept;
+    } cases[] = {
+        {"7 MiB of data, base64 in XML", QVariantList(7, QByteArray(1 << 20, '\x7f')), false},
+        {"a string of a million \"&\"", QString(1 << 20, QLatin1Char('&')), false},
+        {"a few bytes", QVariantList{QByteArray("kept"), QString("a&b")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFolder folder;
+        ASSERT_TRUE(QDir().mkpath(folder.document()));
+        QVariantMap root = userRoot();
+        root.insert("Attachments", c.unknown);
+        // Written in the binary form, which the reader takes within its
+        // bounds.
+        BinaryPlist plist;
+        const QByteArray binary = plist.bytes(plist.value(root));
+        ASSERT_TRUE(PVPropertyList::withinReadBounds(binary));
+        writeBytes(folder.settingsFile(), binary);
+        LogCapture log;
+        {
+            const std::unique_ptr<Started> started = start();
+            ASSERT_TRUE(started->notices.isEmpty());
+            PVDevice& device = started->model->settingDevice();
+            EXPECT_EQ(device.buttonSetting.value(), 3u) << "the user's file is read";
+            device.setPointerSpeed(4);
+            device.syncronizedDeviceDictWithPropertiesAndUpdate();
+        }
+        EXPECT_EQ(log.contains(DXLogLevelWarn, "The keys Attachments of the settings file are dropped: with them "
+                                               "the file would be past the bounds it is read within"),
+                  !c.kept);
+        const QVariantMap onDisk = PVPropertyList::readFile(folder.settingsFile()).toMap();
+        EXPECT_EQ(onDisk.contains("Attachments"), c.kept);
+        const std::unique_ptr<Started> next = start();
+        EXPECT_TRUE(next->notices.isEmpty());
+        EXPECT_TRUE(keptAside(folder).isEmpty());
+        EXPECT_EQ(next->model->settingDevice().buttonSetting.value(), 3u);
+        EXPECT_EQ(next->model->settingDevice().pointerSize(), 0u);
+        EXPECT_EQ(next->model->settingDevice().pointerSpeed(), 4u);
+    }
+}
+
+TEST(DamagedSettingsFile, ASymbolicLinkAtTheSettingsPathIsReplacedAndItsTargetLeftAlone)
+{
+    SettingsFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.document()));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("shared.plist");
+    ASSERT_TRUE(PVPropertyList::writeFile(target, userRoot()));
+    const QByteArray targetBytes = readBytes(target);
+    ASSERT_TRUE(QFile::link(target, folder.settingsFile()));
+    {
+        const std::unique_ptr<Started> started = start();
+        EXPECT_TRUE(started->notices.isEmpty());
+        PVDevice& device = started->model->settingDevice();
+        EXPECT_EQ(device.buttonSetting.value(), 3u) << "read through the link";
+        device.setPointerSize(2);
+        device.syncronizedDeviceDictWithPropertiesAndUpdate();
+    }
+    EXPECT_EQ(readBytes(target), targetBytes);
+    const QFileInfo written(folder.settingsFile());
+    EXPECT_FALSE(written.isSymLink());
+    EXPECT_TRUE(written.isFile());
+    const std::unique_ptr<Started> next = start();
+    EXPECT_EQ(next->model->settingDevice().buttonSetting.value(), 3u);
+    EXPECT_EQ(next->model->settingDevice().pointerSize(), 2u);
 }
 
 TEST(DamagedSettingsFile, ChoicesTheProgramDoesNotKnowReadAsTheirDefaults)

@@ -76,6 +76,41 @@ TEST(PropertyList, WritesAtomicallyAndReportsFailure)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(PVPropertyList::writeFile(path, QVariantMap{{"a", QString("\x02")}}, &error));
     EXPECT_EQ(PVPropertyList::readFile(path).toMap().value("a").toInt(), 1);
+
+    // Nothing the reader would refuse is written: past the size, or text of
+    // more references than the reader decodes.
+    const QVariant refused[] = {QVariantMap{{"a", QByteArray(7 << 20, 'd')}},
+                                QVariantMap{{"a", QString(1 << 20, QLatin1Char('&'))}}};
+    for (const QVariant& value : refused) {
+        error.clear();
+        EXPECT_FALSE(PVPropertyList::writeFile(path, value, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(PVPropertyList::readFile(path).toMap().value("a").toInt(), 1);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"file.plist"})
+        << "no new file left behind";
+}
+
+TEST(PropertyList, WritingReplacesASymbolicLinkAndKeepsTheFilesPermissions)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath("target.plist");
+    ASSERT_TRUE(PVPropertyList::writeFile(target, QVariantMap{{"a", 1}}));
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup |
+                  QFile::ReadOther);
+    const QString link = folder.filePath("link.plist");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(PVPropertyList::writeFile(link, QVariantMap{{"a", 2}}));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(PVPropertyList::readFile(link).toMap().value("a").toInt(), 2);
+    EXPECT_EQ(PVPropertyList::readFile(target).toMap().value("a").toInt(), 1) << "the target is left alone";
+
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(PVPropertyList::writeFile(target, QVariantMap{{"a", 3}}));
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 TEST(PropertyList, NestingIsBoundedInBothForms)
@@ -130,6 +165,119 @@ TEST(PropertyList, BinaryFormsThatMultiplyOrLoopAreRefused)
     QByteArray truncated = nestedArraysBinary(3);
     truncated[truncated.size() - 1] = '\x7f'; // the offset table past the end
     EXPECT_FALSE(PVPropertyList::parse(truncated).isValid());
+}
+
+// The parser copies a binary object for every reference to it: a file of a
+// megabyte that names one string a thousand times asks for a gigabyte. The
+// copies are budgeted on the bytes, before the parser runs.
+TEST(PropertyList, BinaryCopiesOfSharedObjectsAreBudgeted)
+{
+    constexpr qsizetype kMiB = 1 << 20;
+    const auto asciiString = [](qsizetype bytes) {
+        return [bytes](BinaryPlist& plist) { return plist.string(QByteArray(bytes, 's')); };
+    };
+    const auto dataObject = [](qsizetype bytes) {
+        return [bytes](BinaryPlist& plist) { return plist.data(QByteArray(bytes, '\x7f')); };
+    };
+    const auto utf16String = [](size_t units) {
+        return [units](BinaryPlist& plist) { return plist.utf16String(std::u16string(units, u'\u00e4')); };
+    };
+    // A key of 64 Ki units, named by every entry of one dictionary.
+    const auto sharedKey = [](size_t entries) {
+        BinaryPlist plist;
+        const uint32_t key = plist.utf16String(std::u16string(64 * 1024, u'k'));
+        const uint32_t value = plist.boolean(true);
+        return plist.bytes(
+            plist.dict(std::vector<std::pair<uint32_t, uint32_t>>(entries, std::make_pair(key, value))));
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a 1 MiB string named 1,000 times", sharedObjectArrayBinary(asciiString(kMiB), 1'000), false},
+        {"a 1 MiB string named 9 times", sharedObjectArrayBinary(asciiString(kMiB), 9), false},
+        {"a 1 MiB string named 7 times", sharedObjectArrayBinary(asciiString(kMiB), 7), true},
+        {"1 MiB of data named 9 times", sharedObjectArrayBinary(dataObject(kMiB), 9), false},
+        {"1 MiB of data named 7 times", sharedObjectArrayBinary(dataObject(kMiB), 7), true},
+        {"a UTF-16 string of 1 MiB named 9 times", sharedObjectArrayBinary(utf16String(kMiB / 2), 9), false},
+        {"a UTF-16 string of 1 MiB named 7 times", sharedObjectArrayBinary(utf16String(kMiB / 2), 7), true},
+        {"a key of 64 Ki units named 200,000 times", sharedKey(200'000), false},
+        {"a key of 64 Ki units named 60 times", sharedKey(60), true},
+        {"a 6 MiB string named 400,000 times", sharedObjectArrayBinary(asciiString(6 * kMiB), 400'000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        const std::string_view view(c.bytes.constData(), static_cast<size_t>(c.bytes.size()));
+        ASSERT_EQ(PVPropertyListBounds::binaryWithinBounds(view), c.read);
+        // Judged on sight: a key is looked at once, not once per entry.
+        EXPECT_LT(clock.elapsed(), 5000);
+        const QVariant value = PVPropertyList::parse(c.bytes);
+        EXPECT_EQ(value.isValid(), c.read);
+    }
+}
+
+// The binary parser builds its arrays without an index: reading them item by
+// item from the front would take time in the square of their length.
+TEST(PropertyList, ALongBinaryArrayIsReadInOnePass)
+{
+    constexpr size_t kItems = 200'000;
+    BinaryPlist plist;
+    const uint32_t yes = plist.boolean(true);
+    const QByteArray bytes = plist.bytes(plist.array(std::vector<uint32_t>(kItems, yes)));
+    QElapsedTimer clock;
+    clock.start();
+    const QVariantList list = PVPropertyList::parse(bytes).toList();
+    // Some tenths of a second; item by item it took over half a minute.
+    EXPECT_LT(clock.elapsed(), 20'000);
+    ASSERT_EQ(list.size(), static_cast<qsizetype>(kItems));
+    EXPECT_EQ(list.front(), true);
+    EXPECT_EQ(list.back(), true);
+}
+
+// The XML parser moves the rest of a text forward for each character
+// reference it decodes: references before a long text cost as much as that
+// text each.
+TEST(PropertyList, XmlCharacterReferencesAreBoundedByWhatDecodingThemMoves)
+{
+    constexpr qsizetype kMiB = 1 << 20;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+    };
+    Case cases[] = {
+        {"8 MiB of references", referencesXml(0, (8 * kMiB - 100) / 5, 0), false},
+        {"100,000 references in one string", referencesXml(0, 100'000, 0), false},
+        {"40 references before 7 MiB", referencesXml(0, 40, 7 * kMiB), false},
+        {"20 references before 7 MiB", referencesXml(0, 20, 7 * kMiB), true},
+        {"1,000 references after 7 MiB", referencesXml(7 * kMiB, 1'000, 0), true},
+        {"a handful of references", referencesXml(10, 5, 10), true},
+        {"20,000 strings of one reference", QByteArray(), true},
+    };
+    QByteArray many = "<plist version=\"1.0\"><array>";
+    for (int i = 0; i < 20'000; ++i) {
+        many += "<string>a&amp;b</string>";
+    }
+    cases[std::size(cases) - 1].bytes = many + "</array></plist>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string_view view(c.bytes.constData(), static_cast<size_t>(c.bytes.size()));
+        ASSERT_LE(c.bytes.size(), static_cast<qsizetype>(PVPropertyListBounds::kMaxFileBytes));
+        // Only a file within the bound reaches the parser, which would hold
+        // the test for minutes on the first two.
+        ASSERT_EQ(PVPropertyListBounds::xmlWithinBounds(view), c.read);
+        const QVariant value = PVPropertyList::parse(c.bytes);
+        EXPECT_EQ(value.isValid(), c.read);
+    }
+    EXPECT_EQ(PVPropertyList::parse(referencesXml(2, 3, 1)).toString(), "aa&&&z");
+    EXPECT_EQ(PVPropertyList::parse("<plist version=\"1.0\"><string>&#x41;&lt;</string></plist>").toString(),
+              "A<");
 }
 
 TEST(PropertyList, StringsAreReadWithTheirLength)

@@ -3,12 +3,16 @@
 // Property lists as damaged files hold them, built byte by byte: the XML
 // and binary forms of deeply nested arrays, a binary form whose arrays share
 // their elements (each level doubles the values the parser builds) or name
-// themselves, and strings with NUL characters (in the XML form a raw byte,
-// which XML forbids; in the binary form a UTF-16 string, which the parser
-// keeps whole, also as a dictionary key).
+// themselves, binary objects referenced many times (each reference is a copy
+// for the parser), XML text of character references, and strings with NUL
+// characters (in the XML form a raw byte, which XML forbids; in the binary
+// form a UTF-16 string, which the parser keeps whole, also as a dictionary
+// key).
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +36,58 @@ class BinaryPlist
         std::vector<uint8_t> object = header(0x5, static_cast<size_t>(bytes.size()));
         object.insert(object.end(), bytes.begin(), bytes.end());
         return add(std::move(object));
+    }
+
+    /// Appends a data object of the bytes.
+    uint32_t data(const QByteArray& bytes)
+    {
+        std::vector<uint8_t> object = header(0x4, static_cast<size_t>(bytes.size()));
+        object.insert(object.end(), bytes.begin(), bytes.end());
+        return add(std::move(object));
+    }
+
+    uint32_t boolean(bool value) { return add({static_cast<uint8_t>(value ? 0x09 : 0x08)}); }
+
+    uint32_t integer(int64_t value)
+    {
+        std::vector<uint8_t> object{0x13};
+        appendBigEndian(object, static_cast<uint64_t>(value), 8);
+        return add(std::move(object));
+    }
+
+    /// Appends `value` (maps, lists, strings, integers, booleans, data) as
+    /// objects of their own, each named once; its index.
+    uint32_t value(const QVariant& value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::QVariantMap: {
+            std::vector<std::pair<uint32_t, uint32_t>> pairs;
+            const QVariantMap map = value.toMap();
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                const uint32_t key = this->value(it.key());
+                pairs.emplace_back(key, this->value(it.value()));
+            }
+            return dict(pairs);
+        }
+        case QMetaType::QVariantList: {
+            std::vector<uint32_t> refs;
+            for (const QVariant& element : value.toList()) {
+                refs.push_back(this->value(element));
+            }
+            return array(refs);
+        }
+        case QMetaType::QString: {
+            const QString text = value.toString();
+            const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+            return ascii ? string(text.toLatin1()) : utf16String(text.toStdU16String());
+        }
+        case QMetaType::Bool:
+            return boolean(value.toBool());
+        case QMetaType::QByteArray:
+            return data(value.toByteArray());
+        default:
+            return integer(value.toLongLong());
+        }
     }
 
     /// Appends a UTF-16 string object; the parser keeps a NUL inside it.
@@ -143,6 +199,29 @@ inline QByteArray doublingArraysBinary(int levels)
     }
     plist.array({});
     return plist.bytes(0);
+}
+
+/// A binary file whose top array refers `references` times to one object
+/// that `make` adds.
+template <typename Make> QByteArray sharedObjectArrayBinary(Make make, size_t references)
+{
+    BinaryPlist plist;
+    const uint32_t shared = make(plist);
+    return plist.bytes(plist.array(std::vector<uint32_t>(references, shared)));
+}
+
+/// An XML document of one string: `before` bytes of text, `references`
+/// times "&amp;", then `after` bytes of text.
+inline QByteArray referencesXml(qsizetype before, qsizetype references, qsizetype after)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><string>";
+    xml.reserve(xml.size() + before + references * 5 + after + 32);
+    xml.append(QByteArray(before, 'a'));
+    for (qsizetype i = 0; i < references; ++i) {
+        xml.append("&amp;");
+    }
+    xml.append(QByteArray(after, 'z'));
+    return xml + "</string></plist>\n";
 }
 
 /// A settings file whose one string holds a NUL byte.

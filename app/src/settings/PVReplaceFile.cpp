@@ -1,0 +1,58 @@
+#include "settings/PVReplaceFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool failed(QString* error, const QString& why)
+{
+    if (error != nullptr) {
+        *error = why;
+    }
+    return false;
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+bool PVReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QFileInfo target(path);
+    // Hidden, and with the file's own suffix: a new file left behind by a
+    // crash is taken for neither a settings file nor an image.
+    const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    QTemporaryFile file(target.absolutePath() + QLatin1String("/.") + target.completeBaseName() +
+                        QLatin1String("-XXXXXX") + suffix);
+    if (!file.open()) {
+        return failed(error, file.errorString());
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        return failed(error, file.errorString());
+    }
+    // lstat: the link itself is replaced, so its target's mode is not the
+    // new file's.
+    struct stat existing = {};
+    const QByteArray name = QFile::encodeName(path);
+    const mode_t mode = ::lstat(name.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
+                            ? existing.st_mode & 07777
+                            : S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+    if (::fchmod(file.handle(), mode) != 0 || ::fsync(file.handle()) != 0) {
+        return failed(error, systemError());
+    }
+    if (::rename(QFile::encodeName(file.fileName()).constData(), name.constData()) != 0) {
+        return failed(error, systemError());
+    }
+    file.setAutoRemove(false);
+    return true;
+}
