@@ -1,5 +1,6 @@
 #include "update/PVDownloadTask.h"
 
+#include "update/PVReplyBounds.h"
 #include "update/PVSuggestedFileName.h"
 
 #include <QDir>
@@ -28,9 +29,10 @@ QString makePrivateFolder()
 } // namespace
 
 PVDownloadTask::PVDownloadTask(QNetworkAccessManager& manager, const QSslConfiguration& sslConfiguration,
-                               QUrl url, QString folder, Progress progress, Completion completion)
+                               QUrl url, QString folder, qint64 mostBytes, Progress progress,
+                               Completion completion)
     : manager_(manager), sslConfiguration_(sslConfiguration), url_(std::move(url)), folder_(std::move(folder)),
-      progress_(std::move(progress)), completion_(std::move(completion))
+      mostBytes_(mostBytes), progress_(std::move(progress)), completion_(std::move(completion))
 {
     response_.url = url_;
 }
@@ -81,6 +83,9 @@ void PVDownloadTask::start()
     request.setTransferTimeout(kIdleTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     reply_ = manager_.get(request);
+    // No bigger than what the unpacker takes: a server sending without end
+    // would otherwise fill the disk.
+    bounds_ = new PVReplyBounds(*reply_, mostBytes_);
     connect(reply_, &QNetworkReply::readyRead, this, &PVDownloadTask::writeAvailable);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (progress_ && !done_) {
@@ -115,6 +120,11 @@ void PVDownloadTask::writeAvailable()
     if (file_->write(bytes) != bytes.size()) {
         writeFailed_ = true;
         reply_->abort();
+        return;
+    }
+    received_ += bytes.size();
+    if (bounds_ != nullptr) {
+        bounds_->check(received_);
     }
 }
 
@@ -125,6 +135,10 @@ void PVDownloadTask::finished()
     response_.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (cancelled_) {
         fail(kPVNetworkErrorCancelled, QStringLiteral("The download was cancelled."));
+        return;
+    }
+    if (const std::optional<PVNetworkError> failure = PVReplyBounds::failureOf(reply)) {
+        complete({}, failure);
         return;
     }
     if (writeFailed_) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class PVReplyBounds;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTemporaryFile;
@@ -49,8 +50,10 @@ class PVDownloadTask : public QObject
     /// Name pattern of the fresh private folders under the temporary folder.
     static constexpr const char* kPrivateFolderPattern = "pelvaro-download-XXXXXX";
 
+    /// A download of more than `mostBytes` (announced or received) is ended
+    /// with kPVNetworkErrorDataLengthExceedsMaximum.
     PVDownloadTask(QNetworkAccessManager& manager, const QSslConfiguration& sslConfiguration, QUrl url,
-                   QString folder, Progress progress, Completion completion);
+                   QString folder, qint64 mostBytes, Progress progress, Completion completion);
     ~PVDownloadTask() override;
 
     /// Starts the transfer. The completion runs exactly once, always from the
@@ -74,11 +77,14 @@ class PVDownloadTask : public QObject
     QSslConfiguration sslConfiguration_;
     QUrl url_;
     QString folder_;
+    qint64 mostBytes_;
     bool ownsFolder_ = false;
     Progress progress_;
     Completion completion_;
     PVDownloadResponse response_;
     QPointer<QNetworkReply> reply_;
+    QPointer<PVReplyBounds> bounds_;
+    qint64 received_ = 0;
     std::unique_ptr<QTemporaryFile> file_;
     bool cancelled_ = false;
     bool writeFailed_ = false;

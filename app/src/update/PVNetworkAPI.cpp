@@ -1,7 +1,9 @@
 #include "update/PVNetworkAPI.h"
 
 #include "log/DXLog.h"
+#include "update/DXZippingHelper.h"
 #include "update/PVReachabilityMonitor.h"
+#include "update/PVReplyBounds.h"
 #include "update/PVTextDecoding.h"
 #include "update/PVUpdateServer.h"
 #include "update/PVVersionFile.h"
@@ -24,7 +26,8 @@ PVNetworkAPI& PVNetworkAPI::sharedInstance()
 }
 
 PVNetworkAPI::PVNetworkAPI()
-    : manager_(new QNetworkAccessManager(this)), sslConfiguration_(QSslConfiguration::defaultConfiguration())
+    : manager_(new QNetworkAccessManager(this)), sslConfiguration_(QSslConfiguration::defaultConfiguration()),
+      downloadMostBytes_(DXZippingHelper::kMostUnpackedBytes)
 {
 }
 
@@ -49,7 +52,11 @@ QNetworkReply* PVNetworkAPI::requestVersionFile(QNetworkAccessManager& manager, 
     request.setSslConfiguration(sslConfiguration_);
     request.setTransferTimeout(versionTimeoutMs());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return manager.get(request);
+    QNetworkReply* reply = manager.get(request);
+    // The transfer time-out ends a silent server; the deadline also ends one
+    // that sends a byte now and then.
+    new PVReplyBounds(*reply, kMostVersionFileBytes, versionTimeoutMs());
+    return reply;
 }
 
 namespace {
@@ -57,6 +64,9 @@ namespace {
 /// What a finished version request answers: its error, or the file's text.
 std::pair<std::optional<PVNetworkError>, QString> versionAnswerOf(QNetworkReply& reply)
 {
+    if (const std::optional<PVNetworkError> failure = PVReplyBounds::failureOf(reply)) {
+        return {failure, QString()};
+    }
     if (reply.error() != QNetworkReply::NoError) {
         return {PVNetworkErrorOfReply(reply), QString()};
     }
@@ -98,24 +108,13 @@ QString PVNetworkAPI::getVersionString(std::optional<PVNetworkError>* error)
     std::unique_ptr<QNetworkReply> reply(requestVersionFile(ownManager ? *ownManager : *manager_, refusal));
     std::pair<std::optional<PVNetworkError>, QString> answer{refusal, QString()};
     if (reply != nullptr) {
-        // The transfer time-out ends a silent server; the deadline also ends
-        // one that sends a byte now and then.
+        // The reply's bounds end it within the time-out.
         QEventLoop loop;
-        QTimer deadline;
-        bool late = false;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [&late, &reply] {
-            late = true;
-            reply->abort();
-        });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        deadline.start(versionTimeoutMs());
         if (!reply->isFinished()) {
             loop.exec();
         }
-        if (late) {
-            answer = {PVNetworkError{kPVNetworkErrorTimedOut, QStringLiteral("The request timed out.")}, QString()};
-        } else if (!reply->isFinished()) {
+        if (!reply->isFinished()) {
             // The program's quit ends every event loop, this one too: a part
             // of the file is no answer.
             reply->abort();
@@ -162,7 +161,7 @@ PVDownloadTask* PVNetworkAPI::downloadFromURL(const QString& address, const QStr
     QString compact = address;
     compact.remove(QLatin1Char(' '));
     auto* task = new PVDownloadTask(*manager_, sslConfiguration_, QUrl(compact, QUrl::StrictMode), folder,
-                                    std::move(progress), std::move(completionHandler));
+                                    downloadMostBytes_, std::move(progress), std::move(completionHandler));
     task->setParent(this);
     downloadTask_ = task;
     task->start();

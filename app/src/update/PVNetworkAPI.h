@@ -32,14 +32,20 @@ class PVNetworkAPI : public QObject
         std::function<void(const QString& version, const QString& downloadPath, const QString& errorText)>;
 
     /// Time without any byte arriving after which the version fetch fails;
-    /// the blocking fetch waits no longer than this in all.
+    /// both forms of the fetch end within this time in all.
     static constexpr int kVersionTimeoutMs = 60'000;
+    /// Bytes of the version file read at most: it is one short line, and a
+    /// longer answer fails with kPVNetworkErrorDataLengthExceedsMaximum
+    /// before more of it is stored.
+    static constexpr qint64 kMostVersionFileBytes = 8 * 1024;
 
     /// Made on first use, on the main thread; lives for the run.
     static PVNetworkAPI& sharedInstance();
 
     /// Fetches the version file and hands its text, decoded by its byte-order
-    /// mark or else as UTF-8 when valid, else as Latin-1, to `block`.
+    /// mark or else as UTF-8 when valid, else as Latin-1, to `block`; within
+    /// versionTimeoutMs() whatever the server does, with
+    /// kPVNetworkErrorTimedOut when that time ran out.
     void getVersionStringWithComplete(VersionStringBlock block);
 
     /// The same fetch, waiting for it: the text, or a null string with
@@ -61,11 +67,17 @@ class PVNetworkAPI : public QObject
 
     /// Downloads `address` (every space removed) into `folder`, or into a
     /// fresh private folder when `folder` is empty; an address that is not
-    /// https is refused before any request. The task is kept until it
-    /// completes; a download still running when the next one starts is
-    /// cancelled first.
+    /// https is refused before any request, and an answer of more than
+    /// downloadMostBytes() ends in kPVNetworkErrorDataLengthExceedsMaximum.
+    /// The task is kept until it completes; a download still running when
+    /// the next one starts is cancelled first.
     PVDownloadTask* downloadFromURL(const QString& address, const QString& folder, PVDownloadTask::Progress progress,
                                     PVDownloadTask::Completion completionHandler);
+    /// The largest download: what the unpacker takes at most
+    /// (DXZippingHelper::kMostUnpackedBytes) unless changed.
+    qint64 downloadMostBytes() const { return downloadMostBytes_; }
+    void setDownloadMostBytes(qint64 bytes) { downloadMostBytes_ = bytes; }
+
     /// Cancels the kept download, which then completes with
     /// kPVNetworkErrorCancelled; nothing when none runs.
     void cancelDownload();
@@ -94,5 +106,6 @@ class PVNetworkAPI : public QObject
     QNetworkAccessManager* manager_;
     QSslConfiguration sslConfiguration_;
     std::atomic<int> versionTimeoutMs_{kVersionTimeoutMs};
+    qint64 downloadMostBytes_;
     QPointer<PVDownloadTask> downloadTask_;
 };

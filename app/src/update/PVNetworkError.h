@@ -18,6 +18,8 @@ enum PVNetworkErrorCode : int
     kPVNetworkErrorCannotConnectToHost = -1004,
     kPVNetworkErrorConnectionLost = -1005,
     kPVNetworkErrorBadServerResponse = -1011,
+    /// The answer is larger than the request takes.
+    kPVNetworkErrorDataLengthExceedsMaximum = -1103,
     /// The address is not https: refused before any request.
     kPVNetworkErrorInsecureAddress = -1022,
     /// The server did not prove its identity (certificate or host name).

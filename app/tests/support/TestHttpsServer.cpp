@@ -6,6 +6,8 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 
 #ifndef PELVARO_TEST_CERT_DIR
 #error "PELVARO_TEST_CERT_DIR must name the folder of the test certificates"
@@ -132,12 +134,28 @@ void TestHttpsServer::serve(QTcpSocket* socket)
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.generatedBytes >= 0) {
+        if (reply.announced) {
+            head += "Content-Length: " + QByteArray::number(reply.generatedBytes) + "\r\n";
+        }
+    } else if (reply.trickleMs <= 0) {
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    }
     head += "Connection: close\r\n";
     for (const auto& [name, value] : reply.headers) {
         head += name + ": " + value + "\r\n";
     }
     head += "\r\n";
+    if (reply.generatedBytes >= 0) {
+        socket->write(head);
+        generate(socket, reply.generatedBytes);
+        return;
+    }
+    if (reply.trickleMs > 0) {
+        socket->write(head);
+        trickle(socket, reply.trickleMs);
+        return;
+    }
     if (reply.stallAfter >= 0) {
         // The part of the body goes a moment after the headers: sent in one
         // burst with them and followed by silence, it often stays unread in
@@ -158,6 +176,35 @@ void TestHttpsServer::serve(QTcpSocket* socket)
     }
     socket->write(head + reply.body);
     socket->disconnectFromHost();
+}
+
+void TestHttpsServer::generate(QTcpSocket* socket, qint64 bytes)
+{
+    static constexpr qint64 kChunk = 64 * 1024;
+    auto* ssl = qobject_cast<QSslSocket*>(socket);
+    auto left = std::make_shared<qint64>(bytes);
+    const auto more = [ssl, left] {
+        // A few chunks in flight at most, plain or encrypted: the rest is
+        // made when they went.
+        while (*left > 0 && ssl->bytesToWrite() + ssl->encryptedBytesToWrite() < 4 * kChunk) {
+            const qint64 size = std::min(*left, kChunk);
+            ssl->write(QByteArray(static_cast<qsizetype>(size), 'v'));
+            *left -= size;
+        }
+        if (*left == 0) {
+            *left = -1;
+            ssl->disconnectFromHost();
+        }
+    };
+    connect(ssl, &QSslSocket::encryptedBytesWritten, ssl, more);
+    more();
+}
+
+void TestHttpsServer::trickle(QTcpSocket* socket, int intervalMs)
+{
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket] { socket->write("v"); });
+    timer->start(intervalMs);
 }
 
 void TestHttpsServer::shutDown()

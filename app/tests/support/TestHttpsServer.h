@@ -48,6 +48,15 @@ class TestHttpsServer : public QObject
         /// after the others), then keep the connection open without sending
         /// more.
         qsizetype stallAfter = -1;
+        /// When 0 or more: a body of this many bytes, made as the connection
+        /// takes them (the server never holds more than a little of it),
+        /// announced by its length or, when not announced, ended by closing
+        /// the connection.
+        qint64 generatedBytes = -1;
+        bool announced = true;
+        /// When above 0: no length, then one byte of body every this many
+        /// milliseconds for as long as the connection and the server last.
+        int trickleMs = 0;
 
         static Reply ok(QByteArray body) { return withStatus(200, std::move(body)); }
         static Reply withStatus(int status, QByteArray body)
@@ -68,6 +77,21 @@ class TestHttpsServer : public QObject
         {
             Reply reply;
             reply.reset = true;
+            return reply;
+        }
+        /// A body of `bytes` bytes, made as it is sent.
+        static Reply generated(qint64 bytes, bool announced = true)
+        {
+            Reply reply;
+            reply.generatedBytes = bytes;
+            reply.announced = announced;
+            return reply;
+        }
+        /// An answer that never ends: a byte every `intervalMs`.
+        static Reply trickling(int intervalMs)
+        {
+            Reply reply;
+            reply.trickleMs = intervalMs;
             return reply;
         }
         /// Announces the whole body, sends `sent` bytes of it and stalls.
@@ -111,6 +135,10 @@ class TestHttpsServer : public QObject
   private:
     void accept();
     void serve(QTcpSocket* socket);
+    /// Sends the body of a generated reply as the connection takes it.
+    void generate(QTcpSocket* socket, qint64 bytes);
+    /// Sends a byte of body every `intervalMs` until the connection ends.
+    void trickle(QTcpSocket* socket, int intervalMs);
     void shutDown();
 
     QSslServer* server_;

@@ -1,12 +1,14 @@
 #include "UpdateServerFixture.h"
 #include "log/DXLogConfig.h"
 #include "support/LogCapture.h"
+#include "update/DXZippingHelper.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <optional>
@@ -230,6 +232,87 @@ TEST_F(VersionCheck, TheBlockingFetchEndsWithinTheTimeOutOfTheClient)
     EXPECT_LT(elapsed.elapsed(), kCheckWaitMs) << "bounded by the time-out, not by the server";
 }
 
+/// A field of /proc/self/status, in bytes ("VmRSS:", "VmHWM:").
+long statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').value(0).toLong() *
+                   1024;
+        }
+    }
+    return 0;
+}
+
+/// The largest resident memory of a part of the run above the resident
+/// memory at its start: the kernel's high-water mark, set back at the start.
+class PeakGrowth
+{
+  public:
+    PeakGrowth()
+    {
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        markSetBack_ = refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+        refs.close();
+        start_ = statusBytes("VmRSS:");
+    }
+    bool measured() const { return markSetBack_; }
+    long bytes() const { return statusBytes("VmHWM:") - start_; }
+
+  private:
+    bool markSetBack_ = false;
+    long start_ = 0;
+};
+
+// A version file is one short line: an answer of megabytes is refused once
+// it passes a few kilobytes, and one that never ends ends with the time-out,
+// in both forms of the fetch.
+TEST_F(VersionCheck, AnAnswerTooLargeOrWithoutEndFailsWithinTheTimeOut)
+{
+    constexpr qint64 kMost = PVNetworkAPI::kMostVersionFileBytes;
+    constexpr qint64 k64MiB = qint64{64} << 20;
+    const struct
+    {
+        const char* name;
+        TestHttpsServer::Reply reply;
+        std::optional<int> errorCode;
+    } cases[] = {
+        {"64 MiB, announced", TestHttpsServer::Reply::generated(k64MiB), kPVNetworkErrorDataLengthExceedsMaximum},
+        {"64 MiB, not announced", TestHttpsServer::Reply::generated(k64MiB, false),
+         kPVNetworkErrorDataLengthExceedsMaximum},
+        {"one byte past the most", TestHttpsServer::Reply::generated(kMost + 1, false),
+         kPVNetworkErrorDataLengthExceedsMaximum},
+        {"the most", TestHttpsServer::Reply::generated(kMost), std::nullopt},
+        {"a byte every 50 ms without end", TestHttpsServer::Reply::trickling(50), kPVNetworkErrorTimedOut},
+    };
+    PVNetworkAPI& api = PVNetworkAPI::sharedInstance();
+    const int before = api.versionTimeoutMs();
+    const PeakGrowth peak;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply(kVersionPath, c.reply);
+        // Only the endless answer meets the time-out; the others end on
+        // their size long before it.
+        api.setVersionTimeoutMs(c.errorCode == kPVNetworkErrorTimedOut ? 1'500 : before);
+        for (const bool blocking : {false, true}) {
+            const FetchAnswer answer = blocking ? fetchBlocking() : fetchWithBlock();
+            EXPECT_EQ(answer.errorCode, c.errorCode) << (blocking ? "blocking" : "with a block");
+            EXPECT_EQ(answer.content.size(), c.errorCode ? 0 : kMost);
+        }
+    }
+    api.setVersionTimeoutMs(before);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Freed memory under the address sanitizer is held back on purpose.
+    if (peak.measured()) {
+        EXPECT_LT(peak.bytes(), 20L << 20);
+    }
+#endif
+}
+
 TEST_F(VersionCheck, TheBlockingFetchWorksFromAnotherThread)
 {
     server.setReply(kVersionPath, TestHttpsServer::Reply::ok("3.1;https://host/b.zip"));
@@ -403,6 +486,46 @@ TEST_F(Download, FailuresEndInTheCompletionsErrorLeavingNothingBehind)
             EXPECT_EQ(filesUnderTmp(), "own") << c.name;
         }
     }
+}
+
+// No download is larger than what the unpacker takes: past that the server
+// is not sending an update package.
+TEST_F(Download, AnAnswerPastTheLargestDownloadIsAbortedLeavingNothing)
+{
+    PVNetworkAPI& api = PVNetworkAPI::sharedInstance();
+    EXPECT_EQ(api.downloadMostBytes(), DXZippingHelper::kMostUnpackedBytes);
+    const qint64 before = api.downloadMostBytes();
+    constexpr qint64 kMost = 256 * 1024;
+    api.setDownloadMostBytes(kMost);
+    const struct
+    {
+        const char* name;
+        TestHttpsServer::Reply reply;
+        bool fits;
+    } cases[] = {
+        {"64 MiB, announced", TestHttpsServer::Reply::generated(qint64{64} << 20), false},
+        {"64 MiB, not announced", TestHttpsServer::Reply::generated(qint64{64} << 20, false), false},
+        {"one byte past the most", TestHttpsServer::Reply::generated(kMost + 1, false), false},
+        {"the most", TestHttpsServer::Reply::generated(kMost, false), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply("/pelvaro.zip", c.reply);
+        const DownloadOutcome outcome = download(server.baseAddress() + "/pelvaro.zip");
+        EXPECT_EQ(outcome.calls, 1);
+        if (c.fits) {
+            EXPECT_FALSE(outcome.error.has_value());
+            EXPECT_EQ(QFileInfo(outcome.path).size(), kMost);
+            QFile::remove(outcome.path);
+            QDir(QFileInfo(outcome.path).absolutePath()).removeRecursively();
+            continue;
+        }
+        ASSERT_TRUE(outcome.error.has_value());
+        EXPECT_EQ(outcome.error->code, kPVNetworkErrorDataLengthExceedsMaximum);
+        EXPECT_TRUE(outcome.path.isEmpty());
+        EXPECT_EQ(filesUnderTmp(), "");
+    }
+    api.setDownloadMostBytes(before);
 }
 
 TEST_F(Download, UntrustedCertificateFailsTheDownload)

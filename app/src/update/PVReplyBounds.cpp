@@ -1,0 +1,60 @@
+#include "update/PVReplyBounds.h"
+
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace {
+
+// Room in the reply's buffer beyond the bound, so that the part of the
+// body that passes the bound arrives and is seen.
+constexpr qint64 kSlackBytes = 64 * 1024;
+
+} // namespace
+
+PVReplyBounds::PVReplyBounds(QNetworkReply& reply, qint64 mostBytes, int deadlineMs)
+    : QObject(&reply), reply_(reply), mostBytes_(mostBytes)
+{
+    // The reply holds little more than the bound: past it the reply is
+    // ended, and what the server still sends is never stored. Every arrival
+    // is looked at (reports of progress come at most every few
+    // milliseconds, and the last before a full buffer may be dropped).
+    reply.setReadBufferSize(mostBytes + kSlackBytes);
+    connect(&reply, &QNetworkReply::metaDataChanged, this,
+            [this] { check(reply_.header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    connect(&reply, &QNetworkReply::readyRead, this, [this] { check(reply_.bytesAvailable()); });
+    connect(&reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        check(std::max(received, total));
+    });
+    if (deadlineMs >= 0) {
+        auto* deadline = new QTimer(this);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this] {
+            fail(PVNetworkError{kPVNetworkErrorTimedOut, QStringLiteral("The request timed out.")});
+        });
+        deadline->start(deadlineMs);
+    }
+}
+
+std::optional<PVNetworkError> PVReplyBounds::failureOf(const QNetworkReply& reply)
+{
+    const auto* bounds = reply.findChild<PVReplyBounds*>(QString(), Qt::FindDirectChildrenOnly);
+    return bounds != nullptr ? bounds->failure_ : std::nullopt;
+}
+
+void PVReplyBounds::check(qint64 bytes)
+{
+    if (bytes > mostBytes_) {
+        fail(PVNetworkError{kPVNetworkErrorDataLengthExceedsMaximum,
+                            QStringLiteral("The answer is larger than %1 bytes.").arg(mostBytes_)});
+    }
+}
+
+void PVReplyBounds::fail(PVNetworkError error)
+{
+    if (failure_ || reply_.isFinished()) {
+        return;
+    }
+    // Kept before the abort, which finishes the reply at once.
+    failure_ = std::move(error);
+    reply_.abort();
+}
