@@ -49,6 +49,9 @@ int quitRunningProgram(int argc, char** argv)
     case PVSingleInstance::QuitOutcome::Stayed:
         std::fprintf(stderr, "pelvaro: the running pelvaro was asked to quit and keeps running\n");
         return 1;
+    case PVSingleInstance::QuitOutcome::AlreadyAsking:
+        std::fprintf(stderr, "pelvaro: the running pelvaro is already asking whether to quit\n");
+        return 1;
     case PVSingleInstance::QuitOutcome::NoAnswer:
         std::fprintf(stderr, "pelvaro: the running pelvaro did not quit: %s\n", qPrintable(error));
         return 1;

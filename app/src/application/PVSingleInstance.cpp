@@ -1,9 +1,11 @@
 #include "application/PVSingleInstance.h"
 
+#include "platform/PVLocalListener.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -80,7 +82,7 @@ PVSingleInstance::PVSingleInstance(QString socketPath, QObject* parent)
 
 PVSingleInstance::~PVSingleInstance()
 {
-    // Closing the server removes its socket file.
+    // Closing the listener removes its socket file.
     if (server_ != nullptr) {
         server_->close();
     }
@@ -123,16 +125,16 @@ PVSingleInstance::Role PVSingleInstance::start(QString* error)
 
     // No one answers at the socket: whatever file is there was left by a
     // program that is gone.
-    QLocalServer::removeServer(socketPath_);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(socketPath_)) {
-        setError(error, QStringLiteral("cannot listen at %1: %2").arg(socketPath_, server_->errorString()));
+    QFile::remove(socketPath_);
+    server_ = new PVLocalListener(this);
+    QString why;
+    if (!server_->listen(socketPath_, &why)) {
+        setError(error, QStringLiteral("cannot listen at %1: %2").arg(socketPath_, why));
         delete server_;
         server_ = nullptr;
         return Role::Primary;
     }
-    connect(server_, &QLocalServer::newConnection, this, &PVSingleInstance::acceptConnections);
+    connect(server_, &PVLocalListener::newConnection, this, &PVSingleInstance::acceptConnection);
     return Role::Primary;
 }
 
@@ -157,18 +159,16 @@ PVSingleInstance::Probe PVSingleInstance::handOver(QString* error) const
     return Probe::NoAnswer;
 }
 
-void PVSingleInstance::acceptConnections()
+void PVSingleInstance::acceptConnection(QLocalSocket* socket)
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        // A caller that never finishes its request is let go.
-        auto* idle = new QTimer(socket);
-        idle->setObjectName(QLatin1String(kIdleTimerName));
-        idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
-        idle->start(kHandOverTimeoutMs);
-    }
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    // A caller that never finishes its request is let go.
+    auto* idle = new QTimer(socket);
+    idle->setObjectName(QLatin1String(kIdleTimerName));
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
+    idle->start(kHandOverTimeoutMs);
 }
 
 void PVSingleInstance::readRequest(QLocalSocket* socket)
@@ -181,6 +181,13 @@ void PVSingleInstance::readRequest(QLocalSocket* socket)
     }
     const QByteArray request = socket->readLine(kLongestRequest);
     if (request == kQuitRequest) {
+        if (askingToQuit_) {
+            // One question at a time, and one caller held for it.
+            socket->write(kQuitAlreadyAsking);
+            socket->flush();
+            socket->disconnectFromServer();
+            return;
+        }
         // The user may take a while to answer: the caller waits with the
         // connection open.
         if (auto* idle = socket->findChild<QTimer*>(QLatin1String(kIdleTimerName))) {
@@ -188,7 +195,8 @@ void PVSingleInstance::readRequest(QLocalSocket* socket)
         }
         socket->write(kQuitAsking);
         socket->flush();
-        quitCallers_.append(socket);
+        askingToQuit_ = true;
+        quitCaller_ = socket;
         emit quitRequested();
         return;
     }
@@ -204,16 +212,15 @@ void PVSingleInstance::readRequest(QLocalSocket* socket)
 
 void PVSingleInstance::answerQuitRequests(bool quitting)
 {
-    const QList<QPointer<QLocalSocket>> callers = std::exchange(quitCallers_, {});
-    for (const QPointer<QLocalSocket>& socket : callers) {
-        if (socket == nullptr) {
-            continue;
-        }
-        socket->write(quitting ? kQuitAnswerYes : kQuitAnswerNo);
-        socket->flush();
-        if (!quitting) {
-            socket->disconnectFromServer();
-        }
+    askingToQuit_ = false;
+    const QPointer<QLocalSocket> socket = std::exchange(quitCaller_, nullptr);
+    if (socket == nullptr) {
+        return;
+    }
+    socket->write(quitting ? kQuitAnswerYes : kQuitAnswerNo);
+    socket->flush();
+    if (!quitting) {
+        socket->disconnectFromServer();
     }
 }
 
@@ -229,7 +236,11 @@ PVSingleInstance::QuitOutcome PVSingleInstance::requestQuit(const QString& socke
         break;
     }
     socket.write(kQuitRequest);
-    if (readLine(socket, kHandOverTimeoutMs) != kQuitAsking) {
+    const QByteArray acknowledgement = readLine(socket, kHandOverTimeoutMs);
+    if (acknowledgement == kQuitAlreadyAsking) {
+        return QuitOutcome::AlreadyAsking;
+    }
+    if (acknowledgement != kQuitAsking) {
         setError(error, QStringLiteral("the running program did not take the request"));
         return QuitOutcome::NoAnswer;
     }

@@ -9,14 +9,17 @@
 //
 // The same socket carries a request to quit (`pelvaro --quit`): the running
 // program acknowledges it at once, asks its user, and answers whether it
-// ends; when it does, the connection closes as the program goes.
+// ends; when it does, the connection closes as the program goes. One request
+// is held while its user is asked: another one meanwhile is told at once
+// that the question is open, so callers cannot hold the program's
+// descriptors. Every other connection is let go when its request does not
+// come in time.
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class QLocalServer;
+class PVLocalListener;
 class QLocalSocket;
 
 class PVSingleInstance : public QObject
@@ -46,6 +49,8 @@ class PVSingleInstance : public QObject
     static constexpr char kQuitAsking[] = "asking\n";
     static constexpr char kQuitAnswerYes[] = "ok\n";
     static constexpr char kQuitAnswerNo[] = "stay\n";
+    /// The answer to a request to quit while the user is being asked already.
+    static constexpr char kQuitAlreadyAsking[] = "already asking\n";
 
     enum class QuitOutcome
     {
@@ -53,6 +58,8 @@ class PVSingleInstance : public QObject
         Quit,
         /// Its user chose to keep it running.
         Stayed,
+        /// Its user is being asked already, for another request.
+        AlreadyAsking,
         /// No program runs.
         NoneRuns,
         /// A program runs but did not take the request, or did not end.
@@ -81,8 +88,9 @@ class PVSingleInstance : public QObject
     bool isListening() const;
     const QString& socketPath() const { return socketPath_; }
 
-    /// Answers every request to quit that waits: `quitting` says the
-    /// program ends. A program that ends keeps the connections until it goes.
+    /// Answers the request to quit that waits, if its caller still waits:
+    /// `quitting` says the program ends. A program that ends keeps the
+    /// connection until it goes. A later request puts the question again.
     void answerQuitRequests(bool quitting);
 
   signals:
@@ -102,11 +110,13 @@ class PVSingleInstance : public QObject
     };
 
     Probe handOver(QString* error) const;
-    void acceptConnections();
+    void acceptConnection(QLocalSocket* socket);
     void readRequest(QLocalSocket* socket);
 
     QString socketPath_;
-    QLocalServer* server_ = nullptr;
-    /// The connections of quit requests still waiting for the answer.
-    QList<QPointer<QLocalSocket>> quitCallers_;
+    PVLocalListener* server_ = nullptr;
+    /// True from a request to quit until its answer.
+    bool askingToQuit_ = false;
+    /// The connection of the request to quit that waits for the answer.
+    QPointer<QLocalSocket> quitCaller_;
 };

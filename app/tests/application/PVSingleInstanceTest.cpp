@@ -1,15 +1,21 @@
 #include "application/PVSingleInstance.h"
+#include "platform/PVLocalListener.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSysInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -192,19 +198,127 @@ TEST_F(SingleInstance, AQuitRequestIsAcknowledgedAndAnsweredWithTheUsersChoice)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready(stays); }, 10'000));
     EXPECT_EQ(stays.get(), Outcome::Stayed);
 
-    // Two askers at once hear the same answer; YES holds them until the
-    // program has gone.
+    // While the user is asked, another asker hears so at once and holds no
+    // connection; YES holds the first until the program has gone.
     std::future<Outcome> first = ask();
+    ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked == 2; }, 10'000));
     std::future<Outcome> second = ask();
-    ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked == 3; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready(second); }, 10'000));
+    EXPECT_EQ(second.get(), Outcome::AlreadyAsking);
+    EXPECT_EQ(asked, 2) << "one question";
+    EXPECT_FALSE(ready(first));
     running->answerQuitRequests(true);
     QTest::qWait(200);
     EXPECT_FALSE(ready(first));
-    EXPECT_FALSE(ready(second));
     running.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready(first) && ready(second); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready(first); }, 10'000));
     EXPECT_EQ(first.get(), Outcome::Quit);
-    EXPECT_EQ(second.get(), Outcome::Quit);
+}
+
+TEST_F(SingleInstance, OneQuitRequestIsHeldAndTheQuestionPutAgainOnlyAfterItsAnswer)
+{
+    PVSingleInstance running(socketPath());
+    int asked = 0;
+    QObject::connect(&running, &PVSingleInstance::quitRequested, [&asked] { ++asked; });
+    ASSERT_EQ(running.start(), Role::Primary);
+
+    // A caller that asks and goes leaves the question open: later callers
+    // hear that it is, and none of them is held.
+    EXPECT_EQ(exchange("quit\n").left(7), "asking\n");
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(exchange("quit\n"), "already asking\n") << i;
+    }
+    EXPECT_EQ(asked, 1);
+    running.answerQuitRequests(false);
+    EXPECT_EQ(exchange("quit\n").left(7), "asking\n");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(startLater(), Role::HandedOver) << "hand-overs go on meanwhile";
+}
+
+// Connections that send nothing take no more than a bound of the program's
+// descriptors, and only for the idle time: the ones beyond are closed at
+// once.
+TEST_F(SingleInstance, SilentConnectionsAreBoundedAndLetGo)
+{
+    PVSingleInstance running(socketPath());
+    ASSERT_EQ(running.start(), Role::Primary);
+    constexpr int kConnections = 3 * PVLocalListener::kDefaultMostConnections;
+    std::vector<int> clients;
+    for (int i = 0; i < kConnections; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        clients.push_back(fd);
+    }
+    // A connection the program let go reads as ended.
+    const auto ended = [](int fd) {
+        char byte = 0;
+        const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    };
+    const auto endedCount = [&] {
+        return static_cast<int>(std::count_if(clients.begin(), clients.end(), ended));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return endedCount() == kConnections - PVLocalListener::kDefaultMostConnections; },
+                                PVSingleInstance::kHandOverTimeoutMs / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return endedCount() == kConnections; }, PVSingleInstance::kHandOverTimeoutMs * 3));
+    for (const int fd : clients) {
+        ::close(fd);
+    }
+    EXPECT_TRUE(running.isListening());
+    EXPECT_EQ(startLater(), Role::HandedOver);
+}
+
+// Out of descriptors, the program cannot take a connection: it refuses it
+// and keeps listening (a server that stopped would leave the next start to
+// run beside it).
+TEST_F(SingleInstance, TheSocketOutlivesAProgramOutOfDescriptors)
+{
+    PVSingleInstance running(socketPath());
+    ASSERT_EQ(running.start(), Role::Primary);
+    rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto openCount = [] {
+        return static_cast<rlim_t>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    };
+    rlimit lowered = saved;
+    lowered.rlim_cur = openCount() + 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> fillers;
+    for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+        fillers.push_back(fd);
+    }
+    ASSERT_FALSE(fillers.empty());
+    // One descriptor free, for the caller's end.
+    ::close(fillers.back());
+    fillers.pop_back();
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath());
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [client] {
+            char byte = 0;
+            const ssize_t got = ::recv(client, &byte, 1, MSG_DONTWAIT);
+            return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        },
+        5'000))
+        << "the caller is let go";
+    ::close(client);
+    for (const int fd : fillers) {
+        ::close(fd);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_TRUE(running.isListening());
+    EXPECT_TRUE(QFile::exists(socketPath()));
+    EXPECT_EQ(startLater(), Role::HandedOver);
 }
 
 TEST_F(SingleInstance, AQuitRequestWithoutARunningProgramOrAnAnswer)

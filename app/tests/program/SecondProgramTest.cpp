@@ -7,11 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // Xlib last: its macros clash with names of the headers above.
 #include <X11/Xatom.h>
@@ -127,10 +135,15 @@ class SecondProgram : public ::testing::Test
 
     QString socketPath() const { return runtime.filePath(QStringLiteral("pelvaro.socket")); }
 
-    QProcess& start(const QStringList& arguments = {})
+    /// Starts the program; `inChild` runs in the child before the program
+    /// does (a limit of its own, say).
+    QProcess& start(const QStringList& arguments = {}, std::function<void()> inChild = {})
     {
         programs.push_back(std::make_unique<QProcess>());
         QProcess& program = *programs.back();
+        if (inChild) {
+            program.setChildProcessModifier(inChild);
+        }
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setStandardOutputFile(QProcess::nullDevice());
@@ -249,6 +262,70 @@ TEST_F(SecondProgram, QuitPutsTheQuestionToTheRunningProgramsUser)
     ASSERT_TRUE(quit.waitForFinished(kStartMs));
     EXPECT_EQ(quit.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quit.exitCode(), 1);
+}
+
+// A client of the same user that holds 2,000 quit requests open must not
+// take the program's descriptors: the program runs with 256 of them here,
+// one request is held for its question and the others are answered at once.
+// The socket keeps working: --quit reaches the program and a second start
+// finds it.
+TEST_F(SecondProgram, AFloodOfQuitRequestsLeavesTheSocketWorking)
+{
+    constexpr rlim_t kProgramDescriptors = 256;
+    constexpr int kRequests = 2'000;
+    rlimit own = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < kRequests + 256) {
+        GTEST_SKIP() << "this test needs " << kRequests + 256 << " descriptors; the hard limit is " << own.rlim_max;
+    }
+    const rlimit savedOwn = own;
+    own.rlim_cur = std::max<rlim_t>(own.rlim_cur, kRequests + 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+
+    QProcess& running = start({}, [] {
+        const rlimit few = {kProgramDescriptors, kProgramDescriptors};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.showsWindowOf(running.processId()); }, kStartMs));
+    ASSERT_TRUE(QFile::exists(socketPath()));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(running.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Max open files +256 +256 "))
+                    .match(QString::fromLatin1(limits.readAll()))
+                    .hasMatch());
+
+    std::vector<int> held;
+    const QByteArray path = QFile::encodeName(socketPath());
+    for (int i = 0; i < kRequests; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0) << i;
+        held.push_back(fd);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
+        ASSERT_EQ(::write(fd, "quit\n", 5), 5) << i;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.windowCountOf(running.processId()) == 2; }, kStartMs))
+        << "the question is put once";
+
+    QProcess quit;
+    quit.setProcessEnvironment(environment);
+    quit.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--quit")});
+    ASSERT_TRUE(quit.waitForFinished(kStartMs));
+    EXPECT_EQ(quit.exitCode(), 1);
+    EXPECT_TRUE(quit.readAllStandardError().contains("already asking whether to quit")) << "it reached the program";
+
+    EXPECT_EQ(startAndFinish(), 0) << "a second start hands over";
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_TRUE(QFile::exists(socketPath()));
+
+    for (const int fd : held) {
+        ::close(fd);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &savedOwn), 0);
+    EXPECT_EQ(startAndFinish(), 0);
+    EXPECT_EQ(terminate(running), 0);
 }
 
 } // namespace

@@ -1,0 +1,177 @@
+#include "platform/PVLocalListener.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Connections taken in one wake-up: a flood of them leaves the event loop
+// room for the rest of the program between turns.
+constexpr int kTakenPerWake = 64;
+// Pause when a connection can be neither taken nor refused.
+constexpr int kPauseMs = 100;
+
+bool failed(QString* error, const QString& why)
+{
+    if (error != nullptr) {
+        *error = why;
+    }
+    return false;
+}
+
+int openReserve()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+} // namespace
+
+PVLocalListener::PVLocalListener(QObject* parent) : QObject(parent)
+{
+}
+
+PVLocalListener::~PVLocalListener()
+{
+    close();
+}
+
+bool PVLocalListener::listen(const QString& path, QString* error)
+{
+    close();
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || static_cast<size_t>(name.size()) >= sizeof address.sun_path) {
+        return failed(error, QStringLiteral("the socket path %1 is empty or too long").arg(path));
+    }
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return failed(error, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // Nobody can connect before listen: the mode is set in between.
+    struct stat made = {};
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return failed(error, why);
+    }
+    if (::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || ::stat(name.constData(), &made) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        ::unlink(name.constData());
+        return failed(error, why);
+    }
+    fd_ = fd;
+    path_ = path;
+    device_ = made.st_dev;
+    inode_ = made.st_ino;
+    reserve_ = openReserve();
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &PVLocalListener::takeConnections);
+    resume_ = new QTimer(this);
+    resume_->setSingleShot(true);
+    connect(resume_, &QTimer::timeout, this, [this] {
+        if (notifier_ != nullptr) {
+            notifier_->setEnabled(true);
+        }
+    });
+    return true;
+}
+
+void PVLocalListener::close()
+{
+    if (fd_ < 0) {
+        return;
+    }
+    delete notifier_;
+    notifier_ = nullptr;
+    delete resume_;
+    resume_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
+    if (reserve_ >= 0) {
+        ::close(reserve_);
+        reserve_ = -1;
+    }
+    // Another program may have taken the path meanwhile: its socket stays.
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat now = {};
+    if (::lstat(name.constData(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) {
+        ::unlink(name.constData());
+    }
+}
+
+void PVLocalListener::takeConnections()
+{
+    for (int taken = 0; taken < kTakenPerWake && fd_ >= 0; ++taken) {
+        const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (connection < 0) {
+            switch (errno) {
+            case EINTR:
+            case ECONNABORTED:
+            case EPROTO:
+                continue;
+            case EMFILE:
+            case ENFILE:
+                if (refuseOne()) {
+                    continue;
+                }
+                pause();
+                return;
+            case EAGAIN:
+                return;
+            default:
+                pause();
+                return;
+            }
+        }
+        if (openConnections_ >= mostConnections_) {
+            ::close(connection);
+            continue;
+        }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(connection, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+            ::close(connection);
+            delete socket;
+            continue;
+        }
+        ++openConnections_;
+        connect(socket, &QObject::destroyed, this, [this] { --openConnections_; });
+        emit newConnection(socket);
+    }
+}
+
+bool PVLocalListener::refuseOne()
+{
+    if (reserve_ < 0) {
+        reserve_ = openReserve();
+        return false;
+    }
+    ::close(reserve_);
+    reserve_ = -1;
+    const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection >= 0) {
+        ::close(connection);
+    }
+    reserve_ = openReserve();
+    return connection >= 0;
+}
+
+void PVLocalListener::pause()
+{
+    if (notifier_ != nullptr && resume_ != nullptr) {
+        notifier_->setEnabled(false);
+        resume_->start(kPauseMs);
+    }
+}
