@@ -72,6 +72,11 @@ void DongleReader::serveReceiver(const std::function<bool()>& stopRequested)
         if (takeRemovedFlag()) {
             return;
         }
+        // An interface that joined the list (one that came back) is told the
+        // mode like the others were at the open.
+        if (hidDeviceArrivedFlag.exchange(0, relaxed) == 1) {
+            sendModeBurst();
+        }
         const int received = hidDeviceRecv(0, buffer, sizeof buffer, kReceiveTimeoutMs);
         if (received < 0) {
             state_.linkSettled = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 std::atomic<int32_t> hidDeviceRemovedFlag{0};
+std::atomic<int32_t> hidDeviceArrivedFlag{0};
 
 namespace {
 
@@ -24,6 +25,11 @@ struct Layer
     /// The devices of the list still open, in slot order: what a read waits on.
     std::vector<HidDeviceHandle> openHandles;
     std::atomic<bool> accessDenied{false};
+    /// The filter of the last open, for devices that appear later.
+    int filter[4] = {0, 0, 0, 0};
+    /// The backend's count of appeared devices when the list was last
+    /// looked over.
+    uint64_t seenArrivals = 0;
 };
 
 // Never destroyed: the reader thread is not stopped at exit.
@@ -118,6 +124,49 @@ void markRemoved(Layer& l, HidDeviceHandle device)
     refreshOpenHandles(l);
 }
 
+// Opens the device at `info` and appends it to the list; false when it
+// cannot be opened (`result` says why).
+bool appendOpened(Layer& l, const HidDeviceInfo& info, HidOpenResult& result)
+{
+    HidDeviceHandle handle = kHidNoDevice;
+    result = l.backend->open(info.path, handle);
+    if (result != HidOpenResult::Opened) {
+        return false;
+    }
+    auto record = std::make_unique<hidDeviceRecord>();
+    record->device = handle;
+    record->open = 1;
+    record->path = info.path;
+    l.records.push_back(std::move(record));
+    return true;
+}
+
+// The devices that appeared since the list was last looked over and pass its
+// filter join it. Nothing but one count is asked of the backend while none
+// appeared.
+void appendArrivals(Layer& l)
+{
+    const uint64_t arrivals = l.backend->arrivals();
+    if (arrivals == l.seenArrivals) {
+        return;
+    }
+    l.seenArrivals = arrivals;
+    bool appended = false;
+    for (const HidDeviceInfo& info : l.backend->enumerate(l.filter[0], l.filter[1], l.filter[2], l.filter[3])) {
+        const bool listed = std::any_of(l.records.begin(), l.records.end(), [&info](const auto& record) {
+            return record->open != 0 && record->path == info.path;
+        });
+        HidOpenResult result = HidOpenResult::Failed;
+        if (!listed && appendOpened(l, info, result)) {
+            appended = true;
+        }
+    }
+    if (appended) {
+        refreshOpenHandles(l);
+        hidDeviceArrivedFlag.store(1, std::memory_order_relaxed);
+    }
+}
+
 void noteAccess(Layer& l, const HidDeviceInfo* refused)
 {
     if (refused == nullptr) {
@@ -140,7 +189,9 @@ void hidDeviceAttach(HidBackend* backend, packetQueue* queue)
     l.backend = backend;
     l.queue = queue;
     l.accessDenied.store(false, std::memory_order_relaxed);
+    l.seenArrivals = backend != nullptr ? backend->arrivals() : 0;
     hidDeviceRemovedFlag.store(0, std::memory_order_relaxed);
+    hidDeviceArrivedFlag.store(0, std::memory_order_relaxed);
 }
 
 int hidDeviceOpen(int maximumDevices, int vendorId, int productId, int usagePage, int usage)
@@ -150,17 +201,19 @@ int hidDeviceOpen(int maximumDevices, int vendorId, int productId, int usagePage
     if (maximumDevices < 1 || l.backend == nullptr) {
         return 0;
     }
+    // Counted before looking: a device that appears while the list is made
+    // is looked for again at the next read.
+    l.seenArrivals = l.backend->arrivals();
+    hidDeviceArrivedFlag.store(0, std::memory_order_relaxed); // the open sends its own mode burst
+    l.filter[0] = vendorId;
+    l.filter[1] = productId;
+    l.filter[2] = usagePage;
+    l.filter[3] = usage;
     const std::vector<HidDeviceInfo> found = l.backend->enumerate(vendorId, productId, usagePage, usage);
     const HidDeviceInfo* refused = nullptr;
     for (const HidDeviceInfo& info : found) {
-        HidDeviceHandle handle = kHidNoDevice;
-        const HidOpenResult result = l.backend->open(info.path, handle);
-        if (result == HidOpenResult::Opened) {
-            auto record = std::make_unique<hidDeviceRecord>();
-            record->device = handle;
-            record->open = 1;
-            l.records.push_back(std::move(record));
-        } else if (result == HidOpenResult::PermissionDenied && refused == nullptr) {
+        HidOpenResult result = HidOpenResult::Failed;
+        if (!appendOpened(l, info, result) && result == HidOpenResult::PermissionDenied && refused == nullptr) {
             refused = &info;
         }
     }
@@ -179,6 +232,7 @@ int hidDeviceRecv(int slot, uint8_t* buffer, unsigned length, int timeoutMs)
     if (record == nullptr || record->open == 0 || record->device == kHidNoDevice) {
         return -1;
     }
+    appendArrivals(l);
     const std::vector<HidDeviceHandle>& handles = l.openHandles;
     uint8_t report[kHidReportSize];
     HidDeviceHandle from = kHidNoDevice;

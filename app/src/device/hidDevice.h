@@ -12,15 +12,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 struct hidDeviceRecord
 {
     HidDeviceHandle device = kHidNoDevice; ///< kHidNoDevice once closed
     int32_t open = 0;                      ///< 1 while open, 0 once closed or removed
+    std::string path;                      ///< where the backend found it
 };
 
 /// Set to 1 when a device of the list is found removed; cleared by the reader.
 extern std::atomic<int32_t> hidDeviceRemovedFlag;
+/// Set to 1 when a device that passes the list's filter appeared and joined
+/// the list; cleared by the reader, which then sends it the mode.
+extern std::atomic<int32_t> hidDeviceArrivedFlag;
 
 /// Chooses the backend the layer talks to and the queue its packets go to.
 /// Closes and forgets the devices opened on the previous backend and clears
@@ -41,7 +46,11 @@ int hidDeviceOpen(int maximumDevices, int vendorId, int productId, int usagePage
 constexpr int kHidRecvOtherDevice = 24;
 
 /// Waits up to `timeoutMs` for an input report of any open device of the
-/// list. Every report goes on the packet queue as a hidPacket, and reports
+/// list. First, when the backend saw devices appear since the list was last
+/// looked over, every device that passes the filter of the last open and is
+/// not open in the list is opened and appended to it (a new slot), and
+/// hidDeviceArrivedFlag is set: an interface that comes back is read
+/// however busy the others keep the reader. Every report goes on the packet queue as a hidPacket, and reports
 /// already waiting behind the first are queued too, without waiting: all of
 /// them in one hand-over, which wakes the motion thread once. A report
 /// of the slot's own device puts min(report length, length) of its bytes into

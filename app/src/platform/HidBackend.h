@@ -78,6 +78,12 @@ class HidBackend
 
     virtual void close(HidDeviceHandle handle) = 0;
 
+    /// How many devices have appeared since the backend was made, any
+    /// device at all: when the count moves, a device that matches may have
+    /// come (back) and can be looked for. A backend that cannot tell answers
+    /// 0; its devices are then found only by the next open.
+    virtual uint64_t arrivals() { return 0; }
+
     /// Monotonic time in microseconds and a pause, on the backend's clock.
     virtual int64_t nowMicroseconds() = 0;
     virtual void sleepMicroseconds(int64_t duration) = 0;

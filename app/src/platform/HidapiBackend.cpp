@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
 
@@ -14,7 +16,7 @@ HidapiFunctions HidapiFunctions::library()
     // Not blocking: a read follows only a wait that found a report, and a
     // report taken meanwhile must not hold the reader.
     const auto openNode = [](const char* path) { return ::open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK); };
-    return HidapiFunctions{hid_init, hid_exit, hid_enumerate, hid_free_enumeration, openNode, ::write};
+    return HidapiFunctions{hid_init, hid_exit, hid_enumerate, hid_free_enumeration, openNode, ::write, "/dev"};
 }
 
 // hidapi's state is process-wide: only the last backend to go may end it.
@@ -26,12 +28,23 @@ HidapiBackend::HidapiBackend(HidapiFunctions functions) : functions_(functions)
     if (initialised_) {
         liveBackends.fetch_add(1);
     }
+    // Without the notices a device that comes back is found at the next open.
+    folderWatch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (folderWatch_ >= 0 && (functions_.deviceFolder == nullptr ||
+                              ::inotify_add_watch(folderWatch_, functions_.deviceFolder,
+                                                  IN_CREATE | IN_ATTRIB | IN_MOVED_TO) < 0)) {
+        ::close(folderWatch_);
+        folderWatch_ = -1;
+    }
 }
 
 HidapiBackend::~HidapiBackend()
 {
     for (auto& [handle, fd] : nodes_) {
         ::close(fd);
+    }
+    if (folderWatch_ >= 0) {
+        ::close(folderWatch_);
     }
     if (initialised_ && liveBackends.fetch_sub(1) == 1) {
         functions_.exit();
@@ -116,7 +129,24 @@ int HidapiBackend::readAny(const std::vector<HidDeviceHandle>& handles, HidDevic
         }
         nodes.push_back(pollfd{fd, POLLIN, 0});
     }
-    const int ready = ::poll(nodes.data(), nodes.size(), std::max(timeoutMs, 0));
+    // The folder's notices last: they are counted and the wait goes on.
+    if (folderWatch_ >= 0) {
+        nodes.push_back(pollfd{folderWatch_, POLLIN, 0});
+    }
+    const size_t deviceCount = handles.size();
+    const int64_t deadline = nowMicroseconds() / 1000 + std::max(timeoutMs, 0);
+    int ready = 0;
+    for (;;) {
+        const int64_t left = std::max<int64_t>(deadline - nowMicroseconds() / 1000, 0);
+        ready = ::poll(nodes.data(), nodes.size(), static_cast<int>(left));
+        if (ready > 0 && folderWatch_ >= 0 && (nodes.back().revents & POLLIN) != 0) {
+            readArrivals();
+            --ready;
+        }
+        if (ready != 0 || left == 0) {
+            break;
+        }
+    }
     if (ready <= 0) {
         // A signal ends the wait early like a time-out; any other failure
         // of the wait itself cannot be told from a node gone.
@@ -126,7 +156,7 @@ int HidapiBackend::readAny(const std::vector<HidDeviceHandle>& handles, HidDevic
         from = handles.front();
         return kHidRemoved;
     }
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    for (size_t i = 0; i < deviceCount; ++i) {
         // An unplugged node wakes the wait with an error or a hang-up.
         if ((nodes[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
             from = handles[i];
@@ -149,6 +179,29 @@ int HidapiBackend::readAny(const std::vector<HidDeviceHandle>& handles, HidDevic
         }
     }
     return kHidTimedOut;
+}
+
+void HidapiBackend::readArrivals()
+{
+    alignas(inotify_event) char notices[4096];
+    for (;;) {
+        const ssize_t got = ::read(folderWatch_, notices, sizeof notices);
+        if (got <= 0) {
+            return;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* notice = reinterpret_cast<const inotify_event*>(notices + at);
+            if (notice->len > 0 && std::strncmp(notice->name, "hidraw", 6) == 0) {
+                arrivals_.fetch_add(1, std::memory_order_relaxed);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
+        }
+    }
+}
+
+uint64_t HidapiBackend::arrivals()
+{
+    return arrivals_.load(std::memory_order_relaxed);
 }
 
 int HidapiBackend::write(HidDeviceHandle handle, const uint8_t* data, size_t length)

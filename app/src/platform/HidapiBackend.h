@@ -6,6 +6,7 @@
 
 #include "platform/HidBackend.h"
 
+#include <atomic>
 #include <hidapi/hidapi.h>
 #include <map>
 #include <mutex>
@@ -25,6 +26,8 @@ struct HidapiFunctions
     /// or -1 with errno set.
     int (*openNode)(const char* path);
     ssize_t (*writeNode)(int fd, const void* data, size_t length);
+    /// The folder whose new "hidraw*" entries are the devices that appear.
+    const char* deviceFolder;
 
     /// The library's own functions and the system's calls.
     static HidapiFunctions library();
@@ -44,12 +47,18 @@ class HidapiBackend final : public HidBackend
                 size_t length, int timeoutMs) override;
     int write(HidDeviceHandle handle, const uint8_t* data, size_t length) override;
     void close(HidDeviceHandle handle) override;
+    /// hidraw nodes made in the device folder, or given their access (udev
+    /// grants the user's access a moment after the node appears), as seen
+    /// by the waits of readAny.
+    uint64_t arrivals() override;
     int64_t nowMicroseconds() override;
     void sleepMicroseconds(int64_t duration) override;
 
   private:
     /// The node's descriptor, or -1.
     int nodeOf(HidDeviceHandle handle);
+    /// Counts the hidraw entries among the waiting notices of the folder.
+    void readArrivals();
 
     HidapiFunctions functions_;
     bool initialised_ = false;
@@ -59,4 +68,7 @@ class HidapiBackend final : public HidBackend
     /// Reads come from one thread at a time (the reader's).
     std::vector<pollfd> pollScratch_;
     HidDeviceHandle nextHandle_ = 1;
+    /// Notices of the device folder (inotify), -1 when it cannot be watched.
+    int folderWatch_ = -1;
+    std::atomic<uint64_t> arrivals_{0};
 };

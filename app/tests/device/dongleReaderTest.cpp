@@ -4,6 +4,7 @@
 #include "device/receiverIds.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -318,6 +319,59 @@ TEST_F(Reader, UnpluggingOneInterfaceKeepsTheOthers)
             EXPECT_GE(writes[i].timeUs, 300'000);
             EXPECT_NE(writes[i].path, interfaces[c.gone].path);
         }
+    }
+}
+
+// An interface that goes and comes back while the others keep reporting:
+// the reader never times out, so nothing but the interface's return can
+// bring it back into the list.
+TEST_F(Reader, AnInterfaceThatComesBackWhileTheOthersAreBusyIsReadAgain)
+{
+    for (const size_t gone : {size_t{1}, size_t{2}}) {
+        SCOPED_TRACE(gone);
+        FakeHidBackend fresh;
+        for (const HidDeviceInfo& device : interfaces) {
+            fresh.plug(device);
+        }
+        // A device of something else plugged meanwhile changes nothing.
+        fresh.plugAt(200'000, HidDeviceInfo{"/dev/hidraw9", 0x1234, 0x5678, 1, 6});
+        fresh.unplugAt(300'000, interfaces[gone].path);
+        fresh.plugAt(600'000, interfaces[gone]);
+        for (int64_t t = 0; t < 1'000'000; t += 8'000) {
+            for (size_t i = 0; i < 3; ++i) {
+                if (i != gone) {
+                    std::vector<uint8_t> report = numberedReport(hidPacketKindMotion);
+                    report[3] = static_cast<uint8_t>(i);
+                    fresh.reportAt(t, interfaces[i].path, report);
+                }
+            }
+        }
+        std::vector<uint8_t> back = numberedReport(hidPacketKindButton);
+        back[3] = 0x55;
+        fresh.reportAt(700'000, interfaces[gone].path, back);
+        events.clear();
+        {
+            DongleReader reader(fresh, &queue, {});
+            reader.run([&] { return fresh.nowMicroseconds() >= 1'000'000; });
+            hidDeviceAttach(&hid, &queue);
+        }
+
+        size_t heard = 0;
+        for (const hidPacket& packet : takePackets()) {
+            heard += packet.payload[0] == 0x55 ? 1 : 0;
+        }
+        EXPECT_EQ(heard, 1u) << "the report of the interface that came back";
+        EXPECT_EQ(fresh.openCount(interfaces[gone].path), 2);
+        EXPECT_EQ(fresh.openCount("/dev/hidraw9"), 0);
+        // The interface that came back is told the mode before its report.
+        const auto writes = fresh.writes();
+        EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [&](const FakeHidBackend::Write& write) {
+            return write.path == interfaces[gone].path && write.timeUs >= 600'000 && write.timeUs < 700'000 &&
+                   write.data == modeReportBytes(false);
+        }));
+        EXPECT_EQ(events, (std::vector<TimedEvent>(2, TimedEvent{0, inserted()})))
+            << "one reopen, for the removal: the receiver never went away";
+        EXPECT_EQ(fresh.openHandleCount(), 0);
     }
 }
 

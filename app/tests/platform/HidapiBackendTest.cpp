@@ -1,6 +1,11 @@
 #include "platform/HidapiBackend.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +275,48 @@ TEST(HidapiBackend, LibraryEnumeratesOnlyWhatPassesTheFilter)
     for (const HidDeviceInfo& device : backend.enumerate(0x1234, 0, 0, 0)) {
         EXPECT_EQ(device.vendorId, 0x1234);
     }
+}
+
+// A hidraw node made in the device folder, or made accessible there (udev
+// gives the user access a moment after the node appears), counts as an
+// arrival, seen by a wait that goes on until its time is up; other entries
+// do not count.
+TEST(HidapiBackend, NewHidrawNodesOfTheDeviceFolderAreCountedAsArrivals)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray folderName = QFile::encodeName(folder.path());
+    Shim::reset();
+    HidapiFunctions functions = Shim::functions();
+    functions.deviceFolder = folderName.constData();
+    HidapiBackend backend(functions);
+    const int device = plugNode();
+    HidDeviceHandle handle = kHidNoDevice;
+    ASSERT_EQ(backend.open("/dev/hidraw-test", handle), HidOpenResult::Opened);
+    EXPECT_EQ(backend.arrivals(), 0u);
+
+    const auto make = [&folder](const char* name) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    make("hidraw7");
+    make("event3");
+    uint8_t report[64];
+    HidDeviceHandle from = kHidNoDevice;
+    EXPECT_EQ(backend.readAny({handle}, from, report, sizeof report, 0), kHidTimedOut);
+    EXPECT_EQ(backend.arrivals(), 1u);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("hidraw7")).constData(), 0600), 0);
+
+    // A notice during a wait does not end it: the report after it does.
+    std::thread later([device] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const uint8_t bytes[3] = {1, 2, 3};
+        (void)::write(device, bytes, sizeof bytes);
+    });
+    EXPECT_EQ(backend.readAny({handle}, from, report, sizeof report, 10'000), 3);
+    later.join();
+    EXPECT_EQ(backend.arrivals(), 2u);
+    ::close(device);
 }
 
 TEST(HidDeviceMatches, ZeroMatchesAnything)

@@ -77,6 +77,7 @@ void FakeHidBackend::apply(const Event& event)
     switch (event.kind) {
     case EventKind::Plug:
         present_[path] = event.device;
+        ++plugs_;
         break;
     case EventKind::Unplug:
         present_.erase(path);
@@ -192,6 +193,13 @@ void FakeHidBackend::close(HidDeviceHandle handle)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     open_.erase(handle);
+}
+
+uint64_t FakeHidBackend::arrivals()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    applyDueEvents();
+    return plugs_;
 }
 
 int64_t FakeHidBackend::nowMicroseconds()

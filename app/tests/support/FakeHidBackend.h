@@ -55,6 +55,8 @@ class FakeHidBackend final : public HidBackend
                 size_t length, int timeoutMs) override;
     int write(HidDeviceHandle handle, const uint8_t* data, size_t length) override;
     void close(HidDeviceHandle handle) override;
+    /// The devices plugged so far.
+    uint64_t arrivals() override;
     int64_t nowMicroseconds() override;
     void sleepMicroseconds(int64_t duration) override;
 
@@ -99,4 +101,5 @@ class FakeHidBackend final : public HidBackend
     std::vector<Write> writes_;
     HidDeviceHandle nextHandle_ = 1;
     uint64_t arrivals_ = 0;
+    uint64_t plugs_ = 0;
 };
