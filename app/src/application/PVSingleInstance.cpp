@@ -169,6 +169,10 @@ void PVSingleInstance::acceptConnection(QLocalSocket* socket)
     idle->setSingleShot(true);
     connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
     idle->start(kHandOverTimeoutMs);
+    // A request already there is answered now, before the next connection
+    // is taken: a flood of requests then holds no more than one connection
+    // at a time.
+    socket->waitForReadyRead(0);
 }
 
 void PVSingleInstance::readRequest(QLocalSocket* socket)

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -146,8 +148,17 @@ void PVLocalListener::takeConnections()
             delete socket;
             continue;
         }
+        // Counted until its descriptor is closed: at the end of the
+        // connection, or with the socket.
         ++openConnections_;
-        connect(socket, &QObject::destroyed, this, [this] { --openConnections_; });
+        const auto counted = std::make_shared<bool>(true);
+        const auto release = [this, counted] {
+            if (std::exchange(*counted, false)) {
+                --openConnections_;
+            }
+        };
+        connect(socket, &QLocalSocket::disconnected, this, release);
+        connect(socket, &QObject::destroyed, this, release);
         emit newConnection(socket);
     }
 }

@@ -37,7 +37,7 @@ class PVLocalListener : public QObject
     void close();
     bool isListening() const { return fd_ >= 0; }
 
-    /// Connections handed out and not yet destroyed at most; a connection
+    /// Connections handed out and not yet ended at most; a connection
     /// beyond is closed as soon as it is taken.
     void setMostConnections(int most) { mostConnections_ = most; }
     int openConnections() const { return openConnections_; }
