@@ -25,6 +25,16 @@ namespace {
 
 using Role = PVSingleInstance::Role;
 
+/// Connects the local socket `fd` to `path` as a plain client would.
+bool connectTo(int fd, const QString& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
 class SingleInstance : public ::testing::Test
 {
   protected:
@@ -246,11 +256,7 @@ TEST_F(SingleInstance, SilentConnectionsAreBoundedAndLetGo)
     std::vector<int> clients;
     for (int i = 0; i < kConnections; ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(socketPath());
-        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_TRUE(connectTo(fd, socketPath()));
         clients.push_back(fd);
     }
     // A connection the program let go reads as ended.
@@ -297,11 +303,7 @@ TEST_F(SingleInstance, TheSocketOutlivesAProgramOutOfDescriptors)
     fillers.pop_back();
     const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(client, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(socketPath());
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_TRUE(connectTo(client, socketPath()));
     EXPECT_TRUE(QTest::qWaitFor(
         [client] {
             char byte = 0;
