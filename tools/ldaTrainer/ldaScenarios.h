@@ -30,6 +30,10 @@ inline constexpr int kSamplesPerFrame = 25;      ///< 1-s classification frames 
 inline constexpr std::int32_t kRunPeriodsUs[3] = {40000, 20000, 10000};
 inline constexpr std::uint8_t kPhoneWindow = 3; ///< frames per feature window
 inline constexpr std::uint8_t kWatchWindow = 4;
+/// The window lengths the tables are fitted on: the phone's one, and every
+/// length a wrist accepts.
+inline constexpr std::uint8_t kPhoneWindows[] = {kPhoneWindow};
+inline constexpr std::uint8_t kWatchWindows[] = {1, 2, 3, 4};
 inline constexpr double kGravity = 9.81;
 
 /// The step channels of the activity tracker, as the tables were trained:
@@ -102,6 +106,23 @@ inline constexpr Scenario kWatchScenarios[18] = {
 };
 // clang-format on
 
+/// How a device is carried on a gait: as the scenario gives it (a watch on
+/// a swinging arm), or held still against the body (a wrist held to the
+/// chest, a watch on a bag strap): the gait's bounce alone, with neither
+/// the arm's swing nor sideways sway.
+enum class Carriage
+{
+    AsGiven,
+    HeldStill,
+};
+
+/// A watch walks and runs on a swinging arm in every other run of a gait
+/// scenario, and held still in the others.
+inline Carriage watchCarriage(int run)
+{
+    return run % 2 == 0 ? Carriage::AsGiven : Carriage::HeldStill;
+}
+
 /// One run of a scenario on one device: each run draws its own cadence,
 /// strengths and phase around the scenario's values, and a device of its
 /// own (the gravity it reads and its noise), so the tables hold for the
@@ -109,7 +130,8 @@ inline constexpr Scenario kWatchScenarios[18] = {
 class ScenarioSignal
 {
   public:
-    ScenarioSignal(const Scenario& s, std::uint64_t seed) : s_(s), random_(seed)
+    ScenarioSignal(const Scenario& s, std::uint64_t seed, Carriage carriage = Carriage::AsGiven)
+        : s_(s), random_(seed)
     {
         std::uniform_real_distribution<double> spread(0.8, 1.2);
         std::uniform_real_distribution<double> cadenceSpread(0.9, 1.1);
@@ -126,6 +148,11 @@ class ScenarioSignal
         phase_ = phase(random_);
         gravity_ = 9.77 + 0.08 * uniform_(random_);
         noise_ = 0.015 + 0.105 * uniform_(random_);
+        sway_ = s.swayMs2;
+        if (carriage == Carriage::HeldStill && s.cadenceHz > 0) {
+            turn_ = 0;
+            sway_ = 0;
+        }
     }
 
     /// Acceleration (m/s^2, device frame) at sample i, i * periodUs apart.
@@ -147,7 +174,7 @@ class ScenarioSignal
         if (cadence_ > 0) {
             const double p = w * stepPhase_ + phase_;
             z += gait_ * (std::sin(p) + 0.3 * std::sin(2.0 * p + 1.0));
-            x += s_.swayMs2 * std::sin(0.5 * p);
+            x += sway_ * std::sin(0.5 * p);
             // No two steps quite alike: each step's rate within +-5 %.
             const double next = stepPhase_ + stepRate_ * dt;
             if (std::floor(next) > std::floor(stepPhase_))
@@ -185,7 +212,7 @@ class ScenarioSignal
     std::mt19937_64 random_;
     std::normal_distribution<double> normal_{0.0, 1.0};
     std::uniform_real_distribution<double> uniform_{0.0, 1.0};
-    double cadence_ = 0, stepRate_ = 0, stepPhase_ = 0, gait_ = 0, turn_ = 0, phase_ = 0;
+    double cadence_ = 0, stepRate_ = 0, stepPhase_ = 0, gait_ = 0, turn_ = 0, phase_ = 0, sway_ = 0;
     double vibration_ = 0, vibrationS_ = 0, surge_ = 0, surgeHz_ = 0;
     double gravity_ = kGravity, noise_ = 0.05;
     double shaking_[3] = {0, 0, 0};
@@ -199,7 +226,7 @@ class ScenarioSignal
 inline void runScenario(activity::LdaClassifier& classifier, std::uint8_t window, const Scenario& scenario,
                         std::uint64_t seed, int frames,
                         const std::function<void(const float* features, std::uint8_t classCode)>& onFrame,
-                        std::int32_t periodUs = kPeriodUs)
+                        std::int32_t periodUs = kPeriodUs, Carriage carriage = Carriage::AsGiven)
 {
     const vnx_ActivityClassifier_Lda_Config_s config{0, window, {0, 0, 0}};
     classifier.init(&config);
@@ -213,7 +240,7 @@ inline void runScenario(activity::LdaClassifier& classifier, std::uint8_t window
     };
     start(steps, kStepChannel);
     start(vibration, kVibrationChannel);
-    ScenarioSignal signal(scenario, seed);
+    ScenarioSignal signal(scenario, seed, carriage);
     const int samplesPerFrame = 1000000 / periodUs;
     for (int frame = 0; frame < frames + window; ++frame) {
         for (int k = 0; k < samplesPerFrame; ++k) {

@@ -1,11 +1,12 @@
 // Trains the Gaussian class models of the LDA activity classifiers on the
 // labelled synthetic scenarios of ldaScenarios.h and writes the table source
-// file. The given rows (the reference model's telling classes) are kept as
-// they are; every other mean, inverse covariance and prefactor is fitted:
-// per fine class the sample mean of its feature vectors (or the given mean),
-// their covariance about that mean plus a small per-feature floor (so a
-// feature that never varies, such as a step count, still has a spread), its
-// inverse by Cholesky, and the log prefactor log(1/K) - 1/2 log((2 pi)^d |S|).
+// file. The phone's model is fitted on windows of kPhoneWindow frames; the
+// wrist's on every window length it accepts (its features describe a
+// motion alike at each) and on gaits with and without the arm's swing. The given rows (the reference model's
+// telling classes) are kept as they are; every other mean, inverse covariance and prefactor is fitted: per
+// fine class the sample mean of its feature vectors (or the given mean), their covariance about that mean
+// plus a small per-feature floor (so a feature that never varies, such as a step count, still has a spread),
+// its inverse by Cholesky, and the log prefactor log(1/K) - 1/2 log((2 pi)^d |S|).
 //
 //   lda_trainer <output .cpp>
 //
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ namespace {
 
 using namespace vnx::ldatraining;
 
-constexpr int kRunsPerClass = 9; ///< three at each rate of kRunPeriodsUs
+constexpr int kRunsPerClass = 9; ///< per window length: three at each rate of kRunPeriodsUs
 constexpr int kFramesPerRun = 40;
 constexpr std::uint64_t kTrainingSeed = 1000;
 
@@ -111,8 +113,8 @@ bool invert(std::vector<double> S, int d, std::vector<double>& inverse, double& 
 }
 
 template <class Classifier, int Classes>
-Model train(const Scenario (&scenarios)[Classes], std::uint8_t window, const GivenRow* given, int givenCount,
-            const double* floor, bool phone)
+Model train(const Scenario (&scenarios)[Classes], std::span<const std::uint8_t> windows,
+            const GivenRow* given, int givenCount, const double* floor, bool phone)
 {
     Model m;
     Classifier probe;
@@ -121,12 +123,14 @@ Model train(const Scenario (&scenarios)[Classes], std::uint8_t window, const Giv
     const int d = m.d;
     for (int k = 0; k < Classes; ++k) {
         std::vector<std::vector<double>> samples;
-        for (int run = 0; run < kRunsPerClass; ++run) {
-            Classifier classifier;
-            runScenario(
-                classifier, window, scenarios[k], kTrainingSeed + 100 * k + run, kFramesPerRun,
-                [&](const float* f, std::uint8_t) { samples.emplace_back(f, f + d); },
-                kRunPeriodsUs[run % 3]);
+        for (std::size_t w = 0; w < windows.size(); ++w) {
+            for (int run = 0; run < kRunsPerClass; ++run) {
+                Classifier classifier;
+                runScenario(
+                    classifier, windows[w], scenarios[k], kTrainingSeed + 100 * k + 10000 * w + run,
+                    kFramesPerRun, [&](const float* f, std::uint8_t) { samples.emplace_back(f, f + d); },
+                    kRunPeriodsUs[run % 3], phone ? Carriage::AsGiven : watchCarriage(run));
+            }
         }
         const GivenRow* row = nullptr;
         for (int g = 0; g < givenCount; ++g)
@@ -217,9 +221,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: lda_trainer <output .cpp>\n");
         return 2;
     }
-    const Model phone = train<vnx::activity::LdaClassifierMobile>(kPhoneScenarios, kPhoneWindow, kPhoneGiven,
+    const Model phone = train<vnx::activity::LdaClassifierMobile>(kPhoneScenarios, kPhoneWindows, kPhoneGiven,
                                                                   4, kPhoneFloor, true);
-    const Model watch = train<vnx::activity::LdaClassifierWatch>(kWatchScenarios, kWatchWindow, kWatchGiven,
+    const Model watch = train<vnx::activity::LdaClassifierWatch>(kWatchScenarios, kWatchWindows, kWatchGiven,
                                                                  4, kWatchFloor, false);
 
     std::FILE* out = std::fopen(argv[1], "w");
@@ -233,7 +237,8 @@ int main(int argc, char** argv)
                       "// the tool and run\n"
                       "//   build/release/tools/ldaTrainer/lda_trainer core/src/activity/ldaModelTables.cpp\n"
                       "// The model fits 1-s frames at 25, 50 and 100 Hz, windows of 3 (phone)\n"
-                      "// and 4 (wrist) frames, and the step channels of the tool's ChannelSettings.\n\n"
+                      "// and 1 to 4 (wrist) frames, the wrist's walks and runs on a swinging arm\n"
+                      "// and held still, and the step channels of the tool's ChannelSettings.\n\n"
                       "#include \"activity/ldaModelTables.h\"\n\n"
                       "// clang-format off\n"
                       "namespace vnx::activity::lda {\n\n");

@@ -65,9 +65,15 @@ void LdaClassifierWatch::computeFeatures()
     features_[0] = ringSum(rateMeanRing_) / n;
     features_[1] = std::sqrt(ringSum(rateVarianceRing_) / n);
     features_[2] = ringSum(meanNormRing_) / n - kGravityMs2;
-    features_[3] = std::sqrt(ringSum(normVarianceRing_) * 0.25f);
-    features_[4] = ringSum(vibrationRing_);
-    features_[5] = ringSum(stepsRing_);
+    // A shorter window describes the same motion with the same values: the
+    // norm's variance is averaged over the window's frames and the counts
+    // are scaled to a window of four. Taken as plain sums over the ring, one
+    // frame of a walk (two steps, a quarter of the variance) read as a still
+    // watch. With N = 4 the values are the plain sums' bit for bit.
+    const float perFourFrames = static_cast<float>(kRingLength) / n;
+    features_[3] = std::sqrt(ringSum(normVarianceRing_) / n);
+    features_[4] = ringSum(vibrationRing_) * perFourFrames;
+    features_[5] = ringSum(stepsRing_) * perFourFrames;
 }
 
 void LdaClassifierWatch::resetKindStatistics()

@@ -4,7 +4,9 @@
 // norm and of its rate of change, steps and vibration flags of the step
 // record; features over the last N frames: mean rate, deviation of the
 // rate, mean norm above gravity, deviation of the norm, vibration count,
-// steps. Its fourth coarse group is a motion of the arm without steps.
+// steps. The counts are per four frames and the norm's deviation is that of
+// a mean frame whatever N is, so one model serves every window length from
+// 1 to 4. Its fourth coarse group is a motion of the arm without steps.
 
 #include "activity/LdaClassifier.h"
 

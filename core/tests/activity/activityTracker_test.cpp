@@ -557,6 +557,40 @@ TEST(ActivityTracker, WatchClassifierSeesTheVibrationChannel)
     EXPECT_GT(lda->features()[5], 0.0f); // steps
 }
 
+/// The LDA activity and the most likely activity of each classification frame.
+struct Verdicts
+{
+    std::vector<std::uint8_t> lda, mostLikely;
+};
+
+Verdicts verdictsOf(const TrackerRun& run)
+{
+    Verdicts v;
+    for (const auto& out : run.outputs) {
+        if (out.valid & VNX_ACTIVITY_TRACKER_NEW_CLASSIFICATION) {
+            v.lda.push_back(out.classification.ldaActivity);
+            v.mostLikely.push_back(out.classification.mostLikely);
+        }
+    }
+    return v;
+}
+
+/// Once the classifier's window of `window` frames is full: a device at
+/// rest (activity 4) is still in every frame, a gait has its activity in at
+/// least nine frames of ten.
+void expectLdaActivity(const std::vector<std::uint8_t>& lda, std::size_t window, std::uint8_t activity)
+{
+    int agreeing = 0;
+    for (std::size_t f = window; f < lda.size(); ++f)
+        agreeing += lda[f] == activity;
+    const int frames = static_cast<int>(lda.size() - window);
+    if (activity == 4) {
+        EXPECT_EQ(agreeing, frames);
+    } else {
+        EXPECT_GE(agreeing, frames * 9 / 10);
+    }
+}
+
 TEST(ActivityTracker, StillDevicesAndGaitsAreClassifiedOnDevicesTheTablesNeverSaw)
 {
     // Accelerometers whose gravity and noise differ from any the gait
@@ -589,24 +623,49 @@ TEST(ActivityTracker, StillDevicesAndGaitsAreClassifiedOnDevicesTheTablesNeverSa
                 const auto records = m.cadenceHz == 0
                                          ? still(60.0, training::kPeriodUs, direction, 51, 0, device)
                                          : walk(60.0, m.cadenceHz, training::kPeriodUs, 52, device);
-                std::vector<std::uint8_t> lda, mostLikely;
-                for (const auto& out : runTracker(tracker, records).outputs) {
-                    if (out.valid & VNX_ACTIVITY_TRACKER_NEW_CLASSIFICATION) {
-                        lda.push_back(out.classification.ldaActivity);
-                        mostLikely.push_back(out.classification.mostLikely);
-                    }
-                }
-                ASSERT_EQ(lda.size(), 60u);
-                int agreeing = 0;
-                for (std::size_t f = window; f < lda.size(); ++f)
-                    agreeing += lda[f] == m.activity;
-                const int frames = static_cast<int>(lda.size()) - window;
-                if (m.cadenceHz == 0) {
-                    EXPECT_EQ(agreeing, frames);
-                } else {
-                    EXPECT_GE(agreeing, frames * 9 / 10);
-                }
-                EXPECT_EQ(mostLikely.back(), m.activity);
+                const Verdicts verdicts = verdictsOf(runTracker(tracker, records));
+                ASSERT_EQ(verdicts.lda.size(), 60u);
+                expectLdaActivity(verdicts.lda, window, m.activity);
+                EXPECT_EQ(verdicts.mostLikely.back(), m.activity);
+            }
+        }
+    }
+}
+
+TEST(ActivityTracker, WatchHeldStillOnAWalkIsWalkingAtEveryWindowAndRate)
+{
+    // A wrist held against the body (or a watch on a bag strap) meets the
+    // gait's vertical bounce alone: 2 Hz, 2.5 m/s^2, sensor noise 0.02
+    // m/s^2, no arm swing and no sway. At every window length a watch
+    // accepts and every rate the tables were made for, that is walking (LDA
+    // activity 6) in most frames once the window is full, and the same watch
+    // at rest is still (4) in every frame.
+    constexpr float kOnItsSide[3] = {0.0f, 1.0f, 0.0f};
+    const Device quiet{9.81f, 0.02f};
+    const Device noisy{9.83f, 0.1f};
+    for (std::uint8_t window = 1; window <= training::kWatchWindow; ++window) {
+        for (std::int32_t periodUs : training::kRunPeriodsUs) {
+            const struct
+            {
+                const char* what;
+                std::vector<vnx_Mobile_Output_s> records;
+                std::uint8_t activity;
+            } motions[] = {
+                {"walk", walk(30.0, 2.0, periodUs, 61, quiet), 6},
+                {"flat", still(30.0, periodUs, kFlat, 62, 0, quiet), 4},
+                {"on its side, noisy", still(30.0, periodUs, kOnItsSide, 63, 0, noisy), 4},
+            };
+            for (const auto& m : motions) {
+                SCOPED_TRACE(testing::Message()
+                             << m.what << ", window " << int(window) << ", " << periodUs << " us");
+                auto config = trackerFixtureConfig(1);
+                config.innards.classifier.lda.windowLength = window;
+                Tracker tracker(config);
+                tracker.enable(kWalking, 100000);
+                ASSERT_EQ(tracker.setPeriods(periodUs), VNX_STATUS_SUCCESS);
+                const Verdicts verdicts = verdictsOf(runTracker(tracker, m.records));
+                ASSERT_EQ(verdicts.lda.size(), 30u);
+                expectLdaActivity(verdicts.lda, window, m.activity);
             }
         }
     }

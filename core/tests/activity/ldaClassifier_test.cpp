@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "activity/LdaClassifierMobile.h"
@@ -242,6 +243,45 @@ TEST(LdaClassifier, WatchRateStartsFromZeroAfterAReset)
     wrist.generateOutput(&out);
     for (int i = 0; i < wrist.featureCount(); ++i)
         EXPECT_TRUE(std::isfinite(wrist.features()[i])) << "feature " << i;
+}
+
+TEST(LdaClassifier, WristFeaturesOfASteadyMotionAreAlikeAtEveryWindowLength)
+{
+    // Frames that repeat (a 2 Hz bounce of the norm, two steps and four
+    // vibration flags a frame) describe one motion: the wrist's features
+    // are the same values whether the window holds one frame or four, so
+    // the tables fit every window length. Plain sums made the counts and
+    // the norm's variance of one frame a quarter of a window of four.
+    std::vector<float> expected;
+    for (std::uint8_t n = 4; n >= 1; --n) {
+        SCOPED_TRACE(testing::Message() << "window " << int(n));
+        LdaClassifierWatch wrist;
+        const auto config = window(n, 1);
+        ASSERT_EQ(wrist.init(&config), VNX_STATUS_SUCCESS);
+        wrist.enable(true);
+        wrist.changePeriod(training::kPeriodUs);
+        for (int frame = 0; frame < 6; ++frame) {
+            for (int k = 0; k < training::kSamplesPerFrame; ++k) {
+                vnx_Mobile_Output_s in{};
+                in.accelerometer[2] =
+                    9.81f + 2.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 2.0 * k / 25.0));
+                vnx_StepDetector_Output_s step{};
+                step.rawStepFlags = (k % 12 == 3 ? 1u : 0u) | (k % 6 == 1 ? 1u << 8 : 0u);
+                wrist.reportNewMotion(&in);
+                wrist.reportNewStep(&step);
+            }
+            LdaClassifier::LdaClassifier_Output_s out{};
+            wrist.generateOutput(&out);
+        }
+        const std::vector<float> features(wrist.features(), wrist.features() + wrist.featureCount());
+        if (expected.empty()) {
+            expected = features;
+            EXPECT_EQ(features[5], 8.0f); // steps in four frames
+            continue;
+        }
+        for (std::size_t i = 0; i < features.size(); ++i)
+            EXPECT_NEAR(features[i], expected[i], 1e-4f * (1.0f + std::fabs(expected[i]))) << "feature " << i;
+    }
 }
 
 TEST(LdaClassifier, WindowLengthMustFitTheRings)
