@@ -38,6 +38,18 @@ template <class T> T valueAt(const void* record, std::size_t offset)
     return value;
 }
 
+/// Fills the next 16 KiB of the stack below the caller with `pattern`, so
+/// that the frames of the calls that follow start from known bytes: a record
+/// a callee builds on its stack and leaves partly unwritten then carries the
+/// pattern. Two runs painted with different patterns must give the same
+/// record bytes.
+[[gnu::noinline]] inline void paintStack(std::uint8_t pattern)
+{
+    volatile std::uint8_t stack[16384];
+    for (std::size_t i = 0; i < sizeof stack; ++i)
+        stack[i] = pattern;
+}
+
 /// Every byte of a record, in order.
 template <class Record> std::vector<std::uint8_t> bytesOf(const Record& record)
 {

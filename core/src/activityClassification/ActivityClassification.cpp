@@ -1,6 +1,5 @@
 #include "activityClassification/ActivityClassification.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "activityClassification/ActivityClassificationRecordFamily.h"
@@ -11,6 +10,7 @@
 #include "moduleFactory/interfaceDescription.h"
 #include "moduleFactory/moduleListenerInterface.h"
 #include "moduleFactory/processArguments.h"
+#include "numerics/FloatingPoint.h"
 #include "numerics/fixedPoint.h"
 #include "sensorInterpretationModule/SensorInterpretationRecordFamily.h"
 
@@ -27,7 +27,6 @@ constexpr float kThresholdFactor = 5.0f;
 constexpr uint32_t kReportIntervalUs = 250000;
 /// Highest command code the module accepts (all do nothing).
 constexpr uint32_t kLastCommandCode = 2;
-constexpr float kMicrosecondsPerSecond = 1000000.0f;
 /// Bit of the interpreted motion's flag byte that is passed on.
 constexpr uint8_t kInterpretationFlag = 1;
 
@@ -93,7 +92,7 @@ int ActivityClassification::setConfig(const vnx_StructConfig_s* config)
         return VNX_STATUS_NOT_FOR_ME;
     }
     if (own->stillTimeS != config_.stillTimeS) {
-        isStable_.init(sampleRateHz_, own->stillTimeS);
+        isStable_.initFromPeriod(periodS_, own->stillTimeS);
     }
     if (own->motionThresholdBase != config_.motionThresholdBase) {
         motionThresholdRadPerS_ = kThresholdFactor * own->motionThresholdBase;
@@ -124,14 +123,12 @@ int ActivityClassification::init(const vnx_scdData_s* scd, int&, const vnx_dcdDa
     if (!accepted.valid()) {
         return VNX_STATUS_INVALID_SCD;
     }
-    // From the period in whole microseconds, the unit of every sample Format:
-    // 8000 us gives exactly 125 Hz and a minute of 7500 samples, where the
-    // inverse of the float period (0.008f is slightly above 0.008) falls just
-    // short of 125 and would make the minute one sample short.
-    const int32_t periodUs = std::max<int32_t>(accepted.periodUs(), 1);
-    sampleRateHz_ = vnx::Fp32(kMicrosecondsPerSecond / static_cast<float>(periodUs));
+    // The SCD's own period, not one cut to whole microseconds: 7.5 ms as
+    // 1e6 / 7500 us made a minute 7999 samples, and 1/120 s as 8333 us made
+    // ten minutes 72002.
+    periodS_ = accepted.periodS();
     motionThresholdRadPerS_ = kThresholdFactor * config_.motionThresholdBase;
-    isStable_.init(sampleRateHz_, config_.stillTimeS);
+    isStable_.initFromPeriod(periodS_, config_.stillTimeS);
     vnx_ActivityClassification_initConfig(&config_);
     return VNX_STATUS_SUCCESS;
 }
@@ -231,7 +228,10 @@ int ActivityClassification::process(int, size_t inputCount, const vnx_StructOutp
 
 void ActivityClassification::report(uint8_t outputFlags)
 {
+    // Zeroed first: the bytes the initialiser leaves alone would hand the
+    // listener stack contents.
     vnx_ActivityClassification_Status_s status;
+    std::memset(&status, 0, sizeof status);
     vnx_ActivityClassification_initStatus(&status);
     status.statusType = VNX_ACTIVITY_CLASSIFICATION_STATUS_ACTIVITY;
     if ((outputFlags & VNX_ACTIVITY_CLASSIFICATION_OUTPUT_STILL) != 0) {

@@ -5,7 +5,6 @@
 #include "activityClassification/ActivityClassificationRecords.h"
 #include "log/DefaultLogger.h"
 #include "moduleFactory/moduleInterface.h"
-#include "numerics/FloatingPoint.h"
 #include "statistics/IsStable.h"
 
 namespace vnx {
@@ -39,7 +38,7 @@ class ActivityClassification : public vnx::ModuleInterface
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
-    /// Arms the detector from the SCD's sample rate and the stored Config,
+    /// Arms the detector from the SCD's sample period and the stored Config,
     /// then returns the stored Config to its defaults (the detector keeps the
     /// armed values). -13 for an unusable SCD, with nothing armed.
     int init(const vnx_scdData_s* scd, int& scdOffset, const vnx_dcdData_s* dcd, int& dcdOffset) override;
@@ -68,6 +67,6 @@ class ActivityClassification : public vnx::ModuleInterface
     /// Samples left before the next status may be sent.
     int32_t muteCounter_ = 0;
     vnx::ModuleListenerInterface* listener_ = nullptr; ///< not owned
-    vnx::Fp32 sampleRateHz_{0.0f};                     ///< from the SCD at init
+    float periodS_ = 0.0f;                             ///< sample period from the SCD at init; 0 before
     float motionThresholdRadPerS_ = 0.0f;              ///< 5 x the Config's base
 };

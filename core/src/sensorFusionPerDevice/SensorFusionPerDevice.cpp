@@ -206,7 +206,11 @@ int SensorFusionPerDevice::applyInterpretationConfig(const vnx_SensorInterpretat
     if (mode == kPeriodUnsupported) {
         return VNX_STATUS_UNSUPPORTED_CONFIG;
     }
-    if (mode == kPeriodGiven && config.periodUs == 0) {
+    // The engine takes periods as signed 32-bit microseconds, where a
+    // negative period switches a sensor off: a given period from 2^31 us on
+    // would stop every sensor (and freeze the orientation) like period 0.
+    if (mode == kPeriodGiven &&
+        (config.periodUs == 0 || config.periodUs > static_cast<std::uint32_t>(INT32_MAX))) {
         return VNX_STATUS_INVALID_CONFIG;
     }
     if (engine_ == nullptr) {
@@ -317,7 +321,10 @@ int SensorFusionPerDevice::init(const vnx_scdData_s* scd, int&, const vnx_dcdDat
         counter.init();
     }
     std::memset(&engineOutput_, 0, sizeof engineOutput_);
+    // Stored and handed out by getConfig: zeroed first, so the bytes its
+    // initialiser leaves alone carry no stack contents.
     vnx_SensorInterpretation_Config_s periodsFromScd;
+    std::memset(&periodsFromScd, 0, sizeof periodsFromScd);
     vnx_SensorInterpretation_initConfig(&periodsFromScd);
     setConfig(&periodsFromScd.config);
     applyReorientation();

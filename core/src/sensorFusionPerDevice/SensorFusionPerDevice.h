@@ -47,7 +47,8 @@ class SensorFusionPerDevice : public vnx::ModuleInterface
     /// Stores the record by its type (2, 3 or 21) and applies it to the
     /// engine when there is one: a SensorFusion Config sets the engine's
     /// reorientation, a SensorInterpretation Config its periods (mode 0: the
-    /// SCD period, mode 1: the given period, -4 for period 0, mode 2: -15,
+    /// SCD period, mode 1: the given period, -4 for period 0 or one of 2^31
+    /// us or more (negative as an engine period), mode 2: -15,
     /// other modes keep the period; refused records stay stored). -3 for
     /// other types and for a record addressed to another instance.
     int setConfig(const vnx_StructConfig_s* config) override;

@@ -19,7 +19,34 @@ std::uint32_t floorToCount(float x)
     return static_cast<std::uint32_t>(f);
 }
 
+/// The whole samples in `samples` (time / period): floor, but a value that
+/// lies within the period's float precision of a whole number is that
+/// number. A period stored as float is off by up to 2^-24 of itself (8 ms
+/// is stored 3.8e-10 s long, 7.5 ms 1.7e-10 s short), which puts time /
+/// period a hair off the whole count the period stands for; floored, 60 s at
+/// 8 ms would be 7499 samples. The margin of 2^-22 is four times that error.
+std::uint32_t wholeSamples(double samples)
+{
+    if (!(samples > 0.0))
+        return 0;
+    if (samples >= 4294967295.0)
+        return std::numeric_limits<std::uint32_t>::max();
+    const double nearest = std::round(samples);
+    const double whole = std::fabs(samples - nearest) <= samples * 0x1p-22 ? nearest : std::floor(samples);
+    return static_cast<std::uint32_t>(whole);
+}
+
 } // namespace
+
+void IsStable::initFromPeriod(float periodS, std::uint16_t timeS)
+{
+    const double period = periodS;
+    const double samples = std::isfinite(period) && period > 0.0 ? timeS / period : 0.0;
+    requiredCount_ = wholeSamples(samples);
+    // The tolerated sample-number step is 5 % of the required run.
+    maximumGap_ = wholeSamples(samples * 0.05);
+    counter_ = 0;
+}
 
 void IsStable::init(FloatingPoint<float> rateHz, std::uint16_t timeS)
 {

@@ -23,6 +23,12 @@ class IsStable
     /// Restarts the count.
     void init(FloatingPoint<float> rateHz, std::uint16_t timeS);
 
+    /// As init, from the sample period (s) itself: the counts are the whole
+    /// samples of that period in timeS (and in 5 % of it), not floor(time x
+    /// a rounded rate), so no period loses or gains a sample to rounding.
+    /// A period that is not positive and finite counts nothing, like rate 0.
+    void initFromPeriod(float periodS, std::uint16_t timeS);
+
     /// a: the sample-number step since the previous call; b: the caller's
     /// unit (1). While both moving flags are 0 and maximum gap * a >= b the
     /// count grows by b / a rounded to nearest: with b = 1 a step of 1 or 2

@@ -7,6 +7,7 @@
 #include "common/NodeManager.h"
 #include "common/moduleType.h"
 #include "moduleFactory/ModuleFactory.h"
+#include "support/recordBytes.h"
 
 namespace {
 
@@ -117,6 +118,30 @@ TEST(ActivityClassificationStillness, MotionEndsTheReportsAndClearsTheOutputBit)
     rig.feed(kStill, 200);
     EXPECT_FALSE(rig.still());
     EXPECT_EQ(rig.log.statuses.size(), 1u);
+}
+
+TEST(ActivityClassificationStillness, StatusCarriesNoStackBytes)
+{
+    // The module builds each Status on its stack and hands it to the
+    // listener. Built over stacks of different contents, the stillness
+    // status reads the same, with every byte its initialiser leaves alone
+    // (header padding, the word after the result, the flags' upper bytes)
+    // zero, as in a record the factory makes.
+    vnx_ActivityClassification_Status_s expected;
+    std::memset(&expected, 0, sizeof(expected));
+    vnx_ActivityClassification_initStatus(&expected);
+    expected.statusType = VNX_ACTIVITY_CLASSIFICATION_STATUS_ACTIVITY;
+    expected.flags = VNX_ACTIVITY_CLASSIFICATION_STATUS_STILL;
+    for (std::uint8_t pattern : {0x11, 0xEE}) {
+        SCOPED_TRACE(testing::Message() << "stack painted " << int(pattern));
+        ActivityRig rig;
+        ASSERT_EQ(rig.init(), VNX_STATUS_SUCCESS);
+        rig.feed(kStill, ActivityRig::kSamplesPerMinute - 1);
+        vnx::testsupport::paintStack(pattern);
+        rig.feed(kStill);
+        ASSERT_EQ(rig.log.statuses.size(), 1u);
+        EXPECT_EQ(vnx::testsupport::bytesOf(rig.log.statuses[0]), vnx::testsupport::bytesOf(expected));
+    }
 }
 
 TEST(ActivityClassificationFlags, InterpretationFlagIsReportedAtOnceAndMuted)
@@ -244,18 +269,36 @@ TEST(ActivityClassificationInit, RefusesAnUnusableScd)
     EXPECT_EQ(rig.module.init(nullptr, scdOffset, nullptr, dcdOffset), VNX_STATUS_INVALID_SCD);
 }
 
-TEST(ActivityClassificationInit, SampleRateComesFromTheScd)
+TEST(ActivityClassificationInit, StillTimeIsTheWholeSamplesOfTheScdPeriod)
 {
-    // 100 Hz: a minute is 6000 samples.
-    ActivityRig rig;
-    const scdGen4Float_s scd = vnx::testsupport::ScdBuilder().period(0.01).build();
-    int scdOffset = 0;
-    int dcdOffset = 0;
-    ASSERT_EQ(rig.module.init(&scd.head, scdOffset, nullptr, dcdOffset), VNX_STATUS_SUCCESS);
-    rig.feed(kStill, 5999);
-    EXPECT_FALSE(rig.still());
-    rig.feed(kStill);
-    EXPECT_TRUE(rig.still());
+    // The still time in samples of the SCD's own period: 60 s at 8 ms are
+    // 7500 samples (60.000 s; 7499 would call a device still 8 ms early),
+    // at 7.5 ms 8000 (1e6 / 7500 us made it 7999), ten minutes at 1/120 s
+    // 72000 (1e6 / 8333 us made it 72002), and 60 s at 7 ms 8571 (a partial
+    // sample does not count).
+    const struct
+    {
+        double periodS;
+        std::uint16_t stillTimeS;
+        int samples;
+    } cases[] = {
+        {0.01, 60, 6000}, {0.008, 60, 7500}, {0.0075, 60, 8000}, {1.0 / 120.0, 600, 72000}, {0.007, 60, 8571},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.periodS << " s, " << c.stillTimeS << " s still");
+        ActivityRig rig;
+        const scdGen4Float_s scd = vnx::testsupport::ScdBuilder().period(c.periodS).build();
+        int scdOffset = 0;
+        int dcdOffset = 0;
+        ASSERT_EQ(rig.module.init(&scd.head, scdOffset, nullptr, dcdOffset), VNX_STATUS_SUCCESS);
+        vnx_ActivityClassification_Config_s config = defaultConfig();
+        config.stillTimeS = c.stillTimeS;
+        ASSERT_EQ(rig.module.setConfig(&config.config), VNX_STATUS_SUCCESS);
+        rig.feed(kStill, c.samples - 1);
+        EXPECT_FALSE(rig.still());
+        rig.feed(kStill);
+        EXPECT_TRUE(rig.still());
+    }
 }
 
 TEST(ActivityClassificationEncoding, RatesAreReadWithTheFormatsCodes)

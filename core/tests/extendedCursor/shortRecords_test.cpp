@@ -173,14 +173,8 @@ TEST(ExtendedCursorInit, HandsOutADefaultsRecordWithoutStackBytes)
     // Dirty the stack where init builds its defaults record, then read the
     // stored record back: its unwritten bytes must be zero, as the
     // factory's records are.
-    auto dirty = [] {
-        volatile std::uint8_t junk[4096];
-        for (std::size_t i = 0; i < sizeof junk; ++i)
-            junk[i] = 0xCD;
-        return junk[17];
-    };
     vnx::ExtendedCursor cursor;
-    EXPECT_EQ(dirty(), 0xCD);
+    vnx::testsupport::paintStack(0xCD);
     int scdOffset = 0, dcdOffset = 0;
     ASSERT_EQ(cursor.init(nullptr, scdOffset, nullptr, dcdOffset), VNX_STATUS_SUCCESS);
 

@@ -15,8 +15,8 @@
 #include "common/properties.h"
 #include "common/statusCode.h"
 #include "sensorFusionPerDevice/SensorFusionPerDevice.h"
-#include "support/allocationCounter.h"
 #include "support/ScdBuilder.h"
+#include "support/allocationCounter.h"
 #include "support/recordBytes.h"
 
 namespace {
@@ -306,6 +306,11 @@ TEST(SensorFusionPerDevice, PeriodModesSetTheSensorPeriods)
         {"another mode keeps it", 7, 3000, VNX_STATUS_SUCCESS, 10000},
         {"unsupported mode", 2, 5000, VNX_STATUS_UNSUPPORTED_CONFIG, 10000},
         {"given period 0", 1, 0, VNX_STATUS_INVALID_CONFIG, 10000},
+        // Periods from 2^31 us are negative as engine periods: they would
+        // switch every sensor off.
+        {"given period 2^31 us", 1, 0x80000000u, VNX_STATUS_INVALID_CONFIG, 10000},
+        {"largest given period", 1, 0xFFFFFFFFu, VNX_STATUS_INVALID_CONFIG, 10000},
+        {"longest given period", 1, 0x7FFFFFFFu, VNX_STATUS_SUCCESS, 0x7FFFFFFFu},
         {"back to the SCD", 0, 0, VNX_STATUS_SUCCESS, 8000},
     };
     for (const Case& c : cases) {
@@ -326,6 +331,27 @@ TEST(SensorFusionPerDevice, PeriodModesSetTheSensorPeriods)
     vnx_SensorInterpretation_Config_s elsewhere = periodConfig(1, 10000);
     elsewhere.config.header.instanceId = 12345;
     EXPECT_EQ(rig.module.setConfig(&elsewhere.config), VNX_STATUS_NOT_FOR_ME);
+}
+
+TEST(SensorFusionPerDevice, PeriodConfigOfInitCarriesNoStackBytes)
+{
+    // init stores a period Config of its own making, which getConfig hands
+    // to clients. Made over stacks of different contents it reads the same,
+    // with every byte its initialiser leaves alone zero, as in a record the
+    // factory makes.
+    vnx_SensorInterpretation_Config_s expected;
+    std::memset(&expected, 0, sizeof expected);
+    vnx_SensorInterpretation_initConfig(&expected);
+    for (std::uint8_t pattern : {0x11, 0xEE}) {
+        SCOPED_TRACE(testing::Message() << "stack painted " << int(pattern));
+        PerDeviceRig rig;
+        vnx::testsupport::paintStack(pattern);
+        ASSERT_EQ(rig.init(testDevice()), VNX_STATUS_SUCCESS);
+        auto got = vnx::testsupport::filled<vnx_SensorInterpretation_Config_s>();
+        vnx_SensorInterpretation_initConfig(&got);
+        ASSERT_EQ(rig.module.getConfig(&got.config), VNX_STATUS_SUCCESS);
+        EXPECT_EQ(vnx::testsupport::bytesOf(got), vnx::testsupport::bytesOf(expected));
+    }
 }
 
 TEST(SensorFusionPerDevice, StillSampleFillsMotionAndInterpretedMotion)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "statistics/IsStableMultiRate.h"
 
 namespace vnx {
@@ -82,6 +84,37 @@ TEST(IsStable, InitAgainRestartsTheCount)
     EXPECT_EQ(s.counter(), 0u);
     EXPECT_EQ(s.requiredCount(), 100u);
     EXPECT_EQ(s.maximumGap(), 5u);
+}
+
+TEST(IsStable, CountsFromThePeriodAreItsWholeSamples)
+{
+    // A float period is a hair off the period it stands for (0.008f is
+    // 3.8e-10 s long): that costs no sample, while a true partial sample
+    // (60 s at 7 ms are 8571.4) is not counted.
+    const struct
+    {
+        float periodS;
+        std::uint16_t timeS;
+        std::uint32_t required, gap;
+    } cases[] = {
+        {0.008f, 60, 7500, 375},
+        {0.0075f, 60, 8000, 400},
+        {1.0f / 120.0f, 600, 72000, 3600},
+        {0.007f, 60, 8571, 428},
+        {0.004f, 3600, 900000, 45000},
+        {1.0f / 104.0f, 60, 6240, 312},
+        {0.0f, 60, 0, 0},
+        {-0.008f, 60, 0, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 60, 0, 0},
+        {std::numeric_limits<float>::denorm_min(), 60, 0xFFFFFFFFu, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        IsStable s;
+        s.initFromPeriod(c.periodS, c.timeS);
+        EXPECT_EQ(s.requiredCount(), c.required) << c.periodS << " s, " << c.timeS << " s";
+        EXPECT_EQ(s.maximumGap(), c.gap) << c.periodS << " s, " << c.timeS << " s";
+        EXPECT_EQ(s.counter(), 0u);
+    }
 }
 
 TEST(IsStable, UnknownRateDoesNotOverflowTheRequiredCount)
