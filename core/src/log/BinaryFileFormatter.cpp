@@ -1,6 +1,7 @@
 #include "log/BinaryFileFormatter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -18,7 +19,8 @@ namespace {
 
 // Ids are unique within the process: every formatter draws from this one
 // counter, so records of several files can be told apart when merged.
-uint32_t gLastIdentifierId = 0;
+// Formatters of different threads draw at once: the counter is atomic.
+std::atomic<uint32_t> gLastIdentifierId{0};
 
 // The record length field is 32 bits wide.
 constexpr size_t kMaxPayloadLength = std::numeric_limits<uint32_t>::max() - sizeof(BinaryRecordHeader);
@@ -52,7 +54,7 @@ struct BinaryFileFormatter::Impl
     // What a site is matched by, and the id it was given.
     struct Site
     {
-        const Logger* logger;
+        uint64_t logger; ///< LogEvent::getLoggerIdentity
         int32_t line;
         uint32_t id;
     };
@@ -107,7 +109,7 @@ void BinaryFileFormatter::setAppender(Appender* appender, bool own)
 void BinaryFileFormatter::log(LogEvent& event, const char* text)
 {
     const char* safeText = text != nullptr ? text : "";
-    write(event, TP_TEXT, 1, 1, safeText, std::strlen(safeText));
+    write(event, event, TP_TEXT, 1, 1, safeText, std::strlen(safeText));
 }
 
 void BinaryFileFormatter::log(LogEvent& event, const vnx_Struct_s* record)
@@ -115,7 +117,7 @@ void BinaryFileFormatter::log(LogEvent& event, const vnx_Struct_s* record)
     if (record == nullptr) {
         return;
     }
-    write(event, TP_RECORD, 1, 1, record, record->size);
+    write(event, event, TP_RECORD, 1, 1, record, record->size);
 }
 
 void BinaryFileFormatter::log(LogEvent& event, size_t count, const vnx_StructOutput_s* const* outputs,
@@ -123,7 +125,7 @@ void BinaryFileFormatter::log(LogEvent& event, size_t count, const vnx_StructOut
 {
     std::vector<uint8_t> payload;
     appendOutputListBytes(payload, count, outputs, formats);
-    write(event, TP_OUTPUT_LIST, count, 1, payload.data(), payload.size());
+    write(event, event, TP_OUTPUT_LIST, count, 1, payload.data(), payload.size());
 }
 
 void BinaryFileFormatter::log(const LogEvent& event, size_t countA, size_t countB, const void* data,
@@ -134,12 +136,14 @@ void BinaryFileFormatter::log(const LogEvent& event, size_t countA, size_t count
         (length != 0 && data == nullptr)) {
         return;
     }
-    LogEvent copy(event);
-    write(copy, testPoint, countA, countB, data, length);
+    // The buffers travel in a copy; what the event says of its logger (a
+    // replayed event's recorded name, number and identity) is read from it.
+    LogEvent carrier(event);
+    write(event, carrier, testPoint, countA, countB, data, length);
 }
 
-void BinaryFileFormatter::write(LogEvent& event, TestPoint_e testPoint, size_t countA, size_t countB,
-                                const void* payload, size_t length)
+void BinaryFileFormatter::write(const LogEvent& event, LogEvent& carrier, TestPoint_e testPoint,
+                                size_t countA, size_t countB, const void* payload, size_t length)
 {
     Appender* appender = impl_->appender;
     if (appender == nullptr || length > kMaxPayloadLength || !impl_->prepareFile()) {
@@ -148,15 +152,18 @@ void BinaryFileFormatter::write(LogEvent& event, TestPoint_e testPoint, size_t c
     const uint32_t sequenceNumber = event.getSequenceNumber();
 
     // A site keeps the identifier of its first call, whatever it logs later.
+    // Loggers are told apart by identity, which an event read back from a
+    // file keeps although it has no logger.
+    const uint64_t logger = event.getLoggerIdentity();
     const auto site = std::find_if(impl_->sites.begin(), impl_->sites.end(), [&](const Impl::Site& s) {
-        return s.logger == event.getLogger() && s.line == event.getLine();
+        return s.logger == logger && s.line == event.getLine();
     });
     uint32_t id = 0;
     if (site != impl_->sites.end()) {
         id = site->id;
     } else {
-        id = ++gLastIdentifierId;
-        impl_->sites.push_back({event.getLogger(), event.getLine(), id});
+        id = gLastIdentifierId.fetch_add(1, std::memory_order_relaxed) + 1;
+        impl_->sites.push_back({logger, event.getLine(), id});
 
         BinarySampleIdentifier identifier{};
         identifier.id = id;
@@ -166,24 +173,24 @@ void BinaryFileFormatter::write(LogEvent& event, TestPoint_e testPoint, size_t c
         identifier.kind = kindOf(testPoint);
         identifier.testPoint = testPoint;
         identifier.level = event.getLevel();
-        identifier.logger = reinterpret_cast<uintptr_t>(event.getLogger());
+        identifier.logger = logger;
         identifier.line = event.getLine();
         copyName(identifier.file, event.getFile().c_str());
         copyName(identifier.loggerName, event.getLoggerName());
 
         const BinaryRecordHeader header{kBinaryIdentifierRecordLength, 0, sequenceNumber};
-        event.setBuffer(&header, sizeof(header));
-        appender->log(event);
-        event.setBuffer(&identifier, sizeof(identifier));
-        appender->log(event);
+        carrier.setBuffer(&header, sizeof(header));
+        appender->log(carrier);
+        carrier.setBuffer(&identifier, sizeof(identifier));
+        appender->log(carrier);
     }
 
     const BinaryRecordHeader header{static_cast<uint32_t>(sizeof(BinaryRecordHeader) + length), id,
                                     sequenceNumber};
-    event.setBuffer(&header, sizeof(header));
-    appender->log(event);
-    event.setBuffer(payload, length);
-    appender->log(event);
+    carrier.setBuffer(&header, sizeof(header));
+    appender->log(carrier);
+    carrier.setBuffer(payload, length);
+    appender->log(carrier);
 }
 
 } // namespace vnx::log

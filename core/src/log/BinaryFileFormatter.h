@@ -7,7 +7,7 @@
 namespace vnx::log {
 
 /// Turns events into the records of a binary log file ".dat": each logging
-/// site (logger and line) gets one identifier record before its first data
+/// site (logger identity and line) gets one identifier record before its first data
 /// record; every piece of data is one record whose payload keeps the text,
 /// record, output list or array as raw bytes. Each record reaches the
 /// appender as two buffers (record header, then payload), each set into the
@@ -37,8 +37,11 @@ class BinaryFileFormatter : public Formatter
   private:
     struct Impl;
 
-    void write(LogEvent& event, TestPoint_e testPoint, size_t countA, size_t countB, const void* payload,
-               size_t length);
+    /// Writes one piece logged with `event`: site, logger and sequence
+    /// number are read from `event`, and the buffers are handed to the
+    /// appender in `carrier` (the event itself, or a copy of a const one).
+    void write(const LogEvent& event, LogEvent& carrier, TestPoint_e testPoint, size_t countA, size_t countB,
+               const void* payload, size_t length);
 
     std::unique_ptr<Impl> impl_;
 };

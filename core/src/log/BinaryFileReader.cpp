@@ -172,9 +172,10 @@ bool deliver(Formatter& formatter, LogEvent& event, const BinarySampleIdentifier
 } // namespace
 
 BinaryFileReaderLogEvent::BinaryFileReaderLogEvent(const char* file, int32_t line, Priority_e level,
-                                                   std::string loggerName, uint32_t sequenceNumber)
+                                                   std::string loggerName, uint32_t sequenceNumber,
+                                                   uint64_t loggerIdentity)
     : LogEvent(file, line, level, nullptr), loggerName_(std::move(loggerName)),
-      sequenceNumber_(sequenceNumber)
+      sequenceNumber_(sequenceNumber), loggerIdentity_(loggerIdentity)
 {
 }
 
@@ -186,6 +187,11 @@ const char* BinaryFileReaderLogEvent::getLoggerName() const
 uint32_t BinaryFileReaderLogEvent::getSequenceNumber() const
 {
     return sequenceNumber_;
+}
+
+uint64_t BinaryFileReaderLogEvent::getLoggerIdentity() const
+{
+    return loggerIdentity_;
 }
 
 struct BinaryFileReader::Impl
@@ -307,9 +313,9 @@ bool BinaryFileReader::getNext()
         return d.fail();
     }
 
-    BinaryFileReaderLogEvent event(fixedField(identifier->file).c_str(), identifier->line,
-                                   static_cast<Priority_e>(identifier->level),
-                                   fixedField(identifier->loggerName), header.sequenceNumber);
+    BinaryFileReaderLogEvent event(
+        fixedField(identifier->file).c_str(), identifier->line, static_cast<Priority_e>(identifier->level),
+        fixedField(identifier->loggerName), header.sequenceNumber, identifier->logger);
     event.setBuffer(nullptr, payloadLength);
     if (!d.read(event.getBuffer(), payloadLength)) {
         return d.fail();

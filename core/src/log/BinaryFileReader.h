@@ -10,19 +10,22 @@ namespace vnx::log {
 class Formatter;
 
 /// An event rebuilt from a binary log file: it has no logger, so it carries
-/// the logger's name and sequence number as the file recorded them.
+/// the logger's name, sequence number and identity as the file recorded
+/// them.
 class BinaryFileReaderLogEvent : public LogEvent
 {
   public:
     BinaryFileReaderLogEvent(const char* file, int32_t line, Priority_e level, std::string loggerName,
-                             uint32_t sequenceNumber);
+                             uint32_t sequenceNumber, uint64_t loggerIdentity = 0);
 
     const char* getLoggerName() const override;
     uint32_t getSequenceNumber() const override;
+    uint64_t getLoggerIdentity() const override;
 
   private:
     std::string loggerName_;
     uint32_t sequenceNumber_;
+    uint64_t loggerIdentity_;
 };
 
 /// Reads a binary log file ".dat" back and hands each data record, rebuilt as

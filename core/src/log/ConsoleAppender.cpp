@@ -1,6 +1,7 @@
 #include "log/ConsoleAppender.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/properties.h"
 #include "log/LogEvent.h"
@@ -35,9 +36,14 @@ ConsoleAppender::~ConsoleAppender()
 
 void ConsoleAppender::log(const LogEvent& event)
 {
-    const std::string& text = event.getText();
-    std::fwrite(text.data(), 1, text.size(), stream_);
-    std::fputc('\n', stream_);
+    // The line and its newline go out in one write: each stdio call locks
+    // the stream on its own, so text and newline written apart let another
+    // thread's line in between (and an unbuffered stream wrote them as two
+    // writes). The buffer is the thread's own and keeps its room.
+    thread_local std::string line;
+    line.assign(event.getText());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stream_);
     std::fflush(stream_);
 }
 

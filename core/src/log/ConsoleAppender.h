@@ -6,7 +6,8 @@
 
 namespace vnx::log {
 
-/// Writes each event's text as one flushed line. The target is chosen once,
+/// Writes each event's text as one flushed line, line and newline in one
+/// write, so lines of several threads never interleave. The target is chosen once,
 /// at construction, by the property LOG_REDIRECT: unset or "stderr" standard
 /// error, "stdout" standard output, anything else a file path (truncated;
 /// standard output when it cannot be opened).

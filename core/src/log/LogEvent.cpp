@@ -21,6 +21,11 @@ uint32_t LogEvent::getSequenceNumber() const
     return logger_ != nullptr ? logger_->getSequenceNumber() : 0;
 }
 
+uint64_t LogEvent::getLoggerIdentity() const
+{
+    return reinterpret_cast<uintptr_t>(logger_);
+}
+
 void LogEvent::setBuffer(const void* data, size_t size)
 {
     buffer_.assign(size, 0);

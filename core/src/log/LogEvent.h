@@ -26,6 +26,11 @@ class LogEvent
     virtual const char* getLoggerName() const;
     /// The logger's sequence number, 0 without a logger.
     virtual uint32_t getSequenceNumber() const;
+    /// What tells the logger apart from others: its address, 0 without a
+    /// logger. An event read back from a file has no logger and answers the
+    /// identity the file recorded, so sites of different loggers stay apart
+    /// when it is written again.
+    virtual uint64_t getLoggerIdentity() const;
 
     const std::string& getFile() const { return file_; }
     int32_t getLine() const { return line_; }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/NodeManager.h"
+#include "common/coreLock.h"
 #include "common/properties.h"
 #include "log/ConsoleAppender.h"
 #include "log/ConsoleStringFormatter.h"
@@ -51,10 +52,18 @@ class LogManagerImpl : public NodeManagerListener
         return formatter_.get();
     }
 
+    // Under the core lock: log files of several threads ask for the prefix
+    // at once, and the first asks read it. It is written only while empty,
+    // and only with a prefix that is not, so once read it never changes
+    // under a reader.
     const std::string& getFilenamePrefix()
     {
+        CoreLock lock;
         if (filenamePrefix_.empty()) {
-            filenamePrefix_ = vnx_properties_getAsString("LOG_OUTPUT_PREFIX", "./");
+            const char* prefix = vnx_properties_getAsString("LOG_OUTPUT_PREFIX", "./");
+            if (prefix != nullptr && *prefix != '\0') {
+                filenamePrefix_ = prefix;
+            }
         }
         return filenamePrefix_;
     }

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #include "../common/scopedEnv.h"
 #include "log/ConsoleAppender.h"
@@ -157,6 +159,39 @@ TEST_F(ConsoleAppenderTest, StdoutAndUnopenablePathsGoToStandardOutput)
         write(appender, "to stdout");
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "to stdout\n") << target;
     }
+}
+
+TEST_F(ConsoleAppenderTest, EachLineGoesOutInOneWrite)
+{
+    // Standard error is unbuffered: every write of the stream reaches the
+    // descriptor as it is made. With a packet socket behind it each write is
+    // one packet, so a line written whole arrives as one packet, text and
+    // newline together; a line written in parts could be split by another
+    // thread's line.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    std::fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    ASSERT_GE(savedStderr, 0);
+    ASSERT_EQ(dup2(pair[0], STDERR_FILENO), STDERR_FILENO);
+    {
+        ScopedEnv redirect("VNX_LOG_REDIRECT", nullptr);
+        ConsoleAppender appender;
+        write(appender, "WARN   D.V.M(12): first");
+        write(appender, "");
+        write(appender, "WARN   D.V.M(13): second");
+    }
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    close(pair[0]);
+    std::vector<std::string> packets;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = recv(pair[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+        packets.emplace_back(buffer, static_cast<size_t>(got));
+    close(pair[1]);
+    EXPECT_EQ(packets,
+              (std::vector<std::string>{"WARN   D.V.M(12): first\n", "\n", "WARN   D.V.M(13): second\n"}));
 }
 
 TEST_F(ConsoleAppenderTest, FileIsTruncatedOnceAndReceivesEveryLine)

@@ -314,6 +314,67 @@ TEST_F(BinaryFileWriterTest, CopyThroughTheReaderKeepsEveryRecordListAndArray)
     EXPECT_EQ(std::memcmp(copied[2].data.data(), values, sizeof values), 0);
 }
 
+// Two loggers whose sites share line numbers, copied through the reader:
+// each event comes back from its own logger, with its name, its sequence
+// number and its text or array, in the original and in the copy alike.
+// (The copy matched sites by logger and line, and a replayed event has no
+// logger: the second logger's records landed at the first's sites.)
+TEST_F(BinaryFileWriterTest, CopyThroughTheReaderKeepsEachLoggersOwnSites)
+{
+    Logger other{"vnx_core_Test", "M", TRACE, TYPE_NONE};
+    nodes.addNode(nullptr, &other, NodeInterface::NODE_LOG, "M")->setSequenceNumber(7, false);
+    other.addFormatter(formatter, false);
+    const int32_t fromL[] = {1, 2};
+    const int32_t fromM[] = {-3, -4, -5};
+    const auto asBytes = [](const auto& values) {
+        const auto* first = reinterpret_cast<const uint8_t*>(&values);
+        return std::vector<uint8_t>(first, first + sizeof values);
+    };
+    logger.log("a.cpp", 10, WARN, "from L");
+    other.log("b.cpp", 10, ERROR, "from M");
+    LogEvent dataM("b.cpp", 20, TRACE, &other);
+    other.log(dataM, 3, 1, fromM, static_cast<TestPoint_e>(3));
+    LogEvent dataL("a.cpp", 20, TRACE, &logger);
+    logger.log(dataL, 2, 1, fromL, static_cast<TestPoint_e>(3));
+    other.log("b.cpp", 10, ERROR, "from M again");
+    other.removeFormatter(formatter);
+    finish();
+    {
+        BinaryFileFormatter copy;
+        copy.setAppender(new BinaryFileAppender("copy"), true);
+        BinaryFileReader reader((directory.path() / "capture.dat").c_str());
+        reader.setFormatter(&copy, false);
+        while (reader.getNext()) {
+        }
+    }
+    const std::vector<Delivery> original = deliveriesOf(directory.path() / "capture.dat");
+    const std::vector<Delivery> copied = deliveriesOf(directory.path() / "copy.dat");
+    const struct
+    {
+        const char* logger;
+        uint32_t sequenceNumber;
+        const char* slot;
+        const char* text;
+        std::vector<uint8_t> data;
+    } expected[] = {
+        {"L", kSequenceNumber, "text", "from L", {}}, {"M", 7, "text", "from M", {}},
+        {"M", 7, "data", "", asBytes(fromM)},         {"L", kSequenceNumber, "data", "", asBytes(fromL)},
+        {"M", 7, "text", "from M again", {}},
+    };
+    for (const auto* file : {&original, &copied}) {
+        SCOPED_TRACE(file == &original ? "original" : "copy");
+        ASSERT_EQ(file->size(), std::size(expected));
+        for (size_t i = 0; i < file->size(); ++i) {
+            const Delivery& d = (*file)[i];
+            EXPECT_EQ(d.loggerName, expected[i].logger) << i;
+            EXPECT_EQ(d.sequenceNumber, expected[i].sequenceNumber) << i;
+            EXPECT_EQ(d.slot, expected[i].slot) << i;
+            EXPECT_EQ(d.text, expected[i].text) << i;
+            EXPECT_EQ(d.data, expected[i].data) << i;
+        }
+    }
+}
+
 TEST_F(BinaryFileWriterTest, LongFileNameFillsItsFieldAndReadsBackCut)
 {
     const std::string longName(600, 'f');
