@@ -126,10 +126,17 @@ void PVLocalListener::takeConnections()
                 continue;
             case EMFILE:
             case ENFILE:
-                if (refuseOne()) {
+                // Out of descriptors, accept fails whether a connection
+                // waits or not: only refusing one tells.
+                switch (refuseOne()) {
+                case Refusal::Refused:
                     continue;
+                case Refusal::NoneWaiting:
+                    return;
+                case Refusal::NoReserve:
+                    pause();
+                    return;
                 }
-                pause();
                 return;
             case EAGAIN:
                 return;
@@ -163,20 +170,24 @@ void PVLocalListener::takeConnections()
     }
 }
 
-bool PVLocalListener::refuseOne()
+PVLocalListener::Refusal PVLocalListener::refuseOne()
 {
     if (reserve_ < 0) {
         reserve_ = openReserve();
-        return false;
+        return Refusal::NoReserve;
     }
     ::close(reserve_);
     reserve_ = -1;
     const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int why = errno;
     if (connection >= 0) {
         ::close(connection);
     }
     reserve_ = openReserve();
-    return connection >= 0;
+    if (connection >= 0) {
+        return Refusal::Refused;
+    }
+    return why == EAGAIN || why == EWOULDBLOCK ? Refusal::NoneWaiting : Refusal::NoReserve;
 }
 
 void PVLocalListener::pause()

@@ -48,10 +48,18 @@ class PVLocalListener : public QObject
     void newConnection(QLocalSocket* socket);
 
   private:
+    enum class Refusal
+    {
+        Refused,
+        NoneWaiting,
+        NoReserve,
+    };
+
     void takeConnections();
-    /// Takes one waiting connection on the reserve descriptor and closes it;
-    /// false when there is no reserve.
-    bool refuseOne();
+    /// Takes one waiting connection on the reserve descriptor and closes it.
+    /// NoReserve when there is no reserve, or the connection could not be
+    /// taken on it either.
+    Refusal refuseOne();
     /// Stops watching for a while, when connections can be neither taken nor
     /// refused, instead of waking at once again.
     void pause();

@@ -298,7 +298,10 @@ TEST_F(SingleInstance, TheSocketOutlivesAProgramOutOfDescriptors)
         fillers.push_back(fd);
     }
     ASSERT_FALSE(fillers.empty());
-    // One descriptor free, for the caller's end.
+    // One descriptor free, for the caller's end. Until the fillers go, no
+    // part of this process can open one: in the sanitizer build that includes
+    // the type check of a virtual call, which probes memory through a pipe and
+    // reports a false fault when it cannot make one.
     ::close(fillers.back());
     fillers.pop_back();
     const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
