@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../../support/nodeRemover.h"
 #include "../common/scopedEnv.h"
 #include "common/NodeManager.h"
 #include "log/DefaultLogger.h"
@@ -14,6 +15,7 @@ namespace {
 using namespace vnx::log;
 using vnx::NodeInterface;
 using vnx::NodeManager;
+using vnx::testsupport::NodeRemover;
 
 // A module whose logger is built before the module has a node.
 class Module
@@ -29,14 +31,6 @@ class Module
         VNX_LOGF(dftLog_, WARN, "%s", text); return __LINE__;
         // clang-format on
     }
-};
-
-// Removes an object's node before the object goes: a plain Logger does not
-// remove its own node, and the log manager must not hear of a dead one.
-struct NodeRemover
-{
-    const void* object;
-    ~NodeRemover() { NodeManager::getInstance().removeNode(object); }
 };
 
 class LogManagerTest : public ::testing::Test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/nodeRemover.h"
 #include "../common/scopedEnv.h"
 #include "binaryFileSupport.h"
 #include "common/NodeManager.h"
@@ -323,6 +324,7 @@ TEST_F(BinaryFileWriterTest, CopyThroughTheReaderKeepsEachLoggersOwnSites)
 {
     Logger other{"vnx_core_Test", "M", TRACE, TYPE_NONE};
     nodes.addNode(nullptr, &other, NodeInterface::NODE_LOG, "M")->setSequenceNumber(7, false);
+    const vnx::testsupport::NodeRemover removeOther{&other};
     other.addFormatter(formatter, false);
     const int32_t fromL[] = {1, 2};
     const int32_t fromM[] = {-3, -4, -5};
