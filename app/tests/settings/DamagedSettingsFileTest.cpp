@@ -268,7 +268,9 @@ TEST(DamagedSettingsFile, SharedCopiesPastTheBudgetSetTheFileAsideAndTheNextStar
 
 // A file the reader takes may grow when written as XML (data as base64, "&"
 // as "&amp;"): the keys the program does not read are dropped rather than
-// the file written past what the next start reads.
+// the file written past what the next start reads. 7 MiB of data cross the
+// file's size as base64; 16 Ki "&" in one string cost, as references decoded
+// one after the other, 2.5 times what the reader allows, in a file of 80 KB.
 TEST(DamagedSettingsFile, UnknownKeysAreDroppedWhenTheWrittenFileWouldBePastTheReadersBounds)
 {
     const struct
@@ -278,7 +280,7 @@ TEST(DamagedSettingsFile, UnknownKeysAreDroppedWhenTheWrittenFileWouldBePastTheR
         bool kept;
     } cases[] = {
         {"7 MiB of data, base64 in XML", QVariantList(7, QByteArray(1 << 20, '\x7f')), false},
-        {"a string of a million \"&\"", QString(1 << 20, QLatin1Char('&')), false},
+        {"a string of 16 Ki \"&\"", QString(1 << 14, QLatin1Char('&')), false},
         {"a few bytes", QVariantList{QByteArray("kept"), QString("a&b")}, true},
     };
     for (const auto& c : cases) {
