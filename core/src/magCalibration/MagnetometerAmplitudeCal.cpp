@@ -94,6 +94,7 @@ void MagnetometerAmplitudeCal::init(const FixedPointCal::Output& cal, const dcdM
     historyIndex_ = 0;
 
     status_ = kNoCandidate;
+    fieldBeyondRange_ = false;
 
     active_ = initialCalibration();
     offset_ = Vec3::zeros();
@@ -127,6 +128,7 @@ void MagnetometerAmplitudeCal::setDcd(const dcdMagAmpCal_s* dcd)
 {
     if (dcd == nullptr)
         return;
+    fieldBeyondRange_ = false;
     seedState_ = 0;
     for (int i = 0; i < 3; ++i) {
         offset_[i] = Fp(dcd->offset[i]);

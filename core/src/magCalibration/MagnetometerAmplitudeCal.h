@@ -13,6 +13,18 @@
 // s (sensor units), the dip angle between field and gravity and two accuracy
 // angles (radians; pi means that no calibration is known).
 //
+// Sensor units: the engine's magnetometer unit, 100 uT (one gauss), which the
+// SCD's magnetometer matrix turns counts into; the Earth's field (25 to
+// 65 uT) then measures 0.25 to 0.65. The solver calibrates fields of about
+// 0.25 to 7 units; its thresholds are set for that range. A sound fit of a
+// stronger field (a field strength beyond 8, which computeFieldStrength marks
+// as 10000) is refused with kFieldBeyondRange, and from then on until the
+// next init or setDcd nothing is accepted and no calibration is in use:
+// the fits it accepted on the way there were too small, and a client whose
+// SCD scales the field beyond the range gets no calibration rather than a
+// wrong one. A client scales its SCD's magnetometer matrix so that the
+// local field reads in this unit.
+//
 // process() is cheap and runs once per sample; the solve runs in stages
 // through backgroundProcess(), spread over one to eight calls so that no call
 // takes long. Nothing is allocated after construction.
@@ -73,6 +85,7 @@ class MagnetometerAmplitudeCal
         kNotFresh = 20,          ///< no fresh candidate
         kWorseThanBoth = 25,     ///< worse than both active accuracies
         kWorseThanInternal = 19, ///< clearly worse than the active calibration
+        kFieldBeyondRange = 21,  ///< a sound fit of a field beyond 8 units: nothing is accepted until init
     };
 
     /// Values of the calibration that is in use (or of a candidate).
@@ -193,6 +206,9 @@ class MagnetometerAmplitudeCal
     static Fp magnetometerComputeCo(const Vec3& c, Fp theta8);
     /// 3 / (|M00| + |M11| + |M22|); 10000 when that sum is <= 0.37500012.
     static Fp computeFieldStrength(const Mat3& M);
+    /// 3 / (|M00| + |M11| + |M22|) whatever the sum (saturated): the size of
+    /// a fit beyond the range, by which it is graded.
+    static Fp diagonalFieldStrength(const Mat3& M);
     /// ||v| - 1|.
     static Fp computeAmplitudeErr(const Vec3& v);
 
@@ -258,6 +274,8 @@ class MagnetometerAmplitudeCal
     std::uint32_t historyIndex_ = 0;
 
     std::uint32_t status_ = kNoCandidate;
+    /// A sound fit found the field beyond the solver's range (kFieldBeyondRange).
+    bool fieldBeyondRange_ = false;
 
     Calibration active_;
     Vec3 offset_; ///< active offset, unit-sphere scale

@@ -78,6 +78,12 @@ MagnetometerAmplitudeCal::Fp MagnetometerAmplitudeCal::computeFieldStrength(cons
     return Fp(3.0f) / sum;
 }
 
+MagnetometerAmplitudeCal::Fp MagnetometerAmplitudeCal::diagonalFieldStrength(const Mat3& M)
+{
+    const Fp sum = abs(M(0, 0)) + abs(M(1, 1)) + abs(M(2, 2));
+    return saturated(Fp(3.0f) / sum);
+}
+
 MagnetometerAmplitudeCal::Fp MagnetometerAmplitudeCal::computeAmplitudeErr(const Vec3& v)
 {
     return abs(v.norm() - Fp(1.0f));

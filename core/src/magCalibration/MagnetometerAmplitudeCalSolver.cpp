@@ -97,6 +97,16 @@ constexpr float kInvalidMarker = 10000.0f;
 
 constexpr int kSolveCount = 7; // six cube faces and the latest sample
 
+/// The acceptance code of a candidate whose matrix, coverage and steadiness
+/// pass: accepted, or refused only in comparison with the calibration in
+/// use.
+bool soundShape(std::uint32_t code)
+{
+    using Cal = MagnetometerAmplitudeCal;
+    return code == Cal::kAccepted || code == Cal::kQualityDrop || code == Cal::kWorseThanExternal ||
+           code == Cal::kWorseThanBoth || code == Cal::kWorseThanInternal;
+}
+
 /// Index of (i, j), i <= j, in the upper triangle of a 9 x 9 matrix stored
 /// row by row.
 constexpr int packedIndex(int i, int j)
@@ -269,11 +279,15 @@ void MagnetometerAmplitudeCal::doCalibrationC()
     candidate_.head = saturated(c * f);
 
     // N^-4.5 of an empty system saturates, so no points give no quality.
+    // A fit beyond the range is graded by its own size, not by the marker,
+    // so that a sound one is told from a degenerate one.
     const Fp n = getPointCount();
     Fp quality = saturated(detP_ * Fp(std::pow(n.value(), kQualityCountExponent)));
     const Fp fieldStrength = computeFieldStrength(candidate_.eyePlusD);
+    const bool beyondRange = fieldStrength == Fp(kInvalidMarker);
+    const Fp size = beyondRange ? diagonalFieldStrength(candidate_.eyePlusD) : fieldStrength;
     if (quality > Fp(0.0f)) {
-        quality = saturated(quality * Fp(std::pow(fieldStrength.value(), kQualityFieldExponent)));
+        quality = saturated(quality * Fp(std::pow(size.value(), kQualityFieldExponent)));
         quality = min(quality, Fp(kQualityCap));
     }
     if (quality <= Fp(kQualityFloor)) {
@@ -285,7 +299,23 @@ void MagnetometerAmplitudeCal::doCalibrationC()
 
     status_ = kAccepted;
     updateCube(lastSample_, lastReference_);
-    const bool accepted = checkUpdateOutputCondition();
+    bool accepted = checkUpdateOutputCondition();
+    // A fit beyond the range whose shape and coverage pass (whatever its
+    // comparison with the calibration in use, which it shows to be wrong)
+    // says the field lies beyond what the solver calibrates: every fit it
+    // accepted on the way was too small, and no later one can be right. No
+    // calibration rather than a wrong one.
+    if (beyondRange && soundShape(status_) && !fieldBeyondRange_) {
+        fieldBeyondRange_ = true;
+        active_ = initialCalibration();
+        offset_ = Vec3::zeros();
+        externalAccuracy_ = Fp(kPiF);
+        lastUnitKnown_ = false;
+    }
+    if (fieldBeyondRange_ && (accepted || beyondRange)) {
+        accepted = false;
+        status_ = kFieldBeyondRange;
+    }
     VNX_LOGF(dftLog_, log::FINE, "candidate quality %g accuracy %g: code %u",
              static_cast<double>(quality.value()), static_cast<double>(candidate_.accuracy.value()),
              static_cast<unsigned>(status_));

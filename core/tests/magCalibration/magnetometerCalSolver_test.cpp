@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "magCalTestSupport.h"
+#include "numerics/numericConstants.h"
 
 namespace vnx::test {
 namespace {
@@ -71,6 +72,55 @@ INSTANTIATE_TEST_SUITE_P(
                       ScenarioCase{"FourCalls", 4, false}, ScenarioCase{"FourCallsWithGravity", 4, true},
                       ScenarioCase{"EightCalls", 6, true}),
     [](const ::testing::TestParamInfo<ScenarioCase>& info) { return std::string(info.param.name); });
+
+TEST(MagCalFieldStrength, RightCalibrationInRangeAndNoneBeyond)
+{
+    // The same magnetometer read in units that make the field 0.5, 5, 10
+    // and 20: in the solver's range the calibration is right, beyond it
+    // (past 8 units) there is none, never a wrong one.
+    struct Case
+    {
+        double field;
+        bool calibrates;
+    };
+    for (const Case& c : {Case{0.5, true}, Case{5.0, true}, Case{10.0, false}, Case{20.0, false}}) {
+        for (unsigned char stages : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << c.field << " units, " << int(stages) << " calls a solve");
+            MagFieldSimulator sim(kShape, c.field, {kRawOffset.x * c.field, kRawOffset.y * c.field, kRawOffset.z * c.field});
+            sim.setNoise(0.0025 * c.field);
+            Cal cal;
+            cal.init(FixedPointCal::Output{}, nullptr);
+            MagFieldSimulator::Sample last{};
+            const Cal::Output out = runTrace(cal, sim, 30.0, stages, true, &last);
+            EXPECT_EQ(cal.isMagAmplitudeCaled(), c.calibrates);
+            // Whatever is expected, a calibration that is given must be right.
+            if (cal.isMagAmplitudeCaled()) {
+                EXPECT_NEAR(out.fieldStrength.value(), c.field, 0.01 * c.field);
+                EXPECT_LT(distance(out.calibratedField, last.field), 0.01 * c.field);
+            } else {
+                EXPECT_EQ(out.externalAccuracy.value(), kPiF);
+            }
+        }
+    }
+}
+
+TEST(MagCalFieldStrength, AFieldBeyondRangeIsForgottenWhenTheCalibrationStartsAgain)
+{
+    Cal cal;
+    cal.init(FixedPointCal::Output{}, nullptr);
+    MagFieldSimulator strong(kShape, 10.0, {3.0, -2.0, 5.0});
+    runTrace(cal, strong, 30.0, 1, true);
+    ASSERT_EQ(cal.getCalibrationStatus(), Cal::kFieldBeyondRange);
+
+    // Started again (a new engine, or the restart command) on a field in
+    // range, it learns it.
+    cal.init(FixedPointCal::Output{}, nullptr);
+    MagFieldSimulator sim(kShape, kField, kRawOffset);
+    sim.setNoise(0.002);
+    const Cal::Output out = runTrace(cal, sim, 10.0, 1, true);
+    EXPECT_TRUE(cal.isMagAmplitudeCaled());
+    EXPECT_NEAR(out.fieldStrength.value(), kField, 0.02 * kField);
+}
 
 TEST(MagCalScenarioStore, LearnedCalibrationSurvivesTheStoredForm)
 {
