@@ -25,19 +25,19 @@
 #include "overlays/PVOverlayControl.h"
 #include "platform/PVWindowCloseWatcher.h"
 #include "screenshotList.h"
-#include "textRoom.h"
 #include "settings/PVGlobalObjectManager.h"
 #include "simulation/DemoScenario.h"
 #include "simulation/SimulatedPresenterBackend.h"
+#include "textRoom.h"
 #include "tutorial/PVTutorialWindow.h"
 #include "tutorial/PVTutorialWindowController.h"
 #include "ui/alert/PVAlertButton.h"
 #include "ui/alert/PVAlertViewController.h"
+#include "ui/base/PVWindow.h"
 #include "ui/pages/PVPointerStyleViewController.h"
 #include "ui/window/PVMainViewController.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
-#include "ui/window/PVWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "application/PVAppDelegate.h"
 
-#include "ui/window/PVMainViewModel.h"
+#include "ui/pages/PVMainViewModel.h"
 #include "ui/window/PVMainWindowController.h"
 
 #include <QMenu>

@@ -14,9 +14,9 @@
 #include "tutorial/PVTutorialWindow.h"
 #include "tutorial/PVTutorialWindowController.h"
 #include "ui/alert/PVAlertViewController.h"
+#include "ui/base/PVWindow.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
-#include "ui/window/PVWindow.h"
 #include "update/PVNetworkAPI.h"
 #include "update/PVReachabilityMonitor.h"
 

@@ -2,12 +2,12 @@
 
 #include "settings/PVPointerStyle.h"
 #include "tutorial/PVTutorialScrollView.h"
+#include "ui/base/PVWindowButtonContainer.h"
+#include "ui/base/PVWindowStandardButton.h"
+#include "ui/base/PVWindowTitleView.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVImageButton.h"
 #include "ui/controls/PVImageView.h"
-#include "ui/window/PVWindowButtonContainer.h"
-#include "ui/window/PVWindowStandardButton.h"
-#include "ui/window/PVWindowTitleView.h"
 
 #include <QPointer>
 #include <QScrollBar>

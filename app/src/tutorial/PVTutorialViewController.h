@@ -5,7 +5,7 @@
 // the page's lower right corner that shows once the page is scrolled by
 // more than half a point.
 
-#include "ui/window/PVViewController.h"
+#include "ui/base/PVViewController.h"
 
 class PVButton;
 class PVImageButton;

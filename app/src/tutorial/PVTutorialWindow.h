@@ -4,7 +4,7 @@
 // application's windows, no shadow; it becomes the active window when
 // clicked like any other.
 
-#include "ui/window/PVWindow.h"
+#include "ui/base/PVWindow.h"
 
 class PVTutorialWindow : public PVWindow
 {

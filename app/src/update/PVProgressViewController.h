@@ -4,7 +4,7 @@
 // bar and a cancel button. The cancel button answers the dialog's response
 // block with 1 and closes the dialog.
 
-#include "ui/window/PVViewController.h"
+#include "ui/base/PVViewController.h"
 
 class QLabel;
 class PVProgressView;

@@ -3,7 +3,7 @@
 // The progress dialog's window: borderless with rounded corners and a thin
 // frame, movable by its background, holding a PVProgressViewController.
 
-#include "ui/window/PVWindow.h"
+#include "ui/base/PVWindow.h"
 #include "update/PVProgressWindowController.h"
 
 #include <QPointer>

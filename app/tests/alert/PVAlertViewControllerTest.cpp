@@ -2,12 +2,12 @@
 #include "localisation/PVLocalizedStringManager.h"
 #include "support/AlertAnswer.h"
 #include "support/LogCapture.h"
-#include "support/SteppedTimers.h"
 #include "support/StdoutCapture.h"
+#include "support/SteppedTimers.h"
 #include "support/WidgetShots.h"
 #include "ui/alert/PVAlertButton.h"
+#include "ui/base/PVWindow.h"
 #include "ui/controls/PVColorTheme.h"
-#include "ui/window/PVWindow.h"
 
 #include <QApplication>
 #include <QEnterEvent>

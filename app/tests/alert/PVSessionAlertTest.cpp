@@ -6,7 +6,7 @@
 #include "support/AlertAnswer.h"
 #include "support/LogCapture.h"
 #include "support/WidgetShots.h"
-#include "ui/window/PVWindow.h"
+#include "ui/base/PVWindow.h"
 
 #include <QApplication>
 #include <QLabel>

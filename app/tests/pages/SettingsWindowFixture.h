@@ -9,13 +9,13 @@
 #include "platform/PVWindowCloseWatcher.h"
 #include "support/ApplicationModel.h"
 #include "support/SteppedTimers.h"
+#include "ui/base/PVWindow.h"
 #include "ui/controls/PVButton.h"
 #include "ui/window/PVMainViewController.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
 #include "ui/window/PVTabButton.h"
 #include "ui/window/PVTabStackView.h"
-#include "ui/window/PVWindow.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -20,13 +20,13 @@
 #include "simulation/SimulatedPresenterBackend.h"
 #include "support/DamagedPropertyLists.h"
 #include "ui/alert/PVAlertViewController.h"
+#include "ui/base/PVWindow.h"
 #include "ui/controls/PVOptionButton.h"
 #include "ui/pages/PVButtonSettingViewController.h"
 #include "ui/pages/PVPointerStyleViewController.h"
 #include "ui/window/PVMainViewController.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
-#include "ui/window/PVWindow.h"
 
 #include <QDir>
 #include <QFileInfo>

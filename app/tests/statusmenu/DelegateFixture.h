@@ -14,9 +14,9 @@
 #include "support/ApplicationModel.h"
 #include "support/FakeReachability.h"
 #include "support/SteppedTimers.h"
+#include "ui/base/PVWindow.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
-#include "ui/window/PVWindow.h"
 #include "update/UpdateServerFixture.h"
 
 #include <QTest>

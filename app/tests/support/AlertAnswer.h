@@ -6,7 +6,7 @@
 
 #include "ui/alert/PVAlertButton.h"
 #include "ui/alert/PVAlertViewController.h"
-#include "ui/window/PVWindow.h"
+#include "ui/base/PVWindow.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,3 +1,4 @@
+#include "tutorial/PVTutorialWindow.h"
 #include "localisation/PVLocalizedStringManager.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
@@ -11,8 +12,11 @@
 #include "tutorial/PVTutorialSectionView.h"
 #include "tutorial/PVTutorialView.h"
 #include "tutorial/PVTutorialViewController.h"
-#include "tutorial/PVTutorialWindow.h"
 #include "tutorial/PVTutorialWindowController.h"
+#include "ui/base/PVWindow.h"
+#include "ui/base/PVWindowButtonContainer.h"
+#include "ui/base/PVWindowStandardButton.h"
+#include "ui/base/PVWindowTitleView.h"
 #include "ui/controls/PVHyperlinkButton.h"
 #include "ui/controls/PVImageButton.h"
 #include "ui/controls/PVImageView.h"
@@ -20,13 +24,9 @@
 #include "ui/window/PVMainViewController.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
-#include "ui/window/PVWindow.h"
-#include "ui/window/PVWindowButtonContainer.h"
-#include "ui/window/PVWindowStandardButton.h"
-#include "ui/window/PVWindowTitleView.h"
 
-#include <QGuiApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>

@@ -9,16 +9,16 @@
 #include "support/SteppedTimers.h"
 #include "support/WidgetShots.h"
 #include "ui/alert/PVAlertViewController.h"
+#include "ui/base/PVWindow.h"
+#include "ui/base/PVWindowButtonContainer.h"
+#include "ui/base/PVWindowStandardButton.h"
+#include "ui/base/PVWindowTitleView.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVPresenterIcon.h"
 #include "ui/controls/PVRoundButton.h"
 #include "ui/window/PVMainViewController.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
-#include "ui/window/PVWindow.h"
-#include "ui/window/PVWindowButtonContainer.h"
-#include "ui/window/PVWindowStandardButton.h"
-#include "ui/window/PVWindowTitleView.h"
 
 #include <QFile>
 #include <QObject>

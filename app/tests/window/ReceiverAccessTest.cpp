@@ -13,11 +13,11 @@
 #include "support/LogCapture.h"
 #include "support/SteppedTimers.h"
 #include "support/WidgetShots.h"
+#include "ui/base/PVWindow.h"
 #include "ui/window/PVEmptyViewController.h"
 #include "ui/window/PVMainViewController.h"
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
-#include "ui/window/PVWindow.h"
 
 #include <QLabel>
 #include <QTest>

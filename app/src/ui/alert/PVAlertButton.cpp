@@ -1,6 +1,6 @@
 #include "ui/alert/PVAlertButton.h"
 
-#include "ui/window/PVWindow.h"
+#include "ui/base/PVWindow.h"
 
 void PVAlertButton::setMouseIn(bool inside)
 {

@@ -4,9 +4,9 @@
 #include "localisation/PVLocalizedStringManager.h"
 #include "log/DXLog.h"
 #include "ui/alert/PVAlertButton.h"
+#include "ui/base/PVWindow.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVFontTheme.h"
-#include "ui/window/PVWindow.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -6,7 +6,7 @@
 // answer reaches the caller's block before that, while the alert is still
 // on screen, so the block may show a further alert.
 
-#include "ui/window/PVViewController.h"
+#include "ui/base/PVViewController.h"
 
 #include <QPointer>
 #include <functional>

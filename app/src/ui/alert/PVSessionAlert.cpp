@@ -5,7 +5,7 @@
 #include "platform/PVSessionEnvironment.h"
 #include "platform/X11InputLayer.h"
 #include "ui/alert/PVAlertViewController.h"
-#include "ui/window/PVWindow.h"
+#include "ui/base/PVWindow.h"
 
 bool PVSessionAlertAtLaunch(const PVSessionEnvironment& session)
 {

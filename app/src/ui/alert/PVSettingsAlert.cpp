@@ -4,7 +4,7 @@
 #include "platform/PVMainQueue.h"
 #include "settings/PVPlistManager.h"
 #include "ui/alert/PVAlertViewController.h"
-#include "ui/window/PVWindow.h"
+#include "ui/base/PVWindow.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "ui/controls/PVOptionButton.h"
 #include "ui/controls/PVRoundButton.h"
 #include "ui/controls/PVThemeLabel.h"
+#include "ui/pages/PVMainViewModel.h"
 #include "ui/pages/PVOptionImages.h"
-#include "ui/window/PVMainViewModel.h"
 
 #include <QLabel>
 #include <QPointer>

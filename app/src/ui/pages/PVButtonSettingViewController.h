@@ -6,7 +6,7 @@
 // observes, and into buttonOnlyMode, which the receiver's mode report
 // carries; the window stores it when it closes and Cancel puts it back.
 
-#include "ui/window/PVViewController.h"
+#include "ui/base/PVViewController.h"
 
 #include <QList>
 

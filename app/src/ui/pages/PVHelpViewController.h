@@ -12,7 +12,7 @@
 // a package found anywhere else (through a link, or a path given from
 // outside) is refused.
 
-#include "ui/window/PVViewController.h"
+#include "ui/base/PVViewController.h"
 
 #include <QPointer>
 #include <QString>

@@ -9,8 +9,8 @@
 #include "settings/PVFilePathManager.h"
 #include "settings/PVPlistManager.h"
 #include "settings/PVPointerStyleManager.h"
+#include "ui/pages/PVMainViewModel.h"
 #include "ui/pages/PVPointerStyleViewController.h"
-#include "ui/window/PVMainViewModel.h"
 
 #include <QFile>
 #include <QPointer>

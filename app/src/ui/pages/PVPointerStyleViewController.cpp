@@ -8,6 +8,7 @@
 #include "settings/PVDevice.h"
 #include "settings/PVPointerStyleManager.h"
 #include "ui/alert/PVAlertViewController.h"
+#include "ui/base/PVWindow.h"
 #include "ui/controls/PVBorderView.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVFontTheme.h"
@@ -15,9 +16,8 @@
 #include "ui/controls/PVPresentDesktopItem.h"
 #include "ui/controls/PVRoundButton.h"
 #include "ui/controls/PVThemeLabel.h"
+#include "ui/pages/PVMainViewModel.h"
 #include "ui/pages/PVPresentDesktopImages.h"
-#include "ui/window/PVMainViewModel.h"
-#include "ui/window/PVWindow.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -12,8 +12,8 @@
 
 #include "settings/PVPointerStyle.h"
 #include "settings/PVPointerStyleList.h"
+#include "ui/base/PVViewController.h"
 #include "ui/controls/DXSlider.h"
-#include "ui/window/PVViewController.h"
 
 #include <QList>
 #include <functional>

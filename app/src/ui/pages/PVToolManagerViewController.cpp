@@ -12,8 +12,8 @@
 #include "ui/controls/PVLineView.h"
 #include "ui/controls/PVThemeLabel.h"
 #include "ui/pages/PVBatteryImages.h"
+#include "ui/pages/PVMainViewModel.h"
 #include "ui/pages/PVPresenterList.h"
-#include "ui/window/PVMainViewModel.h"
 
 #include <QLabel>
 

@@ -7,8 +7,8 @@
 // and, while it is on screen, whenever the receiver reports pairing, battery
 // or firmware.
 
+#include "ui/base/PVViewController.h"
 #include "ui/controls/PVScrollView.h"
-#include "ui/window/PVViewController.h"
 
 #include <QString>
 #include <optional>

@@ -4,7 +4,7 @@
 // none is plugged in, or one is plugged in but this user may not open it, in
 // which case the page names the udev rule that grants the access.
 
-#include "ui/window/PVViewController.h"
+#include "ui/base/PVViewController.h"
 
 class QLabel;
 

@@ -8,7 +8,7 @@
 // shows it keeps saying whether a plugged-in receiver is refused.
 
 #include "platform/PVNotFound.h"
-#include "ui/window/PVViewController.h"
+#include "ui/base/PVViewController.h"
 
 #include <QList>
 #include <QRect>

@@ -5,7 +5,7 @@
 // every call, since it may be replaced) for the resets, the button mode and
 // the store, and the pointer styles with their store.
 
-#include "ui/window/PVMainViewModel.h"
+#include "ui/pages/PVMainViewModel.h"
 
 class PVGlobalObjectManager;
 class PVModelManager;

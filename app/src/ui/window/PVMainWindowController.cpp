@@ -1,7 +1,7 @@
 #include "ui/window/PVMainWindowController.h"
 
+#include "ui/base/PVWindow.h"
 #include "ui/window/PVMainViewController.h"
-#include "ui/window/PVWindow.h"
 
 PVMainWindowController::PVMainWindowController(PVMainViewModel& model, QObject* parent)
     : QObject(parent), model_(model)

@@ -1,4 +1,4 @@
-#include "ui/window/PVViewController.h"
+#include "ui/base/PVViewController.h"
 
 #include "log/DXLog.h"
 #include "ui/controls/PVBorderView.h"

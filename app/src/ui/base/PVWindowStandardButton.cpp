@@ -1,4 +1,4 @@
-#include "ui/window/PVWindowStandardButton.h"
+#include "ui/base/PVWindowStandardButton.h"
 
 #include <QPainter>
 

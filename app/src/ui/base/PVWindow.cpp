@@ -1,4 +1,4 @@
-#include "ui/window/PVWindow.h"
+#include "ui/base/PVWindow.h"
 
 #include "log/DXLog.h"
 #include "ui/controls/PVColorTheme.h"

@@ -1,7 +1,7 @@
-#include "ui/window/PVWindowTitleView.h"
+#include "ui/base/PVWindowTitleView.h"
 
-#include "ui/window/PVWindow.h"
-#include "ui/window/PVWindowButtonContainer.h"
+#include "ui/base/PVWindow.h"
+#include "ui/base/PVWindowButtonContainer.h"
 
 #include <QEnterEvent>
 

@@ -1,6 +1,6 @@
-#include "ui/window/PVWindowButtonContainer.h"
+#include "ui/base/PVWindowButtonContainer.h"
 
-#include "ui/window/PVWindowStandardButton.h"
+#include "ui/base/PVWindowStandardButton.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
