@@ -10,10 +10,10 @@
 #include "overlays/PVMagnifierWindow.h"
 #include "settings/PVGlobalObjectManager.h"
 #include "settings/PVModelManager.h"
-#include "settings/PVPointStyleItem.h"
 #include "settings/PVPointerStyle.h"
 #include "simulation/SimulatedPresenterBackend.h"
 #include "support/SettingsFolder.h"
+#include "ui/controls/PVPointStyleItem.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

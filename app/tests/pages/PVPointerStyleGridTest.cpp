@@ -1,12 +1,12 @@
 #include "PointerStyleFixture.h"
 #include "localisation/PVLocalizedStringManager.h"
 #include "platform/PVQtOpenPanel.h"
-#include "settings/PVPointerStyleGridLayout.h"
 #include "support/LogCapture.h"
 #include "support/WidgetShots.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVFlippedView.h"
 #include "ui/controls/PVImageView.h"
+#include "ui/controls/PVPointerStyleGridLayout.h"
 #include "ui/controls/PVRoundButton.h"
 
 #include <QAction>
@@ -14,9 +14,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include "SettingsWindowFixture.h"
 #include "platform/PVOpenPanel.h"
 #include "settings/PVFilePathManager.h"
-#include "settings/PVPointStyleItem.h"
-#include "settings/PVPointerStyleList.h"
+#include "ui/controls/PVPointStyleItem.h"
+#include "ui/controls/PVPointerStyleList.h"
 #include "ui/pages/PVPointerStyleViewController.h"
 
 #include <QObject>

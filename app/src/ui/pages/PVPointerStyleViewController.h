@@ -11,9 +11,9 @@
 // appearance, so a Cancel or a reset shows the next time.
 
 #include "settings/PVPointerStyle.h"
-#include "settings/PVPointerStyleList.h"
 #include "ui/base/PVViewController.h"
 #include "ui/controls/DXSlider.h"
+#include "ui/controls/PVPointerStyleList.h"
 
 #include <QList>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "settings/PVPointerStyleGridLayout.h"
+#include "ui/controls/PVPointerStyleGridLayout.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
-#include "settings/PVPointerStyleList.h"
+#include "ui/controls/PVPointerStyleList.h"
 
-#include "settings/PVPointStyleItem.h"
-#include "settings/PVPointerStyleGridLayout.h"
 #include "settings/PVPointerStyleManager.h"
 #include "ui/controls/PVFlippedView.h"
 #include "ui/controls/PVImageView.h"
+#include "ui/controls/PVPointStyleItem.h"
+#include "ui/controls/PVPointerStyleGridLayout.h"
 
 #include <QPointer>
 #include <algorithm>

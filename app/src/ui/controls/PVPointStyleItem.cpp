@@ -1,4 +1,4 @@
-#include "settings/PVPointStyleItem.h"
+#include "ui/controls/PVPointStyleItem.h"
 
 #include "localisation/PVLocalizedStringManager.h"
 #include "settings/PVPointerStyle.h"
