@@ -11,7 +11,7 @@
 // the image covers (`shapeToImage`); everything else is no part of the
 // window. With a compositor the cut changes nothing that is seen.
 
-#include "ui/controls/PVImageView.h"
+#include "platform/PVImageView.h"
 
 #include <QRegion>
 #include <QWidget>

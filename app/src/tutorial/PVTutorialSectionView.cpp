@@ -1,8 +1,8 @@
 #include "tutorial/PVTutorialSectionView.h"
 
+#include "platform/PVImageView.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVFontTheme.h"
-#include "ui/controls/PVImageView.h"
 #include "ui/controls/PVThemeLabel.h"
 
 #include <QLabel>

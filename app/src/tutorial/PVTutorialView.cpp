@@ -2,13 +2,13 @@
 
 #include "localisation/PVLocalizedKey.h"
 #include "localisation/PVLocalizedStringManager.h"
+#include "platform/PVImageView.h"
 #include "settings/PVPointerStyle.h"
 #include "tutorial/PVTutorialSectionView.h"
 #include "tutorial/PVTutorialViewDelegete.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVFontTheme.h"
 #include "ui/controls/PVHyperlinkButton.h"
-#include "ui/controls/PVImageView.h"
 #include "ui/controls/PVThemeLabel.h"
 
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "tutorial/PVTutorialViewController.h"
 
+#include "platform/PVImageView.h"
 #include "settings/PVPointerStyle.h"
 #include "tutorial/PVTutorialScrollView.h"
 #include "ui/base/PVWindowButtonContainer.h"
@@ -7,7 +8,6 @@
 #include "ui/base/PVWindowTitleView.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVImageButton.h"
-#include "ui/controls/PVImageView.h"
 
 #include <QPointer>
 #include <QScrollBar>

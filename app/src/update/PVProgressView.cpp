@@ -1,7 +1,7 @@
 #include "update/PVProgressView.h"
 
+#include "platform/PVRoundedFrame.h"
 #include "ui/controls/PVColorTheme.h"
-#include "ui/controls/PVRoundedFrame.h"
 
 #include <QPainter>
 

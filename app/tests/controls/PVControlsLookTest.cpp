@@ -1,11 +1,11 @@
 // What the custom controls show in each state, read from screenshots.
 
+#include "platform/PVImageView.h"
 #include "support/LogCapture.h"
 #include "support/WidgetShots.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVHyperlinkButton.h"
 #include "ui/controls/PVImageButton.h"
-#include "ui/controls/PVImageView.h"
 #include "ui/controls/PVOptionButton.h"
 #include "ui/controls/PVPresentDesktopItem.h"
 #include "ui/controls/PVPresenterIcon.h"

@@ -1,11 +1,11 @@
 #include "PointerStyleFixture.h"
 #include "localisation/PVLocalizedStringManager.h"
+#include "platform/PVImageView.h"
 #include "platform/PVQtOpenPanel.h"
 #include "support/LogCapture.h"
 #include "support/WidgetShots.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVFlippedView.h"
-#include "ui/controls/PVImageView.h"
 #include "ui/controls/PVPointerStyleGridLayout.h"
 #include "ui/controls/PVRoundButton.h"
 

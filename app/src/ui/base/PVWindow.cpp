@@ -1,8 +1,8 @@
 #include "ui/base/PVWindow.h"
 
 #include "log/DXLog.h"
+#include "platform/PVRoundedFrame.h"
 #include "ui/controls/PVColorTheme.h"
-#include "ui/controls/PVRoundedFrame.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "ui/controls/PVImageButton.h"
 
+#include "platform/PVImageView.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVImageTint.h"
-#include "ui/controls/PVImageView.h"
 
 PVImageButton::PVImageButton(QWidget* parent) : PVStateImageButton(parent), imageView_(new PVImageView(this))
 {

@@ -1,8 +1,8 @@
 #include "ui/controls/PVOptionButton.h"
 
 #include "localisation/PVLocalizedKey.h"
+#include "platform/PVImageView.h"
 #include "ui/controls/PVColorTheme.h"
-#include "ui/controls/PVImageView.h"
 #include "ui/controls/PVThemeLabel.h"
 
 #include <QLabel>

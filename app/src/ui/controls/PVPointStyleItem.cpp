@@ -1,9 +1,9 @@
 #include "ui/controls/PVPointStyleItem.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "platform/PVImageView.h"
+#include "platform/PVRoundedFrame.h"
 #include "settings/PVPointerStyle.h"
-#include "ui/controls/PVImageView.h"
-#include "ui/controls/PVRoundedFrame.h"
 #include "ui/controls/PVStateBorder.h"
 
 #include <QMenu>

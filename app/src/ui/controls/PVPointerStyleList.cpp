@@ -1,8 +1,8 @@
 #include "ui/controls/PVPointerStyleList.h"
 
+#include "platform/PVImageView.h"
 #include "settings/PVPointerStyleManager.h"
 #include "ui/controls/PVFlippedView.h"
-#include "ui/controls/PVImageView.h"
 #include "ui/controls/PVPointStyleItem.h"
 #include "ui/controls/PVPointerStyleGridLayout.h"
 

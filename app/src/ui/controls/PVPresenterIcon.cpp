@@ -1,9 +1,9 @@
 #include "ui/controls/PVPresenterIcon.h"
 
+#include "platform/PVImageView.h"
+#include "platform/PVRoundedFrame.h"
 #include "settings/PVPointerStyle.h"
 #include "ui/controls/PVColorTheme.h"
-#include "ui/controls/PVImageView.h"
-#include "ui/controls/PVRoundedFrame.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "ui/controls/PVRoundButton.h"
 
 #include "localisation/PVLocalizedKey.h"
+#include "platform/PVRoundedFrame.h"
 #include "ui/controls/PVColorTheme.h"
-#include "ui/controls/PVRoundedFrame.h"
 #include "ui/controls/PVThemeLabel.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "ui/controls/PVStateBorder.h"
 
+#include "platform/PVImageView.h"
 #include "ui/controls/PVButton.h"
 #include "ui/controls/PVColorTheme.h"
-#include "ui/controls/PVImageView.h"
 
 void showStateBorder(const PVButton& button, PVImageView& border)
 {

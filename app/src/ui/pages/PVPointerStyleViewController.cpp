@@ -2,6 +2,7 @@
 
 #include "localisation/PVLocalizedKey.h"
 #include "localisation/PVLocalizedStringManager.h"
+#include "platform/PVImageView.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
 #include "platform/PVOpenPanel.h"
@@ -12,7 +13,6 @@
 #include "ui/controls/PVBorderView.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVFontTheme.h"
-#include "ui/controls/PVImageView.h"
 #include "ui/controls/PVPresentDesktopItem.h"
 #include "ui/controls/PVRoundButton.h"
 #include "ui/controls/PVThemeLabel.h"

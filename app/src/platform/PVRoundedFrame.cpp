@@ -1,4 +1,4 @@
-#include "ui/controls/PVRoundedFrame.h"
+#include "platform/PVRoundedFrame.h"
 
 #include <QPainter>
 #include <QPainterPath>

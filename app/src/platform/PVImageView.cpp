@@ -1,6 +1,6 @@
-#include "ui/controls/PVImageView.h"
+#include "platform/PVImageView.h"
 
-#include "ui/controls/PVRoundedFrame.h"
+#include "platform/PVRoundedFrame.h"
 
 #include <QPainter>
 #include <cmath>
