@@ -1,6 +1,7 @@
 #include "runtime/PVScreenSelection.h"
 
 #include "log/DXLog.h"
+#include "platform/PVPrimaryScreen.h"
 #include "runtime/PVAppleScriptHelper.h"
 #include "settings/PVGlobalObjectManager.h"
 
@@ -30,38 +31,12 @@ long long leadingInteger(const QString& text)
 
 std::optional<PVScreen> PVScreenSelection::primaryScreen(const PVScreenProvider& provider)
 {
-    const QList<PVScreen> screens = provider.screens();
-    if (screens.isEmpty()) {
-        return std::nullopt;
-    }
-    for (const PVScreen& screen : screens) {
-        if (screen.builtIn) {
-            return screen;
-        }
-    }
-    for (const PVScreen& screen : screens) {
-        if (screen.frame.x() == 0.0 && screen.frame.y() == 0.0) {
-            return screen;
-        }
-    }
-    DXLogWarn("No reasonable screen!");
-    return provider.mainScreen();
+    return primaryScreenOf(provider);
 }
 
 std::optional<QList<PVScreen>> PVScreenSelection::extendedScreens(const PVScreenProvider& provider)
 {
-    const QList<PVScreen> screens = provider.screens();
-    if (screens.isEmpty()) {
-        return std::nullopt;
-    }
-    const std::optional<PVScreen> primary = primaryScreen(provider);
-    QList<PVScreen> extended;
-    for (const PVScreen& screen : screens) {
-        if (!primary.has_value() || screen.displayID != primary->displayID) {
-            extended.append(screen);
-        }
-    }
-    return extended;
+    return extendedScreensOf(provider);
 }
 
 bool PVScreenSelection::isLaterOrEqualsTo7_0()

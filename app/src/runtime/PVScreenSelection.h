@@ -17,13 +17,11 @@ class PVScreenSelection
   public:
     PVScreenSelection() = delete;
 
-    /// A laptop's own panel first, else the screen at the origin, else (with
-    /// the Alert "No reasonable screen!") the main screen; nothing without
-    /// screens.
+    /// The presenter's primary screen (primaryScreenOf, which the run-time
+    /// facts of the settings use too).
     static std::optional<PVScreen>
     primaryScreen(const PVScreenProvider& provider = PVScreenProvider::shared());
-    /// Every screen but the primary one, in the provider's order; nothing
-    /// without screens.
+    /// Every screen but the primary one (extendedScreensOf).
     static std::optional<QList<PVScreen>>
     extendedScreens(const PVScreenProvider& provider = PVScreenProvider::shared());
 

@@ -1,7 +1,7 @@
 #include "settings/PVGlobalObjectManager.h"
 
+#include "platform/PVPrimaryScreen.h"
 #include "platform/PVScreenProvider.h"
-#include "runtime/PVScreenSelection.h"
 
 #include <QCoreApplication>
 
@@ -23,8 +23,8 @@ void PVGlobalObjectManager::updateScreenProperties()
 {
     allScreens_ = screens_.screens();
     screenSpace_ = screens_.space();
-    primaryScreen_ = PVScreenSelection::primaryScreen(screens_);
-    extendedScreens_ = PVScreenSelection::extendedScreens(screens_).value_or(QList<PVScreen>());
+    primaryScreen_ = primaryScreenOf(screens_);
+    extendedScreens_ = extendedScreensOf(screens_).value_or(QList<PVScreen>());
 }
 
 QPointF PVFlipPointOnPrimaryScreen(double x, double y)
