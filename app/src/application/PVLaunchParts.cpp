@@ -23,6 +23,12 @@ PVLaunchParts PVLaunchParts::application(HidBackend* backend)
         .eventHandler = []() -> PVHIDEventHandler& { return PVHIDEventHandler::sharedInstance(); },
         .startObserving = [] { PVEventHandler::sharedInstance().startObserving(); },
         .getPPTVersion = [] { return PVAppleScriptHelper::getPPTVersion(); },
-        .startHidThreads = [backend] { return ::startHidThreads(backend); },
+        .startHidThreads =
+            [backend] {
+                // The engine reads its calibration folder from the environment,
+                // which is set here, before any other thread runs.
+                putDcdPathIntoEnvironment();
+                return ::startHidThreads(motionThread, backend);
+            },
     };
 }

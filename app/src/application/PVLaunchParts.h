@@ -39,7 +39,8 @@ struct PVLaunchParts
     /// The second presentation program's version text; nothing when it
     /// gives none.
     std::function<std::optional<QString>()> getPPTVersion;
-    /// The reader and motion threads.
+    /// The engine's calibration folder into the environment, then the
+    /// reader and motion threads.
     std::function<int()> startHidThreads;
 
     /// The program's parts, the worker threads reading `backend` (hidapi

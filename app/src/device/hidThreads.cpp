@@ -3,12 +3,11 @@
 #include "device/dongleReader.h"
 #include "device/packetQueue.h"
 #include "platform/HidapiBackend.h"
-#include "sensor/motionThread.h"
 
 #include <cstdlib>
 #include <thread>
 
-int startHidThreads(HidBackend* backend)
+int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend)
 {
     static bool started = false;
     if (started) {
@@ -28,8 +27,7 @@ int startHidThreads(HidBackend* backend)
     // Read here, on the main thread: the environment is not safe to read
     // while another thread may change it.
     const ReceiverIds ids = receiverIdsFromEnvironment();
-    putDcdPathIntoEnvironment();
-    std::thread(motionThread).detach();
+    std::thread(motionThreadBody).detach();
     std::thread(dongleReaderThread, backend, ids).detach();
     return 0;
 }

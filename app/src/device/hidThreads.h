@@ -4,11 +4,15 @@
 
 class HidBackend;
 
+/// The body of the motion thread, which serves the packet queue; the launch
+/// hands the engine's one down (motionThread).
+using MotionThreadBody = void (*)();
+
 /// Initialises the process-wide packet queue (the process exits with status
-/// 2 when it cannot), puts the engine's calibration folder (setDcdFolderPath)
-/// into the environment, and starts the motion thread and the reader thread
-/// on `backend`, or on hidapi when null, looking for the receiver that
-/// PELVARO_RECEIVER or the constants name. The threads are never stopped or
-/// joined. Call once, on the main thread, after the event callback and the
-/// calibration folder are set; later calls start nothing. Answers 0.
-int startHidThreads(HidBackend* backend = nullptr);
+/// 2 when it cannot) and starts the motion thread on `motionThreadBody` and
+/// the reader thread on `backend`, or on hidapi when null, looking for the
+/// receiver that PELVARO_RECEIVER or the constants name. The threads are
+/// never stopped or joined. Call once, on the main thread, after the event
+/// callback is set and the environment the motion thread reads is in place;
+/// later calls start nothing. Answers 0.
+int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend = nullptr);

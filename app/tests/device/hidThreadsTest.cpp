@@ -1,6 +1,7 @@
 #include "device/hidThreads.h"
 #include "device/hidCallback.h"
 #include "device/receiverIds.h"
+#include "sensor/motionThread.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -33,7 +34,7 @@ class HidThreads : public ::testing::Test
         (event == PresenterEvent{} ? absent : other) += 1;
         changed.notify_all();
     });
-    if (startHidThreads() != 0 || startHidThreads() != 0) {
+    if (startHidThreads(motionThread) != 0 || startHidThreads(motionThread) != 0) {
         _exit(4);
     }
     std::unique_lock<std::mutex> lock(mutex);

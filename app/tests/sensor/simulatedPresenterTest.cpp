@@ -204,7 +204,7 @@ TEST_F(SimulatedRoad, TurnsAboutTheVerticalMoveThePointerOneWayEach)
     });
     PresenterScenario scenario({.deviceNumber = 2, .motion = {.seed = 1, .accNoise = 0.02, .gyroNoise = 0.002}});
     scenario.identity().paired().still(0.5).turn({0, 0, 1}, 0.3, 1.0).still(0.5);
-    if (startHidThreads(new SimulatedPresenterBackend(std::move(scenario))) != 0) {
+    if (startHidThreads(motionThread, new SimulatedPresenterBackend(std::move(scenario))) != 0) {
         _exit(4);
     }
     std::unique_lock<std::mutex> lock(mutex);
