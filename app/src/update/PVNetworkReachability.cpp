@@ -2,6 +2,34 @@
 
 #include <QNetworkInformation>
 
+// The shared monitor of PVReachabilityMonitor is kept here, beside the
+// platform's monitor it falls back to, so the interface knows nothing of its
+// implementation.
+
+namespace {
+
+PVReachabilityMonitor* installed = nullptr;
+
+} // namespace
+
+PVReachabilityMonitor& PVReachabilityMonitor::sharedManager()
+{
+    if (installed != nullptr) {
+        return *installed;
+    }
+    // Never destroyed: the platform's backend may outlive the application
+    // object at exit.
+    static PVNetworkReachability* platform = new PVNetworkReachability;
+    return *platform;
+}
+
+PVReachabilityMonitor* PVReachabilityMonitor::setSharedManager(PVReachabilityMonitor* monitor)
+{
+    PVReachabilityMonitor* previous = installed;
+    installed = monitor;
+    return previous;
+}
+
 PVNetworkReachability::PVNetworkReachability(QObject* parent) : PVReachabilityMonitor(parent) {}
 
 void PVNetworkReachability::startWatching()

@@ -20,8 +20,9 @@ class PVReachabilityMonitor : public QObject
     Q_OBJECT
 
   public:
-    /// The monitor installed by setSharedManager, else the platform's one,
-    /// made on first use (main thread).
+    /// The monitor installed by setSharedManager, else the platform's one
+    /// (PVNetworkReachability, which defines these two), made on first use
+    /// (main thread).
     static PVReachabilityMonitor& sharedManager();
     /// Installs `monitor` as the shared one (null restores the platform's);
     /// returns the one installed before, null for the platform's.
