@@ -6,8 +6,6 @@
 #include "ui/controls/PVRoundButton.h"
 #include "ui/controls/PVThemeLabel.h"
 #include "update/PVProgressView.h"
-#include "update/PVProgressWindow.h"
-#include "update/PVProgressWindowController.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -54,18 +52,5 @@ void PVProgressViewController::viewDidLoad()
 
 void PVProgressViewController::cancel()
 {
-    auto* window = qobject_cast<PVProgressWindow*>(this->window());
-    QPointer<PVProgressWindowController> controller = window != nullptr ? window->windowController() : nullptr;
-    if (controller == nullptr) {
-        return;
-    }
-    // The block may let go of the controller (and with it this dialog), so
-    // it runs from a copy and everything after it checks what is left.
-    const PVProgressWindowController::Response response = controller->response();
-    if (response) {
-        response(controller, 1);
-    }
-    if (controller != nullptr) {
-        controller->dismiss();
-    }
+    emit cancelRequested();
 }

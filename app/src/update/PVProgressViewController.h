@@ -1,8 +1,9 @@
 #pragma once
 
 // The content of the progress dialog: a title, the progress in percent, the
-// bar and a cancel button. The cancel button answers the dialog's response
-// block with 1 and closes the dialog.
+// bar and a cancel button. The cancel button asks for the dialog's cancel
+// (cancelRequested); the dialog's controller answers its response block with
+// 1 and closes the dialog.
 
 #include "ui/base/PVViewController.h"
 
@@ -28,6 +29,10 @@ class PVProgressViewController : public PVViewController
     QLabel* progressTextField() const { return progressTextField_; }
     PVProgressView* progressView() const { return progressView_; }
     PVRoundButton* cancelButton() const { return cancelButton_; }
+
+  signals:
+    /// The user pressed the cancel button.
+    void cancelRequested();
 
   private:
     void viewDidLoad();

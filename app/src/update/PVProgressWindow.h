@@ -4,9 +4,6 @@
 // frame, movable by its background, holding a PVProgressViewController.
 
 #include "ui/base/PVWindow.h"
-#include "update/PVProgressWindowController.h"
-
-#include <QPointer>
 
 class PVProgressViewController;
 
@@ -19,11 +16,6 @@ class PVProgressWindow : public PVWindow
 
     PVProgressViewController* contentViewController() const { return viewController_; }
 
-    /// The controller the window belongs to, null when none.
-    PVProgressWindowController* windowController() const { return controller_; }
-    void setWindowController(PVProgressWindowController* controller) { controller_ = controller; }
-
   private:
     PVProgressViewController* viewController_;
-    QPointer<PVProgressWindowController> controller_;
 };

@@ -8,14 +8,15 @@
 
 PVProgressWindowController::PVProgressWindowController() : window_(new PVProgressWindow)
 {
-    window_->setWindowController(this);
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Gone with the controller: a press after that answers nobody.
+    connect(window_->contentViewController(), &PVProgressViewController::cancelRequested, this,
+            &PVProgressWindowController::cancel);
 }
 
 PVProgressWindowController::~PVProgressWindowController()
 {
     if (window_ != nullptr) {
-        window_->setWindowController(nullptr);
         window_->close();
         // Later: the controller may go away inside a click on the window's
         // own cancel button.
@@ -45,6 +46,20 @@ void PVProgressWindowController::setProgress(double progress)
     PVProgressViewController* content = window_->contentViewController();
     content->progressView()->setProgress(progress);
     content->progressTextField()->setText(QString::asprintf("%.0f%%", progress * 100.0));
+}
+
+void PVProgressWindowController::cancel()
+{
+    // The block may let go of the controller (and with it this dialog), so
+    // it runs from a copy and everything after it checks what is left.
+    QPointer<PVProgressWindowController> self(this);
+    const Response response = response_;
+    if (response) {
+        response(this, kResponseCancel);
+    }
+    if (self != nullptr) {
+        dismiss();
+    }
 }
 
 void PVProgressWindowController::dismiss()

@@ -39,6 +39,10 @@ class PVProgressWindowController : public QObject
     PVProgressWindow* window() const { return window_; }
 
   private:
+    /// The cancel button: the response block with kResponseCancel, then the
+    /// window closes.
+    void cancel();
+
     double progress_ = 0.0;
     Response response_;
     QPointer<PVProgressWindow> window_;
