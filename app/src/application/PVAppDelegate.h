@@ -2,7 +2,7 @@
 
 // The application's delegate: starts the presenter runtime at launch and
 // keeps what the whole program shares about it, such as the result of the
-// last look for a newer version. Main thread only.
+// last look for a newer version (its upgrade facts). Main thread only.
 //
 // It also owns the status menu (in the tray, where the desktop has one), the
 // settings and tutorial windows, the question before quitting, and the
@@ -12,6 +12,7 @@
 #include "application/PVLaunchParts.h"
 #include "device/hidCallback.h"
 #include "runtime/PVMotionNoiseFilter.h"
+#include "update/PVUpgradeFacts.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -39,10 +40,16 @@ class PVAppDelegate
     /// The program's delegate, created on first use.
     static PVAppDelegate& shareInstance();
 
-    /// A delegate that launches the program's own parts.
+    /// A delegate that launches the program's own parts, with upgrade facts
+    /// of its own.
     PVAppDelegate();
-    /// A delegate that launches `parts` (tests, benches).
+    /// A delegate that launches `parts` (tests, benches), with upgrade facts
+    /// of its own.
     explicit PVAppDelegate(PVLaunchParts parts);
+    /// A delegate that launches `parts` and keeps `upgrade` (not owned; the
+    /// shared delegate keeps the running program's, which the help page
+    /// shows).
+    PVAppDelegate(PVLaunchParts parts, PVUpgradeFacts& upgrade);
     ~PVAppDelegate();
     PVAppDelegate(const PVAppDelegate&) = delete;
     PVAppDelegate& operator=(const PVAppDelegate&) = delete;
@@ -95,22 +102,10 @@ class PVAppDelegate
     PVMotionNoiseFilter& motionFilter() { return motionFilter_; }
     const PVMotionNoiseFilter& motionFilter() const { return motionFilter_; }
 
-    /// The newest version the update server announced at the last check;
-    /// absent when the check found none (or could not ask).
-    std::optional<QString> onlineVersion;
-    /// Where that version's installer is downloaded from.
-    QString downloadPath;
-    /// The running program's version ("1.2.3").
-    QString localVersion = QStringLiteral(PELVARO_VERSION);
-
-    /// Whether onlineVersion is newer than localVersion.
-    bool upgradeAvailable() const;
-
-    /// Compares dotted versions component by component as numbers ("1.10"
-    /// is newer than "1.9"). A component missing from the shorter version
-    /// counts as 0, so "1.2" and "1.2.0" are the same version. Each
-    /// component is read by its leading digits; one without any counts as 0.
-    static bool isNewerVersion(const QString& online, const QString& local);
+    /// The newest version the update server announced, where to download
+    /// it, the running version and when the user was last sent to the help
+    /// page for it.
+    PVUpgradeFacts& upgrade() const { return *upgrade_; }
 
     // The status menu, the windows, quitting and the periodic version check.
 
@@ -180,10 +175,13 @@ class PVAppDelegate
     std::optional<QDateTime> lastCheckVerDate;
     /// The next version check, while no upgrade is known.
     std::shared_ptr<PVScheduledTimer> retryCheckTimer;
-    /// When the user was last sent to the help page for an upgrade.
-    std::optional<QDateTime> lastAskedDate;
 
   private:
+    /// The upgrade facts of a delegate that keeps its own, and the facts it
+    /// keeps (its own or given).
+    std::unique_ptr<PVUpgradeFacts> ownUpgrade_;
+    PVUpgradeFacts* upgrade_;
+
     void showMainWindow();
     /// Without a tray: a close of the settings window asks the quit question
     /// instead.

@@ -188,14 +188,15 @@ void PVAppDelegate::showMainWindow()
 void PVAppDelegate::openAction()
 {
     showMainWindow();
-    if (!upgradeAvailable()) {
+    if (!upgrade_->upgradeAvailable()) {
         return;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (lastAskedDate.has_value() && lastAskedDate->secsTo(now) < static_cast<qint64>(kRetryCheckInterval)) {
+    const std::optional<QDateTime>& asked = upgrade_->lastAskedDate;
+    if (asked.has_value() && asked->secsTo(now) < static_cast<qint64>(kRetryCheckInterval)) {
         return;
     }
-    lastAskedDate = now;
+    upgrade_->lastAskedDate = now;
     PVNotificationCenter::defaultCenter().post(kPVNotificationNameChangeTab, nullptr,
                                                {{kPVNotificationUserInfoChangeTabIndex, kHelpTabIndex}});
 }
@@ -265,7 +266,7 @@ void PVAppDelegate::closeAllWindows()
 
 void PVAppDelegate::checkVersion()
 {
-    if (upgradeAvailable()) {
+    if (upgrade_->upgradeAvailable()) {
         if (retryCheckTimer != nullptr) {
             retryCheckTimer->invalidate();
         }
@@ -277,14 +278,14 @@ void PVAppDelegate::checkVersion()
         if (alive == nullptr) {
             return;
         }
-        onlineVersion = version.isEmpty() ? std::nullopt : std::optional<QString>(version);
-        downloadPath = path;
+        upgrade_->onlineVersion = version.isEmpty() ? std::nullopt : std::optional<QString>(version);
+        upgrade_->downloadPath = path;
         lastCheckVerDate = QDateTime::currentDateTimeUtc();
         if (retryCheckTimer != nullptr) {
             retryCheckTimer->invalidate();
         }
         retryCheckTimer.reset();
-        if (!upgradeAvailable()) {
+        if (!upgrade_->upgradeAvailable()) {
             retryCheckTimer = PVScheduledTimer::scheduledTimer(kRetryCheckInterval, [this, alive](PVScheduledTimer&) {
                 if (alive != nullptr) {
                     timerAction();

@@ -47,9 +47,11 @@ QString text(const char* key)
     return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromLatin1(key));
 }
 
-PVAppDelegate& delegate()
+// What the running program knows of a newer version: the shared delegate's
+// facts, which the page shows.
+PVUpgradeFacts& upgrade()
 {
-    return PVAppDelegate::shareInstance();
+    return PVAppDelegate::shareInstance().upgrade();
 }
 
 // Records what would have gone to the desktop's installer.
@@ -106,9 +108,9 @@ class HelpPage : public SettingsWindow
   protected:
     void SetUp() override
     {
-        delegate().onlineVersion.reset();
-        delegate().downloadPath.clear();
-        delegate().localVersion = QStringLiteral("1.0.0");
+        upgrade().onlineVersion.reset();
+        upgrade().downloadPath.clear();
+        upgrade().localVersion = QStringLiteral("1.0.0");
         SettingsWindow::SetUp();
         page = qobject_cast<PVHelpViewController*>(main->viewControllers()[3]);
         ASSERT_NE(page, nullptr);
@@ -120,9 +122,9 @@ class HelpPage : public SettingsWindow
 
     void TearDown() override
     {
-        delegate().onlineVersion.reset();
-        delegate().downloadPath.clear();
-        delegate().localVersion = QStringLiteral(PELVARO_VERSION);
+        upgrade().onlineVersion.reset();
+        upgrade().downloadPath.clear();
+        upgrade().localVersion = QStringLiteral(PELVARO_VERSION);
     }
 
     QString address(const QString& path) const { return update.server.baseAddress() + path; }
@@ -266,7 +268,7 @@ TEST_F(HelpPage, TheUpgradeLineShowsTheOnlineVersionOnlyWhileItIsNewer)
     const Case cases[] = {{"1.2.0", true}, {"1.0.0", false}, {"0.9.9", false}, {std::nullopt, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.online.value_or("none").toStdString());
-        delegate().onlineVersion = c.online;
+        upgrade().onlineVersion = c.online;
         page->loadInitialState();
         EXPECT_EQ(!page->upgradeAvailableTextField()->isHidden(), c.shown);
         if (c.online.has_value()) {
@@ -277,7 +279,7 @@ TEST_F(HelpPage, TheUpgradeLineShowsTheOnlineVersionOnlyWhileItIsNewer)
     EXPECT_EQ(page->upgradeAvailableTextField()->font(), themeBoldFontSize(15.0));
 
     // Coming back to the tab reloads the line.
-    delegate().onlineVersion = QStringLiteral("3.0.1");
+    upgrade().onlineVersion = QStringLiteral("3.0.1");
     clickTab(0);
     clickTab(3);
     EXPECT_TRUE(page->upgradeAvailableTextField()->isVisible());
@@ -288,8 +290,8 @@ TEST_F(HelpPage, TheUpgradeLineShowsTheOnlineVersionOnlyWhileItIsNewer)
 TEST_F(HelpPage, WithoutNetworkTheButtonOnlySaysSo)
 {
     reachability.setStatus(PVReachabilityStatus::NotReachable);
-    delegate().onlineVersion = QStringLiteral("2.0.0");
-    delegate().downloadPath = address("/setup.deb");
+    upgrade().onlineVersion = QStringLiteral("2.0.0");
+    upgrade().downloadPath = address("/setup.deb");
     const auto seen = answerAlert(1);
     pressUpgrade();
     ASSERT_TRUE(waitForAnswer(seen));
@@ -303,8 +305,8 @@ TEST_F(HelpPage, WithoutNetworkTheButtonOnlySaysSo)
 TEST_F(HelpPage, AKnownUpgradeAsksAtOnceAndYesDownloadsFromTheKnownAddress)
 {
     update.server.setReply("/setup.deb", TestHttpsServer::Reply::ok("installer"));
-    delegate().onlineVersion = QStringLiteral("2.0.0");
-    delegate().downloadPath = address("/setup.deb");
+    upgrade().onlineVersion = QStringLiteral("2.0.0");
+    upgrade().downloadPath = address("/setup.deb");
 
     // No: nothing is asked of the server.
     auto seen = answerAlert(1);
@@ -346,8 +348,8 @@ TEST_F(HelpPage, TheCheckDisablesTheButtonWhileItRunsAndAnswersByItsOutcome)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        delegate().onlineVersion.reset();
-        delegate().downloadPath.clear();
+        upgrade().onlineVersion.reset();
+        upgrade().downloadPath.clear();
         page->loadInitialState();
         update.server.setReply(LoopbackUpdateServer::kVersionPath, c.reply);
 
@@ -381,8 +383,8 @@ TEST_F(HelpPage, TheCheckDisablesTheButtonWhileItRunsAndAnswersByItsOutcome)
         EXPECT_FALSE(page->indicator()->isVisible());
         EXPECT_EQ(seen->title, text("PV022"));
         EXPECT_EQ(seen->message, c.message != nullptr ? text(c.message) : reason);
-        EXPECT_EQ(delegate().onlineVersion, c.online);
-        EXPECT_EQ(delegate().downloadPath, c.online.has_value() ? installer : QString());
+        EXPECT_EQ(upgrade().onlineVersion, c.online);
+        EXPECT_EQ(upgrade().downloadPath, c.online.has_value() ? installer : QString());
         // The page was reloaded after the answer.
         EXPECT_EQ(!page->upgradeAvailableTextField()->isHidden(), c.lineShown);
         QTest::qWait(50);
@@ -515,8 +517,8 @@ TEST_F(HelpPage, CancellingTheDialogCancelsTheDownloadSilently)
 TEST_F(HelpPage, OneDownloadAtATimeWithTheButtonDisabledUntilItEnds)
 {
     update.server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(100'000, 'z'), 50'000));
-    delegate().onlineVersion = QStringLiteral("2.0.0");
-    delegate().downloadPath = address("/big.zip");
+    upgrade().onlineVersion = QStringLiteral("2.0.0");
+    upgrade().downloadPath = address("/big.zip");
     auto seen = answerAlert(2);
     pressUpgrade();
     ASSERT_TRUE(waitForAnswer(seen));

@@ -71,7 +71,7 @@ class DelegateTest : public UpdateServerFixture
     {
         app.globals.setDongleInsert(true);
         tray.emplace(trayAvailable);
-        delegate.localVersion = QString::fromLatin1(kLocalVersion);
+        delegate.upgrade().localVersion = QString::fromLatin1(kLocalVersion);
         delegate.awakeFromNib();
         delegate.finishLaunching(&adapter);
     }

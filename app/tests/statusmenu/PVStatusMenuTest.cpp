@@ -122,30 +122,30 @@ TEST_F(StatusMenu, SettingTurnsToTheHelpTabForAKnownUpgradeOnceIn24Days)
     };
 
     // No upgrade known: the window opens where it was.
-    delegate.onlineVersion = QStringLiteral("1.2.3");
+    delegate.upgrade().onlineVersion = QStringLiteral("1.2.3");
     reopenOnTab(1);
     EXPECT_EQ(changeTab.count, 0);
-    EXPECT_FALSE(delegate.lastAskedDate.has_value());
+    EXPECT_FALSE(delegate.upgrade().lastAskedDate.has_value());
 
-    delegate.onlineVersion = QStringLiteral("1.3");
+    delegate.upgrade().onlineVersion = QStringLiteral("1.3");
     const QDateTime before = QDateTime::currentDateTimeUtc();
     reopenOnTab(1);
     EXPECT_EQ(changeTab.count, 1);
     EXPECT_EQ(changeTab.last.userInfo.value(kPVNotificationUserInfoChangeTabIndex).toInt(), 3);
     EXPECT_EQ(main->tabStackView()->selection(), 3u);
-    ASSERT_TRUE(delegate.lastAskedDate.has_value());
-    EXPECT_GE(*delegate.lastAskedDate, before);
+    ASSERT_TRUE(delegate.upgrade().lastAskedDate.has_value());
+    EXPECT_GE(*delegate.upgrade().lastAskedDate, before);
 
     // Within 24 days: the window opens where the user left it.
     reopenOnTab(0);
     EXPECT_EQ(changeTab.count, 1);
     EXPECT_EQ(main->tabStackView()->selection(), 0u);
-    delegate.lastAskedDate = QDateTime::currentDateTimeUtc().addSecs(-(2'073'600 - 60));
+    delegate.upgrade().lastAskedDate = QDateTime::currentDateTimeUtc().addSecs(-(2'073'600 - 60));
     reopenOnTab(0);
     EXPECT_EQ(changeTab.count, 1);
 
     // 24 days later the user is sent there again.
-    delegate.lastAskedDate = QDateTime::currentDateTimeUtc().addSecs(-2'073'600);
+    delegate.upgrade().lastAskedDate = QDateTime::currentDateTimeUtc().addSecs(-2'073'600);
     reopenOnTab(0);
     EXPECT_EQ(changeTab.count, 2);
     EXPECT_EQ(main->tabStackView()->selection(), 3u);

@@ -18,7 +18,7 @@ TEST_F(VersionCheckSchedule, OnlyTheFirstReachabilityReportStartsACheck)
     // the check asks nothing and completes without a version).
     EXPECT_TRUE(QTest::qWaitFor([this] { return delegate.lastCheckVerDate.has_value(); }, kWaitMs));
     EXPECT_TRUE(server.requestedPaths().isEmpty());
-    EXPECT_FALSE(delegate.onlineVersion.has_value());
+    EXPECT_FALSE(delegate.upgrade().onlineVersion.has_value());
 
     for (const auto status : {PVReachabilityStatus::Reachable, PVReachabilityStatus::NotReachable,
                               PVReachabilityStatus::Reachable}) {
@@ -38,9 +38,9 @@ TEST_F(VersionCheckSchedule, ACheckWithoutUpgradeRetriesEvery24DaysUntilOneIsFou
     const QDateTime start = QDateTime::currentDateTimeUtc();
     runCheck([this] { launch(); });
     EXPECT_EQ(server.requestedPaths().size(), 1);
-    EXPECT_EQ(delegate.onlineVersion, QStringLiteral("1.2.3"));
-    EXPECT_EQ(delegate.downloadPath, QStringLiteral("https://host/pelvaro.zip"));
-    EXPECT_FALSE(delegate.upgradeAvailable());
+    EXPECT_EQ(delegate.upgrade().onlineVersion, QStringLiteral("1.2.3"));
+    EXPECT_EQ(delegate.upgrade().downloadPath, QStringLiteral("https://host/pelvaro.zip"));
+    EXPECT_FALSE(delegate.upgrade().upgradeAvailable());
     EXPECT_GE(*delegate.lastCheckVerDate, start);
     ASSERT_NE(delegate.retryCheckTimer, nullptr);
     EXPECT_TRUE(delegate.retryCheckTimer->isValid());
@@ -65,8 +65,8 @@ TEST_F(VersionCheckSchedule, ACheckWithoutUpgradeRetriesEvery24DaysUntilOneIsFou
     serveVersion("1.10");
     runCheck([this] { timers.advance(24 * kDay); });
     EXPECT_EQ(server.requestedPaths().size(), 3);
-    EXPECT_EQ(delegate.onlineVersion, QStringLiteral("1.10"));
-    EXPECT_TRUE(delegate.upgradeAvailable());
+    EXPECT_EQ(delegate.upgrade().onlineVersion, QStringLiteral("1.10"));
+    EXPECT_TRUE(delegate.upgrade().upgradeAvailable());
     EXPECT_EQ(delegate.retryCheckTimer, nullptr);
     timers.advance(100 * kDay);
     QTest::qWait(50);
@@ -99,7 +99,7 @@ TEST_F(VersionCheckSchedule, AFailedOrGarbledCheckLeavesNoUpgradeAndRetries)
         server.setReply(kVersionPath, c.reply);
         reachability.setStatus(c.status);
         const qsizetype requestsBefore = server.requestedPaths().size();
-        delegate.onlineVersion = QStringLiteral("0.1");
+        delegate.upgrade().onlineVersion = QStringLiteral("0.1");
         if (!launched) {
             runCheck([this] { launch(); });
             launched = true;
@@ -108,8 +108,8 @@ TEST_F(VersionCheckSchedule, AFailedOrGarbledCheckLeavesNoUpgradeAndRetries)
         }
         // (A reset connection is tried again by the network layer.)
         EXPECT_EQ(server.requestedPaths().size() > requestsBefore, c.asked);
-        EXPECT_FALSE(delegate.upgradeAvailable());
-        EXPECT_FALSE(delegate.onlineVersion.has_value() && delegate.onlineVersion->startsWith(u'9'));
+        EXPECT_FALSE(delegate.upgrade().upgradeAvailable());
+        EXPECT_FALSE(delegate.upgrade().onlineVersion.has_value() && delegate.upgrade().onlineVersion->startsWith(u'9'));
         ASSERT_NE(delegate.retryCheckTimer, nullptr);
         EXPECT_TRUE(delegate.retryCheckTimer->isValid());
     }
@@ -124,7 +124,7 @@ TEST_F(VersionCheckSchedule, ACheckWhileAnUpgradeIsKnownCancelsTheRetry)
     const std::shared_ptr<PVScheduledTimer> retry = delegate.retryCheckTimer;
     ASSERT_NE(retry, nullptr);
 
-    delegate.onlineVersion = QStringLiteral("2.0");
+    delegate.upgrade().onlineVersion = QStringLiteral("2.0");
     delegate.checkVersion();
     EXPECT_EQ(delegate.retryCheckTimer, nullptr);
     EXPECT_FALSE(retry->isValid());

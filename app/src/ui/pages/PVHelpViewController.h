@@ -2,21 +2,15 @@
 
 // The fourth tab: the program's name and version, a link to the product's
 // web page, a line announcing a newer version, and the upgrade button. The
-// button asks the update server for the newest version (unless a newer one
-// is known already), asks the user, downloads the installer with a progress
-// dialog, unpacks it when it is a zip archive and hands every installer
-// package (".deb") it finds to the desktop's installer through the package
-// opener. Every message is an alert titled with PV022.
-//
-// Only files inside the folder the download landed in are ever handed over:
-// a package found anywhere else (through a link, or a path given from
-// outside) is refused.
+// button runs the upgrade workflow (PVUpgradeWorkflow: version check,
+// question, download with a progress dialog, unpacking, the desktop's
+// installer); the page shows its state: the button takes no presses and the
+// indicator spins while the check runs, the button takes none while a
+// download runs, and the upgrade line is reloaded after a check's answer.
 
 #include "ui/base/PVViewController.h"
 
-#include <QPointer>
 #include <QString>
-#include <memory>
 
 class PVBorderView;
 class PVButton;
@@ -25,6 +19,7 @@ class PVPackageOpener;
 class PVProgressIndicator;
 class PVProgressWindowController;
 class PVRoundButton;
+class PVUpgradeWorkflow;
 class QLabel;
 
 class PVHelpViewController : public PVViewController
@@ -34,11 +29,6 @@ class PVHelpViewController : public PVViewController
   public:
     /// The product page's path on the maker's web site.
     static constexpr const char* kProductPagePath = "/pelvaro";
-    /// Tag of the upgrade flow's log lines.
-    static constexpr unsigned kUpgradeLogTag = 8;
-    static constexpr const char* kZipSuffix = ".zip";
-    /// The installer package of this platform.
-    static constexpr const char* kPackageSuffix = ".deb";
 
     explicit PVHelpViewController(QWidget* parent = nullptr);
     ~PVHelpViewController() override;
@@ -55,26 +45,19 @@ class PVHelpViewController : public PVViewController
     /// Shows the newest known version in the upgrade line, which shows only
     /// while an upgrade is available.
     void loadInitialState();
-    /// The upgrade button's action.
+    /// The upgrade button's action: the workflow's upgrade.
     void upgradeButtonAction(PVButton* button);
-    /// Downloads the installer at `address` with the progress dialog, then
-    /// unpacks and opens it.
+
+    // The workflow's steps, as the page offers them.
     void tryUpgradeAtPath(const QString& address);
-    /// Unpacks the zip archive at `path` (nothing for any other file) into a
-    /// folder beside it named like it without the extension, and opens every
-    /// package found in there, sub-folders included.
     void unzipAndThenLaunchTheZipAtPath(const QString& path, QString* error);
-    /// Hands the package at `path` (nothing for any other file) to the
-    /// package opener, as long as it is a file inside the last download's
-    /// folder. `error` (when given) receives the reason of a failure.
     void launchThePKGAtPath(const QString& path, QString* error);
+    void setPackageOpener(PVPackageOpener* opener);
+    const QString& downloadFolder() const;
+    /// The progress dialog; null unless a download runs.
+    PVProgressWindowController* progressWC() const;
 
-    /// The opener packages go to (the application's unless a test sets
-    /// another; not owned).
-    void setPackageOpener(PVPackageOpener* opener) { opener_ = opener; }
-
-    /// The folder the last completed download landed in; empty before one.
-    const QString& downloadFolder() const { return downloadFolder_; }
+    PVUpgradeWorkflow* upgradeWorkflow() const { return workflow_; }
 
     QWidget* firstContainer() const { return firstContainer_; }
     QLabel* pruductNameTextField() const { return pruductNameTextField_; }
@@ -82,17 +65,14 @@ class PVHelpViewController : public PVViewController
     QLabel* upgradeAvailableTextField() const { return upgradeAvailableTextField_; }
     PVRoundButton* upgradeButton() const { return upgradeButton_; }
     PVProgressIndicator* indicator() const { return indicator_; }
-    /// The progress dialog; null unless a download runs.
-    PVProgressWindowController* progressWC() const { return progressWC_.get(); }
 
   protected:
     void viewWillAppear() override;
 
   private:
     void setupUIIfNeeded();
-    void finishDownload(const QString& filePath);
-    void endProgress(PVProgressWindowController* dialog);
-    bool isInsideDownloadFolder(const QString& path) const;
+    /// The button and the indicator after the workflow's state.
+    void showWorkflowState();
 
     PVBorderView* frame_;
     QWidget* firstContainer_;
@@ -101,7 +81,5 @@ class PVHelpViewController : public PVViewController
     QLabel* upgradeAvailableTextField_;
     PVRoundButton* upgradeButton_;
     PVProgressIndicator* indicator_;
-    std::unique_ptr<PVProgressWindowController> progressWC_;
-    PVPackageOpener* opener_;
-    QString downloadFolder_;
+    PVUpgradeWorkflow* workflow_;
 };

@@ -1,4 +1,4 @@
-#include "application/PVAppDelegate.h"
+#include "update/PVUpgradeFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +35,18 @@ TEST(UpgradeAvailable, ComparesOnlineAgainstRunningVersion)
         // A huge component saturates instead of wrapping to something small.
         {QStringLiteral("1.99999999999999999999999"), "1.5", true},
     };
-    PVAppDelegate delegate;
+    PVUpgradeFacts facts;
     for (const auto& c : cases) {
-        delegate.onlineVersion = c.online;
-        delegate.localVersion = QString::fromLatin1(c.local);
-        EXPECT_EQ(delegate.upgradeAvailable(), c.upgrade)
+        facts.onlineVersion = c.online;
+        facts.localVersion = QString::fromLatin1(c.local);
+        EXPECT_EQ(facts.upgradeAvailable(), c.upgrade)
             << (c.online ? c.online->toStdString() : "(none)") << " against " << c.local;
     }
 }
 
 TEST(UpgradeAvailable, RunningVersionIsTheProgramsOwn)
 {
-    EXPECT_EQ(PVAppDelegate::shareInstance().localVersion, QStringLiteral(PELVARO_VERSION));
+    EXPECT_EQ(PVUpgradeFacts::shared().localVersion, QStringLiteral(PELVARO_VERSION));
 }
 
 } // namespace

@@ -1,0 +1,90 @@
+#pragma once
+
+// The upgrade behind the help page's button: asks the update server for the
+// newest version (unless a newer one is known already), asks the user,
+// downloads the installer with a progress dialog, unpacks it when it is a zip
+// archive and hands every installer package (".deb") it finds to the
+// desktop's installer through the package opener. Every message is an alert
+// titled with PV022. The page shows the state: it listens to stateChanged
+// (checking, downloading) and reloads its upgrade line on factsShown.
+//
+// Only files inside the folder the download landed in are ever handed over:
+// a package found anywhere else (through a link, or a path given from
+// outside) is refused. Main thread only.
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class PVPackageOpener;
+class PVProgressWindowController;
+class PVUpgradeFacts;
+
+class PVUpgradeWorkflow : public QObject
+{
+    Q_OBJECT
+
+  public:
+    /// Tag of the upgrade flow's log lines.
+    static constexpr unsigned kUpgradeLogTag = 8;
+    static constexpr const char* kZipSuffix = ".zip";
+    /// The installer package of this platform.
+    static constexpr const char* kPackageSuffix = ".deb";
+
+    /// A workflow on `facts` (the running program's by default; not owned).
+    explicit PVUpgradeWorkflow(PVUpgradeFacts& facts, QObject* parent = nullptr);
+    explicit PVUpgradeWorkflow(QObject* parent = nullptr);
+    ~PVUpgradeWorkflow() override;
+
+    PVUpgradeFacts& facts() const { return facts_; }
+
+    /// The upgrade button's press: without network an alert says so; a
+    /// known upgrade is asked about at once; otherwise the server is asked
+    /// (checking() meanwhile) and the answer shown, then factsShown.
+    void upgrade();
+    /// Downloads the installer at `address` with the progress dialog, then
+    /// unpacks and opens it. One download at a time: a second start while
+    /// one runs is logged and ignored.
+    void tryUpgradeAtPath(const QString& address);
+    /// Unpacks the zip archive at `path` (nothing for any other file) into a
+    /// folder beside it named like it without the extension, and opens every
+    /// package found in there, sub-folders included.
+    void unzipAndThenLaunchTheZipAtPath(const QString& path, QString* error);
+    /// Hands the package at `path` (nothing for any other file) to the
+    /// package opener, as long as it is a file inside the last download's
+    /// folder. `error` (when given) receives the reason of a failure.
+    void launchThePKGAtPath(const QString& path, QString* error);
+
+    /// While the version check runs.
+    bool checking() const { return checking_; }
+    /// While a download runs (its dialog is shown).
+    bool downloading() const { return progressWC_ != nullptr; }
+
+    /// The opener packages go to (the application's unless a test sets
+    /// another; not owned).
+    void setPackageOpener(PVPackageOpener* opener) { opener_ = opener; }
+
+    /// The folder the last completed download landed in; empty before one.
+    const QString& downloadFolder() const { return downloadFolder_; }
+    /// The progress dialog; null unless a download runs.
+    PVProgressWindowController* progressWC() const { return progressWC_.get(); }
+
+  signals:
+    /// checking() or downloading() changed.
+    void stateChanged();
+    /// A version check's answer has been shown (and answered): the facts
+    /// may have changed.
+    void factsShown();
+
+  private:
+    void setChecking(bool checking);
+    void finishDownload(const QString& filePath);
+    void endProgress(PVProgressWindowController* dialog);
+    bool isInsideDownloadFolder(const QString& path) const;
+
+    PVUpgradeFacts& facts_;
+    bool checking_ = false;
+    std::unique_ptr<PVProgressWindowController> progressWC_;
+    PVPackageOpener* opener_;
+    QString downloadFolder_;
+};
