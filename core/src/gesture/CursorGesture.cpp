@@ -102,7 +102,10 @@ int CursorGesture::sendCommand(const vnx_StructCommand_s* command)
 int CursorGesture::stopLearning()
 {
     learning_ = 0;
+    // Zeroed first: the initialiser leaves the header's and the status's
+    // padding alone, which would hand the listener stack bytes.
     vnx_CursorGesture_Status_s status;
+    std::memset(&status, 0, sizeof status);
     vnx_CursorGesture_initStatus(&status);
     auto statusType = static_cast<vnx_CursorGesture_StatusType_e>(status.statusType);
     processor_.stopLearning(&statusType, &status.learning);

@@ -1,5 +1,7 @@
 #include "testModule/TestModule.h"
 
+#include <cstring>
+
 #include "common/moduleType.h"
 #include "common/statusCode.h"
 #include "moduleFactory/interfaceDescription.h"
@@ -17,7 +19,10 @@ int TestModule::sendStatus(uint32_t code) const
     if (listener_ == nullptr) {
         return VNX_STATUS_SUCCESS;
     }
+    // Zeroed first: the initialiser leaves the header's and the status's
+    // padding alone, which would hand the listener stack bytes.
     vnx_TestModule_Status_s status;
+    std::memset(&status, 0, sizeof status);
     vnx_TestModule_initStatus(&status);
     status.status.result = 0;
     status.status.extra = 0;

@@ -361,6 +361,23 @@ TEST_F(CursorGestureModule, LearnedGestureIsReportedStoredAndRecognised)
     EXPECT_EQ(reports.statuses[1].statusType, VNX_CURSOR_GESTURE_LEARNING_SUCCESS);
 }
 
+TEST_F(CursorGestureModule, LearningStatusCarriesNoStackBytes)
+{
+    // The module builds the learning status on its stack and hands it to
+    // the listener: the same outcome over stacks of different contents
+    // reads the same, byte for byte.
+    for (std::uint8_t pattern : {0x11, 0xEE}) {
+        ASSERT_EQ(command(VNX_CURSOR_GESTURE_COMMAND_START_LEARNING), 0);
+        drawGesture(square(40, 10));
+        vnx::testsupport::paintStack(pattern);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(command(VNX_CURSOR_GESTURE_COMMAND_STOP_LEARNING), 0);
+        testing::internal::GetCapturedStdout();
+    }
+    ASSERT_EQ(reports.statuses.size(), 2u);
+    EXPECT_EQ(vnx::testsupport::bytesOf(reports.statuses[0]), vnx::testsupport::bytesOf(reports.statuses[1]));
+}
+
 TEST_F(CursorGestureModule, ProcessRefusesMissingAndForeignRecords)
 {
     cursorfeed::CursorRecords extended = cursorfeed::extended(1, 1, 1, 8000);

@@ -10,6 +10,7 @@
 #include "common/statusCode.h"
 #include "moduleFactory/moduleApi.h"
 #include "moduleFactory/moduleListenerInterface.h"
+#include "support/recordBytes.h"
 #include "testModule/TestModule.h"
 #include "testModule/TestModuleRecords.h"
 
@@ -214,6 +215,28 @@ TEST(TestModuleClass, ReportSendsAFreshStatusWithExtraZeroAndNoSource)
     EXPECT_EQ(checker.extra, 0);
     EXPECT_EQ(checker.result, 0u);
     EXPECT_EQ(module.setModuleListener(nullptr), 0);
+}
+
+TEST(TestModuleClass, StatusCarriesNoStackBytes)
+{
+    // The status is built on the module's stack: over stacks of different
+    // contents it reads the same, byte for byte.
+    struct Copier : vnx::ModuleListenerInterface
+    {
+        void statusCallback(vnx::ModuleConfigInterface*, const vnx_StructStatus_s* status) override
+        {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(status);
+            sent.emplace_back(bytes, bytes + sizeof(vnx_TestModule_Status_s));
+        }
+        std::vector<std::vector<uint8_t>> sent;
+    } copier;
+    TestModule module;
+    for (std::uint8_t pattern : {0x11, 0xEE}) {
+        vnx::testsupport::paintStack(pattern);
+        module.setModuleListener(&copier);
+    }
+    ASSERT_EQ(copier.sent.size(), 2u);
+    EXPECT_EQ(copier.sent[0], copier.sent[1]);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 // the calling one included: every walk skips what was removed during it.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/statusCode.h"
@@ -223,7 +224,10 @@ class CoordinatorTemplate : public DomainInterface, public FileHandleListenerInt
 
     vnx_Domain_Status_s statusOfKind(uint32_t kind)
     {
+        // Zeroed first: the initialiser leaves the header's and the status's
+        // padding alone, which would hand the listener stack bytes.
         vnx_Domain_Status_s status;
+        std::memset(&status, 0, sizeof status);
         vnx_Domain_initStatus(&status);
         status.status.header.instanceId =
             static_cast<uint64_t>(reinterpret_cast<uintptr_t>(static_cast<DomainInterface*>(this)));

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "common/NodeManager.h"
 #include "common/record.h"
@@ -172,7 +173,10 @@ class DeviceTemplate : public ModuleManagerListenerInterface
     /// kind 4).
     virtual void updateSamplingPeriod(float period)
     {
+        // Zeroed first: the initialiser leaves the header's and the status's
+        // padding alone, which would hand the listener stack bytes.
         vnx_Device_Status_s status;
+        std::memset(&status, 0, sizeof status);
         vnx_Device_initStatus(&status);
         status.statusKind = VNX_DEVICE_STATUS_PERIOD_CHANGED;
         status.payload.count = 0;

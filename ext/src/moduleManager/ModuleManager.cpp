@@ -200,7 +200,10 @@ void ModuleManager::sendDeviceStatus(uint32_t kind, int result, uint64_t count, 
     if (device_ == nullptr) {
         return;
     }
+    // Zeroed first: the initialiser leaves the header's and the status's
+    // padding alone, which would hand the listener stack bytes.
     vnx_Device_Status_s status;
+    std::memset(&status, 0, sizeof status);
     vnx_Device_initStatus(&status);
     status.status.header.instanceId = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(deviceSelf()));
     status.status.result = static_cast<uint32_t>(result);

@@ -149,7 +149,10 @@ int TlinkDevice::sendCommand(const vnx_StructCommand_s* command)
                 return removeFromDomain();
             }
         }
+        // Zeroed first: the initialiser leaves the header's and the status's
+        // padding alone, which would hand the listener stack bytes.
         vnx_TlinkDevice_Status_s reply;
+        std::memset(&reply, 0, sizeof reply);
         vnx_TlinkDevice_initStatus(&reply);
         reply.status.header.instanceId = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this));
         reply.status.extra = own->command.extra;
@@ -223,7 +226,10 @@ void TlinkDevice::deliver(const vnx_TlinkDevice_Status_s& status)
 
 void TlinkDevice::sendStatus(int code, vnx_TlinkDevice_StatusType_e type)
 {
+    // Zeroed first: the initialiser leaves the header's and the status's
+    // padding alone, which would hand the listener stack bytes.
     vnx_TlinkDevice_Status_s status;
+    std::memset(&status, 0, sizeof status);
     vnx_TlinkDevice_initStatus(&status);
     status.status.header.instanceId = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this));
     status.status.result = static_cast<uint32_t>(code);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/allocationCounter.h"
+#include "support/recordBytes.h"
 #include "support/testDomain.h"
 
 namespace {
@@ -40,6 +41,8 @@ class RecordingListener : public vnx::DomainListenerInterface
         EXPECT_EQ(domainStatus->status.result, 0u);
         EXPECT_EQ(domainStatus->status.extra, 0);
         log_->push_back(line);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(status);
+        statuses.emplace_back(bytes, bytes + sizeof(vnx_Domain_Status_s));
         if (onStatus) {
             onStatus();
         }
@@ -66,6 +69,8 @@ class RecordingListener : public vnx::DomainListenerInterface
 
     std::function<void()> onDeviceAdded;
     std::function<void()> onStatus;
+    /// Every status as sent, byte for byte.
+    std::vector<std::vector<uint8_t>> statuses;
 
   private:
     static std::string idOf(DeviceInterface* device)
@@ -184,6 +189,22 @@ TEST_F(CoordinatorTemplateTest, FileHandlesAreListedAndReportedWithTheirDescript
     log_.clear();
     domain_.registerDomainListener(&late_);
     EXPECT_EQ(log_, (std::vector<std::string>{"late fd added 5/4", "late status 3 fd 5"}));
+}
+
+TEST_F(CoordinatorTemplateTest, StatusesCarryNoStackBytes)
+{
+    // The domain builds each status on its stack: the same report over
+    // stacks of different contents reads the same, byte for byte.
+    domain_.registerDomainListener(&l_);
+    for (std::uint8_t pattern : {0x11, 0xEE}) {
+        vnx::testsupport::paintStack(pattern);
+        domain_.addFileHandle(5, 1);
+        vnx::testsupport::paintStack(pattern);
+        domain_.removeFileHandle(5);
+    }
+    ASSERT_EQ(l_.statuses.size(), 4u);
+    EXPECT_EQ(l_.statuses[0], l_.statuses[2]) << "fd added";
+    EXPECT_EQ(l_.statuses[1], l_.statuses[3]) << "fd removed";
 }
 
 TEST_F(CoordinatorTemplateTest, AListenerMayLeaveOrBringAnotherDuringAFanOut)

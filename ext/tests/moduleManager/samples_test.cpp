@@ -9,6 +9,7 @@
 #include "support/FakeModule.h"
 #include "support/allocationCounter.h"
 #include "support/logCapture.h"
+#include "support/recordBytes.h"
 
 namespace vnx::testsupport {
 namespace {
@@ -330,6 +331,25 @@ TEST_F(SampleRoad, ModuleErrorsAreReportedPerSampleAndTheDrainGoesOn)
     EXPECT_EQ(host_->process(), VNX_STATUS_SATURATION);
     EXPECT_EQ(fake.calls("process").size(), 4u);
     EXPECT_EQ(device_.deviceStatuses(VNX_DEVICE_STATUS_PROCESS_FAILED).back().result, VNX_STATUS_SATURATION);
+}
+
+TEST_F(SampleRoad, ReportedErrorsCarryNoStackBytes)
+{
+    // The host builds each Device status on its stack: the same error over
+    // stacks of different contents reads the same, byte for byte.
+    FakeModuleScript script = presenterModule();
+    script.answers = {{"process", VNX_STATUS_WARNING_WAITING_FOR_FUSION}};
+    useFake(script);
+    ASSERT_EQ(setDeviceConfig(deviceConfig(kFakeType)), 0);
+    for (std::uint8_t pattern : {0x11, 0xEE}) {
+        PresenterSample sample(1);
+        ASSERT_EQ(store(sample), 0);
+        vnx::testsupport::paintStack(pattern);
+        EXPECT_EQ(host_->process(), 0);
+    }
+    const auto failed = device_.deviceStatuses(VNX_DEVICE_STATUS_PROCESS_FAILED);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0].bytes, failed[1].bytes);
 }
 
 TEST_F(SampleRoad, AListenerMayEndTheModuleFromInsideAReport)

@@ -43,6 +43,8 @@ class RecordingListener : public DeviceListenerInterface
             seen.kind = reinterpret_cast<const vnx_Device_Status_s*>(status)->statusKind;
         }
         statuses.push_back(seen);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(status);
+        sent.emplace_back(bytes, bytes + status->header.size);
     }
     void moduleReady(DeviceInterface*) override {}
     void motionInput(DeviceInterface*, size_t, const vnx_StructOutput_s**,
@@ -68,6 +70,8 @@ class RecordingListener : public DeviceListenerInterface
     }
 
     std::vector<SeenStatus> statuses;
+    /// Every status as sent, byte for byte (as long as its size field says).
+    std::vector<std::vector<uint8_t>> sent;
     int outputs = 0;
 };
 

@@ -33,6 +33,7 @@ struct StubStatus
     uint64_t count = 0;
     const void* record = nullptr;
     std::vector<uint8_t> recordBytes;
+    std::vector<uint8_t> bytes; ///< the status record itself, as long as its size field says
 };
 
 /// One batch reported to the device: the records' type ids, and the value.
@@ -112,6 +113,8 @@ class StubDevice : public ModuleManagerListenerInterface
         seen.result = static_cast<int32_t>(status->result);
         seen.tag = status->extra;
         seen.instance = status->header.instanceId;
+        const auto* statusBytes = reinterpret_cast<const uint8_t*>(status);
+        seen.bytes.assign(statusBytes, statusBytes + status->header.size);
         if (status->header.type == 113 && status->header.size >= sizeof(vnx_Device_Status_s)) {
             const auto* device = reinterpret_cast<const vnx_Device_Status_s*>(status);
             seen.kind = device->statusKind;

@@ -8,6 +8,7 @@
 #include "common/statusCode.h"
 #include "extCommon/extStatusCode.h"
 #include "support/logCapture.h"
+#include "support/recordBytes.h"
 #include "tlinkRig.h"
 
 namespace tlinkTest {
@@ -213,6 +214,29 @@ TEST_F(TlinkDeviceTest, ActiveMessagesAre126SampleTicksApart)
     }
     EXPECT_EQ(send(command(TlinkDevice::COMMAND_SLEEP)), 0);
     EXPECT_EQ(receiver_.take(), Sent{"07 06 04 00 12 00"});
+}
+
+TEST_F(TlinkDeviceTest, StatusesCarryNoStackBytes)
+{
+    // The device builds its statuses on its stack: the period it opens
+    // with, the product information a GetInfo waited for and a command's
+    // answer by status read the same over stacks of different contents.
+    std::vector<std::vector<std::vector<uint8_t>>> rounds;
+    for (std::uint8_t pattern : {0x11, 0xEE}) {
+        listener_.sent.clear();
+        vnx::testsupport::paintStack(pattern);
+        device_->open();
+        vnx::testsupport::paintStack(pattern);
+        EXPECT_EQ(send(command(TlinkDevice::COMMAND_GET_INFO)), VNX_STATUS_ASYNC_REQUIRED);
+        vnx::testsupport::paintStack(pattern);
+        feed(reports::productId(2, kPart, kUnit));
+        vnx::testsupport::paintStack(pattern);
+        EXPECT_EQ(send(command(99, 0, 1)), VNX_STATUS_ASYNC_PENDING);
+        device_->close();
+        rounds.push_back(listener_.sent);
+    }
+    ASSERT_GE(rounds[0].size(), 3u);
+    EXPECT_EQ(rounds[0], rounds[1]);
 }
 
 TEST_F(TlinkDeviceTest, CommandsAnswerDirectlyOrByStatus)
