@@ -9,6 +9,8 @@
 
 class QPainter;
 class QPainterPath;
+class QRegion;
+class QSize;
 
 /// An invalid or fully transparent colour, or a width of zero, paints no
 /// background or no border.
@@ -17,3 +19,9 @@ void paintRoundedFrame(QPainter& painter, const QRectF& bounds, double radius, d
 
 /// The rounded shape of `bounds`.
 QPainterPath roundedShape(const QRectF& bounds, double radius);
+
+/// The whole pixels of a rounded rectangle of `size` at the origin, for a
+/// widget's mask: those whose centre lies inside the rounded shape. The four
+/// corners are cut alike (a mask made from the shape's polygon rounds its
+/// points and cuts one corner deeper than the others).
+QRegion roundedRegion(const QSize& size, double radius);

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -76,7 +75,7 @@ void PVWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     frame_->setGeometry(rect());
     frame_->raise();
-    setMask(QRegion(roundedShape(rect(), kCornerRadius).toFillPolygon().toPolygon()));
+    setMask(roundedRegion(size(), kCornerRadius));
 }
 
 void PVWindow::mousePressEvent(QMouseEvent* event)

@@ -8,7 +8,6 @@
 
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
 #include <algorithm>
@@ -57,7 +56,7 @@ void PVPointStyleItem::resizeEvent(QResizeEvent* event)
     PVButton::resizeEvent(event);
     // Clipped to the rounded bounds: a picture as wide as the tile keeps
     // the tile's round corners.
-    setMask(QRegion(roundedShape(QRectF(rect()), kCornerRadius).toFillPolygon().toPolygon()));
+    setMask(roundedRegion(size(), kCornerRadius));
     layoutImage();
 }
 
