@@ -125,8 +125,8 @@ class PVAppDelegate
     /// given model outlives the delegate), the watch for the first
     /// reachability report, for tutorial requests and for closing windows.
     /// Without a status item the settings window shows at once, since
-    /// nothing else could open it, and closing it is quitting: the close
-    /// waits for the quit question and happens only on YES.
+    /// nothing else would show it; closing it only closes it there too (a
+    /// second start of the program opens it again).
     void finishLaunching(PVMainViewModel* model = nullptr);
     /// Closes the windows first (so the settings are stored) whenever a
     /// signal ends the program.
@@ -182,10 +182,8 @@ class PVAppDelegate
     std::unique_ptr<PVUpgradeFacts> ownUpgrade_;
     PVUpgradeFacts* upgrade_;
 
+    /// The settings window to the front, with the quit item's Ctrl+Q.
     void showMainWindow();
-    /// Without a tray: a close of the settings window asks the quit question
-    /// instead.
-    void quitWhenSettingsWindowCloses();
     /// Lets go of the menu, the windows and every watch, while the
     /// application still runs (the shared delegate outlives it).
     void releaseWindows();
@@ -203,7 +201,8 @@ class PVAppDelegate
     /// Set while the quit question is on screen, with those waiting for it.
     bool quitQuestionOpen_ = false;
     std::vector<std::function<void(bool)>> quitAnswers_;
-    /// Set once the program ends: windows then close without a question.
+    /// Set once the program ends (YES to the question, or a signal): a
+    /// question still open then answers that it quits.
     bool quitting_ = false;
 
     // State of the launch and the event routing.

@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -36,34 +35,6 @@ QString localized(const QString& key)
 {
     return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(key);
 }
-
-/// Refuses every close of the window it watches while `refuse` answers YES,
-/// and then runs `instead` once the close is over.
-class CloseRefusal : public QObject
-{
-  public:
-    CloseRefusal(QObject* parent, std::function<bool()> refuse, std::function<void()> instead)
-        : QObject(parent), refuse_(std::move(refuse)), instead_(std::move(instead))
-    {
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Close || !refuse_()) {
-            return QObject::eventFilter(watched, event);
-        }
-        event->ignore();
-        // Not inside the close: the question runs an event loop of its own,
-        // and a window in the middle of closing could not close again.
-        QTimer::singleShot(0, this, instead_);
-        return true;
-    }
-
-  private:
-    std::function<bool()> refuse_;
-    std::function<void()> instead_;
-};
 
 } // namespace
 
@@ -126,21 +97,12 @@ void PVAppDelegate::finishLaunching(PVMainViewModel* model)
     center.addObserver(receiver_.get(), kPVWindowWillCloseNotification,
                        [this](const PVNotification& notification) { windowWillCloseNotificationAction(notification); });
 
+    // Without a tray icon nothing else would show the window. Closing it
+    // later only closes it, as with a tray: the program runs on, a second
+    // start opens the window again and the menu entry's Quit ends it.
     if (statusItem_ == nullptr) {
         showMainWindow();
-        quitWhenSettingsWindowCloses();
     }
-}
-
-void PVAppDelegate::quitWhenSettingsWindowCloses()
-{
-    // Nothing could open the window again: closing it would leave a program
-    // without any window or menu, which only a signal could end.
-    if (mainWindowController_ == nullptr || mainWindowController_->window() == nullptr) {
-        return;
-    }
-    mainWindowController_->window()->installEventFilter(
-        new CloseRefusal(receiver_.get(), [this] { return !quitting_; }, [this] { quitAction(); }));
 }
 
 void PVAppDelegate::closeWindowsOnSignals(QuitOnSignal& watcher)
@@ -180,9 +142,15 @@ bool PVAppDelegate::applicationShouldHandleReopen(bool)
 
 void PVAppDelegate::showMainWindow()
 {
-    if (mainWindowController_ != nullptr) {
-        mainWindowController_->showWindow();
+    if (mainWindowController_ == nullptr) {
+        return;
     }
+    // The quit item's Ctrl+Q works while the settings window has the focus,
+    // on a desktop without a tray menu too (a second add changes nothing).
+    if (quitMenuItem_ != nullptr) {
+        mainWindowController_->window()->addAction(quitMenuItem_);
+    }
+    mainWindowController_->showWindow();
 }
 
 void PVAppDelegate::openAction()

@@ -1,8 +1,12 @@
 // The program as a user starts it, twice: the second start hands over to the
 // running program, whose settings window comes to the front, and leaves with
-// 0; started with --quit it asks the running program to quit. Under a bare X server there is no tray, so the settings window shows at
-// launch. Windows are found through the X server by the process id that Qt
+// 0; started with --quit it asks the running program to quit. Under a bare X
+// server there is no tray, so the settings window shows at launch, and
+// closing it leaves the program running. Windows are found through the X server by the process id that Qt
 // puts on them, and "in front" is the top of the server's stacking order.
+
+#include "ui/base/PVWindowStandardButton.h"
+#include "ui/base/PVWindowTitleView.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +28,8 @@
 // Xlib last: its macros clash with names of the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #undef Bool
 #undef None
 
@@ -98,6 +104,42 @@ class Display
         }
         return count;
     }
+    /// The top shown window of `pid`, 0 for none.
+    Window topWindowOf(qint64 pid) const
+    {
+        const std::vector<Window> shown = shownWindows();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+            if (processOf(*it) == pid) {
+                return *it;
+            }
+        }
+        return 0;
+    }
+    /// A click of the first button at `local` in `window`, as the X server
+    /// gets one from a mouse.
+    void click(Window window, QPoint local) const
+    {
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), local.x(), local.y(), &x, &y, &child);
+        XTestFakeMotionEvent(display_, -1, x, y, 0);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XSync(display_, False);
+    }
+    /// Ctrl and `keysym` typed into the window that has the focus.
+    void typeWithCtrl(KeySym keysym) const
+    {
+        const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+        const KeyCode key = XKeysymToKeycode(display_, keysym);
+        XTestFakeKeyEvent(display_, control, True, 0);
+        XTestFakeKeyEvent(display_, key, True, 0);
+        XTestFakeKeyEvent(display_, key, False, 0);
+        XTestFakeKeyEvent(display_, control, False, 0);
+        XSync(display_, False);
+    }
+
     /// Whether the top shown window belongs to `pid`.
     bool topWindowIsOf(qint64 pid) const
     {
@@ -218,6 +260,38 @@ TEST_F(SecondProgram, HandsOverAndTheRunningProgramsWindowComesToTheFront)
 
     EXPECT_EQ(terminate(running), 0);
     EXPECT_FALSE(QFile::exists(socketPath()));
+}
+
+// Under a bare X server there is no tray: the window's own close button
+// only closes it, without a question, and stores the settings as it closes;
+// the program runs on, a second start brings the window back, and Ctrl+Q in
+// the window asks the quit question.
+TEST_F(SecondProgram, WithoutATrayTheCloseButtonOnlyClosesTheWindowAndCtrlQAsks)
+{
+    QProcess& running = startRunning();
+    const qint64 pid = running.processId();
+    const QString settings = home.filePath(QStringLiteral("Pelvaro/DeviceSetting.plist"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(settings); }, kStartMs));
+    // Written again as the window closes.
+    ASSERT_TRUE(QFile::remove(settings));
+    const Window window = display.topWindowOf(pid);
+    ASSERT_NE(window, 0u);
+    QTest::qWait(600); // its buttons act once it has settled
+    const int closeCentre = PVWindowTitleView::kButtonsLeft + PVWindowStandardButton::kDiameter / 2;
+    display.click(window, QPoint(closeCentre, 14)); // the middle of the 28-point title bar
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !display.showsWindowOf(pid); }, kStartMs)) << "the window stays";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(settings); }, kStartMs)) << "nothing stored";
+    QTest::qWait(1000);
+    EXPECT_FALSE(display.showsWindowOf(pid)) << "a window came up after the close: a question?";
+    ASSERT_EQ(running.state(), QProcess::Running);
+
+    EXPECT_EQ(startAndFinish(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.topWindowIsOf(pid); }, kStartMs));
+    QTest::qWait(600);
+    display.typeWithCtrl(XK_q);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.windowCountOf(pid) == 2; }, kStartMs))
+        << "no question over the settings window";
+    EXPECT_EQ(terminate(running), 0);
 }
 
 TEST_F(SecondProgram, ASocketLeftByAKilledProgramIsTakenOver)

@@ -103,47 +103,58 @@ TEST_F(Quit, SigtermClosesTheWindowsWithoutAskingAndStoresTheSettings)
     EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 4u);
 }
 
-// Without a tray nothing could bring the settings window back: closing it is
-// quitting, with the same question.
-TEST_F(Quit, WithoutATrayClosingTheSettingsWindowAsksTheQuitQuestion)
+/// Whether the desktop has a tray.
+class QuitOnEveryDesktop : public DelegateTest, public ::testing::WithParamInterface<bool>
 {
-    launch(false);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settingsWindow()));
-    timers.advance(1.0);
-    app.settingDevice().buttonSetting.set(3);
-
-    for (const int answer : {kNo, kYes}) {
-        SCOPED_TRACE(answer);
-        QObject roundTimers;
-        QTimer::singleShot(0, &roundTimers, [this, &roundTimers] {
-            EXPECT_FALSE(settingsWindow()->close()) << "the close waits for the answer";
-            QTimer::singleShot(100, &roundTimers, [] { QApplication::exit(7); });
-        });
-        pressWhenShown(2, answer, [](PVAlertViewController* alert) {
-            EXPECT_EQ(alert->textField()->text(), localized("Do you really want to quit?"));
-        });
-        const int status = QApplication::exec();
-        if (answer == kNo) {
-            EXPECT_EQ(status, 7);
-            EXPECT_TRUE(settingsWindow()->isVisible()) << "the program stays, and so does its window";
-            timers.advance(1.0);
+  protected:
+    void SetUp() override
+    {
+        launch(GetParam());
+        if (GetParam()) {
+            openSettings();
         } else {
-            EXPECT_EQ(status, 0);
-            EXPECT_FALSE(settingsWindow()->isVisible());
-            EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 3u);
+            // Shown at launch: nothing else would show it.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(settingsWindow()));
+            timers.advance(1.0);
         }
     }
-}
+};
 
-TEST_F(Quit, WithATrayClosingTheSettingsWindowOnlyClosesIt)
+// With or without a tray, closing the settings window only closes it: no
+// question, the settings stored as it closes, the program's loop running on.
+TEST_P(QuitOnEveryDesktop, ClosingTheSettingsWindowOnlyClosesItAndStores)
 {
-    launch(true);
-    openSettings();
+    app.settingDevice().buttonSetting.set(3);
     EXPECT_TRUE(settingsWindow()->close());
     EXPECT_FALSE(settingsWindow()->isVisible());
-    QTest::qWait(50);
+    EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 3u);
+    QObject testTimers; // ends the loop's timer with the test
+    QTimer::singleShot(200, &testTimers, [] { QApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 7) << "the loop ran on";
     EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
+
+    // Opened again, as a second start does.
+    delegate.applicationShouldHandleReopen(false);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settingsWindow()));
 }
+
+// Ctrl+Q while the settings window has the focus asks the quit question, on
+// a desktop without a tray menu too.
+TEST_P(QuitOnEveryDesktop, CtrlQInTheSettingsWindowAsksTheQuitQuestion)
+{
+    bool asked = false;
+    pressWhenShown(2, kNo, [&asked](PVAlertViewController* alert) {
+        asked = alert->textField()->text() == localized("Do you really want to quit?");
+    });
+    QTest::keyClick(settingsWindow(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(settingsWindow()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(TrayOrNot, QuitOnEveryDesktop, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithATray" : "WithoutATray");
+                         });
 
 /// The running side of `pelvaro --quit`: this test's delegate behind a guard
 /// on a socket of its own, asked by the real program started with --quit.

@@ -6,10 +6,12 @@
 #include "platform/PVMainQueue.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
+#include "platform/PVSystemTray.h"
 #include "ui/base/PVWindowButtonContainer.h"
 #include "ui/base/PVWindowStandardButton.h"
 #include "ui/base/PVWindowTitleView.h"
 #include "ui/controls/PVColorTheme.h"
+#include "ui/controls/PVFontTheme.h"
 #include "ui/controls/PVPresenterIcon.h"
 #include "ui/controls/PVRoundButton.h"
 #include "ui/controls/PVThemeLabel.h"
@@ -48,7 +50,8 @@ PVMainViewController::PVMainViewController(PVMainViewModel& model, QWidget* pare
       titleTextField_(createThemeLabel(themeTextGrayColor(), Qt::AlignCenter, titleView_)),
       tabStackView_(new PVTabStackView(this)), tabPageViewContainer_(new QWidget(this)),
       emptyViewContainer_(new QWidget(this)), presenterIcon_(new PVPresenterIcon(this)),
-      okButton_(new PVRoundButton(this)), cancelButton_(new PVRoundButton(this))
+      okButton_(new PVRoundButton(this)), cancelButton_(new PVRoundButton(this)),
+      keepsRunningNote_(createThemeLabel(themeTextGrayColor(), Qt::AlignLeft | Qt::AlignVCenter, this))
 {
     for (int i = 0; i < kTabCount; ++i) {
         pageContainers_.append(new QWidget(tabPageViewContainer_));
@@ -105,6 +108,14 @@ void PVMainViewController::setupUIIfNeeded()
     okButton_->setGeometry(QRect(QPoint(kWidth - kMargin - kButtonSize.width(), kButtonsTop), kButtonSize));
     cancelButton_->setGeometry(
         QRect(QPoint(kWidth - kMargin - 2 * kButtonSize.width() - 12, kButtonsTop), kButtonSize));
+    // Without a tray nothing on the desktop shows that the program still
+    // runs once this window closes, nor where to open it again or quit it.
+    keepsRunningNote_->setGeometry(kKeepsRunningNoteRect);
+    keepsRunningNote_->setFont(themeFontSize(11));
+    keepsRunningNote_->setWordWrap(true);
+    setLocalizedKey(keepsRunningNote_, QStringLiteral("Keeps running without a tray"));
+    keepsRunningNote_->setVisible(!PVSystemTray::isAvailable());
+
     QPointer<PVMainViewController> self(this);
     cancelButton_->setAction([self](PVButton*) {
         if (self != nullptr) {

@@ -4,8 +4,10 @@
 // containers, the page shown while no receiver is present, the presenter
 // icon, and OK and Cancel. Tabs change only through
 // checkDirtyAndShowAlertWhenNeedChangeTab; the closing of this window, and of
-// no other, stores the settings, and Cancel first puts back the page edits. While the empty page
-// shows it keeps saying whether a plugged-in receiver is refused.
+// no other, stores the settings, and Cancel first puts back the page edits.
+// While the empty page shows it keeps saying whether a plugged-in receiver is
+// refused. On a desktop without a tray a line at the bottom says how to open
+// the window again and how to quit, as no tray icon shows either.
 
 #include "platform/PVNotFound.h"
 #include "ui/base/PVViewController.h"
@@ -37,6 +39,8 @@ class PVMainViewController : public PVViewController
     static constexpr int kMargin = 20;
     static constexpr QRect kTabRowRect{kMargin, 40, kWidth - 2 * kMargin, 36};
     static constexpr QRect kPagesRect{kMargin, 76, kWidth - 2 * kMargin, 364};
+    /// The line shown without a tray: between the presenter icon and Cancel.
+    static constexpr QRect kKeepsRunningNoteRect{84, 450, 312, 56};
     /// How often the empty page asks, while shown, whether a plugged-in
     /// receiver is refused: as often as the reader looks for the receiver.
     static constexpr int64_t kReceiverAccessCheckMs = 500;
@@ -62,6 +66,9 @@ class PVMainViewController : public PVViewController
     PVPresenterIcon* presenterIcon() const { return presenterIcon_; }
     PVRoundButton* okButton() const { return okButton_; }
     PVRoundButton* cancelButton() const { return cancelButton_; }
+    /// The line saying that the program keeps running once the window
+    /// closes; shown only where the desktop has no tray.
+    QLabel* keepsRunningNote() const { return keepsRunningNote_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -86,4 +93,5 @@ class PVMainViewController : public PVViewController
     PVPresenterIcon* presenterIcon_;
     PVRoundButton* okButton_;
     PVRoundButton* cancelButton_;
+    QLabel* keepsRunningNote_;
 };
