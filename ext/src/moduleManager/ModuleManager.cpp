@@ -150,6 +150,15 @@ int ModuleManager::initializeModule()
         sendDeviceStatus(VNX_DEVICE_STATUS_MODULE_FAILED, result, 0, nullptr);
         return result;
     }
+    // Without a stored calibration the module says so too: that was told
+    // when none was found. A stored one the module refuses is worth a word.
+    if (result == VNX_STATUS_WARNING_INVALID_DCD && haveDcd) {
+        VNX_LOGF(dftLog_, log::WARN,
+                 "The stored calibration (DCD) of %s is not valid: it starts from its defaults and learns one anew",
+                 name);
+    } else if (result > 0 && result != VNX_STATUS_WARNING_INVALID_DCD) {
+        VNX_LOGF(dftLog_, log::WARN, "Module initialized with warning %s(%d)", vnx_statusToString(result), result);
+    }
     if (device_ != nullptr) {
         device_->moduleReady(deviceSelf());
     }

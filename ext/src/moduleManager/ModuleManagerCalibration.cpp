@@ -82,6 +82,17 @@ int ModuleManager::loadDcd(vnx_dcdMemory_s& buffer)
     }
     size_t size = 0;
     result = ZephraDcdManager::readDcd(guid, &buffer.head, sizeof buffer, &size);
+    // A device's first start has no learned calibration: no fault, said once
+    // as what it is.
+    if (result == VNX_STATUS_WARNING_INVALID_DCD) {
+        char name[kNameSize];
+        deviceName(name);
+        VNX_LOGF(dftLog_, log::NOTICE,
+                 "No learned calibration (DCD) stored for %s yet: it starts from its defaults and learns one "
+                 "while it lies still",
+                 name);
+        return result;
+    }
     if (result != VNX_STATUS_SUCCESS) {
         logReturn(result);
         return result;

@@ -63,7 +63,10 @@ int ModuleManager::process(size_t n, const vnx_StructOutput_s** outputs, const v
 {
     const int initialized = initializeModule();
     if (initialized != VNX_STATUS_SUCCESS) {
-        logReturn(initialized);
+        // A warning of the module's start was logged there, in its words.
+        if (initialized < 0) {
+            logReturn(initialized);
+        }
         return initialized;
     }
     if (ring_ == nullptr && !makeRing(config_.maxBufferedSamplesToProcess)) {

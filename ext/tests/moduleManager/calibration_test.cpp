@@ -14,6 +14,7 @@
 #include "support/MotionTrace.h"
 #include "support/dcdBlocks.h"
 #include "support/fusionScenarios.h"
+#include "support/logCapture.h"
 #include "support/scopedTempDir.h"
 
 namespace vnx::testsupport {
@@ -283,6 +284,50 @@ TEST_F(HostCalibration, AnUnknownGuidStartsTheModuleWithoutADcd)
     ASSERT_EQ(fake.calls("init").size(), 1u);
     EXPECT_TRUE(fake.calls("init")[0].dcd.empty());
     EXPECT_EQ(host_->saveDcd(), VNX_STATUS_INVALID_PARAMETER);
+}
+
+// A device's first start, with no calibration stored, is no fault: it is
+// told once, at NOTICE, as what it is; nothing reads as an error. A stored
+// calibration the module refuses is one warning saying so.
+TEST_F(HostCalibration, NoStoredDcdIsToldOnceAsNoFaultAndARefusedOneAsAWarning)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> stored; // empty: no file
+        const char* told;
+        log::Priority_e level;
+    };
+    const Case cases[] = {
+        {"none stored", {}, "No learned calibration (DCD) stored for", log::NOTICE},
+        {"garbage stored", std::vector<uint8_t>(64, 0xA5), "The stored calibration (DCD) of", log::WARN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dropHost(host_);
+        host_ = makeHost(device_);
+        std::filesystem::remove(dcdPath());
+        if (!c.stored.empty()) {
+            std::filesystem::create_directories(std::filesystem::path(dcdPath()).parent_path());
+            writeFileBytes(dcdPath(), c.stored);
+        }
+        host_->setScd(&scd_.head);
+        LogCapture log(LogCapture::defaultLoggerOf(host_.get()), log::FINE);
+        ASSERT_TRUE(log.attached());
+        ASSERT_EQ(host(kExtendedBundle), 0);
+        runStill(*host_, 0.5);
+        int told = 0;
+        for (const LoggedLine& line : log.lines()) {
+            const bool isTold = line.text.rfind(c.told, 0) == 0;
+            told += isTold ? 1 : 0;
+            if (isTold) {
+                EXPECT_EQ(line.level, c.level) << line.text;
+            } else {
+                EXPECT_GT(line.level, log::WARN) << line.text;
+            }
+        }
+        EXPECT_EQ(told, 1) << ::testing::PrintToString(log.texts());
+    }
 }
 
 TEST_F(HostCalibration, CalibrationNeedsADevice)
