@@ -1,5 +1,7 @@
 #include "overlays/PVExtraWindowManager.h"
 
+#include "overlays/PVMagnifierGlassImage.h"
+
 #include "log/DXLog.h"
 #include "overlays/PVOverlayGeometry.h"
 #include "platform/PVNotificationCenter.h"
@@ -66,7 +68,8 @@ void PVExtraWindowManager::startShowingAtPoint(QPointF point, quint64 control)
                 controller->setPointerImage(pointerStyleImage(device));
                 controller->setPointerSizeLevel(device.pointerSize());
             } else {
-                controller->setPointerImage(PVPointerStyle::resourceImage(QStringLiteral("magnifier")));
+                controller->setPointerImage(
+                    PVMagnifierGlassImage(PVPointerWindowController::sideOfSizeLevel(0), screen.scaleFactor));
                 controller->setPointerSizeLevel(0);
             }
             controller->showOnScreen(screen);

@@ -4,6 +4,7 @@
 // and which square of the snapshot a centre cuts. Points are top-left,
 // y-down display coordinates; pixels are the snapshot's.
 
+#include <QColor>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -14,6 +15,12 @@ struct PVMagnifierGeometry
     /// Side of the cut square, in points, and its enlargement.
     static constexpr double kCutSidePt = 100.0;
     static constexpr double kEnlargement = 2.0;
+    /// The view's rim, in points from its edge inwards: a dark band, then a
+    /// light line.
+    static constexpr double kRimWidthPt = 2.0;
+    static constexpr double kRimLineWidthPt = 1.0;
+    static constexpr QColor kRimColor{60, 60, 68};
+    static constexpr QColor kRimLineColor{240, 240, 240};
 
     /// The snapshot's size in pixels for a display of `bounds` (points) at
     /// pixel ratio `factor`: the display in pixels.

@@ -6,8 +6,9 @@
 #include "platform/X11SharedScreenGrab.h"
 #include "settings/PVGlobalObjectManager.h"
 
+#include <QBrush>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QScreen>
 #include <cmath>
@@ -21,7 +22,9 @@ QRectF displayBounds(const PVScreen& screen, const PVGlobalObjectManager& global
     return globals.screenSpace().desktopAreaOf(screen.frame);
 }
 
-// The cut enlarged two times into a circle; transparent outside the circle.
+// The cut enlarged two times into a circle with a rim, transparent outside
+// the circle. The rim, dark with a light line inside it, tells the view from
+// the screen around it over any colour, a plain one included.
 QImage magnified(const QImage& cut, double factor)
 {
     const QSizeF viewSize = PVMagnifierGeometry::viewSize(cut.size(), factor);
@@ -32,14 +35,25 @@ QImage magnified(const QImage& cut, double factor)
     }
     view.fill(Qt::transparent);
     QPainter painter(&view);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The circle is filled with the enlarged cut rather than clipped to it,
+    // so its edge is smooth.
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const double scale = PVMagnifierGeometry::kEnlargement / factor;
-    painter.scale(scale, scale);
-    QPainterPath circle;
-    const double radius = cut.width() * 0.5;
-    circle.addEllipse(QPointF(cut.width() / 2.0, cut.height() / 2.0), radius, radius);
-    painter.setClipPath(circle);
-    painter.drawImage(QRectF(0, 0, cut.width(), cut.height()), cut);
+    QBrush enlarged(cut);
+    enlarged.setTransform(QTransform::fromScale(scale, scale));
+    const QPointF centre(view.width() / 2.0, view.height() / 2.0);
+    const double radius = view.width() / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(enlarged);
+    painter.drawEllipse(centre, radius, radius);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(PVMagnifierGeometry::kRimColor, PVMagnifierGeometry::kRimWidthPt));
+    painter.drawEllipse(centre, radius - PVMagnifierGeometry::kRimWidthPt / 2.0,
+                        radius - PVMagnifierGeometry::kRimWidthPt / 2.0);
+    painter.setPen(QPen(PVMagnifierGeometry::kRimLineColor, PVMagnifierGeometry::kRimLineWidthPt));
+    const double lineRadius =
+        radius - PVMagnifierGeometry::kRimWidthPt - PVMagnifierGeometry::kRimLineWidthPt / 2.0;
+    painter.drawEllipse(centre, lineRadius, lineRadius);
     return view;
 }
 

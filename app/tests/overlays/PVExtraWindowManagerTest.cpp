@@ -1,4 +1,5 @@
 #include "overlays/PVExtraWindowManager.h"
+#include "overlays/PVMagnifierGlassImage.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
 #include "settings/PVDevice.h"
@@ -196,7 +197,10 @@ TEST_F(ExtraWindowManager, BoundedCentreStaysOnItsScreenAndPassesOnFromTheEdge)
 
 TEST_F(ExtraWindowManager, PointerAndGlassShareTheListAndAreDismissedApart)
 {
-    useScreens({left, right});
+    // The right screen has two pixels to the point.
+    PVScreen sharp = right;
+    sharp.scaleFactor = 2.0;
+    useScreens({left, sharp});
     manager->startShowingAtPoint({500, 400}, PVOverlayControlMagnifierGlass);
     manager->startShowingAtPoint({600, 400}, PVOverlayControlPointer);
     ASSERT_EQ(manager->pwcs()->size(), 4);
@@ -209,7 +213,11 @@ TEST_F(ExtraWindowManager, PointerAndGlassShareTheListAndAreDismissedApart)
     // at the common centre.
     EXPECT_EQ(all[0]->pointerSize(), QSizeF(35, 35));
     EXPECT_EQ(all[2]->pointerSize(), QSizeF(52.5, 52.5));
-    EXPECT_EQ(all[0]->pointerImage(), PVPointerStyle::resourceImage("magnifier"));
+    // The glass is drawn for each screen at its pixels.
+    EXPECT_EQ(all[0]->pointerImage(), PVMagnifierGlassImage(35, 1.0));
+    EXPECT_EQ(all[1]->pointerImage(), PVMagnifierGlassImage(35, 2.0));
+    EXPECT_EQ(all[1]->pointerImage().size(), QSize(70, 70));
+    EXPECT_EQ(all[1]->pointerImage().devicePixelRatio(), 2.0);
     EXPECT_EQ(all[2]->pointerImage(), device.pointerStyle()->image());
     EXPECT_EQ(all[0]->pointerCenter(), QPointF(600, 400));
 

@@ -1,3 +1,4 @@
+#include "overlays/PVMagnifierGeometry.h"
 #include "overlays/PVMagnifierWindowController.h"
 #include "screenFixture.h"
 #include "support/FakeScreenProvider.h"
@@ -56,6 +57,24 @@ TEST_F(MagnifierOverlayOnScreen, ViewShowsTheScreenUnderTheCentreTwiceAsLarge)
     for (const QPoint corner : {QPoint(2, 2), QPoint(197, 2), QPoint(2, 197), QPoint(197, 197), QPoint(20, 20)}) {
         EXPECT_EQ(view.pixelColor(corner).alpha(), 0) << corner.x() << ", " << corner.y();
     }
+    // A rim runs round the circle: the dark band at its edge, the light line
+    // inside it; the circle's edge is shaded over partly covered pixels.
+    for (const QPoint rim : {QPoint(100, 1), QPoint(1, 100), QPoint(198, 100), QPoint(100, 198)}) {
+        EXPECT_TRUE(sameColor(view.pixelColor(rim), PVMagnifierGeometry::kRimColor, 8))
+            << rim.x() << ", " << rim.y() << ": " << describe(view.pixelColor(rim));
+    }
+    for (const QPoint line : {QPoint(100, 2), QPoint(2, 100), QPoint(197, 100), QPoint(100, 197)}) {
+        EXPECT_TRUE(sameColor(view.pixelColor(line), PVMagnifierGeometry::kRimLineColor, 8))
+            << line.x() << ", " << line.y() << ": " << describe(view.pixelColor(line));
+    }
+    int shaded = 0;
+    for (int x = 0; x < view.width(); ++x) {
+        for (int y = 0; y < view.height(); ++y) {
+            const int alpha = view.pixelColor(x, y).alpha();
+            shaded += alpha > 0 && alpha < 255 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shaded, 200) << "the circle's edge";
 
     // What a user sees: the enlarged circle around the centre, the screen
     // itself outside it.
@@ -68,6 +87,7 @@ TEST_F(MagnifierOverlayOnScreen, ViewShowsTheScreenUnderTheCentreTwiceAsLarge)
     for (const QPoint pixel : {QPoint(505, 305), QPoint(695, 495), QPoint(499, 400), QPoint(10, 10)}) {
         EXPECT_TRUE(showsPattern(shot, pixel));
     }
+    EXPECT_TRUE(sameColor(shot.pixelColor(600, 301), PVMagnifierGeometry::kRimColor, 8)) << "the rim on screen";
 
     controller->dismiss();
     EXPECT_EQ(controller->window(), nullptr);
