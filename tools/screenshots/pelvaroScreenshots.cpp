@@ -12,6 +12,7 @@
 // there (the no-receiver page), then the simulated presenter is started and
 // the window is shown on each tab, with the pointer style page's reset
 // question; then the tutorial, and the three overlays over a test pattern.
+// The pointer stays in a corner of the screen, away from every window.
 // It first says the language its texts are in. For each picture of a
 // window it says how many of the window's texts fit their labels and names
 // every text that does not. Exits 0 when every
@@ -40,6 +41,7 @@
 #include "ui/window/PVMainWindowController.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScreen>
@@ -294,6 +296,10 @@ int main(int argc, char** argv)
     std::printf("language: %s\n",
                 qUtf8Printable(PVLocalizedStringManager::sharedInstance().preferredLocalization()));
     PVWindowCloseWatcher::install();
+    // The X server starts its pointer in the middle of the screen, over the
+    // settings window, whose control under it would be drawn hovered: the
+    // pictures show the controls as they look with the pointer elsewhere.
+    QCursor::setPos(QGuiApplication::primaryScreen(), QPoint(kScreenSize.width() - 1, kScreenSize.height() - 1));
     Driver driver(out);
     const bool written = driver.run();
     if (!written) {

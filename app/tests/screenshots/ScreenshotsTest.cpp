@@ -2,6 +2,8 @@
 #include "screenshotList.h"
 #include "support/WidgetShots.h"
 #include "tutorial/PVTutorialViewController.h"
+#include "ui/controls/PVColorTheme.h"
+#include "ui/pages/PVButtonSettingViewController.h"
 #include "ui/window/PVMainViewController.h"
 
 #include <QDir>
@@ -170,6 +172,33 @@ TEST_P(ScreenshotsScript, MakesEveryPictureEachShowingItsPageOrOverlayAndEveryTe
         EXPECT_GT(count(shot, pages, isWhite), pages.width() * pages.height() / 2) << "the page lies on white";
     }
 
+    // The screen under the driver's X server has no tray: every picture of
+    // the settings window carries the line saying that the program keeps
+    // running once the window closes (whether it fits is the driver's
+    // check above).
+    std::vector<const char*> settingsPictures = {kNoReceiver};
+    settingsPictures.insert(settingsPictures.end(), kTabs.begin(), kTabs.end());
+    for (const char* name : settingsPictures) {
+        const QImage shot = load(out, name);
+        const int text = count(shot, PVMainViewController::kKeepsRunningNoteRect,
+                               [](const QColor& c) { return c.lightness() < themeBackgroundColor().lightness() - 60; });
+        EXPECT_GT(text, 150) << name << ": the line without a tray";
+    }
+
+    // The pointer is away from the controls: the four options not chosen
+    // (the defaults choose the first) are drawn alike, none hovered.
+    const QImage buttonSetting = load(out, kTabs[0]);
+    const auto optionImage = [&buttonSetting](int mode) {
+        using Page = PVButtonSettingViewController;
+        const QPoint origin = PVMainViewController::kPagesRect.topLeft() + Page::kOptionsRect.topLeft();
+        return buttonSetting.copy(origin.x(), origin.y() + mode * (Page::kOptionHeight + Page::kOptionSpacing),
+                                  Page::kOptionHeight, Page::kOptionHeight);
+    };
+    for (int mode = 2; mode < PVButtonSettingViewController::kModeCount; ++mode) {
+        EXPECT_EQ(optionImage(mode), optionImage(1)) << "option " << mode << " is drawn unlike option 1";
+    }
+    EXPECT_NE(optionImage(0), optionImage(1)) << "the chosen option";
+
     // The reset question: the pointer style tab with the alert over its
     // middle; the tab row around it unchanged.
     const QImage pointerStyle = load(out, kTabs[1]);
@@ -208,6 +237,9 @@ TEST_P(ScreenshotsScript, MakesEveryPictureEachShowingItsPageOrOverlayAndEveryTe
     EXPECT_TRUE(showsPatternOf(pointer, centre + QPoint(60, 0), centre + QPoint(60, 0) + toScreen));
     const QImage glass = load(out, kOverlays[1]);
     EXPECT_GT(count(glass, QRect(centre - QPoint(20, 20), QSize(40, 40)), isDark), 100) << "the glass";
+    // Its lens (a little up and left of the centre) is clear: the screen
+    // shows through it, also without a compositor.
+    EXPECT_TRUE(showsPatternOf(glass, centre + QPoint(-3, -1), centre + QPoint(-3, -1) + toScreen)) << "the lens";
     const QImage capture = load(out, kOverlays[2]);
     for (const int d : {-30, -17, 0, 9, 30}) {
         EXPECT_TRUE(showsPatternOf(capture, centre + QPoint(2 * d, 0), centre + QPoint(d, 0) + toScreen)) << d;
@@ -215,6 +247,11 @@ TEST_P(ScreenshotsScript, MakesEveryPictureEachShowingItsPageOrOverlayAndEveryTe
     }
     EXPECT_TRUE(showsPatternOf(capture, centre + QPoint(110, 0), centre + QPoint(110, 0) + toScreen))
         << "outside the circle, the screen itself";
+    // The rim: a dark band round the circle's edge.
+    for (const QPoint edge : {QPoint(99, 0), QPoint(-99, 0), QPoint(0, 99), QPoint(0, -99)}) {
+        EXPECT_LT(capture.pixelColor(centre + edge).lightness(), 90)
+            << "the rim at " << edge.x() << ", " << edge.y() << ": " << describe(capture.pixelColor(centre + edge));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(InEachLanguage, ScreenshotsScript, ::testing::Values("en", "de"),

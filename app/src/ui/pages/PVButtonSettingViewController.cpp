@@ -23,9 +23,9 @@ namespace {
 
 // Layout of the page (points).
 constexpr QPoint kTitleOrigin(30, 24);
-constexpr QRect kOptionsRect(30, 64, 280, 5 * 30 + 4 * 16);
-constexpr int kOptionHeight = 30;
-constexpr int kOptionSpacing = 16;
+constexpr QRect kOptionsRect = PVButtonSettingViewController::kOptionsRect;
+constexpr int kOptionHeight = PVButtonSettingViewController::kOptionHeight;
+constexpr int kOptionSpacing = PVButtonSettingViewController::kOptionSpacing;
 constexpr QRect kPointerStyleButtonRect(400, 64, 170, 30);
 constexpr QRect kTutorialButtonRect(400, 110, 170, 30);
 

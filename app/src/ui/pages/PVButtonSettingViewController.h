@@ -9,6 +9,7 @@
 #include "ui/base/PVViewController.h"
 
 #include <QList>
+#include <QRect>
 
 class PVBorderView;
 class PVButton;
@@ -23,6 +24,11 @@ class PVButtonSettingViewController : public PVViewController
 
   public:
     static constexpr int kModeCount = 5;
+    /// Where the options lie on the page, one under the other, each as high
+    /// as its round image is wide.
+    static constexpr QRect kOptionsRect{30, 64, 280, kModeCount * 30 + (kModeCount - 1) * 16};
+    static constexpr int kOptionHeight = 30;
+    static constexpr int kOptionSpacing = 16;
     /// Label keys of the options, by mode: blackout, start/stop, cursor,
     /// highlighter, magnifier.
     static const char* const kModeKeys[kModeCount];
