@@ -119,6 +119,16 @@ PresenterScenario settledPresenter(uint8_t deviceNumber)
         });
 }
 
+// The launch's tray check connects to the session bus while the reader and
+// motion threads run. Without a bus address libdbus forks the process to
+// start a bus, and in the sanitizer build that child can hang on an
+// allocator lock held at the fork, and the launch with it: the test wrapper
+// gives every test an address.
+TEST(PresenterEndToEnd, RunsWithASessionBusAddressSoTheLaunchForksNoBusStarter)
+{
+    EXPECT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+}
+
 TEST(PresenterEndToEnd, InCursorModeAClickTakesControlAndATurnRightMovesTheXPointerRight)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

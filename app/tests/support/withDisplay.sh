@@ -3,6 +3,7 @@
 # otherwise a private Xvfb started for this run alone. A first argument
 # --own-display asks for the private Xvfb even under a display (tests whose
 # window must keep the focus). Listing the tests of a program needs no display.
+# No session bus is started: the caller's is used, if it has one.
 set -euo pipefail
 
 own_display=0
@@ -10,6 +11,17 @@ if [ "${1:-}" = --own-display ]; then
   own_display=1
   shift
 fi
+
+# A session bus address, the caller's or one where no bus listens. Without
+# one, libdbus starts a bus on the first connection (Qt's tray check at
+# launch): it forks the test program from its D-Bus thread to run
+# dbus-launch, while the reader and motion threads run. In the sanitizer
+# build the forked child can spin for good on an allocator lock that another
+# thread held at the fork (that allocator is not fork-safe), and the
+# program's main thread then waits for the bus forever. With the address set
+# the connection fails at once, as the autolaunch does where dbus-launch is
+# missing, but forks nothing.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/dev/null/no-session-bus}"
 
 if [[ " $* " == *" --gtest_list_tests "* ]]; then
   exec "$@"
