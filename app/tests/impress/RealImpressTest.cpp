@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -74,6 +75,74 @@ double blackShare()
     return total == 0 ? 0.0 : static_cast<double>(black) / total;
 }
 
+// The whole screen as the X server holds it.
+QImage screenImage()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+// Dark pixels anywhere on `image`, on a grid fine enough to catch text.
+int darkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+// Waits until the screen shows text, differs from `before` and stays the
+// same for a second: the screen Impress has drawn. Its document and show
+// windows stand grey for a while after they appear, longer on a loaded
+// machine; an F5 typed into the grey document starts a show that stays grey,
+// and a key typed into that show is lost.
+bool waitForDrawnScreen(const QImage& before, std::chrono::milliseconds limit)
+{
+    QImage last = screenImage();
+    return waitFor(
+        [&] {
+            QTest::qWait(1000);
+            const QImage now = screenImage();
+            return std::exchange(last, now) == now && now != before && darkPixels(now) > 0;
+        },
+        limit);
+}
+
+// Asks `act` until `done` holds, giving each ask `patience` to show its
+// effect; false when `done` still does not hold after `tries` asks.
+bool askUntil(const std::function<void()>& act, const std::function<bool()>& done, int tries,
+              std::chrono::milliseconds patience)
+{
+    for (int i = 0; i < tries; ++i) {
+        act();
+        if (waitFor(done, patience)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Ends Impress (the launcher and the office process it starts, in a group of
+// their own) however the test ends.
+struct ImpressProcess
+{
+    QProcess process;
+
+    ~ImpressProcess()
+    {
+        if (process.state() == QProcess::NotRunning) {
+            return;
+        }
+        ::kill(-static_cast<pid_t>(process.processId()), SIGTERM);
+        if (!process.waitForFinished(10000)) {
+            ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+            process.waitForFinished();
+        }
+    }
+};
+
 TEST(RealImpress, StartsBlanksAndStopsTheShowOfAThreeSlideDocument)
 {
     const QString soffice = SofficeProgram::locate(SofficeProgram::defaultPlaces());
@@ -96,27 +165,33 @@ TEST(RealImpress, StartsBlanksAndStopsTheShowOfAThreeSlideDocument)
     ASSERT_TRUE(backend.version().value.has_value());
     EXPECT_TRUE(backend.version().value->toString().startsWith("LibreOffice "));
 
-    QProcess impress;
+    ImpressProcess office;
+    QProcess& impress = office.process;
     impress.setProgram(soffice);
     impress.setArguments({"--impress", "--norestore", "--nologo",
                           "-env:UserInstallation=file://" + scratch.filePath("profile"), deck});
     // A group of its own: the launcher starts the office process apart.
     impress.setChildProcessModifier([] { setpgid(0, 0); });
+    const QImage empty = screenImage();
     impress.start();
-    ASSERT_TRUE(waitFor([&] { return answersTrue(backend.open()); }, 90s)) << "no Impress window";
-    // Impress shows its window before it takes keys, and says nothing when
-    // it starts to: a key pressed too soon is lost (tried: pressing F5 again
-    // until the show runs, or waiting for the drawn slide, lose the "b").
-    QTest::qWait(2000);
+    // A fresh profile's first start costs LibreOffice tens of seconds of
+    // processor time: minutes on a loaded machine.
+    ASSERT_TRUE(waitFor([&] { return answersTrue(backend.open()); }, 240s)) << "no Impress window";
+    ASSERT_TRUE(waitForDrawnScreen(empty, 90s)) << "the document did not show";
+    const QImage document = screenImage();
 
+    // A drawn document may still drop the F5: it is typed again while no
+    // show runs (play types nothing once one does), half a minute apart, so
+    // that a late F5 is not taken for a lost one.
     EXPECT_FALSE(answersTrue(backend.playing()));
-    ASSERT_TRUE(backend.play().value.has_value());
-    ASSERT_TRUE(waitFor([&] { return answersTrue(backend.playing()); }, 60s)) << "the show did not start";
+    ASSERT_TRUE(askUntil([&] { EXPECT_TRUE(backend.play().value.has_value()); },
+                         [&] { return answersTrue(backend.playing()); }, 4, 30s))
+        << "the show did not start";
     EXPECT_TRUE(answersTrue(backend.frontmost()));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     EXPECT_EQ(backend.windowBounds().value, QVariant(QVariantList{0, 0, screen.width(), screen.height()}));
 
-    QTest::qWait(1000);
+    ASSERT_TRUE(waitForDrawnScreen(document, 60s)) << "the first slide did not show";
     EXPECT_LT(blackShare(), 0.5);
     ASSERT_TRUE(backend.black().value.has_value());
     EXPECT_TRUE(waitFor([] { return blackShare() > 0.99; }, 20s)) << "the show did not blank";
@@ -124,12 +199,6 @@ TEST(RealImpress, StartsBlanksAndStopsTheShowOfAThreeSlideDocument)
     ASSERT_TRUE(backend.stop().value.has_value());
     EXPECT_TRUE(waitFor([&] { return !answersTrue(backend.playing()); }, 10s)) << "the show did not stop";
     EXPECT_EQ(backend.windowBounds().value, QVariant(QVariantList{-99, -99, -99, -99}));
-
-    ::kill(-static_cast<pid_t>(impress.processId()), SIGTERM);
-    if (!impress.waitForFinished(10000)) {
-        ::kill(-static_cast<pid_t>(impress.processId()), SIGKILL);
-        impress.waitForFinished();
-    }
 }
 
 } // namespace
