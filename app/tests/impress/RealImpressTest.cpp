@@ -125,21 +125,32 @@ bool askUntil(const std::function<void()>& act, const std::function<bool()>& don
 }
 
 // Ends Impress (the launcher and the office process it starts, in a group of
-// their own) however the test ends.
+// their own) however the test ends, the office process too when the launcher
+// has already gone: the group is signalled, not the launcher alone.
 struct ImpressProcess
 {
     QProcess process;
+    pid_t group = 0; // the launcher's process id, once it runs
+
+    void start()
+    {
+        process.start();
+        if (process.waitForStarted()) {
+            group = static_cast<pid_t>(process.processId());
+        }
+    }
 
     ~ImpressProcess()
     {
-        if (process.state() == QProcess::NotRunning) {
+        if (group <= 0) {
             return;
         }
-        ::kill(-static_cast<pid_t>(process.processId()), SIGTERM);
-        if (!process.waitForFinished(10000)) {
-            ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
-            process.waitForFinished();
-        }
+        ::kill(-group, SIGTERM);
+        process.waitForFinished(10000);
+        // Whatever of the group is still there after the launcher's end or
+        // ten seconds (its pid stays reserved while the group has members).
+        ::kill(-group, SIGKILL);
+        process.waitForFinished();
     }
 };
 
@@ -173,7 +184,7 @@ TEST(RealImpress, StartsBlanksAndStopsTheShowOfAThreeSlideDocument)
     // A group of its own: the launcher starts the office process apart.
     impress.setChildProcessModifier([] { setpgid(0, 0); });
     const QImage empty = screenImage();
-    impress.start();
+    office.start();
     // A fresh profile's first start costs LibreOffice tens of seconds of
     // processor time: minutes on a loaded machine.
     ASSERT_TRUE(waitFor([&] { return answersTrue(backend.open()); }, 240s)) << "no Impress window";
