@@ -22,6 +22,7 @@ test_packages=(
   lintian # checks the Debian package
   openssl # remakes the certificates of the loopback HTTPS server of the tests (app/tests/support/certs)
   libreoffice-impress # the real presentation program the Impress backend drives
+  openbox x11-utils # the window manager and window queries of bench/pelvaro_desktop.sh
 )
 
 case "${1:-}" in

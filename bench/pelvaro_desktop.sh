@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# What the installed program costs on a desktop, as a user's system measures
+# it: `pelvaro` is installed from a build folder into a scratch prefix and
+# started on a private X server (Xvfb) under a window manager (openbox), with
+# its settings window open as it opens at launch. Per button mode the program
+# is started anew on a settings file that holds that mode (as a user who
+# picked the mode and started the program again), plays the simulated
+# presenter (`--simulate`: a figure of eight with a hot-button click, a
+# hot-button hold and a pointer-button hold every eight seconds), and after
+# it has settled its CPU time (utime + stime of /proc/PID/stat, every thread
+# counted) and resident memory (/proc/PID/status) are read over a fixed time.
+# "idle" is the program without a receiver: the settings window on its empty
+# page, the reader looking for a receiver.
+#
+#   bench/pelvaro_desktop.sh [--build DIR] [--seconds N] [--settle N]
+#                            [--modes "idle blackout cursor magnifier"]
+#                            [--perf DIR] [--keep DIR]
+#
+#   --build DIR    build folder holding the built program (default: build/release)
+#   --seconds N    length of each mode's measurement (default: 64, eight laps
+#                  of the simulated presenter)
+#   --settle N     seconds from the start to the measurement (default: 6: the
+#                  launch and the presenter's rest before its first lap)
+#   --modes LIST   the modes to measure, in that order
+#   --perf DIR     also record each mode's measurement with `perf record -g`
+#                  into DIR/<mode>.perf.data
+#   --keep DIR     keep the installation, settings and logs there (default: a
+#                  scratch folder, removed at the end)
+#
+# Prints "name: value" lines: per mode cpu_percent_<mode> (CPU time over wall
+# time, percent of one core), rss_mb_<mode> (the largest resident memory
+# during the measurement: the kernel's high-water mark, set back at its
+# start) and rss_peak_mb_<mode> (the high-water mark since the launch), then
+# rss_mb (the largest of the modes). Nothing is judged: the figures are the
+# result.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/release
+seconds=64
+settle=6
+modes="idle blackout cursor magnifier"
+perf_dir=""
+keep=""
+usage="usage: $0 [--build DIR] [--seconds N] [--settle N] [--modes LIST] [--perf DIR] [--keep DIR]"
+while (($#)); do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --settle) settle=$2; shift 2 ;;
+    --modes) modes=$2; shift 2 ;;
+    --perf) perf_dir=$2; shift 2 ;;
+    --keep) keep=$2; shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
+
+# The button modes as the settings file stores them.
+declare -A button_setting=([blackout]=0 [cursor]=2 [magnifier]=4)
+for mode in $modes; do
+  if [ "$mode" != idle ] && [ -z "${button_setting[$mode]:-}" ]; then
+    echo "unknown mode $mode (idle, blackout, cursor, magnifier)" >&2
+    exit 2
+  fi
+done
+for tool in Xvfb openbox xprop xwininfo; do
+  command -v "$tool" >/dev/null || {
+    echo "$tool is missing (bash scripts/setup.sh --tests installs it)" >&2
+    exit 1
+  }
+done
+if [ -n "$perf_dir" ]; then
+  command -v perf >/dev/null || { echo "perf is missing (Debian package linux-perf)" >&2; exit 1; }
+  mkdir -p "$perf_dir"
+  perf_dir=$(cd "$perf_dir" && pwd)
+fi
+
+if [ -n "$keep" ]; then
+  mkdir -p "$keep"
+  out=$(cd "$keep" && pwd)
+else
+  out=$(mktemp -d)
+fi
+# Only the processes this script started are ended, each by its own id.
+started=()
+finish() {
+  local pid
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    pid=${started[i]}
+    kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  done
+  [ -n "$keep" ] || rm -rf "$out"
+}
+trap finish EXIT
+
+cmake --install "$build" --prefix "$out/install" >"$out/install.log" || {
+  cat "$out/install.log" >&2
+  exit 1
+}
+program=$out/install/bin/pelvaro
+"$program" --version >/dev/null
+
+# A private X server of one 1920x1080 screen; it writes its display number
+# once it listens.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$out/display" 2>"$out/xvfb.log" &
+started+=($!)
+for _ in $(seq 100); do
+  [ -s "$out/display" ] && break
+  sleep 0.1
+done
+[ -s "$out/display" ] || { echo "Xvfb did not start:" >&2; cat "$out/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$out/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+DISPLAY=$DISPLAY openbox --sm-disable >"$out/openbox.log" 2>&1 &
+started+=($!)
+# The window manager runs once it names itself on the root window.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || {
+  echo "openbox did not start:" >&2
+  cat "$out/openbox.log" >&2
+  exit 1
+}
+
+ticks_per_second=$(getconf CLK_TCK)
+
+# utime + stime of the process in clock ticks (all its threads, those that
+# ended included). The program's name may hold spaces: fields are counted
+# after its closing parenthesis.
+cpu_ticks() {
+  local stat rest
+  stat=$(<"/proc/$1/stat")
+  rest=${stat##*) }
+  read -ra fields <<<"$rest"
+  echo $((fields[11] + fields[12]))
+}
+
+# A field of /proc/PID/status in kB.
+status_kb() {
+  awk -v field="$2:" '$1 == field { print $2 }' "/proc/$1/status"
+}
+
+now_ns() {
+  date +%s%N
+}
+
+# The settings file of a user who chose this button mode: written by the
+# program itself at its first start, then the mode put in.
+settings_for() {
+  local home=$1 mode=$2 file
+  file=$home/data/Pelvaro/DeviceSetting.plist
+  [ -f "$file" ] || return 0
+  sed -i -E "/<key>button_setting<\/key>/{n;s|<integer>[0-9]+</integer>|<integer>${button_setting[$mode]}</integer>|}" "$file"
+  grep -A1 '<key>button_setting</key>' "$file" | grep -q "<integer>${button_setting[$mode]}</integer>" || {
+    echo "the settings file holds no button mode to set: $file" >&2
+    exit 1
+  }
+}
+
+# Starts the program in a user's folders of its own; its process id is left
+# in `pid`.
+start_program() {
+  local home=$1
+  shift
+  mkdir -p "$home/runtime" "$home/data" "$home/config" "$home/cache"
+  chmod 700 "$home/runtime"
+  HOME=$home XDG_RUNTIME_DIR=$home/runtime XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config \
+    XDG_CACHE_HOME=$home/cache "$program" "$@" >>"$home/pelvaro.log" 2>&1 &
+  pid=$!
+  started+=("$pid")
+}
+
+# True while a window of the program is managed by the window manager and
+# shown (the settings window: the overlays bypass the window manager).
+window_shown() {
+  local clients id class map
+  clients=$(xprop -root _NET_CLIENT_LIST 2>/dev/null) || return 1
+  for id in $(grep -o '0x[0-9a-f]*' <<<"$clients"); do
+    class=$(xprop -id "$id" WM_CLASS 2>/dev/null) || continue
+    map=$(xwininfo -id "$id" 2>/dev/null) || continue
+    [[ $class == *'"pelvaro"'* && $map == *IsViewable* ]] && return 0
+  done
+  return 1
+}
+
+stop_program() {
+  local pid=$1
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# The settings file every mode starts from: the program's own, from a first
+# start that is not measured.
+first=$out/first
+start_program "$first"
+for _ in $(seq 100); do
+  [ -f "$first/data/Pelvaro/DeviceSetting.plist" ] && window_shown && break
+  sleep 0.1
+done
+stop_program "$pid"
+[ -f "$first/data/Pelvaro/DeviceSetting.plist" ] || {
+  echo "pelvaro wrote no settings file:" >&2
+  cat "$first/pelvaro.log" >&2
+  exit 1
+}
+
+declare -A cpu rss peak
+for mode in $modes; do
+  home=$out/$mode
+  rm -rf "$home"
+  mkdir -p "$home/data"
+  cp -r "$first/data/Pelvaro" "$home/data/"
+  arguments=()
+  if [ "$mode" != idle ]; then
+    settings_for "$home" "$mode"
+    arguments=(--simulate)
+  fi
+  start_program "$home" "${arguments[@]}"
+  sleep "$settle"
+  window_shown || {
+    echo "pelvaro shows no settings window in mode $mode:" >&2
+    cat "$home/pelvaro.log" >&2
+    exit 1
+  }
+  peak_before_kb=$(status_kb "$pid" VmHWM)
+  # Sets the high-water mark back to the resident size now.
+  echo 5 >"/proc/$pid/clear_refs"
+  recorder=""
+  if [ -n "$perf_dir" ]; then
+    perf record -e cpu-clock -F 999 --call-graph dwarf,16384 -p "$pid" -o "$perf_dir/$mode.perf.data" -- sleep "$seconds" >"$home/perf.log" 2>&1 &
+    recorder=$!
+  fi
+  start_ticks=$(cpu_ticks "$pid")
+  start_ns=$(now_ns)
+  largest_kb=0
+  end_ns=$((start_ns + $(awk -v s="$seconds" 'BEGIN { printf "%.0f", s * 1e9 }')))
+  while (($(now_ns) < end_ns)); do
+    kb=$(status_kb "$pid" VmRSS)
+    ((kb > largest_kb)) && largest_kb=$kb
+    left_ms=$(((end_ns - $(now_ns)) / 1000000))
+    ((left_ms > 0)) || break
+    ((left_ms < 500)) || left_ms=500
+    sleep "$(awk -v ms="$left_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
+  done
+  end_ticks=$(cpu_ticks "$pid")
+  stop_ns=$(now_ns)
+  kb=$(status_kb "$pid" VmHWM)
+  ((kb > largest_kb)) && largest_kb=$kb
+  [ -z "$recorder" ] || wait "$recorder" || true
+  kill -0 "$pid" 2>/dev/null || {
+    echo "pelvaro ended during mode $mode:" >&2
+    cat "$home/pelvaro.log" >&2
+    exit 1
+  }
+  stop_program "$pid"
+  cpu[$mode]=$(awk -v t=$((end_ticks - start_ticks)) -v hz="$ticks_per_second" -v ns=$((stop_ns - start_ns)) \
+    'BEGIN { printf "%.2f", 100 * (t / hz) / (ns / 1e9) }')
+  rss[$mode]=$(awk -v kb="$largest_kb" 'BEGIN { printf "%.1f", kb / 1024 }')
+  peak_kb=$((peak_before_kb > largest_kb ? peak_before_kb : largest_kb))
+  peak[$mode]=$(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f", kb / 1024 }')
+done
+
+largest=0
+for mode in $modes; do
+  echo "cpu_percent_$mode: ${cpu[$mode]}"
+done
+for mode in $modes; do
+  echo "rss_mb_$mode: ${rss[$mode]}"
+  largest=$(awk -v a="$largest" -v b="${rss[$mode]}" 'BEGIN { print (b > a ? b : a) }')
+done
+for mode in $modes; do
+  echo "rss_peak_mb_$mode: ${peak[$mode]}"
+done
+awk -v mb="$largest" 'BEGIN { printf "rss_mb: %.1f\n", mb }'
