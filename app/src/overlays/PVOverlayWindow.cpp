@@ -1,5 +1,6 @@
 #include "overlays/PVOverlayWindow.h"
 
+#include <QBackingStore>
 #include <QBitmap>
 #include <algorithm>
 
@@ -72,4 +73,27 @@ void PVOverlayWindow::setShape(const QRegion& region)
     // An empty mask would mean "no mask", the whole window: a one-pixel
     // area left of the window's origin shows nothing and catches nothing.
     setMask(shape_.isEmpty() ? QRegion(-1, -1, 1, 1) : shape_);
+}
+
+void PVOverlayWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    sizeBuffer();
+}
+
+void PVOverlayWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    sizeBuffer();
+}
+
+void PVOverlayWindow::sizeBuffer()
+{
+    // A buffer of another size than its window is repainted whole at the
+    // next paint, ignoring the cut; one of the window's size is painted
+    // only where the cut and the changes meet.
+    QBackingStore* store = backingStore();
+    if (store != nullptr && store->size() != size()) {
+        store->resize(size());
+    }
 }

@@ -10,6 +10,11 @@
 // black and would hide the whole screen, so the window is cut to the pixels
 // the image covers (`shapeToImage`); everything else is no part of the
 // window. With a compositor the cut changes nothing that is seen.
+//
+// Only the cut is ever painted: the window's screen-sized buffer takes the
+// window's size before the first paint, which would otherwise clear and
+// draw the whole buffer (tens of megabytes touched at every showing) to
+// show one small image.
 
 #include "platform/PVImageView.h"
 
@@ -35,8 +40,15 @@ class PVOverlayWindow : public QWidget
     /// for none).
     const QRegion& shape() const { return shape_; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void setShape(const QRegion& region);
+    /// The buffer the window is drawn into takes the window's size now,
+    /// while nothing of it is painted yet.
+    void sizeBuffer();
 
     PVImageView* imageView_;
     QRegion shape_;

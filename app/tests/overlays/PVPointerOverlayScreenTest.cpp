@@ -3,6 +3,8 @@
 #include "settings/PVPointerStyle.h"
 #include "screenFixture.h"
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <limits>
 
 namespace {
@@ -145,6 +147,58 @@ TEST_F(PointerOverlayOnScreen, RingStyleShowsTheScreenInsideAndAroundTheRing)
     EXPECT_GE(coveredOnRow(574, 590), 2);
     EXPECT_GE(coveredOnRow(610, 626), 2);
     EXPECT_EQ(coveredOnRow(500, 573) + coveredOnRow(627, 700), 0);
+}
+
+int pixelCount(const QRegion& region)
+{
+    int count = 0;
+    for (const QRect& rect : region) {
+        count += rect.width() * rect.height();
+    }
+    return count;
+}
+
+/// Adds up the areas the window it watches is painted in.
+class PaintedArea : public QObject
+{
+  public:
+    QRegion painted;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(PointerOverlayOnScreen, OnlyTheImageIsPaintedNotTheWholeScreen)
+{
+    // The window covers the screen, but drawing it whole at every showing
+    // would clear and send the whole screen's pixels for one small image.
+    PVPointerWindowController controller(*globals);
+    PaintedArea area;
+    controller.window()->installEventFilter(&area);
+    controller.setControl(1);
+    controller.setPointerImage(solidImage({70, 70}, kRed));
+    controller.setPointerSizeLevel(2);
+    controller.showOnScreen(screen);
+    controller.setPointerCenter(globalOf({600, 400}));
+    settle();
+    ASSERT_EQ(areaOf(grabScreen("pointer_overlay_painted_once"), kRed), QRect(565, 365, 70, 70));
+    // The image square, and at most one more where the image stood before
+    // its first centre.
+    EXPECT_TRUE(area.painted.contains(QRect(565, 365, 70, 70)));
+    EXPECT_LE(pixelCount(area.painted), 2 * 70 * 70) << "painted: " << area.painted.boundingRect().width() << "x"
+                                                     << area.painted.boundingRect().height();
+
+    area.painted = QRegion();
+    controller.setPointerCenter(globalOf({1200, 900}));
+    settle();
+    EXPECT_EQ(area.painted, QRegion(565, 365, 70, 70) + QRegion(1165, 865, 70, 70))
+        << "a move paints where the image was and where it is";
 }
 
 TEST_F(PointerOverlayOnScreen, ClickOnTheImageReachesTheWindowBelow)
