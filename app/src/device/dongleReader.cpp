@@ -91,7 +91,7 @@ void DongleReader::serveReceiver(const std::function<bool()>& stopRequested)
                 state_.linkSettled = true;
                 state_.quietTimeouts = 0;
             }
-            backend_.sleepMicroseconds(kAfterTrafficUs);
+            pauseAfterTraffic();
             continue;
         }
         if (state_.linkSettled) {
@@ -113,6 +113,20 @@ void DongleReader::serveReceiver(const std::function<bool()>& stopRequested)
         hidDeviceClose(0);
         return;
     }
+}
+
+// Reports are read in passes at least the pause after traffic apart: one
+// that comes sooner than that after the last ends its pass with the rest of
+// the pause, and whatever came meanwhile is taken at the next receive. A
+// report that comes later (a presenter's every 8 ms) is simply waited for:
+// a pause of its own would only wake the thread once more per report.
+void DongleReader::pauseAfterTraffic()
+{
+    const int64_t now = backend_.nowMicroseconds();
+    if (now < state_.nextPassUs) {
+        backend_.sleepMicroseconds(state_.nextPassUs - now);
+    }
+    state_.nextPassUs = backend_.nowMicroseconds() + kAfterTrafficUs;
 }
 
 // Every fifth settled time-out: send the mode again when the button mode

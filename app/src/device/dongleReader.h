@@ -26,6 +26,9 @@ struct DongleReaderState
     uint8_t lastSentButtonOnlyMode = 0;
     uint32_t settledTimeoutTick = 0;
     uint32_t releaseCheckCount = 0;
+    /// Backend time before which a report ends the pass with a pause (the
+    /// last report's time plus the pause after traffic).
+    int64_t nextPassUs = 0;
 };
 
 class DongleReader
@@ -37,6 +40,8 @@ class DongleReader
     static constexpr int64_t kModeBurstGapUs = 100;
     static constexpr int64_t kAbsentRetryUs = 500'000;
     static constexpr int kReceiveTimeoutMs = 100;
+    /// Passes with reports are at least this far apart: reports closer
+    /// than that are taken together at the end of the pause.
     static constexpr int64_t kAfterTrafficUs = 5'000;
 
     /// Attaches the HID layer to `backend` and `queue`; the reader sleeps on
@@ -54,6 +59,7 @@ class DongleReader
     void serveReceiver(const std::function<bool()>& stopRequested);
     void sendModeBurst();
     void checkSettledLink();
+    void pauseAfterTraffic();
 
     HidBackend& backend_;
     ReceiverIds ids_;

@@ -206,6 +206,53 @@ TEST_F(Reader, ModeChangedWhileUnsettledIsSentAtTheNextOpen)
     EXPECT_EQ(writes[1].data[8], 0x00);
 }
 
+TEST_F(Reader, ReportsAreReadInPassesThePauseApartAndAPresentersPaceNeedsNoPause)
+{
+    const struct
+    {
+        const char* name;
+        int64_t everyUs;
+        int reports;
+        size_t pauses; ///< sleeps from the first report on
+    } cases[] = {
+        // 125 Hz: every report comes after the pause would have ended.
+        {"presenter_8ms", 8'000, 40, 0},
+        // 1 kHz for 30 ms: the second report ends its pass early; then one
+        // pause every 5 ms, each pass taking what came meanwhile.
+        {"fast_1ms", 1'000, 30, 7},
+        {"just_under_the_pause_4.9ms", 4'900, 10, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHidBackend fresh;
+        fresh.plug(receiver);
+        constexpr int64_t firstUs = 50'000;
+        for (int i = 0; i < c.reports; ++i) {
+            fresh.reportAt(firstUs + i * c.everyUs, receiver.path, numberedReport(hidPacketKindMotion));
+        }
+        const int64_t lastUs = firstUs + (c.reports - 1) * c.everyUs;
+        {
+            DongleReader::State settled;
+            settled.linkSettled = true;
+            DongleReader reader(fresh, &queue, {}, settled);
+            reader.run([&] { return fresh.nowMicroseconds() >= lastUs + 20'000; });
+            hidDeviceAttach(&hid, &queue);
+        }
+        EXPECT_EQ(takePackets().size(), static_cast<size_t>(c.reports)) << "every report is queued, none twice";
+        // The next pass begins where a pause ends.
+        std::vector<int64_t> passes;
+        for (const FakeHidBackend::Sleep& sleep : fresh.sleeps()) {
+            if (sleep.startUs >= firstUs) {
+                passes.push_back(sleep.startUs + sleep.durationUs);
+            }
+        }
+        EXPECT_EQ(passes.size(), c.pauses);
+        for (size_t i = 1; i < passes.size(); ++i) {
+            EXPECT_GE(passes[i] - passes[i - 1], DongleReader::kAfterTrafficUs) << "passes the pause apart";
+        }
+    }
+}
+
 TEST_F(Reader, ReceiverVanishingMidBurstKeepsTheEarlierPackets)
 {
     hid.plug(receiver);

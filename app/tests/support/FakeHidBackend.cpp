@@ -49,6 +49,12 @@ std::vector<FakeHidBackend::Write> FakeHidBackend::writes() const
     return writes_;
 }
 
+std::vector<FakeHidBackend::Sleep> FakeHidBackend::sleeps() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sleeps_;
+}
+
 int FakeHidBackend::openCount(const std::string& path) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -211,6 +217,7 @@ int64_t FakeHidBackend::nowMicroseconds()
 void FakeHidBackend::sleepMicroseconds(int64_t duration)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    sleeps_.push_back({nowUs_, std::max<int64_t>(duration, 0)});
     nowUs_ += std::max<int64_t>(duration, 0);
     applyDueEvents();
 }

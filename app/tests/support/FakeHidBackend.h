@@ -44,6 +44,13 @@ class FakeHidBackend final : public HidBackend
     void refuseWrites(const std::string& path, bool refused);
 
     std::vector<Write> writes() const;
+    struct Sleep
+    {
+        int64_t startUs;
+        int64_t durationUs;
+    };
+    /// Every sleep, in order.
+    std::vector<Sleep> sleeps() const;
     int openCount(const std::string& path) const;
     /// Handles opened and not yet closed, removed devices' included.
     int openHandleCount() const;
@@ -99,6 +106,7 @@ class FakeHidBackend final : public HidBackend
     std::map<std::string, bool> refusedWrites_;
     std::map<std::string, int> openCounts_;
     std::vector<Write> writes_;
+    std::vector<Sleep> sleeps_;
     HidDeviceHandle nextHandle_ = 1;
     uint64_t arrivals_ = 0;
     uint64_t plugs_ = 0;
