@@ -20,25 +20,33 @@ PVFramePacer::PVFramePacer(std::function<void()> work, Interval interval)
 
 void PVFramePacer::request()
 {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds interval = interval_ ? interval_() : std::chrono::nanoseconds(0);
+    if (!frameStart_ || now - *frameStart_ >= interval) {
+        // Frames follow each other at the screens' pace while requests keep
+        // coming; after a quiet while the request begins a frame of its own.
+        const auto previous = frameStart_;
+        runNow();
+        if (previous && now - *previous < 2 * interval) {
+            frameStart_ = *previous + interval;
+        }
+        return;
+    }
     if (timer_.isActive()) {
         return; // the waiting run takes this request along
     }
-    const auto now = std::chrono::steady_clock::now();
-    const std::chrono::nanoseconds interval = interval_ ? interval_() : std::chrono::nanoseconds(0);
-    if (!lastRun_ || now - *lastRun_ >= interval) {
-        runNow();
-        return;
-    }
-    // Rounded up: a run a little late is still inside its frame, one early
-    // would start a frame of its own.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*lastRun_ + interval - now);
+    // Later than the next request at any pace faster than frames: it only
+    // runs once the requests have stopped. Rounded up: a run a little late
+    // is still inside its frame.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*frameStart_ + 2 * interval - now);
     timer_.start(std::max(left, std::chrono::milliseconds(1)));
 }
 
 void PVFramePacer::runNow()
 {
     timer_.stop();
-    lastRun_ = std::chrono::steady_clock::now();
+    // A run of the timer, or one out of turn, begins a frame of its own.
+    frameStart_ = std::chrono::steady_clock::now();
     if (work_) {
         work_();
     }

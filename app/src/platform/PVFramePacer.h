@@ -2,10 +2,13 @@
 
 // Drawing work paced to the screens' refresh: the presenter reports faster
 // (125 Hz) than a screen shows frames (typically 60 Hz), so drawing every
-// report would draw frames nobody sees. A request runs the work at once when
-// it last ran a frame ago or more; otherwise the work runs once, at the next
-// frame, for every request made meanwhile (and then sees the latest state).
-// Main thread only.
+// report would draw frames nobody sees. The work runs at most once per
+// frame: a request in a frame that has not run it runs it at once; requests
+// in a frame that has wait for the first request of a later frame, which
+// runs it once for all of them (with the latest state). While requests keep
+// coming, no timer wakes the thread between them (on a virtual machine a
+// timer's expiry costs more than the drawing); when they stop, a timer runs
+// the waiting work one frame after the next frame began. Main thread only.
 
 #include <QTimer>
 #include <chrono>
@@ -23,7 +26,7 @@ class PVFramePacer
     PVFramePacer(const PVFramePacer&) = delete;
     PVFramePacer& operator=(const PVFramePacer&) = delete;
 
-    /// Asks for the work: at once, or at the next frame.
+    /// Asks for the work: at once, or with a request of a later frame.
     void request();
     /// Runs the work at once; a run waiting for the next frame is dropped
     /// (it would do the same).
@@ -39,5 +42,6 @@ class PVFramePacer
     std::function<void()> work_;
     Interval interval_;
     QTimer timer_;
-    std::optional<std::chrono::steady_clock::time_point> lastRun_;
+    /// The beginning of the frame in which the work last ran.
+    std::optional<std::chrono::steady_clock::time_point> frameStart_;
 };

@@ -41,6 +41,29 @@ TEST_F(FramePacer, ABurstOfRequestsRunsTheWorkAtOnceAndThenOnceAtTheNextFrame)
     EXPECT_EQ(runs, 3);
 }
 
+TEST_F(FramePacer, WhileRequestsKeepComingEachLaterFrameRunsOnceAtItsFirstRequestAndNoTimerRuns)
+{
+    // Four requests a frame, as a presenter reports faster than a screen
+    // shows frames; the gaps leave ample room for a loaded machine.
+    constexpr int kGapMs = 150;
+    int runsInsideRequests = 0;
+    bool inside = false;
+    PVFramePacer paced([&] { runsInsideRequests += inside ? 1 : 0; ++runs; },
+                       [] { return std::chrono::nanoseconds(kFrame); });
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 16; ++i) {
+        inside = true;
+        paced.request();
+        inside = false;
+        QTest::qWait(kGapMs);
+    }
+    const auto frames = (std::chrono::steady_clock::now() - started) / kFrame;
+    EXPECT_EQ(runsInsideRequests, runs) << "no run of the timer between requests";
+    EXPECT_GE(runs, 3);
+    EXPECT_LE(runs, frames + 1) << "at most one run per frame";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paced.waiting(); }, 10'000));
+}
+
 TEST_F(FramePacer, RunningNowTakesTheWaitingRunAlong)
 {
     pacer.request();
