@@ -7,5 +7,6 @@
 // heap, which keeps the memory after they are freed and grows with each
 // showing. Called once at start, before other threads run: every block of a
 // megabyte or more is mapped on its own and goes back to the system when
-// freed.
+// freed, and the heap keeps up to two megabytes free at its top for the
+// pictures drawn every frame.
 void PVReturnLargeBlocksToTheSystem();
