@@ -1,34 +1,72 @@
 #include "overlays/PVOverlayWindow.h"
 
 #include <QBackingStore>
-#include <QBitmap>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-// The pixels of `image`, drawn into `rect`, whose alpha is not zero.
+// The runs of pixels of one row of an alpha image whose alpha is not zero,
+// as [left, right) pairs.
+void coveredRuns(const QRgb* line, int width, std::vector<int>& runs)
+{
+    runs.clear();
+    int x = 0;
+    while (x < width) {
+        while (x < width && qAlpha(line[x]) == 0) {
+            ++x;
+        }
+        if (x == width) {
+            break;
+        }
+        const int left = x;
+        while (x < width && qAlpha(line[x]) != 0) {
+            ++x;
+        }
+        runs.push_back(left);
+        runs.push_back(x);
+    }
+}
+
+// The pixels of `image`, drawn into `rect`, whose alpha is not zero. Read
+// row by row from the image's own pixels (scaled first only when it is not
+// drawn at its own size): rows whose runs equal the row above extend its
+// rectangles, which gives the region's one canonical form directly.
 QRegion coveredPixels(const QImage& image, const QRectF& rect)
 {
     const QRect target = rect.toAlignedRect();
     if (target.isEmpty()) {
         return QRegion();
     }
-    const QImage drawn =
-        image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
-    QImage mono(drawn.size(), QImage::Format_MonoLSB);
-    mono.setColorCount(2);
-    mono.setColor(0, qRgb(255, 255, 255));
-    mono.setColor(1, qRgb(0, 0, 0));
-    mono.fill(0);
-    for (int y = 0; y < drawn.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        for (int x = 0; x < drawn.width(); ++x) {
-            if (qAlpha(line[x]) != 0) {
-                mono.setPixel(x, y, 1);
-            }
-        }
+    if (!image.hasAlphaChannel()) {
+        return QRegion(target);
     }
-    return QRegion(QBitmap::fromImage(mono)).translated(target.topLeft());
+    QImage drawn = image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Both 32-bit alpha formats keep the alpha in the pixel's top byte.
+    if (drawn.format() != QImage::Format_ARGB32 && drawn.format() != QImage::Format_ARGB32_Premultiplied) {
+        drawn.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
+    std::vector<QRect> rects;
+    std::vector<int> runs;
+    std::vector<int> above;
+    size_t bandStart = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        coveredRuns(reinterpret_cast<const QRgb*>(drawn.constScanLine(y)), drawn.width(), runs);
+        if (y > 0 && runs == above) {
+            for (size_t i = bandStart; i < rects.size(); ++i) {
+                rects[i].setBottom(y);
+            }
+            continue;
+        }
+        bandStart = rects.size();
+        for (size_t i = 0; i < runs.size(); i += 2) {
+            rects.emplace_back(runs[i], y, runs[i + 1] - runs[i], 1);
+        }
+        above.swap(runs);
+    }
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region.translated(target.topLeft());
 }
 
 } // namespace
