@@ -174,8 +174,7 @@ void PVMagnifierWindowController::showImageCenter(QPointF point)
     }
     PVImageView* view = window_->imageView();
     if (!PVFrameContainsWithEdges(onScreen_->frame, point)) {
-        view->hide();
-        window_->shapeToImage();
+        window_->changeImageView([view] { view->hide(); });
         drawnCenter_ = point;
         drawnHidden_ = shouldHide_;
         return;
@@ -196,11 +195,12 @@ void PVMagnifierWindowController::showImageCenter(QPointF point)
         return;
     }
     const QPointF local = PVWindowLocalPoint(*onScreen_, pointerCenter_);
-    view->setGeometry(PVWholePoint(local.x() - image.width() / 2.0), PVWholePoint(local.y() - image.height() / 2.0),
-                      image.width(), image.height());
-    view->setImage(image);
-    view->setVisible(!shouldHide_);
-    window_->shapeToImage();
+    window_->changeImageView([&] {
+        view->setGeometry(PVWholePoint(local.x() - image.width() / 2.0),
+                          PVWholePoint(local.y() - image.height() / 2.0), image.width(), image.height());
+        view->setImage(image);
+        view->setVisible(!shouldHide_);
+    });
     drawnCenter_ = point;
     drawnHidden_ = shouldHide_;
 }

@@ -105,6 +105,21 @@ void PVOverlayWindow::shapeToImage()
     setShape(covered_.translated(imageView_->pos()));
 }
 
+void PVOverlayWindow::changeImageView(const std::function<void()>& change)
+{
+    if (!isVisible() || !updatesEnabled()) {
+        change();
+        shapeToImage();
+        return;
+    }
+    // While updates are off, the view's moves mark nothing; turning them on
+    // again marks the whole window, which is painted only within the cut.
+    setUpdatesEnabled(false);
+    change();
+    shapeToImage();
+    setUpdatesEnabled(true);
+}
+
 void PVOverlayWindow::setShape(const QRegion& region)
 {
     shape_ = region.intersected(QRect(0, 0, std::max(width(), 1), std::max(height(), 1)));

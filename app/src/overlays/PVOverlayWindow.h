@@ -20,6 +20,7 @@
 
 #include <QRegion>
 #include <QWidget>
+#include <functional>
 
 class PVOverlayWindow : public QWidget
 {
@@ -36,6 +37,12 @@ class PVOverlayWindow : public QWidget
     /// fully transparent; a hidden view or one without image leaves nothing
     /// of the window on screen.
     void shapeToImage();
+    /// Runs `change`, which moves, hides or gives a new image to the image
+    /// view, then cuts the window to the result. The window is drawn once
+    /// afterwards and only inside the new cut: where the view was and no
+    /// longer is lies outside the window by then, and clearing it would be
+    /// work nobody sees (half of what a moving magnified view drew).
+    void changeImageView(const std::function<void()>& change);
     /// The area of the window on screen now, in window coordinates (empty
     /// for none).
     const QRegion& shape() const { return shape_; }

@@ -103,9 +103,11 @@ void PVPointerWindowController::designFrame()
     // Widgets sit on whole points: the square keeps its centre and its side
     // is rounded (52.5 becomes 53).
     const int wholeSide = static_cast<int>(std::lround(side));
-    window_->imageView()->setGeometry(PVWholePoint(local.x() - wholeSide / 2.0),
-                                      PVWholePoint(local.y() - wholeSide / 2.0), wholeSide, wholeSide);
-    applyImage();
+    window_->changeImageView([&] {
+        window_->imageView()->setGeometry(PVWholePoint(local.x() - wholeSide / 2.0),
+                                          PVWholePoint(local.y() - wholeSide / 2.0), wholeSide, wholeSide);
+        window_->imageView()->setImage(shownImage());
+    });
 }
 
 void PVPointerWindowController::applyImage()
@@ -113,8 +115,12 @@ void PVPointerWindowController::applyImage()
     if (window_ == nullptr) {
         return;
     }
-    window_->imageView()->setImage(shouldHide_ ? QImage() : pointerImage_);
-    window_->shapeToImage();
+    window_->changeImageView([this] { window_->imageView()->setImage(shownImage()); });
+}
+
+QImage PVPointerWindowController::shownImage() const
+{
+    return shouldHide_ ? QImage() : pointerImage_;
 }
 
 QString PVPointerWindowController::debugDescription() const

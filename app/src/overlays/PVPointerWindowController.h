@@ -72,6 +72,8 @@ class PVPointerWindowController
 
   private:
     void applyImage();
+    /// The image the view shows: none while hidden.
+    QImage shownImage() const;
 
     const PVGlobalObjectManager& globals_;
     std::unique_ptr<PVPointerWindow> window_;

@@ -197,8 +197,9 @@ TEST_F(PointerOverlayOnScreen, OnlyTheImageIsPaintedNotTheWholeScreen)
     area.painted = QRegion();
     controller.setPointerCenter(globalOf({1200, 900}));
     settle();
-    EXPECT_EQ(area.painted, QRegion(565, 365, 70, 70) + QRegion(1165, 865, 70, 70))
-        << "a move paints where the image was and where it is";
+    EXPECT_EQ(area.painted, QRegion(1165, 865, 70, 70))
+        << "a move paints where the image is; where it was is no longer part of the window";
+    EXPECT_EQ(areaOf(grabScreen("pointer_overlay_painted_after_a_move"), kRed), QRect(1165, 865, 70, 70));
 }
 
 TEST_F(PointerOverlayOnScreen, ClickOnTheImageReachesTheWindowBelow)
