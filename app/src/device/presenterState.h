@@ -11,8 +11,8 @@
 /// Set while the button mode uses no motion (blackout, slide show): the mode
 /// report then asks the receiver for buttons only. Written by the main thread.
 extern std::atomic<uint8_t> buttonOnlyMode;
-/// Sets buttonOnlyMode for a button mode: on for blackout (0) and slide show
-/// (1), off for every other mode.
+/// Sets buttonOnlyMode for a stored button mode: on for a mode that uses no
+/// motion, off for every other mode and for a number that names no mode.
 void setButtonOnlyModeForButtonMode(uint64_t mode);
 
 /// 1 while the receiver is open, else 0.

@@ -106,7 +106,15 @@ void PVEventHandler::observeValueForKeyPath(const QString& keyPath, const void* 
     if (object != &parts_.handler || keyPath == kPointerButtonPressed) {
         return;
     }
-    switch (parts_.models.settingDevice().buttonSetting.value()) {
+    const std::optional<PVButtonMode> mode = parts_.handler.buttonMode();
+    if (!mode.has_value()) {
+        return;
+    }
+    switch (*mode) {
+    case PVButtonModeBlackout:
+    case PVButtonModeSlideShow:
+        // No actions here: the handler drives the presentation program.
+        break;
     case PVButtonModeCursor:
         cursorMode(keyPath, oldValue, newValue);
         break;
@@ -115,8 +123,6 @@ void PVEventHandler::observeValueForKeyPath(const QString& keyPath, const void* 
         break;
     case PVButtonModeMagnifier:
         magnifierMode(keyPath, oldValue, newValue);
-        break;
-    default:
         break;
     }
 }
@@ -273,7 +279,7 @@ void PVEventHandler::magnifierMode(const QString& keyPath, uint64_t oldValue, ui
                 // A release or a mode change within the delay has already
                 // ended the hold: a capture shown now would stay behind.
                 if (self.isNull() || self->parts_.handler.hotButtonPressed.value() != 2 ||
-                    self->parts_.models.settingDevice().buttonSetting.value() != PVButtonModeMagnifier) {
+                    self->parts_.handler.buttonMode() != PVButtonModeMagnifier) {
                     return;
                 }
                 self->parts_.overlays.startShowingAtPoint(self->parts_.overlays.currentCenter(),

@@ -206,10 +206,14 @@ int PVHIDEventHandler::didPressHotButton(unsigned char state)
     if (hotButtonPressed.value() == state || hotButtonLock_) {
         return 0;
     }
+    const std::optional<PVButtonMode> mode = buttonMode();
+    if (!mode.has_value()) {
+        return 0;
+    }
     const Guard guard(hotButtonLock_);
     const unsigned char previous = hotButtonPressed.value();
     const bool freshClick = state == 1 && previous == 0;
-    switch (parts_.models.settingDevice().buttonSetting.value()) {
+    switch (*mode) {
     case PVButtonModeBlackout:
         blackout(previous, state);
         break;
@@ -231,8 +235,6 @@ int PVHIDEventHandler::didPressHotButton(unsigned char state)
         }
         hotButtonPressed.set(state);
         break;
-    default:
-        return 0;
     }
     if (state == 1) {
         later(kClickResetMs, [this] { hotButtonPressed.set(0); });
@@ -269,7 +271,11 @@ void PVHIDEventHandler::receivePointerPosition(double dx, double dy)
 
 void PVHIDEventHandler::receiveMousePosition(double dx, double dy)
 {
-    switch (parts_.models.settingDevice().buttonSetting.value()) {
+    const std::optional<PVButtonMode> mode = buttonMode();
+    if (!mode.has_value()) {
+        return;
+    }
+    switch (*mode) {
     case PVButtonModeBlackout:
     case PVButtonModeSlideShow:
         setActivate(false);
@@ -281,9 +287,12 @@ void PVHIDEventHandler::receiveMousePosition(double dx, double dy)
     case PVButtonModeMagnifier:
         parts_.overlays.setCenterDiffer(scaled(dx, dy), false);
         break;
-    default:
-        break;
     }
+}
+
+std::optional<PVButtonMode> PVHIDEventHandler::buttonMode() const
+{
+    return buttonModeOf(parts_.models.settingDevice().buttonSetting.value());
 }
 
 std::optional<PVScreen> PVHIDEventHandler::pickScreen() const

@@ -8,6 +8,7 @@
 // do. Main thread only; each message ignores calls that arrive while it is
 // still being handled (through an observer, for example).
 
+#include "device/PVButtonMode.h"
 #include "platform/PVObservable.h"
 #include "platform/PVScreen.h"
 
@@ -73,6 +74,11 @@ class PVHIDEventHandler
     /// Movement otherwise: by the button mode, stops control, moves the
     /// cursor or moves the overlays.
     void receiveMousePosition(double dx, double dy);
+
+    /// The settings device's button mode, read from its stored number here
+    /// only; none for a number that names no mode, with which the hot button
+    /// and the movement do nothing.
+    std::optional<PVButtonMode> buttonMode() const;
 
     /// The screen to present on, by the settings device's choice; the
     /// primary screen when the choice gives none.

@@ -21,7 +21,7 @@ const QString kFirmwareVersion = QStringLiteral("firmware_version");
 quint64 choiceCount(const QString& key)
 {
     if (key == kButtonSetting) {
-        return PVButtonModeMagnifier + 1;
+        return kPVButtonModeCount;
     }
     if (key == kPresentDesktop) {
         return PVPresentDesktopAutomatic + 1;

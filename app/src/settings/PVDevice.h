@@ -6,6 +6,7 @@
 // loaded or stored; the reset operations reload the properties from it.
 // Main thread only.
 
+#include "device/PVButtonMode.h"
 #include "platform/PVObservable.h"
 #include "settings/PVPointerStyle.h"
 
@@ -15,15 +16,6 @@
 
 class PVPlistManager;
 class PVPointerStyleManager;
-
-enum PVButtonMode : quint64
-{
-    PVButtonModeBlackout = 0,
-    PVButtonModeSlideShow = 1,
-    PVButtonModeCursor = 2,
-    PVButtonModeHighlighter = 3,
-    PVButtonModeMagnifier = 4,
-};
 
 enum PVPresentDesktop : quint64
 {
@@ -65,7 +57,8 @@ class PVDevice
     const QString& productID() const { return productID_; }
     const QString& serialID() const { return serialID_; }
 
-    /// The button mode; every set notifies its observers.
+    /// The button mode as stored (a PVButtonMode when it names one; see
+    /// buttonModeOf); every set notifies its observers.
     PVObservable<quint64> buttonSetting;
 
     quint64 pointerSize() const { return pointerSize_; }

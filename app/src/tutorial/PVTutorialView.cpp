@@ -1,5 +1,6 @@
 #include "tutorial/PVTutorialView.h"
 
+#include "device/PVButtonMode.h"
 #include "localisation/PVLocalizedKey.h"
 #include "localisation/PVLocalizedStringManager.h"
 #include "platform/PVImageView.h"
@@ -18,27 +19,8 @@
 
 namespace {
 
-// One button mode on the page: the link (and section title) key, the icon
-// before both, the step picture with its height over width, and where the
-// "hold and move" caption lies over it (0: no caption).
-struct ModeEntry
-{
-    const char* titleKey;
-    const char* icon;
-    const char* step;
-    double stepRatio;
-    double captionCentreYFactor;
-};
-
-// The step pictures' names do not follow the titles; each picture shows the
-// mode of the section it belongs to.
-constexpr std::array<ModeEntry, PVTutorialView::kModeCount> kModes{{
-    {"PV003", "Start Stop", "Pelvaro_Blackout", 0.256038635969162, 0.0},
-    {"PV002", "BlackOut", "Pelvaro_StartEnd", 0.5579710006713867, 0.0},
-    {"PV045", "Magnify", "Pelvaro_MouseClick", 1.2881356477737427, 1.43},
-    {"PV052", "Cursor", "Pelvaro_Magnifier", 1.2874395847320557, 1.43},
-    {"PV046", "Highlighter ", "Pelvaro_Pen", 1.3389830589294434, 1.45},
-}};
+// The button modes in the order of the page's links and sections.
+constexpr std::array<PVButtonMode, kPVButtonModeCount> kPageModes = buttonModesByTutorialPosition();
 
 const QString kHoldAndMoveKey = QStringLiteral("PV058");
 
@@ -154,11 +136,12 @@ void PVTutorialView::buildHeader()
     // font: the attributes of the text win over the label's own font size.
     QFont linkFont = themeFont();
     linkFont.setUnderline(true);
-    for (int i = 0; i < kModeCount; ++i) {
+    for (int i = 0; i < kPVButtonModeCount; ++i) {
+        const PVButtonModeDescriptor& mode = buttonModeDescriptor(kPageModes[static_cast<size_t>(i)]);
         auto* link = new PVHyperlinkButton(header_);
         link->label()->setFont(linkFont);
         link->label()->setText(PVLocalizedStringManager::sharedInstance().localizedStringAtKey(
-            QString::fromLatin1(kModes[i].titleKey)));
+            QString::fromLatin1(mode.labelKey)));
         link->setTagInteger(static_cast<quint64>(i + 1));
         link->setAction([page = QPointer<PVTutorialView>(this)](PVButton* sender) {
             if (page != nullptr) {
@@ -169,7 +152,7 @@ void PVTutorialView::buildHeader()
 
         auto* icon = new PVImageView(header_);
         icon->setScaling(PVImageView::Scaling::ProportionallyUpOrDown);
-        icon->setImage(image(kModes[i].icon));
+        icon->setImage(image(mode.tutorial.icon));
         linkIcons_.append(icon);
     }
 
@@ -185,17 +168,18 @@ void PVTutorialView::buildHeader()
 
 void PVTutorialView::buildSections()
 {
-    for (const ModeEntry& mode : kModes) {
+    for (const PVButtonMode pageMode : kPageModes) {
+        const PVButtonModeDescriptor& mode = buttonModeDescriptor(pageMode);
         auto* section = new PVTutorialSectionView(this);
-        section->icon()->setImage(image(mode.icon));
-        setLocalizedKey(section->title(), QString::fromLatin1(mode.titleKey));
-        section->step()->setImage(image(mode.step));
-        section->setStepRatio(mode.stepRatio);
-        if (mode.captionCentreYFactor > 0.0) {
+        section->icon()->setImage(image(mode.tutorial.icon));
+        setLocalizedKey(section->title(), QString::fromLatin1(mode.labelKey));
+        section->step()->setImage(image(mode.tutorial.step));
+        section->setStepRatio(mode.tutorial.stepRatio);
+        if (mode.tutorial.captionCentreYFactor > 0.0) {
             QLabel* caption = textFieldFactory();
             caption->setFont(themeFontSize(16));
             setLocalizedKey(caption, kHoldAndMoveKey);
-            section->setCaption(caption, mode.captionCentreYFactor);
+            section->setCaption(caption, mode.tutorial.captionCentreYFactor);
         }
         sections_.append(section);
     }
@@ -226,7 +210,7 @@ double PVTutorialView::offsetFromTop(const QWidget* target) const
 int PVTutorialView::headerHeight() const
 {
     int bottom = kTitleTop + pageTitle_->sizeHint().height() + kLinksGap;
-    bottom += kModeCount * kLinkHeight;
+    bottom += kPVButtonModeCount * kLinkHeight;
     return bottom + kLegendGap + kLegendIconSide + kHeaderBottom;
 }
 

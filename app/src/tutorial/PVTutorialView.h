@@ -23,7 +23,6 @@ class PVTutorialView : public QWidget
     Q_OBJECT
 
   public:
-    static constexpr int kModeCount = 5;
     static constexpr int kLinkHeight = 22;
 
     explicit PVTutorialView(QWidget* parent = nullptr);

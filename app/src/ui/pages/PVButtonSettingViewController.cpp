@@ -16,9 +16,6 @@
 #include <QLabel>
 #include <QPointer>
 
-const char* const PVButtonSettingViewController::kModeKeys[kModeCount] = {"PV002", "PV003", "PV052", "PV046",
-                                                                          "PV045"};
-
 namespace {
 
 // Layout of the page (points).
@@ -39,14 +36,15 @@ PVButtonSettingViewController::PVButtonSettingViewController(PVMainViewModel& mo
       pointerStyleButton_(new PVRoundButton(firstContainer_)),
       tutorialButton_(new PVRoundButton(firstContainer_))
 {
-    for (int mode = 0; mode < kModeCount; ++mode) {
+    for (const PVButtonModeDescriptor& mode : kPVButtonModes) {
         auto* option = new PVOptionButton(settingButtonContainer_);
-        option->setTagInteger(static_cast<quint64>(mode));
-        option->setLocalizedKey(QString::fromLatin1(kModeKeys[mode]));
+        option->setTagInteger(mode.mode);
+        option->setLocalizedKey(QString::fromLatin1(mode.labelKey));
         option->setImage(optionImage(PVOptionImageState::Normal));
         option->setHighlightedImage(optionImage(PVOptionImageState::Highlighted));
         option->setSelectedImage(optionImage(PVOptionImageState::Selected));
-        option->setGeometry(0, mode * (kOptionHeight + kOptionSpacing), kOptionsRect.width(), kOptionHeight);
+        option->setGeometry(0, mode.choiceIndex * (kOptionHeight + kOptionSpacing), kOptionsRect.width(),
+                            kOptionHeight);
         optionButtons_.append(option);
     }
     setupUIIfNeeded();
@@ -112,7 +110,7 @@ void PVButtonSettingViewController::setButtonMode(quint64 mode)
 {
     buttonMode_ = mode;
     setupButtonModeAppearence(mode);
-    // Blackout and slide show use no motion: the receiver sends buttons only.
+    // A mode that uses no motion has the receiver send buttons only.
     setButtonOnlyModeForButtonMode(mode);
 }
 

@@ -6,6 +6,7 @@
 // observes, and into buttonOnlyMode, which the receiver's mode report
 // carries; the window stores it when it closes and Cancel puts it back.
 
+#include "device/PVButtonMode.h"
 #include "ui/base/PVViewController.h"
 
 #include <QList>
@@ -23,15 +24,12 @@ class PVButtonSettingViewController : public PVViewController
     Q_OBJECT
 
   public:
-    static constexpr int kModeCount = 5;
+    static constexpr int kModeCount = kPVButtonModeCount;
     /// Where the options lie on the page, one under the other, each as high
     /// as its round image is wide.
-    static constexpr QRect kOptionsRect{30, 64, 280, kModeCount * 30 + (kModeCount - 1) * 16};
     static constexpr int kOptionHeight = 30;
     static constexpr int kOptionSpacing = 16;
-    /// Label keys of the options, by mode: blackout, start/stop, cursor,
-    /// highlighter, magnifier.
-    static const char* const kModeKeys[kModeCount];
+    static constexpr QRect kOptionsRect{30, 64, 280, kModeCount * kOptionHeight + (kModeCount - 1) * kOptionSpacing};
 
     explicit PVButtonSettingViewController(PVMainViewModel& model, QWidget* parent = nullptr);
 
@@ -52,7 +50,8 @@ class PVButtonSettingViewController : public PVViewController
     quint64 buttonMode() const { return buttonMode_; }
     PVBorderView* firstContainer() const { return firstContainer_; }
     QWidget* settingButtonContainer() const { return settingButtonContainer_; }
-    /// The option buttons in mode order.
+    /// The option buttons in mode order (each shown at its mode's choice
+    /// index).
     const QList<PVOptionButton*>& optionButtons() const { return optionButtons_; }
     PVRoundButton* pointerStyleButton() const { return pointerStyleButton_; }
     PVRoundButton* tutorialButton() const { return tutorialButton_; }
