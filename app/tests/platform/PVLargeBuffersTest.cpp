@@ -14,6 +14,9 @@ size_t keptAtTheTop()
 
 TEST(LargeBuffers, PicturesOfAFrameStayInTheHeapAndScreenSizedOnesGoBack)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator stands in for the C library's heap, whose settings this checks";
+#endif
     PVReturnLargeBlocksToTheSystem();
     // A magnified view's picture, freed at the heap's top: kept for the
     // next frame rather than handed back and faulted in again.
