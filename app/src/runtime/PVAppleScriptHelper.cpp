@@ -16,8 +16,8 @@ const QHash<QString, Script>& knownScripts()
 {
     using H = PVAppleScriptHelper;
     using Op = PVPresentationOperation;
-    constexpr PVPresentationRole first = PVPresentationRole::Keynote;
-    constexpr PVPresentationRole second = PVPresentationRole::PowerPoint;
+    constexpr PVPresentationRole first = PVPresentationRole::First;
+    constexpr PVPresentationRole second = PVPresentationRole::Second;
     static const QHash<QString, Script> scripts = {
         {H::keynoteIsOpenOrNot(), {first, Op::Open}},
         {H::keynoteIsPlayingOrNot(), {first, Op::Playing}},

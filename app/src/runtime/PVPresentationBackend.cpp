@@ -35,18 +35,18 @@ namespace {
 
 std::shared_ptr<PVPresentationBackend> notInstalled(PVPresentationRole role)
 {
-    // No Linux build of the first program exists; the second is served by
+    // No program serves the first role on Linux; the second is served by
     // whichever backend start-up sets.
     return std::make_shared<PVNotInstalledBackend>(
-        role == PVPresentationRole::Keynote ? QStringLiteral("Keynote is not available on this system")
-                                            : QStringLiteral("No presentation program is available"));
+        role == PVPresentationRole::First ? QStringLiteral("No program serves the first presentation role")
+                                          : QStringLiteral("No presentation program is available"));
 }
 
 std::shared_ptr<PVPresentationBackend>& slot(PVPresentationRole role)
 {
-    static std::shared_ptr<PVPresentationBackend> first = notInstalled(PVPresentationRole::Keynote);
-    static std::shared_ptr<PVPresentationBackend> second = notInstalled(PVPresentationRole::PowerPoint);
-    return role == PVPresentationRole::Keynote ? first : second;
+    static std::shared_ptr<PVPresentationBackend> first = notInstalled(PVPresentationRole::First);
+    static std::shared_ptr<PVPresentationBackend> second = notInstalled(PVPresentationRole::Second);
+    return role == PVPresentationRole::First ? first : second;
 }
 
 } // namespace

@@ -11,12 +11,14 @@
 #include <memory>
 #include <optional>
 
-/// The two programs the presenter can drive: the first (Keynote's scripts)
-/// and the second (PowerPoint's scripts).
+/// The two presentation programs the presenter can drive, in the order they
+/// are asked for an open show: the first role, asked first, and the second,
+/// whose version the launch reads and whose show the highlighter draws on.
+/// On Linux LibreOffice Impress serves the second role and nothing the first.
 enum class PVPresentationRole
 {
-    Keynote = 1,
-    PowerPoint = 2,
+    First = 1,
+    Second = 2,
 };
 
 enum class PVPresentationOperation

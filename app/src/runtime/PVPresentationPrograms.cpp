@@ -8,6 +8,6 @@
 
 void PVPresentationPrograms::install()
 {
-    PVPresentationBackends::setBackend(PVPresentationRole::PowerPoint,
+    PVPresentationBackends::setBackend(PVPresentationRole::Second,
                                        std::make_shared<ImpressBackend>(X11InputLayer::shared()));
 }

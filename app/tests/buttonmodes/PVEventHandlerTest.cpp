@@ -88,7 +88,7 @@ class ButtonModeActions : public ::testing::Test
         const QRect geometry = QGuiApplication::primaryScreen()->geometry();
         screen = FakeScreenProvider::screen("Virtual-1", 1, QRectF(geometry));
         runtime.model.screens.setScreens({screen});
-        pptAnswers(true, true, true);
+        secondAnswers(true, true, true);
     }
 
     /// Stores the mode and starts the observations.
@@ -99,26 +99,26 @@ class ButtonModeActions : public ::testing::Test
         input.buttons.clear();
     }
 
-    void pptAnswers(bool open, bool playing, bool frontmost)
+    void secondAnswers(bool open, bool playing, bool frontmost)
     {
-        runtime.ppt->setAnswer(Op::Installed, PVBackendAnswer::of(true));
-        runtime.ppt->setAnswer(Op::Open, PVBackendAnswer::of(open));
-        runtime.ppt->setAnswer(Op::Playing, PVBackendAnswer::of(playing));
-        runtime.ppt->setAnswer(Op::Frontmost, PVBackendAnswer::of(frontmost));
-        runtime.ppt->setAnswer(Op::Pen, PVBackendAnswer::done());
-        runtime.ppt->setAnswer(Op::AutomaticPointer, PVBackendAnswer::done());
+        runtime.second->setAnswer(Op::Installed, PVBackendAnswer::of(true));
+        runtime.second->setAnswer(Op::Open, PVBackendAnswer::of(open));
+        runtime.second->setAnswer(Op::Playing, PVBackendAnswer::of(playing));
+        runtime.second->setAnswer(Op::Frontmost, PVBackendAnswer::of(frontmost));
+        runtime.second->setAnswer(Op::Pen, PVBackendAnswer::done());
+        runtime.second->setAnswer(Op::AutomaticPointer, PVBackendAnswer::done());
     }
 
     /// The actions the second program was asked for since the last call.
-    Calls takePptActions()
+    Calls takeSecondActions()
     {
         Calls actions;
-        for (const Op op : runtime.ppt->calls()) {
+        for (const Op op : runtime.second->calls()) {
             if (op == Op::Pen || op == Op::AutomaticPointer) {
                 actions.push_back(op);
             }
         }
-        runtime.ppt->clearCalls();
+        runtime.second->clearCalls();
         return actions;
     }
 
@@ -275,7 +275,7 @@ TEST_F(ButtonModeActions, HighlighterModeTakesControlWhenTheSecondProgramIsThere
     } cases[] = {{true, false, true}, {false, true, true}, {false, false, false}};
     start(PVButtonModeHighlighter);
     for (const auto& c : cases) {
-        pptAnswers(c.open, c.playing, true);
+        secondAnswers(c.open, c.playing, true);
         cursor.uncheckMoveCursorCenter(QPointF(10, 10), false);
         handler.setActivate(true);
         EXPECT_EQ(cursor.controlling(), c.control) << c.open << c.playing;
@@ -283,7 +283,7 @@ TEST_F(ButtonModeActions, HighlighterModeTakesControlWhenTheSecondProgramIsThere
             << c.open << c.playing;
         handler.setActivate(false);
         EXPECT_FALSE(cursor.controlling());
-        EXPECT_EQ(takePptActions(), Calls{Op::AutomaticPointer});
+        EXPECT_EQ(takeSecondActions(), Calls{Op::AutomaticPointer});
     }
 }
 
@@ -294,16 +294,16 @@ TEST_F(ButtonModeActions, HighlighterModeDrawsWithThePenWhileTheShowIsInFront)
     click();
     ASSERT_TRUE(cursor.controlling());
     EXPECT_EQ(cursor.cursorPoint(), screen.frame.center());
-    EXPECT_EQ(takePptActions(), Calls{Op::Pen});
+    EXPECT_EQ(takeSecondActions(), Calls{Op::Pen});
     takeButtons();
 
     click();
-    EXPECT_EQ(takePptActions(), Calls{Op::Pen});
+    EXPECT_EQ(takeSecondActions(), Calls{Op::Pen});
     EXPECT_TRUE(takeButtons().empty());
 
     LogCapture log;
     handler.didPressHotButton(2);
-    EXPECT_EQ(takePptActions(), Calls{Op::Pen});
+    EXPECT_EQ(takeSecondActions(), Calls{Op::Pen});
     EXPECT_EQ(countOf(log, 2, "long pressed start"), 1);
     EXPECT_EQ(takeButtons(), std::vector<Kind>{Kind::LeftDown});
     handler.didPressHotButton(0);
@@ -312,21 +312,21 @@ TEST_F(ButtonModeActions, HighlighterModeDrawsWithThePenWhileTheShowIsInFront)
 
     // A show that is not in front, or not playing, gets no pen.
     for (const auto& [playing, frontmost] : {std::pair{true, false}, std::pair{false, true}}) {
-        pptAnswers(true, playing, frontmost);
+        secondAnswers(true, playing, frontmost);
         click();
         handler.didPressHotButton(2);
         handler.didPressHotButton(0);
-        EXPECT_TRUE(takePptActions().empty());
+        EXPECT_TRUE(takeSecondActions().empty());
         EXPECT_EQ(takeButtons(), std::vector<Kind>{Kind::LeftUp}) << "the release still lets go";
     }
 
-    pptAnswers(true, true, true);
+    secondAnswers(true, true, true);
     handler.didPressHotButton(2);
     takeButtons();
     handler.setActivate(false);
     EXPECT_EQ(takeButtons(), std::vector<Kind>{Kind::LeftUp});
     EXPECT_FALSE(cursor.controlling());
-    EXPECT_EQ(takePptActions(), (Calls{Op::Pen, Op::AutomaticPointer}));
+    EXPECT_EQ(takeSecondActions(), (Calls{Op::Pen, Op::AutomaticPointer}));
 }
 
 TEST_F(ButtonModeActions, MagnifierModeGlassAndCapture)
@@ -413,7 +413,7 @@ TEST_F(ButtonModeActions, ModesWithoutActionsAndUnknownModesDoNothing)
         EXPECT_EQ(glasses(), 0) << "mode " << mode;
         EXPECT_EQ(captures(), 0) << "mode " << mode;
         EXPECT_TRUE(takeButtons().empty()) << "mode " << mode;
-        EXPECT_TRUE(takePptActions().empty()) << "mode " << mode;
+        EXPECT_TRUE(takeSecondActions().empty()) << "mode " << mode;
     }
 }
 

@@ -303,12 +303,12 @@ class ImpressThroughTheRunner : public ImpressBackendTest
 {
   protected:
     ImpressThroughTheRunner()
-        : previous_(PVPresentationBackends::setBackend(PVPresentationRole::PowerPoint, backend))
+        : previous_(PVPresentationBackends::setBackend(PVPresentationRole::Second, backend))
     {
     }
     ~ImpressThroughTheRunner() override
     {
-        PVPresentationBackends::setBackend(PVPresentationRole::PowerPoint, previous_);
+        PVPresentationBackends::setBackend(PVPresentationRole::Second, previous_);
     }
 
   private:

@@ -127,30 +127,30 @@ struct Route
 TEST(ScriptRunner, EachSourceRunsItsOperationOnItsRolesBackend)
 {
     const Route routes[] = {
-        {&H::keynoteIsOpenOrNot, Role::Keynote, Op::Open},
-        {&H::keynoteIsPlayingOrNot, Role::Keynote, Op::Playing},
-        {&H::keynoteIsFrontmost, Role::Keynote, Op::Frontmost},
-        {&H::keynotePlay, Role::Keynote, Op::Play},
-        {&H::keynoteStop, Role::Keynote, Op::Stop},
-        {&H::keynoteBlack, Role::Keynote, Op::Black},
-        {&H::keynoteVersion, Role::Keynote, Op::Version},
-        {&H::pptIsInstalledOrNot, Role::PowerPoint, Op::Installed},
-        {&H::pptVersion, Role::PowerPoint, Op::Version},
-        {&H::pptIsOpenOrNot, Role::PowerPoint, Op::Open},
-        {&H::pptIsPlayingOrNot, Role::PowerPoint, Op::Playing},
-        {&H::pptIsFrontmost, Role::PowerPoint, Op::Frontmost},
-        {&H::pptPlay, Role::PowerPoint, Op::Play},
-        {&H::pptStop, Role::PowerPoint, Op::Stop},
-        {&H::pptBlack, Role::PowerPoint, Op::Black},
-        {&H::pptPointerModeAuto, Role::PowerPoint, Op::AutomaticPointer},
-        {&H::pptPointerModePaint, Role::PowerPoint, Op::Pen},
-        {&H::pptWindowBounds, Role::PowerPoint, Op::WindowBounds},
+        {&H::keynoteIsOpenOrNot, Role::First, Op::Open},
+        {&H::keynoteIsPlayingOrNot, Role::First, Op::Playing},
+        {&H::keynoteIsFrontmost, Role::First, Op::Frontmost},
+        {&H::keynotePlay, Role::First, Op::Play},
+        {&H::keynoteStop, Role::First, Op::Stop},
+        {&H::keynoteBlack, Role::First, Op::Black},
+        {&H::keynoteVersion, Role::First, Op::Version},
+        {&H::pptIsInstalledOrNot, Role::Second, Op::Installed},
+        {&H::pptVersion, Role::Second, Op::Version},
+        {&H::pptIsOpenOrNot, Role::Second, Op::Open},
+        {&H::pptIsPlayingOrNot, Role::Second, Op::Playing},
+        {&H::pptIsFrontmost, Role::Second, Op::Frontmost},
+        {&H::pptPlay, Role::Second, Op::Play},
+        {&H::pptStop, Role::Second, Op::Stop},
+        {&H::pptBlack, Role::Second, Op::Black},
+        {&H::pptPointerModeAuto, Role::Second, Op::AutomaticPointer},
+        {&H::pptPointerModePaint, Role::Second, Op::Pen},
+        {&H::pptWindowBounds, Role::Second, Op::WindowBounds},
     };
     for (const Route& route : routes) {
-        ScopedPresentationBackend first(Role::Keynote);
-        ScopedPresentationBackend second(Role::PowerPoint);
-        RecordingPresentationBackend& target = route.role == Role::Keynote ? *first : *second;
-        RecordingPresentationBackend& other = route.role == Role::Keynote ? *second : *first;
+        ScopedPresentationBackend first(Role::First);
+        ScopedPresentationBackend second(Role::Second);
+        RecordingPresentationBackend& target = route.role == Role::First ? *first : *second;
+        RecordingPresentationBackend& other = route.role == Role::First ? *second : *first;
         target.setAnswer(route.operation, PVBackendAnswer::of(QStringLiteral("answer")));
 
         const std::optional<PVScriptResult> result = H::runProcess(route.source(), nullptr);
@@ -164,8 +164,8 @@ TEST(ScriptRunner, EachSourceRunsItsOperationOnItsRolesBackend)
 
 TEST(ScriptRunner, ASourceOneCharacterOffIsUnsupported)
 {
-    ScopedPresentationBackend first(Role::Keynote);
-    ScopedPresentationBackend second(Role::PowerPoint);
+    ScopedPresentationBackend first(Role::First);
+    ScopedPresentationBackend second(Role::Second);
     second->setAnswer(Op::Installed, PVBackendAnswer::of(true));
     QString changed = H::pptIsInstalledOrNot();
     changed[10] = QChar('A');
@@ -188,7 +188,7 @@ TEST(ScriptRunner, ASourceOneCharacterOffIsUnsupported)
 
 TEST(ScriptRunner, AFailureStoresTheReasonOnlyThroughAPointerAndOnlyWhenThereIsOne)
 {
-    ScopedPresentationBackend second(Role::PowerPoint);
+    ScopedPresentationBackend second(Role::Second);
     second->setAnswer(Op::Play, PVBackendAnswer::none(QStringLiteral("the program refused")));
     EXPECT_FALSE(H::runProcess(H::pptPlay(), nullptr).has_value());
     QString error;
@@ -209,7 +209,7 @@ TEST(ScriptRunner, AFailureStoresTheReasonOnlyThroughAPointerAndOnlyWhenThereIsO
 
 TEST(ScriptRunner, ARunReturnsOnlyOnceTheProgramHasAnswered)
 {
-    ScopedPresentationBackend second(Role::PowerPoint);
+    ScopedPresentationBackend second(Role::Second);
     second->setAnswer(Op::Stop, PVBackendAnswer::done());
     second->setDelay(Op::Stop, std::chrono::milliseconds(150));
     QElapsedTimer timer;
@@ -220,7 +220,7 @@ TEST(ScriptRunner, ARunReturnsOnlyOnceTheProgramHasAnswered)
 
 TEST(PresentationQueries, SecondProgramNotInstalledIsAskedNothingElse)
 {
-    ScopedPresentationBackend second(Role::PowerPoint);
+    ScopedPresentationBackend second(Role::Second);
     second->setAnswer(Op::Installed, PVBackendAnswer::of(false));
     second->setAnswer(Op::Open, PVBackendAnswer::of(true));
     second->setAnswer(Op::Version, PVBackendAnswer::of(QStringLiteral("16.0")));
@@ -287,7 +287,7 @@ TEST(PresentationQueries, TwoStepQueriesAskTheSecondQuestionOnlyWhenInstalled)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedPresentationBackend second(Role::PowerPoint);
+        ScopedPresentationBackend second(Role::Second);
         second->setAnswer(Op::Installed, c.installed);
         second->setAnswer(Op::Open, c.open);
         second->setAnswer(Op::Version, c.version);
@@ -308,7 +308,7 @@ TEST(PresentationQueries, BooleanQueriesReadOnlyABooleanTrueAsYes)
         {PVBackendAnswer::done(), false},
     };
     for (const auto& [answer, expected] : answers) {
-        ScopedPresentationBackend second(Role::PowerPoint);
+        ScopedPresentationBackend second(Role::Second);
         second->setAnswer(Op::Playing, answer);
         second->setAnswer(Op::Frontmost, answer);
         EXPECT_EQ(H::isPPTPlay(), expected);
@@ -349,7 +349,7 @@ TEST(PresentationQueries, WindowSizeFromTheBoundsList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedPresentationBackend second(Role::PowerPoint);
+        ScopedPresentationBackend second(Role::Second);
         second->setAnswer(Op::WindowBounds, c.bounds);
         const QRectF size = H::pptWindowSize();
         EXPECT_EQ(size.x(), c.expected.x());
@@ -362,7 +362,7 @@ TEST(PresentationQueries, WindowSizeFromTheBoundsList)
 
 TEST(PresentationQueries, FirstProgramIsNotInstalledAndItsQueriesTouchNoOtherRole)
 {
-    ScopedPresentationBackend second(Role::PowerPoint);
+    ScopedPresentationBackend second(Role::Second);
     second->setAnswer(Op::Open, PVBackendAnswer::of(true));
     second->setAnswer(Op::Playing, PVBackendAnswer::of(true));
     second->setAnswer(Op::Frontmost, PVBackendAnswer::of(true));

@@ -80,19 +80,19 @@ class HIDEventHandler : public ::testing::Test
     void setMode(quint64 mode) { runtime.settingDevice().buttonSetting.set(mode); }
 
     /// Answers of both programs (open and playing or not), with no calls yet.
-    void programs(bool keynoteOpen, bool keynotePlaying, bool pptOpen, bool pptPlaying)
+    void programs(bool firstOpen, bool firstPlaying, bool secondOpen, bool secondPlaying)
     {
-        runtime.keynote->setAnswer(Op::Open, PVBackendAnswer::of(keynoteOpen));
-        runtime.keynote->setAnswer(Op::Playing, PVBackendAnswer::of(keynotePlaying));
-        runtime.ppt->setAnswer(Op::Installed, PVBackendAnswer::of(true));
-        runtime.ppt->setAnswer(Op::Open, PVBackendAnswer::of(pptOpen));
-        runtime.ppt->setAnswer(Op::Playing, PVBackendAnswer::of(pptPlaying));
+        runtime.first->setAnswer(Op::Open, PVBackendAnswer::of(firstOpen));
+        runtime.first->setAnswer(Op::Playing, PVBackendAnswer::of(firstPlaying));
+        runtime.second->setAnswer(Op::Installed, PVBackendAnswer::of(true));
+        runtime.second->setAnswer(Op::Open, PVBackendAnswer::of(secondOpen));
+        runtime.second->setAnswer(Op::Playing, PVBackendAnswer::of(secondPlaying));
         for (const Op op : {Op::Play, Op::Stop, Op::Black}) {
-            runtime.keynote->setAnswer(op, PVBackendAnswer::done());
-            runtime.ppt->setAnswer(op, PVBackendAnswer::done());
+            runtime.first->setAnswer(op, PVBackendAnswer::done());
+            runtime.second->setAnswer(op, PVBackendAnswer::done());
         }
-        runtime.keynote->clearCalls();
-        runtime.ppt->clearCalls();
+        runtime.first->clearCalls();
+        runtime.second->clearCalls();
     }
 
     /// The pointer overlays shown of one kind.
@@ -331,9 +331,9 @@ TEST_F(HIDEventHandler, BlackoutBlanksTheOpenProgramsShow)
     struct
     {
         const char* name;
-        bool keynoteOpen, keynotePlaying, pptOpen, pptPlaying;
-        Calls keynote, ppt;           ///< actions at once
-        Calls keynoteLater, pptLater; ///< actions 50 ms later
+        bool firstOpen, firstPlaying, secondOpen, secondPlaying;
+        Calls first, second;           ///< actions at once
+        Calls firstLater, secondLater; ///< actions 50 ms later
         const char* line;
     } cases[] = {
         {"first not playing", true, false, true, false, {Op::Play}, {}, {Op::Black}, {}, nullptr},
@@ -353,20 +353,20 @@ TEST_F(HIDEventHandler, BlackoutBlanksTheOpenProgramsShow)
     };
     setMode(PVButtonModeBlackout);
     for (const auto& c : cases) {
-        programs(c.keynoteOpen, c.keynotePlaying, c.pptOpen, c.pptPlaying);
+        programs(c.firstOpen, c.firstPlaying, c.secondOpen, c.secondPlaying);
         LogCapture lines;
         handler.didPressHotButton(1);
-        EXPECT_EQ(actionsOf(runtime.keynote->calls()), c.keynote) << c.name;
-        EXPECT_EQ(actionsOf(runtime.ppt->calls()), c.ppt) << c.name;
+        EXPECT_EQ(actionsOf(runtime.first->calls()), c.first) << c.name;
+        EXPECT_EQ(actionsOf(runtime.second->calls()), c.second) << c.name;
         runtime.advanceMilliseconds(49);
-        EXPECT_EQ(actionsOf(runtime.keynote->calls()), c.keynote) << c.name;
-        EXPECT_EQ(actionsOf(runtime.ppt->calls()), c.ppt) << c.name;
+        EXPECT_EQ(actionsOf(runtime.first->calls()), c.first) << c.name;
+        EXPECT_EQ(actionsOf(runtime.second->calls()), c.second) << c.name;
         runtime.advanceMilliseconds(1);
-        Calls keynote = c.keynote, ppt = c.ppt;
-        keynote.insert(keynote.end(), c.keynoteLater.begin(), c.keynoteLater.end());
-        ppt.insert(ppt.end(), c.pptLater.begin(), c.pptLater.end());
-        EXPECT_EQ(actionsOf(runtime.keynote->calls()), keynote) << c.name;
-        EXPECT_EQ(actionsOf(runtime.ppt->calls()), ppt) << c.name;
+        Calls first = c.first, second = c.second;
+        first.insert(first.end(), c.firstLater.begin(), c.firstLater.end());
+        second.insert(second.end(), c.secondLater.begin(), c.secondLater.end());
+        EXPECT_EQ(actionsOf(runtime.first->calls()), first) << c.name;
+        EXPECT_EQ(actionsOf(runtime.second->calls()), second) << c.name;
         if (c.line != nullptr) {
             EXPECT_TRUE(lines.contains(DXLogLevelDebug, c.line)) << c.name;
         } else {
@@ -383,9 +383,9 @@ TEST_F(HIDEventHandler, StartStopActsOnThePressEdgeOnly)
     struct
     {
         const char* name;
-        bool keynoteOpen, keynotePlaying, pptOpen, pptPlaying;
+        bool firstOpen, firstPlaying, secondOpen, secondPlaying;
         std::vector<unsigned char> states;
-        Calls keynote, ppt;
+        Calls first, second;
     } cases[] = {
         {"first playing: stop", true, true, true, true, {1, 0}, {Op::Stop}, {}},
         {"first stopped: play", true, false, false, false, {1, 0}, {Op::Play}, {}},
@@ -395,15 +395,15 @@ TEST_F(HIDEventHandler, StartStopActsOnThePressEdgeOnly)
     };
     setMode(PVButtonModeSlideShow);
     for (const auto& c : cases) {
-        programs(c.keynoteOpen, c.keynotePlaying, c.pptOpen, c.pptPlaying);
+        programs(c.firstOpen, c.firstPlaying, c.secondOpen, c.secondPlaying);
         LogCapture lines;
         for (const unsigned char state : c.states) {
             handler.didPressHotButton(state);
         }
-        EXPECT_EQ(actionsOf(runtime.keynote->calls()), c.keynote) << c.name;
-        EXPECT_EQ(actionsOf(runtime.ppt->calls()), c.ppt) << c.name;
+        EXPECT_EQ(actionsOf(runtime.first->calls()), c.first) << c.name;
+        EXPECT_EQ(actionsOf(runtime.second->calls()), c.second) << c.name;
         EXPECT_EQ(lines.contains(DXLogLevelDebug, "Neither keynote or PPT is open"),
-                  c.keynote.empty() && c.ppt.empty())
+                  c.first.empty() && c.second.empty())
             << c.name;
         runtime.advanceMilliseconds(200);
     }

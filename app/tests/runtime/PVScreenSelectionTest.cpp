@@ -129,7 +129,7 @@ TEST(KeynoteVersion, SevenOrLaterByTheFirstComponent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version.value->toString().toStdString());
-        ScopedPresentationBackend first(Role::Keynote);
+        ScopedPresentationBackend first(Role::First);
         first->setAnswer(Op::Version, c.version);
         LogCapture log;
         EXPECT_EQ(S::isLaterOrEqualsTo7_0(), c.expected);
@@ -140,7 +140,7 @@ TEST(KeynoteVersion, SevenOrLaterByTheFirstComponent)
 
 TEST(KeynoteVersion, NoAnswerIsNoAndATaggedWarning)
 {
-    ScopedPresentationBackend first(Role::Keynote);
+    ScopedPresentationBackend first(Role::First);
     first->setAnswer(Op::Version, PVBackendAnswer::none("Keynote got an error: not running"));
     LogCapture log;
     EXPECT_FALSE(S::isLaterOrEqualsTo7_0());
@@ -238,8 +238,8 @@ class PlayingScreen : public ::testing::Test
 
     FakeScreenProvider provider_;
     PreferenceHome home_;
-    ScopedPresentationBackend first_{Role::Keynote};
-    ScopedPresentationBackend second_{Role::PowerPoint};
+    ScopedPresentationBackend first_{Role::First};
+    ScopedPresentationBackend second_{Role::Second};
 };
 
 TEST_F(PlayingScreen, KeynoteSixPrefersTheRecordedShowsDisplayAndSevenThePlaybackOne)

@@ -45,8 +45,8 @@ struct PresenterRuntime
                                   [this]() -> const PVDevice& { return model.settingDevice(); }, center};
     int64_t nowUs = 1'000'000'000;
     PVCursorManager cursor;
-    ScopedPresentationBackend keynote{PVPresentationRole::Keynote};
-    ScopedPresentationBackend ppt{PVPresentationRole::PowerPoint};
+    ScopedPresentationBackend first{PVPresentationRole::First};
+    ScopedPresentationBackend second{PVPresentationRole::Second};
     SteppedTimers timers;
     PVHIDEventHandler handler{{model.globals, model.models, overlays, cursor, center}};
 };
