@@ -166,12 +166,20 @@ PVBackendAnswer ImpressBackend::black()
     return activateAndType(windows->show->window, XK_b, kBlackDelay);
 }
 
-PVBackendAnswer ImpressBackend::pen()
+PVPresentationOperations ImpressBackend::operations() const
 {
-    return PVBackendAnswer::none(QStringLiteral("Impress has no key for the pen"));
+    return PVPresentationOperations::all()
+        .without(PVPresentationOperation::Pen)
+        .without(PVPresentationOperation::AutomaticPointer);
 }
 
-PVBackendAnswer ImpressBackend::automaticPointer()
+QString ImpressBackend::lacks(PVPresentationOperation operation) const
 {
-    return PVBackendAnswer::none(QStringLiteral("Impress has no key for the automatic pointer"));
+    if (operation == PVPresentationOperation::Pen) {
+        return QStringLiteral("Impress has no key for the pen");
+    }
+    if (operation == PVPresentationOperation::AutomaticPointer) {
+        return QStringLiteral("Impress has no key for the automatic pointer");
+    }
+    return PVPresentationBackend::lacks(operation);
 }

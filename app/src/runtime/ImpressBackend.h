@@ -5,7 +5,7 @@
 // Impress the focus the way the program's scripts activate it, and types the
 // show's keys through the X11 input layer: F5 starts the show of the active
 // document, Escape ends it, "b" blanks it. Impress has no key for the pen or
-// the automatic pointer, so those answer no result. Installed and the version
+// the automatic pointer: the backend has every operation but those two. Installed and the version
 // come from LibreOffice's `soffice` executable. Main thread only.
 
 #include "platform/X11Desktop.h"
@@ -46,6 +46,8 @@ class ImpressBackend final : public PVPresentationBackend
     /// manager); null or unavailable makes every action answer no result.
     explicit ImpressBackend(std::shared_ptr<X11InputLayer> keys, Settings settings = Settings());
 
+    PVPresentationOperations operations() const override;
+
     /// An `soffice` executable on the search path or in LibreOffice's folder.
     PVBackendAnswer installed() override;
     /// An Impress document window exists.
@@ -72,14 +74,15 @@ class ImpressBackend final : public PVPresentationBackend
     /// Activates the show window, waits 0.1 s and types "b"; nothing
     /// without a show.
     PVBackendAnswer black() override;
-    PVBackendAnswer pen() override;
-    PVBackendAnswer automaticPointer() override;
 
     /// Activates `window` and types `keysym` into it: done, or no result
     /// when the window is gone, does not take the focus, or the key cannot
     /// be typed. The actions above end here.
     PVBackendAnswer activateAndType(unsigned long window, unsigned long keysym,
                                     std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+
+  protected:
+    QString lacks(PVPresentationOperation operation) const override;
 
   private:
     /// Impress's windows now; nothing when the display cannot be read.

@@ -2,6 +2,9 @@
 
 PVBackendAnswer PVPresentationBackend::perform(PVPresentationOperation operation)
 {
+    if (!supports(operation)) {
+        return lacking(operation);
+    }
     switch (operation) {
     case PVPresentationOperation::Installed:
         return installed();
@@ -27,6 +30,35 @@ PVBackendAnswer PVPresentationBackend::perform(PVPresentationOperation operation
         return windowBounds();
     }
     return PVBackendAnswer::none(QStringLiteral("unknown operation"));
+}
+
+QString PVPresentationBackend::lacks(PVPresentationOperation operation) const
+{
+    switch (operation) {
+    case PVPresentationOperation::Installed:
+        return QStringLiteral("the program cannot tell whether it is installed");
+    case PVPresentationOperation::Open:
+        return QStringLiteral("the program cannot tell whether a document is open");
+    case PVPresentationOperation::Playing:
+        return QStringLiteral("the program cannot tell whether a show plays");
+    case PVPresentationOperation::Frontmost:
+        return QStringLiteral("the program cannot tell whether it is in front");
+    case PVPresentationOperation::Version:
+        return QStringLiteral("the program gives no version");
+    case PVPresentationOperation::Play:
+        return QStringLiteral("the program cannot start a show");
+    case PVPresentationOperation::Stop:
+        return QStringLiteral("the program cannot stop a show");
+    case PVPresentationOperation::Black:
+        return QStringLiteral("the program cannot blank a show");
+    case PVPresentationOperation::Pen:
+        return QStringLiteral("the program has no pen");
+    case PVPresentationOperation::AutomaticPointer:
+        return QStringLiteral("the program has no automatic pointer");
+    case PVPresentationOperation::WindowBounds:
+        return QStringLiteral("the program gives no bounds of its show");
+    }
+    return QStringLiteral("unknown operation");
 }
 
 namespace PVPresentationBackends {

@@ -98,6 +98,17 @@ TEST_F(ImpressBackendTest, PenAndAutomaticPointerHaveNoKeyInImpress)
     EXPECT_FALSE(backend->pen().value.has_value());
     EXPECT_FALSE(backend->automaticPointer().value.has_value());
     EXPECT_TRUE(typedInto(windows).empty());
+
+    // It says so: the two are not among its operations, and asked through
+    // perform they answer why.
+    EXPECT_EQ(backend->operations(), PVPresentationOperations::all()
+                                         .without(PVPresentationOperation::Pen)
+                                         .without(PVPresentationOperation::AutomaticPointer));
+    EXPECT_EQ(backend->perform(PVPresentationOperation::Pen).error,
+              QString("Impress has no key for the pen"));
+    EXPECT_EQ(backend->perform(PVPresentationOperation::AutomaticPointer).error,
+              QString("Impress has no key for the automatic pointer"));
+    EXPECT_TRUE(typedInto(windows).empty());
 }
 
 TEST_F(ImpressBackendTest, PlayActivatesTheDocumentAndTypesF5)

@@ -2,7 +2,8 @@
 
 // A presentation program for tests: each operation answers what the test
 // scripted (no answer, "not scripted", until then), after the scripted
-// delay, and every call is logged in order.
+// delay, and every call is logged in order. It has every operation unless
+// the test takes some away.
 
 #include "runtime/PVPresentationBackend.h"
 
@@ -18,9 +19,13 @@ class RecordingPresentationBackend final : public PVPresentationBackend
     /// The operation waits `delay` (blocking, as a real program's answer
     /// does) before it answers.
     void setDelay(PVPresentationOperation operation, std::chrono::milliseconds delay);
+    /// The operations the program has from now on.
+    void setOperations(PVPresentationOperations operations) { operations_ = operations; }
 
     const std::vector<PVPresentationOperation>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
+
+    PVPresentationOperations operations() const override { return operations_; }
 
     PVBackendAnswer installed() override { return answer(PVPresentationOperation::Installed); }
     PVBackendAnswer open() override { return answer(PVPresentationOperation::Open); }
@@ -40,6 +45,7 @@ class RecordingPresentationBackend final : public PVPresentationBackend
     std::map<PVPresentationOperation, PVBackendAnswer> answers_;
     std::map<PVPresentationOperation, std::chrono::milliseconds> delays_;
     std::vector<PVPresentationOperation> calls_;
+    PVPresentationOperations operations_ = PVPresentationOperations::all();
 };
 
 /// Serves a role with a recording backend while it lives, then puts the
