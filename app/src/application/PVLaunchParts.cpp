@@ -2,9 +2,9 @@
 
 #include "device/hidThreads.h"
 #include "device/presenterState.h"
-#include "runtime/PVAppleScriptHelper.h"
 #include "runtime/PVEventHandler.h"
 #include "runtime/PVHIDEventHandler.h"
+#include "runtime/PVPresentationControl.h"
 #include "sensor/motionThread.h"
 #include "settings/PVFilePathManager.h"
 #include "settings/PVGlobalObjectManager.h"
@@ -13,7 +13,9 @@
 PVLaunchParts PVLaunchParts::application(HidBackend* backend)
 {
     return PVLaunchParts{
-        .globalObjectManager = []() -> PVGlobalObjectManager& { return PVGlobalObjectManager::sharedInstance(); },
+        .globalObjectManager = []() -> PVGlobalObjectManager& {
+            return PVGlobalObjectManager::sharedInstance();
+        },
         .documentPath = [] { return PVFilePathManager::documentPath(); },
         .dcdDocumentPath = [] { return PVFilePathManager::dcdDocumentPath(); },
         .setDcdFolderPath = [](std::string path) { ::setDcdFolderPath(std::move(path)); },
@@ -22,7 +24,7 @@ PVLaunchParts PVLaunchParts::application(HidBackend* backend)
         .setHidCallback = [](HidCallback callback) { ::setHidCallback(std::move(callback)); },
         .eventHandler = []() -> PVHIDEventHandler& { return PVHIDEventHandler::sharedInstance(); },
         .startObserving = [] { PVEventHandler::sharedInstance().startObserving(); },
-        .getPPTVersion = [] { return PVAppleScriptHelper::getPPTVersion(); },
+        .getPPTVersion = [] { return PVPresentationControl::version(PVPresentationRole::Second); },
         .startHidThreads =
             [backend] {
                 // The engine reads its calibration folder from the environment,

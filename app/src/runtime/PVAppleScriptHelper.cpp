@@ -1,6 +1,6 @@
 #include "runtime/PVAppleScriptHelper.h"
 
-#include "runtime/PVPresentationBackend.h"
+#include "runtime/PVPresentationControl.h"
 
 #include <QHash>
 
@@ -46,81 +46,15 @@ const QHash<QString, Script>& knownScripts()
 std::optional<PVScriptResult> PVAppleScriptHelper::runProcess(const QString& source,
                                                               QString* errorDescription)
 {
-    PVBackendAnswer answer = PVBackendAnswer::none(QStringLiteral("unsupported script"));
     const auto script = knownScripts().constFind(source);
-    if (script != knownScripts().constEnd()) {
-        // The copy keeps the backend alive should the call replace it.
-        const std::shared_ptr<PVPresentationBackend> backend = PVPresentationBackends::backend(script->role);
-        answer = backend->perform(script->operation);
-    }
+    const PVBackendAnswer answer = script != knownScripts().constEnd()
+                                       ? PVPresentationControl::perform(script->role, script->operation)
+                                       : PVBackendAnswer::none(QStringLiteral("unsupported script"));
     if (answer.value.has_value()) {
-        return PVScriptResult(std::move(*answer.value));
+        return PVScriptResult(*answer.value);
     }
     if (errorDescription != nullptr && !answer.error.isNull()) {
         *errorDescription = answer.error;
     }
     return std::nullopt;
-}
-
-bool PVAppleScriptHelper::booleanOf(const QString& source)
-{
-    const std::optional<PVScriptResult> result = runProcess(source, nullptr);
-    return result.has_value() && result->booleanValue();
-}
-
-bool PVAppleScriptHelper::isKeynoteOpen()
-{
-    return booleanOf(keynoteIsOpenOrNot());
-}
-
-bool PVAppleScriptHelper::isKeynotePlay()
-{
-    return booleanOf(keynoteIsPlayingOrNot());
-}
-
-bool PVAppleScriptHelper::isKeynoteFrontmost()
-{
-    return booleanOf(keynoteIsFrontmost());
-}
-
-bool PVAppleScriptHelper::isPPTOpen()
-{
-    return booleanOf(pptIsInstalledOrNot()) && booleanOf(pptIsOpenOrNot());
-}
-
-std::optional<QString> PVAppleScriptHelper::getPPTVersion()
-{
-    if (!booleanOf(pptIsInstalledOrNot())) {
-        return std::nullopt;
-    }
-    const std::optional<PVScriptResult> result = runProcess(pptVersion(), nullptr);
-    return result.has_value() ? result->stringValue() : std::nullopt;
-}
-
-bool PVAppleScriptHelper::isPPTPlay()
-{
-    return booleanOf(pptIsPlayingOrNot());
-}
-
-bool PVAppleScriptHelper::isPPTFrontmost()
-{
-    return booleanOf(pptIsFrontmost());
-}
-
-QRectF PVAppleScriptHelper::pptWindowSize()
-{
-    QString error;
-    const std::optional<PVScriptResult> result = runProcess(pptWindowBounds(), &error);
-    if (!error.isNull()) {
-        return QRectF(0, 0, 0, 0);
-    }
-    const PVScriptResult bounds = result.value_or(PVScriptResult());
-    const qint64 left = bounds.int32ItemAt(1);
-    const qint64 top = bounds.int32ItemAt(2);
-    const qint64 right = bounds.int32ItemAt(3);
-    const qint64 bottom = bounds.int32ItemAt(4);
-    // 64-bit differences: bounds far apart give their true extent instead of
-    // a wrapped 32-bit one.
-    return QRectF(static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
-                  static_cast<double>(bottom - top));
 }

@@ -4,9 +4,9 @@
 #include "overlays/PVExtraWindowManager.h"
 #include "overlays/PVOverlayControl.h"
 #include "platform/PVMainQueue.h"
-#include "runtime/PVAppleScriptHelper.h"
 #include "runtime/PVCursorManager.h"
 #include "runtime/PVHIDEventHandler.h"
+#include "runtime/PVPresentationControl.h"
 #include "settings/PVDevice.h"
 #include "settings/PVModelManager.h"
 
@@ -45,18 +45,8 @@ Hot hotTransition(uint64_t oldValue, uint64_t newValue)
     return Hot::Other;
 }
 
-void runScript(const QString& source)
-{
-    // What the program answers changes nothing here.
-    PVAppleScriptHelper::runProcess(source, nullptr);
-}
-
-/// The second program has a show playing in front.
-bool pptUsable()
-{
-    return PVAppleScriptHelper::isPPTOpen() && PVAppleScriptHelper::isPPTPlay() &&
-           PVAppleScriptHelper::isPPTFrontmost();
-}
+// The program whose show the highlighter draws on with its pen.
+constexpr PVPresentationRole kPenRole = PVPresentationRole::Second;
 
 } // namespace
 
@@ -224,24 +214,26 @@ void PVEventHandler::highlighterMode(const QString& keyPath, uint64_t oldValue, 
     if (keyPath == kActivate) {
         if (newValue != 0) {
             if (!cursor.controlling() &&
-                (PVAppleScriptHelper::isPPTOpen() || PVAppleScriptHelper::isPPTPlay())) {
+                (PVPresentationControl::isOpen(kPenRole) || PVPresentationControl::isPlaying(kPenRole))) {
                 takeControlAtPresentationScreen();
             }
         } else if (oldValue != 0) {
             releaseControl();
-            runScript(PVAppleScriptHelper::pptPointerModeAuto());
+            PVPresentationControl::run(kPenRole, PVPresentationOperation::AutomaticPointer);
         }
         return;
     }
     switch (hotTransition(oldValue, newValue)) {
     case Hot::Click:
-        if (controllingWhileActive() && pptUsable()) {
-            runScript(PVAppleScriptHelper::pptPointerModePaint());
+        if (controllingWhileActive() && PVPresentationControl::isShowInFront(kPenRole)) {
+            PVPresentationControl::run(kPenRole, PVPresentationOperation::Pen);
         }
         break;
     case Hot::Hold:
-        if (controllingWhileActive() && pptUsable()) {
-            runScript(PVAppleScriptHelper::pptPointerModePaint());
+        // The hold drags over a show in front even where its program has
+        // no pen: the drag is the presenter's own.
+        if (controllingWhileActive() && PVPresentationControl::isShowInFront(kPenRole)) {
+            PVPresentationControl::run(kPenRole, PVPresentationOperation::Pen);
             startLongPressDrag();
         }
         break;

@@ -7,8 +7,8 @@
 #include "platform/PVNotFound.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
-#include "runtime/PVAppleScriptHelper.h"
 #include "runtime/PVCursorManager.h"
+#include "runtime/PVPresentationControl.h"
 #include "settings/PVDevice.h"
 #include "settings/PVGlobalObjectManager.h"
 #include "settings/PVModelManager.h"
@@ -16,12 +16,6 @@
 #include <iterator>
 
 namespace {
-
-void runScript(const QString& source)
-{
-    // The programs report nothing back that would change what happens next.
-    PVAppleScriptHelper::runProcess(source, nullptr);
-}
 
 QPointF centreOf(const std::optional<PVScreen>& screen)
 {
@@ -164,24 +158,23 @@ void PVHIDEventHandler::blackout(unsigned char previous, unsigned char state)
         return;
     }
     hotButtonPressed.set(1);
-    if (PVAppleScriptHelper::isKeynoteOpen()) {
-        if (!PVAppleScriptHelper::isKeynotePlay()) {
-            runScript(PVAppleScriptHelper::keynotePlay());
-            later(kBlackAfterPlayMs, [] { runScript(PVAppleScriptHelper::keynoteBlack()); });
-        } else {
-            runScript(PVAppleScriptHelper::keynoteBlack());
-        }
-    } else if (PVAppleScriptHelper::isPPTOpen()) {
-        if (!PVAppleScriptHelper::isPPTPlay()) {
-            DXLogDebug("ppt not playing");
-            runScript(PVAppleScriptHelper::pptPlay());
-            later(kBlackAfterPlayMs, [] { runScript(PVAppleScriptHelper::pptBlack()); });
-        } else {
-            runScript(PVAppleScriptHelper::pptBlack());
-        }
-    } else {
+    namespace Control = PVPresentationControl;
+    const std::optional<PVPresentationRole> role = Control::openRole();
+    if (!role.has_value()) {
         DXLogDebug("Neither keynote or PPT is open, directly show blackout screen.");
+        return;
     }
+    if (Control::isPlaying(*role)) {
+        Control::run(*role, PVPresentationOperation::Black);
+        return;
+    }
+    if (*role == PVPresentationRole::Second) {
+        DXLogDebug("ppt not playing");
+    }
+    // A show blanks only once it runs: start it, then blank it a moment
+    // later.
+    Control::run(*role, PVPresentationOperation::Play);
+    later(kBlackAfterPlayMs, [role = *role] { Control::run(role, PVPresentationOperation::Black); });
 }
 
 void PVHIDEventHandler::startStop(unsigned char previous, unsigned char state)
@@ -190,15 +183,14 @@ void PVHIDEventHandler::startStop(unsigned char previous, unsigned char state)
     if (state == 0 || previous != 0) {
         return;
     }
-    if (PVAppleScriptHelper::isKeynoteOpen()) {
-        runScript(PVAppleScriptHelper::isKeynotePlay() ? PVAppleScriptHelper::keynoteStop()
-                                                       : PVAppleScriptHelper::keynotePlay());
-    } else if (PVAppleScriptHelper::isPPTOpen()) {
-        runScript(PVAppleScriptHelper::isPPTPlay() ? PVAppleScriptHelper::pptStop()
-                                                   : PVAppleScriptHelper::pptPlay());
-    } else {
+    namespace Control = PVPresentationControl;
+    const std::optional<PVPresentationRole> role = Control::openRole();
+    if (!role.has_value()) {
         DXLogDebug("Neither keynote or PPT is open");
+        return;
     }
+    Control::run(*role,
+                 Control::isPlaying(*role) ? PVPresentationOperation::Stop : PVPresentationOperation::Play);
 }
 
 int PVHIDEventHandler::didPressHotButton(unsigned char state)

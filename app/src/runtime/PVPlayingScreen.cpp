@@ -4,7 +4,7 @@
 
 #include "runtime/PVScreenSelection.h"
 
-#include "runtime/PVAppleScriptHelper.h"
+#include "runtime/PVPresentationControl.h"
 #include "settings/PVPropertyList.h"
 
 #include <QDir>
@@ -97,7 +97,7 @@ std::optional<PVScreen> PVScreenSelection::pptPlayingScreen(const QString& pptVe
                                                             const PVScreenProvider& provider)
 {
     if (pptVersion.startsWith(QStringLiteral("15"))) {
-        const QRectF window = PVAppleScriptHelper::pptWindowSize();
+        const QRectF window = PVPresentationControl::showWindow(PVPresentationRole::Second);
         if (window.width() == 0.0 || window.height() == 0.0) {
             return std::nullopt;
         }

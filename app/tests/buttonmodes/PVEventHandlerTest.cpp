@@ -329,6 +329,29 @@ TEST_F(ButtonModeActions, HighlighterModeDrawsWithThePenWhileTheShowIsInFront)
     EXPECT_EQ(takeSecondActions(), (Calls{Op::Pen, Op::AutomaticPointer}));
 }
 
+TEST_F(ButtonModeActions, HighlighterOverAProgramWithoutAPenStillDragsButAsksForNoPen)
+{
+    // The program has neither the pen nor the automatic pointer, as Impress.
+    runtime.second->setOperations(
+        PVPresentationOperations::all().without(Op::Pen).without(Op::AutomaticPointer));
+    start(PVButtonModeHighlighter);
+    click();
+    ASSERT_TRUE(cursor.controlling());
+    takeButtons();
+
+    click();
+    handler.didPressHotButton(2);
+    EXPECT_EQ(takeButtons(), std::vector<Kind>{Kind::LeftDown}) << "the hold drags over the show";
+    handler.didPressHotButton(0);
+    EXPECT_EQ(takeButtons(), std::vector<Kind>{Kind::LeftUp});
+    handler.setActivate(false);
+    EXPECT_FALSE(cursor.controlling());
+
+    const Calls asked = runtime.second->calls();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), Op::Frontmost), 3) << "the show was asked about";
+    EXPECT_TRUE(takeSecondActions().empty());
+}
+
 TEST_F(ButtonModeActions, MagnifierModeGlassAndCapture)
 {
     start(PVButtonModeMagnifier);

@@ -4,11 +4,12 @@
 // and version from stub `soffice` programs, and the runner of the
 // presentation control on top.
 
+#include "runtime/ImpressBackend.h"
 #include "FakeWindowManager.h"
 #include "StandInWindows.h"
 #include "StubPrograms.h"
-#include "runtime/ImpressBackend.h"
 #include "runtime/PVAppleScriptHelper.h"
+#include "runtime/PVPresentationControl.h"
 #include "runtime/PVScreenSelection.h"
 #include "settings/PVPropertyList.h"
 #include "support/FakeScreenProvider.h"
@@ -309,7 +310,8 @@ TEST_F(ImpressBackendTest, VersionOfAnOverrunningSofficeIsNoResultWithinItsLimit
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
 
-// The backend serving the second program's role for the runner.
+// The backend serving the second role, asked through the presentation
+// control and the script runner.
 class ImpressThroughTheRunner : public ImpressBackendTest
 {
   protected:
@@ -329,19 +331,21 @@ class ImpressThroughTheRunner : public ImpressBackendTest
 TEST_F(ImpressThroughTheRunner, QueriesAnswerFromTheWindows)
 {
     using H = PVAppleScriptHelper;
-    EXPECT_FALSE(H::isPPTOpen());
-    EXPECT_EQ(H::pptWindowSize(), QRectF(-99, -99, 0, 0));
+    namespace C = PVPresentationControl;
+    using Role = PVPresentationRole;
+    EXPECT_FALSE(C::isOpen(Role::Second));
+    EXPECT_EQ(C::showWindow(Role::Second), QRectF(-99, -99, 0, 0));
 
     const unsigned long document = windows.document();
-    EXPECT_TRUE(H::isPPTOpen());
-    EXPECT_FALSE(H::isPPTPlay());
+    EXPECT_TRUE(C::isOpen(Role::Second));
+    EXPECT_FALSE(C::isPlaying(Role::Second));
     windows.focus(document);
-    EXPECT_TRUE(H::isPPTFrontmost());
+    EXPECT_TRUE(C::isFrontmost(Role::Second));
 
     windows.placedShow(QRect(0, 0, 1920, 1080));
-    EXPECT_TRUE(H::isPPTPlay());
-    EXPECT_EQ(H::pptWindowSize(), QRectF(0, 0, 1920, 1080));
-    EXPECT_EQ(H::getPPTVersion(), kVersionLine);
+    EXPECT_TRUE(C::isPlaying(Role::Second));
+    EXPECT_EQ(C::showWindow(Role::Second), QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(C::version(Role::Second), kVersionLine);
 
     QString error;
     EXPECT_FALSE(H::runProcess(H::pptPointerModePaint(), &error).has_value());
@@ -366,7 +370,7 @@ TEST_F(ImpressThroughTheRunner, ItsVersionFindsNoPlayingScreenWithoutReadingAFil
     provider.setScreens({FakeScreenProvider::screen("DP-1", 1, {0, 0, 1920, 1080}),
                          FakeScreenProvider::screen("HDMI-1", 2, {1920, 0, 1280, 800})});
 
-    const std::optional<QString> version = PVAppleScriptHelper::getPPTVersion();
+    const std::optional<QString> version = PVPresentationControl::version(PVPresentationRole::Second);
     ASSERT_EQ(version, kVersionLine);
     EXPECT_FALSE(PVScreenSelection::playingScreen(false, *version, provider.space(), provider).has_value());
     // The same home does answer a program of version 14.

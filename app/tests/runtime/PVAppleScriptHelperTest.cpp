@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <limits>
 
 namespace {
 
@@ -13,15 +12,6 @@ using H = PVAppleScriptHelper;
 using Op = PVPresentationOperation;
 using Role = PVPresentationRole;
 using Calls = std::vector<Op>;
-
-QVariantList integers(std::initializer_list<qlonglong> values)
-{
-    QVariantList list;
-    for (qlonglong v : values) {
-        list.append(v);
-    }
-    return list;
-}
 
 // Frame of a source: "\n" first and "\n    " last unless said otherwise;
 // every line starts with four spaces and ends with a space, except the
@@ -216,177 +206,6 @@ TEST(ScriptRunner, ARunReturnsOnlyOnceTheProgramHasAnswered)
     timer.start();
     EXPECT_TRUE(H::runProcess(H::pptStop(), nullptr).has_value());
     EXPECT_GE(timer.elapsed(), 150);
-}
-
-TEST(PresentationQueries, SecondProgramNotInstalledIsAskedNothingElse)
-{
-    ScopedPresentationBackend second(Role::Second);
-    second->setAnswer(Op::Installed, PVBackendAnswer::of(false));
-    second->setAnswer(Op::Open, PVBackendAnswer::of(true));
-    second->setAnswer(Op::Version, PVBackendAnswer::of(QStringLiteral("16.0")));
-    EXPECT_FALSE(H::isPPTOpen());
-    EXPECT_EQ(H::getPPTVersion(), std::nullopt);
-    EXPECT_EQ(second->calls(), (Calls{Op::Installed, Op::Installed}));
-}
-
-TEST(PresentationQueries, TwoStepQueriesAskTheSecondQuestionOnlyWhenInstalled)
-{
-    struct Case
-    {
-        const char* name;
-        PVBackendAnswer installed;
-        PVBackendAnswer open;
-        PVBackendAnswer version;
-        bool expectOpen;
-        std::optional<QString> expectVersion;
-        Calls expectCalls;
-    };
-    const Case cases[] = {
-        {"no document",
-         PVBackendAnswer::of(true),
-         PVBackendAnswer::of(false),
-         PVBackendAnswer::of(QString("16.0")),
-         false,
-         QString("16.0"),
-         {Op::Installed, Op::Open, Op::Installed, Op::Version}},
-        {"open document",
-         PVBackendAnswer::of(true),
-         PVBackendAnswer::of(true),
-         PVBackendAnswer::of(QString("15.41")),
-         true,
-         QString("15.41"),
-         {Op::Installed, Op::Open, Op::Installed, Op::Version}},
-        {"failed second runs",
-         PVBackendAnswer::of(true),
-         PVBackendAnswer::none("timed out"),
-         PVBackendAnswer::none("timed out"),
-         false,
-         std::nullopt,
-         {Op::Installed, Op::Open, Op::Installed, Op::Version}},
-        {"answers of the wrong type",
-         PVBackendAnswer::of(true),
-         PVBackendAnswer::of(QString("true")),
-         PVBackendAnswer::of(16),
-         false,
-         std::nullopt,
-         {Op::Installed, Op::Open, Op::Installed, Op::Version}},
-        {"installed answered as text",
-         PVBackendAnswer::of(QString("true")),
-         PVBackendAnswer::of(true),
-         PVBackendAnswer::of(QString("16.0")),
-         false,
-         std::nullopt,
-         {Op::Installed, Op::Installed}},
-        {"installed query failed",
-         PVBackendAnswer::none("no answer"),
-         PVBackendAnswer::of(true),
-         PVBackendAnswer::of(QString("16.0")),
-         false,
-         std::nullopt,
-         {Op::Installed, Op::Installed}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScopedPresentationBackend second(Role::Second);
-        second->setAnswer(Op::Installed, c.installed);
-        second->setAnswer(Op::Open, c.open);
-        second->setAnswer(Op::Version, c.version);
-        EXPECT_EQ(H::isPPTOpen(), c.expectOpen);
-        EXPECT_EQ(H::getPPTVersion(), c.expectVersion);
-        EXPECT_EQ(second->calls(), c.expectCalls);
-    }
-}
-
-TEST(PresentationQueries, BooleanQueriesReadOnlyABooleanTrueAsYes)
-{
-    const std::pair<PVBackendAnswer, bool> answers[] = {
-        {PVBackendAnswer::of(true), true},
-        {PVBackendAnswer::of(false), false},
-        {PVBackendAnswer::of(1), false},
-        {PVBackendAnswer::of(QString("true")), false},
-        {PVBackendAnswer::none("no answer"), false},
-        {PVBackendAnswer::done(), false},
-    };
-    for (const auto& [answer, expected] : answers) {
-        ScopedPresentationBackend second(Role::Second);
-        second->setAnswer(Op::Playing, answer);
-        second->setAnswer(Op::Frontmost, answer);
-        EXPECT_EQ(H::isPPTPlay(), expected);
-        EXPECT_EQ(H::isPPTFrontmost(), expected);
-        EXPECT_EQ(second->calls(), (Calls{Op::Playing, Op::Frontmost}));
-    }
-}
-
-TEST(PresentationQueries, WindowSizeFromTheBoundsList)
-{
-    constexpr qlonglong kMin = std::numeric_limits<qint32>::min();
-    constexpr qlonglong kMax = std::numeric_limits<qint32>::max();
-    struct Case
-    {
-        const char* name;
-        PVBackendAnswer bounds;
-        QRectF expected;
-    };
-    QVariantList mixed = integers({10, 20});
-    mixed.append(QString("30"));
-    mixed.append(2.5);
-    const Case cases[] = {
-        {"running show", PVBackendAnswer::of(integers({0, 0, 1920, 1080})), QRectF(0, 0, 1920, 1080)},
-        {"screen to the right", PVBackendAnswer::of(integers({1920, 0, 3200, 800})),
-         QRectF(1920, 0, 1280, 800)},
-        {"right and bottom before left and top", PVBackendAnswer::of(integers({10, 20, 5, 2})),
-         QRectF(10, 20, -5, -18)},
-        {"no show running", PVBackendAnswer::of(integers({-99, -99, -99, -99})), QRectF(-99, -99, 0, 0)},
-        {"two items", PVBackendAnswer::of(integers({7, 9})), QRectF(7, 9, -7, -9)},
-        {"items of the wrong type read as 0", PVBackendAnswer::of(mixed), QRectF(10, 20, -10, -20)},
-        {"items beyond 32 bits read as 0", PVBackendAnswer::of(integers({kMax + 1, 5, 10, 6})),
-         QRectF(0, 5, 10, 1)},
-        {"extremes give their true extent", PVBackendAnswer::of(integers({kMin, kMin, kMax, kMax})),
-         QRectF(kMin, kMin, 4294967295.0, 4294967295.0)},
-        {"no list", PVBackendAnswer::of(true), QRectF(0, 0, 0, 0)},
-        {"failed with a reason", PVBackendAnswer::none("not reachable"), QRectF(0, 0, 0, 0)},
-        {"failed without a reason", PVBackendAnswer::none(QString()), QRectF(0, 0, 0, 0)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScopedPresentationBackend second(Role::Second);
-        second->setAnswer(Op::WindowBounds, c.bounds);
-        const QRectF size = H::pptWindowSize();
-        EXPECT_EQ(size.x(), c.expected.x());
-        EXPECT_EQ(size.y(), c.expected.y());
-        EXPECT_EQ(size.width(), c.expected.width());
-        EXPECT_EQ(size.height(), c.expected.height());
-        EXPECT_EQ(second->calls(), Calls{Op::WindowBounds});
-    }
-}
-
-TEST(PresentationQueries, FirstProgramIsNotInstalledAndItsQueriesTouchNoOtherRole)
-{
-    ScopedPresentationBackend second(Role::Second);
-    second->setAnswer(Op::Open, PVBackendAnswer::of(true));
-    second->setAnswer(Op::Playing, PVBackendAnswer::of(true));
-    second->setAnswer(Op::Frontmost, PVBackendAnswer::of(true));
-    EXPECT_FALSE(H::isKeynoteOpen());
-    EXPECT_FALSE(H::isKeynotePlay());
-    EXPECT_FALSE(H::isKeynoteFrontmost());
-    QString error;
-    EXPECT_FALSE(H::runProcess(H::keynoteVersion(), &error).has_value());
-    EXPECT_FALSE(error.isEmpty());
-    for (const QString& action : {H::keynotePlay(), H::keynoteStop(), H::keynoteBlack()}) {
-        EXPECT_FALSE(H::runProcess(action, nullptr).has_value());
-    }
-    EXPECT_TRUE(second->calls().empty());
-}
-
-TEST(PresentationQueries, SecondRoleWithoutABackendIsNotInstalled)
-{
-    QString error;
-    EXPECT_FALSE(H::isPPTOpen());
-    EXPECT_EQ(H::getPPTVersion(), std::nullopt);
-    EXPECT_FALSE(H::isPPTPlay());
-    EXPECT_EQ(H::pptWindowSize(), QRectF(0, 0, 0, 0));
-    EXPECT_FALSE(H::runProcess(H::pptPlay(), &error).has_value());
-    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

@@ -409,6 +409,60 @@ TEST_F(HIDEventHandler, StartStopActsOnThePressEdgeOnly)
     }
 }
 
+TEST_F(HIDEventHandler, AnActionTheOpenProgramLacksIsNotAskedOfItAndTheOthersStillAre)
+{
+    struct
+    {
+        const char* name;
+        quint64 mode;
+        bool firstOpen, firstPlaying, secondOpen, secondPlaying;
+        Op lacking;          ///< taken from the open program
+        Calls first, second; ///< actions that reached the programs, 50 ms later
+    } cases[] = {
+        {"blank after start, first lacks blank",
+         PVButtonModeBlackout,
+         true,
+         false,
+         true,
+         false,
+         Op::Black,
+         {Op::Play},
+         {}},
+        {"blank after start, second lacks start",
+         PVButtonModeBlackout,
+         false,
+         false,
+         true,
+         false,
+         Op::Play,
+         {},
+         {Op::Black}},
+        {"stop, second lacks it", PVButtonModeSlideShow, false, false, true, true, Op::Stop, {}, {}},
+        {"start, first lacks stop",
+         PVButtonModeSlideShow,
+         true,
+         false,
+         false,
+         false,
+         Op::Stop,
+         {Op::Play},
+         {}},
+    };
+    for (const auto& c : cases) {
+        setMode(c.mode);
+        programs(c.firstOpen, c.firstPlaying, c.secondOpen, c.secondPlaying);
+        ScopedPresentationBackend& open = c.firstOpen ? runtime.first : runtime.second;
+        open->setOperations(PVPresentationOperations::all().without(c.lacking));
+        handler.didPressHotButton(1);
+        runtime.advanceMilliseconds(PVHIDEventHandler::kBlackAfterPlayMs);
+        EXPECT_EQ(actionsOf(runtime.first->calls()), c.first) << c.name;
+        EXPECT_EQ(actionsOf(runtime.second->calls()), c.second) << c.name;
+        open->setOperations(PVPresentationOperations::all());
+        handler.didPressHotButton(0);
+        runtime.advanceMilliseconds(200);
+    }
+}
+
 TEST_F(HIDEventHandler, ThePointerButtonShowsThePointerOverlayOnThePresentationScreen)
 {
     setMode(PVButtonModeCursor);
