@@ -2,13 +2,11 @@
 
 #include "log/DXLog.h"
 #include "overlays/PVMagnifierGeometry.h"
+#include "overlays/PVMagnifierLens.h"
 #include "overlays/PVOverlayGeometry.h"
 #include "platform/X11SharedScreenGrab.h"
 #include "settings/PVGlobalObjectManager.h"
 
-#include <QBrush>
-#include <QPainter>
-#include <QPen>
 #include <QPixmap>
 #include <QScreen>
 #include <cmath>
@@ -20,41 +18,6 @@ namespace {
 QRectF displayBounds(const PVScreen& screen, const PVGlobalObjectManager& globals)
 {
     return globals.screenSpace().desktopAreaOf(screen.frame);
-}
-
-// The cut enlarged two times into a circle with a rim, transparent outside
-// the circle. The rim, dark with a light line inside it, tells the view from
-// the screen around it over any colour, a plain one included.
-QImage magnified(const QImage& cut, double factor)
-{
-    const QSizeF viewSize = PVMagnifierGeometry::viewSize(cut.size(), factor);
-    QImage view(static_cast<int>(viewSize.width()), static_cast<int>(viewSize.height()),
-                QImage::Format_ARGB32_Premultiplied);
-    if (view.isNull()) {
-        return view;
-    }
-    view.fill(Qt::transparent);
-    QPainter painter(&view);
-    // The circle is filled with the enlarged cut rather than clipped to it,
-    // so its edge is smooth.
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const double scale = PVMagnifierGeometry::kEnlargement / factor;
-    QBrush enlarged(cut);
-    enlarged.setTransform(QTransform::fromScale(scale, scale));
-    const QPointF centre(view.width() / 2.0, view.height() / 2.0);
-    const double radius = view.width() / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(enlarged);
-    painter.drawEllipse(centre, radius, radius);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(PVMagnifierGeometry::kRimColor, PVMagnifierGeometry::kRimWidthPt));
-    painter.drawEllipse(centre, radius - PVMagnifierGeometry::kRimWidthPt / 2.0,
-                        radius - PVMagnifierGeometry::kRimWidthPt / 2.0);
-    painter.setPen(QPen(PVMagnifierGeometry::kRimLineColor, PVMagnifierGeometry::kRimLineWidthPt));
-    const double lineRadius =
-        radius - PVMagnifierGeometry::kRimWidthPt - PVMagnifierGeometry::kRimLineWidthPt / 2.0;
-    painter.drawEllipse(centre, lineRadius, lineRadius);
-    return view;
 }
 
 // The screen's pixels now: written by the X server into shared memory where
@@ -189,7 +152,11 @@ void PVMagnifierWindowController::showImageCenter(QPointF point)
         DXLogDebug("empty");
         return;
     }
-    const QImage image = magnified(cut, factor);
+    // The circle and its rim are drawn once per cut size and pixel ratio.
+    if (!lens_.has_value() || lens_->cutSize() != cut.size() || lens_->factor() != factor) {
+        lens_.emplace(cut.size(), factor);
+    }
+    const QImage image = lens_->view(cut);
     if (image.isNull()) {
         DXLogWarn("Failed to create image from bitmap context");
         return;

@@ -5,6 +5,7 @@
 // round view of the 100-point square around the centre enlarged two times.
 // The snapshot is not refreshed while shown. Main thread only.
 
+#include "overlays/PVMagnifierLens.h"
 #include "overlays/PVMagnifierWindow.h"
 #include "platform/PVScreen.h"
 
@@ -68,4 +69,5 @@ class PVMagnifierWindowController
     // What the view shows now: drawn for this centre, hidden or not.
     std::optional<QPointF> drawnCenter_;
     bool drawnHidden_ = false;
+    std::optional<PVMagnifierLens> lens_;
 };
