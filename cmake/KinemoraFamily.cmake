@@ -179,17 +179,45 @@ function(kinemora_precompiled_headers target)
   target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
 endfunction()
 
+# How the test programs' own sources are compiled (the libraries under test
+# keep the flags of the build type). Most of a test source's compile time is
+# the compiler's fixed cost (GoogleTest's and the standard library's headers)
+# and optimising the test bodies, so:
+# - the sources of one program are compiled together, KINEMORA_TEST_UNITY_BATCH
+#   at a time (CMake's unity build); names at file scope must then differ
+#   between the files of one program (give each file's helpers names of
+#   their own, or keep a file out with SKIP_UNITY_BUILD_INCLUSION);
+# - without optimisation (KINEMORA_TEST_OPTIMIZATION): optimising the test
+#   bodies took half of their compile time; the code under test is the
+#   libraries', which keep the build type's optimisation.
+set(KINEMORA_TEST_OPTIMIZATION -O0 CACHE STRING
+  "Optimisation flag of the test programs' own sources (empty: the build type's)")
+set(KINEMORA_TEST_UNITY_BATCH 8 CACHE STRING
+  "Sources of one test program compiled as one unit (0: all of them, OFF: one unit per source)")
+add_library(kinemora_test_flags INTERFACE)
+target_compile_options(kinemora_test_flags INTERFACE ${KINEMORA_TEST_OPTIMIZATION})
+
+# kinemora_test_code(<target>): <target> is test code (a test program or a
+# library only tests use): compiled with the test flags, in unity batches.
+function(kinemora_test_code target)
+  target_link_libraries(${target} PRIVATE kinemora_test_flags)
+  if(NOT KINEMORA_TEST_UNITY_BATCH STREQUAL "OFF")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KINEMORA_TEST_UNITY_BATCH})
+  endif()
+endfunction()
+
 # kinemora_add_test(<name> SOURCES ... LIBS ...)
 function(kinemora_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET kinemora_test_pch)
     kinemora_precompiled_headers(kinemora_test_pch
-      HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits>
+      HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits>
               <memory> <string> <vector>
-      LIBS kinemora_build_flags GTest::gtest GTest::gmock)
+      LIBS kinemora_build_flags kinemora_test_flags GTest::gtest)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  kinemora_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM kinemora_test_pch)
   # The rigs of one family's tests serve the tests of others, included as
   # "<family>/<rig>.h" (e.g. "sensorFusionModule/fusionRig.h").

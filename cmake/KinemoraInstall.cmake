@@ -1,9 +1,11 @@
-# Install rules: libraries in lib/, public headers under include/kinemora/,
-# a CMake package (find_package(Kinemora) -> Kinemora::core, ...) and one
-# pkg-config file per library. The shared libraries are the "runtime"
-# component (what the application's package carries); headers, the
-# development symlinks and the package files are "devel".
+# Install rules: libraries in lib/, the public headers under
+# include/kinemora/, a CMake package (find_package(Kinemora) ->
+# Kinemora::core, ...) and one pkg-config file per library. Components, one
+# Debian package each (DebianPackages.cmake): "libraries" holds the shared
+# libraries (libkinemora3), "devel" the headers, the development links and
+# the package files (libkinemora-dev).
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/KinemoraPublicHeaders.cmake)
 
 # Every library the tree builds, in link order (core, bundle, ext).
 get_property(KINEMORA_INSTALLED_LIBS GLOBAL PROPERTY KINEMORA_BUILT_LIBS)
@@ -14,12 +16,9 @@ file(RELATIVE_PATH KINEMORA_PC_PREFIX_FROM_PCDIR
 
 foreach(lib IN LISTS KINEMORA_INSTALLED_LIBS)
   install(TARGETS Kinemora-${lib} EXPORT KinemoraTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT devel
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries NAMELINK_COMPONENT devel
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT devel
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${lib}/src/
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kinemora COMPONENT devel
-    FILES_MATCHING PATTERN "*.h")
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT libraries)
 
   set(KINEMORA_PC_LIB ${lib})
   get_property(required GLOBAL PROPERTY KINEMORA_${lib}_REQUIRES)
@@ -29,6 +28,14 @@ foreach(lib IN LISTS KINEMORA_INSTALLED_LIBS)
     ${CMAKE_CURRENT_BINARY_DIR}/kinemora-${lib}.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kinemora-${lib}.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT devel)
+endforeach()
+
+kinemora_public_headers(public_headers ${KINEMORA_INSTALLED_LIBS})
+foreach(header IN LISTS public_headers)
+  # <lib>/src/<family>/<file>.h -> include/kinemora/<family>/<file>.h
+  get_filename_component(family_dir "${header}" DIRECTORY)
+  get_filename_component(family "${family_dir}" NAME)
+  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kinemora/${family} COMPONENT devel)
 endforeach()
 
 install(EXPORT KinemoraTargets NAMESPACE Kinemora:: DESTINATION ${KINEMORA_CMAKE_DIR} COMPONENT devel)

@@ -7,6 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++ cmake pkg-config
+  ninja-build # the build scripts' generator
   ccache # the compiler cache the build scripts use (scripts/compiler-cache.sh)
   qt6-base-dev libhidapi-dev xvfb xauth libplist-dev libx11-dev libxtst-dev libxext-dev libx11-xcb-dev
   libxkbcommon-dev # Qt's CMake package looks for it (XKB) when the build is configured
@@ -34,9 +35,11 @@ case "${1:-}" in
     ;;
 esac
 
+# One query for all of them: run.sh asks on every start.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -qxF "$p install ok installed" <<<"$installed" || missing+=("$p")
 done
 
 if ((${#missing[@]})); then

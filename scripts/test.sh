@@ -19,8 +19,10 @@ jobs=$(nproc)
 with_display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 
 stage_begin "Release build"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${compiler_cache_args[@]}"
+compiler_cache_begin
+cmake -S . -B build/release $(generator_args build/release) -DCMAKE_BUILD_TYPE=Release "${compiler_cache_args[@]}"
 cmake --build build/release -j "$jobs"
+compiler_cache_end
 stage_end
 
 stage_begin "Release tests"
@@ -39,10 +41,12 @@ stage_end
 # trainer and the screenshot driver with their checks, which run in the
 # Release stage and reach no code that the tests do not.
 stage_begin "Sanitizer build (ASan+UBSan)"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_SANITIZE=ON -DKINEMORA_BUILD_BENCH=OFF \
+compiler_cache_begin
+cmake -S . -B build/sanitize $(generator_args build/sanitize) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_SANITIZE=ON -DKINEMORA_BUILD_BENCH=OFF \
   -DKINEMORA_BUILD_TOOLS=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${compiler_cache_args[@]}"
 cmake --build build/sanitize -j "$jobs"
+compiler_cache_end
 stage_end
 
 stage_begin "Sanitizer tests (ASan+UBSan)"
@@ -54,9 +58,11 @@ stage_end
 
 stage_begin "Threads test under ThreadSanitizer"
 # Only the program that checks the threading contract of the README.
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_TSAN=ON -DKINEMORA_BUILD_BENCH=OFF \
+compiler_cache_begin
+cmake -S . -B build/tsan $(generator_args build/tsan) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_TSAN=ON -DKINEMORA_BUILD_BENCH=OFF \
   "${compiler_cache_args[@]}"
 cmake --build build/tsan -j "$jobs" --target core_threads_tests
+compiler_cache_end
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/core/tests/threads/core_threads_tests
 stage_end
 
@@ -74,7 +80,8 @@ fuzz_targets=(
   "ext/fuzz/tlinkPipeRead_fuzz ext/tests/tlinkPipe/corpus/pipeRead 4096 12"
   "ext/fuzz/tlinkDeviceIo_fuzz ext/tests/tlinkDevice/corpus/deviceIo 2048 12"
 )
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+compiler_cache_begin
+cmake -S . -B build/fuzz $(generator_args build/fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKINEMORA_FUZZ=ON -DKINEMORA_BUILD_TESTS=OFF -DKINEMORA_BUILD_BENCH=OFF -DKINEMORA_BUILD_APP=OFF \
   "${compiler_cache_args[@]}"
 fuzz_programs=()
@@ -83,6 +90,7 @@ for entry in "${fuzz_targets[@]}"; do
   fuzz_programs+=("$(basename "$program")")
 done
 cmake --build build/fuzz -j "$jobs" --target "${fuzz_programs[@]}"
+compiler_cache_end
 # New inputs and crash reproducers go to a scratch directory; the seeds stay
 # as committed. A crash, a leak or an allocation over 64 MB fails the run and
 # leaves the reproducer there.

@@ -112,3 +112,8 @@ QString PVLocalizedStringManager::localizedStringAtKey(const QString& key) const
     }
     return texts.first().isEmpty() ? lookup : texts.first();
 }
+
+QString PVLocalizedText(const char* key)
+{
+    return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromLatin1(key));
+}

@@ -43,3 +43,6 @@ class PVLocalizedStringManager
     QString preferredLocalization_;
     int index_ = 0;
 };
+
+/// The text of `key` (the table's keys are ASCII) in the user's language.
+QString PVLocalizedText(const char* key);

@@ -9,13 +9,12 @@ namespace {
 constexpr uint32_t kUnixHost = 3;
 constexpr uint32_t kFileTypeMask = 0170000;
 constexpr uint32_t kSymbolicLinkType = 0120000;
-constexpr uint32_t kUtf8NameFlag = 1u << 11;
 
 } // namespace
 
 QString DXZipEntryNameText(const QByteArray& name, uint32_t generalPurposeFlag)
 {
-    if ((generalPurposeFlag & kUtf8NameFlag) != 0) {
+    if ((generalPurposeFlag & kZipUtf8NameFlag) != 0) {
         return QString::fromUtf8(name);
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -9,6 +9,9 @@
 #include <QString>
 #include <cstdint>
 
+/// General-purpose flag bit 11: the entry's name is UTF-8.
+constexpr uint32_t kZipUtf8NameFlag = 1u << 11;
+
 /// The entry's name as text: UTF-8 when the archive says so (general-purpose
 /// flag bit 11) or the bytes are valid UTF-8, else Latin-1.
 QString DXZipEntryNameText(const QByteArray& name, uint32_t generalPurposeFlag);

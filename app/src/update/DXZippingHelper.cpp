@@ -18,7 +18,6 @@ constexpr qsizetype kChunk = 64 * 1024;
 // Deflate's default memory level (zlib's DEF_MEM_LEVEL is not public).
 constexpr int kMemoryLevel = 8;
 constexpr uLong kMadeByUnix = (3u << 8) | 20u;
-constexpr uLong kUtf8NameFlag = 1u << 11;
 
 struct Entry
 {
@@ -214,7 +213,7 @@ bool addFile(zipFile archive, const QFileInfo& file, const QString& name)
     const int zip64 = file.size() >= 0xFFFFFFFFLL ? 1 : 0;
     if (zipOpenNewFileInZip4_64(archive, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
                                 Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, kMemoryLevel,
-                                Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, kUtf8NameFlag, zip64) != ZIP_OK) {
+                                Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, kZipUtf8NameFlag, zip64) != ZIP_OK) {
         return false;
     }
     bool ok = true;

@@ -20,19 +20,14 @@
 
 namespace {
 
-QString localized(const char* key)
-{
-    return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromLatin1(key));
-}
-
 void showOKAlert(const QString& message, PVAlertViewController::Action block = {})
 {
-    PVAlertViewController::showWithOKButtonAlertTitle(localized("PV022"), message, std::move(block));
+    PVAlertViewController::showWithOKButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block));
 }
 
 void showYesNoAlert(const QString& message, PVAlertViewController::Action block)
 {
-    PVAlertViewController::showWithYesNoButtonAlertTitle(localized("PV022"), message, std::move(block));
+    PVAlertViewController::showWithYesNoButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block));
 }
 
 // The path without its last extension ("/d/setup.zip" gives "/d/setup");
@@ -69,12 +64,12 @@ void PVUpgradeWorkflow::setChecking(bool checking)
 void PVUpgradeWorkflow::upgrade()
 {
     if (!PVNetworkAPI::sharedInstance().connected()) {
-        showOKAlert(localized("PV047"));
+        showOKAlert(PVLocalizedText("PV047"));
         return;
     }
     QPointer<PVUpgradeWorkflow> self(this);
     if (facts_.upgradeAvailable()) {
-        showYesNoAlert(localized("PV042"), [self](PVAlertViewController*, bool yes) {
+        showYesNoAlert(PVLocalizedText("PV042"), [self](PVAlertViewController*, bool yes) {
             if (yes && self != nullptr) {
                 self->tryUpgradeAtPath(self->facts_.downloadPath);
             }
@@ -96,7 +91,7 @@ void PVUpgradeWorkflow::upgrade()
             self->facts_.onlineVersion = version;
             self->facts_.downloadPath = downloadPath;
             if (self->facts_.upgradeAvailable()) {
-                showYesNoAlert(localized("PV042"), [self, downloadPath](PVAlertViewController*, bool yes) {
+                showYesNoAlert(PVLocalizedText("PV042"), [self, downloadPath](PVAlertViewController*, bool yes) {
                     if (self == nullptr) {
                         return;
                     }
@@ -107,7 +102,7 @@ void PVUpgradeWorkflow::upgrade()
                 });
                 return;
             }
-            showOKAlert(localized("PV040"), [self](PVAlertViewController*, bool) {
+            showOKAlert(PVLocalizedText("PV040"), [self](PVAlertViewController*, bool) {
                 if (self != nullptr) {
                     emit self->factsShown();
                 }

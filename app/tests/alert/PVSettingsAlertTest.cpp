@@ -13,7 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace PVSettingsAlertTest {
 
 QString text(const char* key)
 {
@@ -79,4 +79,4 @@ TEST(SettingsAlert, TheUserIsToldOnceWhereTheDamagedFileIsKeptAndOnceThatChanges
     EXPECT_EQ(shown.size(), size_t{2});
 }
 
-} // namespace
+} // namespace PVSettingsAlertTest

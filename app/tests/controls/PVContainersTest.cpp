@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-namespace {
+namespace PVContainersTest {
 
 TEST(TextField, AWrappingFieldAsksFor196WhateverItsText)
 {
@@ -175,4 +175,4 @@ TEST(ScrollView, ADelegateThatIsDestroyedIsForgotten)
     EXPECT_EQ(view.delegate(), nullptr);
 }
 
-} // namespace
+} // namespace PVContainersTest

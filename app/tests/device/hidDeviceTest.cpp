@@ -1,6 +1,6 @@
 #include "deviceFixtures.h"
 
-namespace {
+namespace hidDeviceTest {
 
 const HidDeviceInfo receiver{"/dev/hidraw5", 0x1234, 0xABCD, 0xFF00, 1};
 const HidDeviceInfo second{"/dev/hidraw6", 0x1234, 0xABCD, 0xFF00, 1};
@@ -316,4 +316,4 @@ TEST_F(HidDeviceLayer, AnotherInterfaceGoneEndsTheWaitAndLeavesTheOthersOpen)
     EXPECT_EQ(hid.openHandleCount(), 1);
 }
 
-} // namespace
+} // namespace hidDeviceTest

@@ -12,7 +12,7 @@
 
 #include <QLabel>
 
-namespace {
+namespace PVPointerStylePageTest {
 
 QString text(const char* key)
 {
@@ -307,4 +307,4 @@ TEST_F(PointerSettings, TickMarksAreLinesOfFifteenAcrossTheTrackThroughEachTick)
     }
 }
 
-} // namespace
+} // namespace PVPointerStylePageTest

@@ -37,18 +37,18 @@ namespace {
 
 constexpr int kStartMs = 60'000;
 
-class Display
+class OpenDisplay
 {
   public:
-    Display() : display_(XOpenDisplay(nullptr)) {}
-    ~Display()
+    OpenDisplay() : display_(XOpenDisplay(nullptr)) {}
+    ~OpenDisplay()
     {
         if (display_ != nullptr) {
             XCloseDisplay(display_);
         }
     }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
+    OpenDisplay(const OpenDisplay&) = delete;
+    OpenDisplay& operator=(const OpenDisplay&) = delete;
 
     ::Display* get() const { return display_; }
 
@@ -233,7 +233,7 @@ class SecondProgram : public ::testing::Test
         return program.exitCode();
     }
 
-    Display display;
+    OpenDisplay display;
     QTemporaryDir runtime;
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

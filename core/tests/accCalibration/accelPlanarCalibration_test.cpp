@@ -11,7 +11,7 @@
 #include "planarRig.h"
 
 namespace vnx {
-namespace {
+namespace accelPlanarCalibration_test {
 
 using namespace accTest;
 using Scene = PlanarRig::Scene;
@@ -461,5 +461,5 @@ TEST(AccelPlanarCalibration, NamesItsStatisticsAndLoggersUnderItsNode)
     nodes.removeNode(static_cast<const void*>(&engine));
 }
 
-} // namespace
+} // namespace accelPlanarCalibration_test
 } // namespace vnx

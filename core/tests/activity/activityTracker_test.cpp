@@ -22,7 +22,7 @@
 #include "support/handleCycles.h"
 #include "trackerFixture.h"
 
-namespace {
+namespace activityTracker_test {
 
 using namespace vnx::activitytest;
 using vnx::activity::trackerPool;
@@ -687,4 +687,4 @@ TEST(ActivityTracker, ProcessAllocatesNothing)
     EXPECT_EQ(allocations, 0);
 }
 
-} // namespace
+} // namespace activityTracker_test

@@ -38,7 +38,7 @@
 #include "support/mobileOutputs.h"
 #include "trackerFixture.h"
 
-namespace {
+namespace damagedSamples_test {
 
 using namespace vnx::activitytest;
 using vnx::activity::DetectorFamily;
@@ -431,4 +431,4 @@ TEST(DamagedSamples, OneDamagedSampleInAWalkCostsAtMostTwoStepsAndOneFrame)
     }
 }
 
-} // namespace
+} // namespace damagedSamples_test

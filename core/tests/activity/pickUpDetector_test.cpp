@@ -16,7 +16,7 @@
 #include "numerics/fixedPoint.h"
 #include "support/mobileOutputs.h"
 
-namespace {
+namespace pickUpDetector_test {
 
 using vnx::activitytest::DetectorRig;
 using vnx::activitytest::PickUpApi;
@@ -286,4 +286,4 @@ TEST(PickUpDetector, StillDeviceReadingFlatWithAMountingRotationNeverLeavesFlat)
     }
 }
 
-} // namespace
+} // namespace pickUpDetector_test

@@ -15,7 +15,7 @@
 #include "support/allocationCounter.h"
 #include "support/mobileOutputs.h"
 
-namespace {
+namespace pocketDetector_test {
 
 using vnx::testsupport::Acc;
 using vnx::testsupport::accelerometerRecord;
@@ -402,4 +402,4 @@ TEST(DetectorReorientation, RotatesOnlyWhenTheVectorPartIsSet)
     }
 }
 
-} // namespace
+} // namespace pocketDetector_test

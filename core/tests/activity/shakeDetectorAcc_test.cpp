@@ -13,7 +13,7 @@
 #include "support/GaussianNoise.h"
 #include "support/mobileOutputs.h"
 
-namespace {
+namespace shakeDetectorAcc_test {
 
 using vnx::activitytest::DetectorRig;
 using vnx::activitytest::ShakeAccApi;
@@ -137,4 +137,4 @@ TEST(ShakeDetectorAcc, BlocksSpanTenMillisecondsWhateverThePeriod)
     }
 }
 
-} // namespace
+} // namespace shakeDetectorAcc_test

@@ -16,7 +16,7 @@
 #include "support/allocationCounter.h"
 #include "support/mobileOutputs.h"
 
-namespace {
+namespace significantMotion_test {
 
 using vnx::activity::SignificantMotion;
 using vnx::testsupport::Acc;
@@ -224,4 +224,4 @@ TEST(SignificantMotion, ProcessAllocatesNothing)
     EXPECT_GT(events, 0);
 }
 
-} // namespace
+} // namespace significantMotion_test

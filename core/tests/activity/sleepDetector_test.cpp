@@ -13,7 +13,7 @@
 #include "numerics/fixedPoint.h"
 #include "support/mobileOutputs.h"
 
-namespace {
+namespace sleepDetector_test {
 
 using vnx::activitytest::DetectorRig;
 using vnx::activitytest::SleepApi;
@@ -196,4 +196,4 @@ TEST(SleepDetector, EveryCallWritesItsCodeEvenWithoutASample)
     EXPECT_EQ(step.event, 4u);
 }
 
-} // namespace
+} // namespace sleepDetector_test

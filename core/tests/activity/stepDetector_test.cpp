@@ -17,7 +17,7 @@
 #include "stepFixture.h"
 #include "support/allocationCounter.h"
 
-namespace {
+namespace stepDetector_test {
 
 using vnx::activity::StepDetector;
 using vnx::activity::StepDetectorInterface;
@@ -387,4 +387,4 @@ TEST(StepDetector, ProcessAllocatesNothing)
     }
 }
 
-} // namespace
+} // namespace stepDetector_test

@@ -16,7 +16,7 @@
 #include "support/GaussianNoise.h"
 #include "support/mobileOutputs.h"
 
-namespace {
+namespace tiltDetector_test {
 
 using vnx::activity::DetectorFamily;
 using vnx::activity::TiltDetector;
@@ -186,4 +186,4 @@ TEST(TiltDetector, NewPeriodStartsANewWindow)
     EXPECT_TRUE(rig.eventsOf(holds({{40, 4 * kWindow}})).empty());
 }
 
-} // namespace
+} // namespace tiltDetector_test

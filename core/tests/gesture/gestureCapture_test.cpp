@@ -8,7 +8,7 @@
 #include "gesture/GestureRecognitionProcessor.h"
 #include "gestureDrawing.h"
 
-namespace {
+namespace gestureCapture_test {
 
 using gesturetest::draw;
 using gesturetest::Path;
@@ -286,4 +286,4 @@ TEST(Library, StartAndStopCaptureDoWhatTheFlagEdgesDo)
     EXPECT_EQ(processor.code(), std::vector<float>(12, 3.0f));
 }
 
-} // namespace
+} // namespace gestureCapture_test

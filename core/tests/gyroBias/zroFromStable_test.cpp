@@ -10,7 +10,7 @@
 #include "zroFromStableRig.h"
 
 namespace vnx {
-namespace {
+namespace zroFromStable_test {
 
 using testsupport::Noise;
 using testsupport::v3;
@@ -359,5 +359,5 @@ TEST(ZroFromStable, SamplePeriodsBelowOneMillisecondAreIgnored)
     EXPECT_EQ(rig.zro.windowLength(), 256u);
 }
 
-} // namespace
+} // namespace zroFromStable_test
 } // namespace vnx

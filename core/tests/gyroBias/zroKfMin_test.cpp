@@ -8,7 +8,7 @@
 #include "biasCorrectRig.h"
 
 namespace vnx::biastest {
-namespace {
+namespace zroKfMin_test {
 
 using Static = ZroKfMin::StaticCalConstants_t;
 using Varying = ZroKfMin::TimeVaryingConstants_t;
@@ -470,5 +470,5 @@ TEST(ZroKfMin, TwoChannelsLeaveTheThirdSlotAlone)
     EXPECT_EQ(diff[2].value(), 0.0f);
 }
 
-} // namespace
+} // namespace zroKfMin_test
 } // namespace vnx::biastest

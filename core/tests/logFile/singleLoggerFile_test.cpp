@@ -16,7 +16,7 @@
 #include "log/lowByteConversion.h"
 #include "scopedTempDir.h"
 
-namespace {
+namespace singleLoggerFile_test {
 
 using namespace vnx::log;
 using vnx::NodeInterface;
@@ -307,4 +307,4 @@ TEST_F(SingleLoggerFileTest, WithoutAnAppenderNothingIsBoundOrWritten)
     EXPECT_EQ(std::string(bytes.begin() + kHeaderSize + 4, bytes.end()), "WARN second(2): bound\n");
 }
 
-} // namespace
+} // namespace singleLoggerFile_test

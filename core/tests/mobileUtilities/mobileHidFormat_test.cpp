@@ -9,7 +9,7 @@
 #include "common/statusCode.h"
 #include "mobileUtilities/mobileCompassHeading.h"
 
-namespace {
+namespace mobileHidFormat_test {
 
 constexpr float kPi = 3.14159265f;
 constexpr std::int16_t kUntouched = 0x5A5A;
@@ -219,4 +219,4 @@ TEST(MobileHidFormat, NullPointersAreRefusedAndNothingIsWritten)
         EXPECT_EQ(w, kUntouched);
 }
 
-} // namespace
+} // namespace mobileHidFormat_test

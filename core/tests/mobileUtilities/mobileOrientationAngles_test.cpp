@@ -6,7 +6,7 @@
 
 #include "common/statusCode.h"
 
-namespace {
+namespace mobileOrientationAngles_test {
 
 constexpr float kPi = 3.14159265f;
 
@@ -121,4 +121,4 @@ TEST(MobileOrientationAngles, NullPointersAreRefusedAndNothingIsWritten)
     EXPECT_EQ(out[0], 7);
 }
 
-} // namespace
+} // namespace mobileOrientationAngles_test

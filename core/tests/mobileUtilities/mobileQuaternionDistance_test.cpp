@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
+namespace mobileQuaternionDistance_test {
 
 constexpr float kPi = 3.14159265f;
 
@@ -92,4 +92,4 @@ TEST(MobileQuaternionDistance, ConvertQuaternion16ReadsTheOutputFrame)
     EXPECT_FLOAT_EQ(p.z().value(), -0.3f);
 }
 
-} // namespace
+} // namespace mobileQuaternionDistance_test

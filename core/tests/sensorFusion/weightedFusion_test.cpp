@@ -7,7 +7,7 @@
 #include "fusionTestSupport.h"
 
 namespace vnx {
-namespace {
+namespace weightedFusion_test {
 
 using namespace fusionTest;
 
@@ -268,5 +268,5 @@ TEST(SensorFusionWeightedFusionHu, ReferenceUnlessNearlyParallel)
     expectVectorNear(h, worldField(kIncl), 1e-6f);
 }
 
-} // namespace
+} // namespace weightedFusion_test
 } // namespace vnx

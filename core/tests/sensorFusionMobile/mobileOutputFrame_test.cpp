@@ -5,7 +5,7 @@
 #include "sensorFusion/frameRotation.h"
 #include "sensorFusionMobile/mobileOutputFrame.h"
 
-namespace {
+namespace mobileOutputFrame_test {
 
 using vnx::Fp32;
 using vnx::mobile::writeQuaternion;
@@ -71,4 +71,4 @@ TEST(MobileOutputFrame, QuaternionIsMultipliedByReorientationAndKeptNonNegative)
     EXPECT_NEAR(out[2], h, 1e-6f);
 }
 
-} // namespace
+} // namespace mobileOutputFrame_test

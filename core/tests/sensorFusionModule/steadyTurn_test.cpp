@@ -15,7 +15,7 @@
 #include "support/fusionScenarios.h"
 
 namespace sensorFusionTest {
-namespace {
+namespace steadyTurn_test {
 
 // The offset is judged from the end of the first statistics window (0.16 s)
 // on: before it the estimate is the running mean of a few noisy samples.
@@ -132,5 +132,5 @@ TEST(SensorFusionSteadyTurn, TurningFromTheFirstSampleLeavesNoOffsetAndAGoodDcd)
     }
 }
 
-} // namespace
+} // namespace steadyTurn_test
 } // namespace sensorFusionTest

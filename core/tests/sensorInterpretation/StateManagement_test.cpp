@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace StateManagement_test {
 
 using vnx::StateManagement;
 
@@ -60,4 +60,4 @@ TEST(StateManagement, FirstSampleBeforeAnyInitIsAnUnknownGap)
     EXPECT_EQ(deltasOf(counter, {42, 43}), (std::vector<uint32_t>{kUnknown, 1}));
 }
 
-} // namespace
+} // namespace StateManagement_test

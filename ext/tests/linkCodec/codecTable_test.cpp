@@ -11,7 +11,7 @@
 #include "expectedForms.h"
 #include "linkCodec/zephraMessage.h"
 
-namespace {
+namespace codecTable_test {
 
 using namespace linkCodecTest;
 
@@ -224,4 +224,4 @@ TEST(LinkCodecTable, EncodingATypeWithoutEncoderAnswersMinusOne)
     }
 }
 
-} // namespace
+} // namespace codecTable_test

@@ -18,7 +18,7 @@
 #include "support/scopedTempDir.h"
 
 namespace vnx::testsupport {
-namespace {
+namespace calibration_test {
 
 constexpr uint8_t kExtendedBundle = 65;
 
@@ -339,5 +339,5 @@ TEST_F(HostCalibration, CalibrationNeedsADevice)
     EXPECT_EQ(lonely.saveDcd(), 0);
 }
 
-} // namespace
+} // namespace calibration_test
 } // namespace vnx::testsupport

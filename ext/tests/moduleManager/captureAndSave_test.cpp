@@ -19,7 +19,7 @@
 #include "support/steppedClock.h"
 
 namespace vnx::testsupport {
-namespace {
+namespace captureAndSave_test {
 
 constexpr uint8_t kExtendedBundle = 65;
 
@@ -229,5 +229,5 @@ TEST_F(HostWrites, InputsWithoutSampleNumbersAreSavedOnTheEngineClock)
     EXPECT_EQ(fake.calls("getDcd").size(), 2u);
 }
 
-} // namespace
+} // namespace captureAndSave_test
 } // namespace vnx::testsupport

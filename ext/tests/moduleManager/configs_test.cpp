@@ -16,7 +16,7 @@
 #include "support/fusionScenarios.h"
 
 namespace vnx::testsupport {
-namespace {
+namespace configs_test {
 
 constexpr uint8_t kExtendedBundle = 65;
 
@@ -252,5 +252,5 @@ TEST_F(HostConfigs, OnlyTheDevicesOwnListenerIsTaken)
     EXPECT_EQ(host_->getType(), 255);
 }
 
-} // namespace
+} // namespace configs_test
 } // namespace vnx::testsupport

@@ -31,11 +31,6 @@ std::vector<PVAlertViewController*>& runningAlerts()
     return alerts;
 }
 
-QString text(const char* key)
-{
-    return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromLatin1(key));
-}
-
 QLabel* wrappingLabel(const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -87,7 +82,7 @@ PVAlertViewController::showWithYesNoButtonAlertTitle(const QString& title, const
                                                      Action block)
 {
     // "No" is button 1 and "Yes" button 2: the answer is turned round.
-    return showAlertTitle(title, message, text("PV030"), text("PV029"),
+    return showAlertTitle(title, message, PVLocalizedText("PV030"), PVLocalizedText("PV029"),
                           [block = std::move(block)](PVAlertViewController* controller, bool button1) {
                               if (block) {
                                   block(controller, !button1);
@@ -98,7 +93,7 @@ PVAlertViewController::showWithYesNoButtonAlertTitle(const QString& title, const
 std::unique_ptr<PVAlertViewController>
 PVAlertViewController::showWithOKButtonAlertTitle(const QString& title, const QString& message, Action block)
 {
-    return showAlertTitle(title, message, text("PV029"), std::move(block));
+    return showAlertTitle(title, message, PVLocalizedText("PV029"), std::move(block));
 }
 
 PVAlertViewController::PVAlertViewController(bool showSecondButton, const QString& title,

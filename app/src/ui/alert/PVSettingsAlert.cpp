@@ -8,11 +8,6 @@
 
 namespace {
 
-QString text(const char* key)
-{
-    return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromLatin1(key));
-}
-
 // A path has no spaces to wrap at: it may also break after each slash and
 // hyphen (a hyphen before digits is no break otherwise).
 QString wrappable(QString detail)
@@ -27,8 +22,8 @@ void PVSettingsAlertsInstall(PVPlistManager& store)
 {
     store.setNoticeHandler([](const PVSettingsNotice& notice) {
         const bool setAside = notice.kind == PVSettingsNotice::Kind::SetAside;
-        const QString title = text(setAside ? kPVSettingsSetAsideTitleKey : kPVSettingsNotSavedTitleKey);
-        const QString message = text(setAside ? kPVSettingsSetAsideMessageKey : kPVSettingsNotSavedMessageKey)
+        const QString title = PVLocalizedText(setAside ? kPVSettingsSetAsideTitleKey : kPVSettingsNotSavedTitleKey);
+        const QString message = PVLocalizedText(setAside ? kPVSettingsSetAsideMessageKey : kPVSettingsNotSavedMessageKey)
                                     .arg(wrappable(notice.detail));
         PVMainQueue::async(
             [title, message] { PVAlertViewController::showWithOKButtonAlertTitle(title, message, {}); });

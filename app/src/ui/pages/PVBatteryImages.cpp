@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr QSize kSize(44, 22); // points
-constexpr qreal kPixelRatio = 2.0;
+constexpr QSize kBatterySize(44, 22); // points
+constexpr qreal kBatteryPixelRatio = 2.0;
 constexpr double kOutlineWidth = 2.0;
 // Body and the nub on its right end.
 constexpr QRectF kBody(1.0, 2.0, 38.0, 18.0);
@@ -41,8 +41,8 @@ QImage batteryImage(const QString& name)
     if (quarters < 0) {
         return {};
     }
-    QImage image(kSize * kPixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kPixelRatio);
+    QImage image(kBatterySize * kBatteryPixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kBatteryPixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -41,11 +41,6 @@ constexpr double kDisabledTextAlpha = 0.5;
 // Stands for the online version in the text of PV049.
 const QString kVersionPlaceholder = QStringLiteral("xx.xx.xx");
 
-QString localized(const char* key)
-{
-    return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromLatin1(key));
-}
-
 // Draws a label at the given opacity; 1 draws it plainly.
 void setTextAlpha(QLabel* label, double alpha)
 {
@@ -158,7 +153,7 @@ void PVHelpViewController::loadInitialState()
     setTextColor(upgradeAvailableTextField_, themeBlueColor());
     const PVUpgradeFacts& facts = workflow_->facts();
     if (facts.onlineVersion.has_value()) {
-        upgradeAvailableTextField_->setText(upgradeAvailableText(localized("PV049"), *facts.onlineVersion));
+        upgradeAvailableTextField_->setText(upgradeAvailableText(PVLocalizedText("PV049"), *facts.onlineVersion));
     }
     upgradeAvailableTextField_->setHidden(!facts.upgradeAvailable());
 }

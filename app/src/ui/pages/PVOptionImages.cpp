@@ -6,22 +6,22 @@
 
 namespace {
 
-constexpr int kSize = 30;     // points
+constexpr int kOptionSize = 30;     // points
 constexpr double kRing = 8.0; // radius of the ring's middle line
 constexpr double kRingWidth = 1.6;
 constexpr double kDot = 4.5;
-constexpr qreal kPixelRatio = 2.0;
+constexpr qreal kOptionPixelRatio = 2.0;
 
 } // namespace
 
 QImage optionImage(PVOptionImageState state)
 {
-    QImage image(QSize(kSize, kSize) * kPixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kPixelRatio);
+    QImage image(QSize(kOptionSize, kOptionSize) * kOptionPixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kOptionPixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre(kSize / 2.0, kSize / 2.0);
+    const QPointF centre(kOptionSize / 2.0, kOptionSize / 2.0);
     QColor ring = themeBorderCircleColor();
     if (state == PVOptionImageState::Highlighted) {
         ring = themeBlueHighlightedColor();

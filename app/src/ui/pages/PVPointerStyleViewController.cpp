@@ -62,11 +62,6 @@ constexpr PresentDesktopLook kPresentDesktopLooks[] = {
     {"auto_detect", "PV008"},
 };
 
-QString localized(const char* key)
-{
-    return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromUtf8(key));
-}
-
 // A label of `key` at `origin`, or right-aligned to end at `origin`'s x.
 QLabel* addLabel(QWidget* parent, const char* key, const QPoint& origin, bool alignRight = false)
 {
@@ -312,7 +307,7 @@ void PVPointerStyleViewController::resetButtonAction()
 {
     QPointer<PVPointerStyleViewController> self(this);
     PVAlertViewController::showWithYesNoButtonAlertTitle(
-        localized("PV012"), localized("Do you want to reset all pointer settings?"),
+        PVLocalizedText("PV012"), PVLocalizedText("Do you want to reset all pointer settings?"),
         [self](PVAlertViewController*, bool yes) {
             if (!yes || self == nullptr) {
                 return;

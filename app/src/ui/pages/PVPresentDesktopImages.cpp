@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr QSizeF kSize(132.0, 76.0); // points
-constexpr qreal kPixelRatio = 2.0;
+constexpr QSizeF kDesktopSize(132.0, 76.0); // points
+constexpr qreal kDesktopPixelRatio = 2.0;
 
 const QColor kFrame(70, 74, 82);
 const QColor kScreen(214, 228, 243);
@@ -62,8 +62,8 @@ QImage presentDesktopImage(const QString& name)
     if (kind < 0) {
         return {};
     }
-    QImage image((kSize * kPixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kPixelRatio);
+    QImage image((kDesktopSize * kDesktopPixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kDesktopPixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -35,11 +35,6 @@ constexpr QRect kMessageRect(30, 24, 540, 60);
 const QString kNames[] = {kPVDongleNotificationNameBattery, kPVDongleNotificationNameFirmwareVersion,
                           kPVDongleNotificationNameHasWaked};
 
-QString localized(const char* key)
-{
-    return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromLatin1(key));
-}
-
 // A white area of the page.
 QWidget* whiteContainer(QWidget* parent)
 {
@@ -154,7 +149,7 @@ void PVToolManagerViewController::setFirmwareVersion(const std::optional<QString
         return;
     }
     fmverstr_ = *version;
-    fwVersionTextField_->setText(QStringLiteral("%1: %2").arg(localized("PV020"), fmverstr_));
+    fwVersionTextField_->setText(QStringLiteral("%1: %2").arg(PVLocalizedText("PV020"), fmverstr_));
 }
 
 void PVToolManagerViewController::setBattery(quint64 level)
@@ -166,7 +161,7 @@ void PVToolManagerViewController::setBattery(quint64 level)
     }
     batteryImageView_->show();
     batteryTextField_->show();
-    batteryTextField_->setText(QStringLiteral("%1: %2%").arg(localized("PV021"), QString::number(level)));
+    batteryTextField_->setText(QStringLiteral("%1: %2%").arg(PVLocalizedText("PV021"), QString::number(level)));
     batteryImageName_ = ::batteryImageName(level);
     batteryImageView_->setImage(batteryImage(batteryImageName_));
 }
