@@ -5,6 +5,8 @@
 # and a static library kin_<lib>_<family> that the unit tests link, so a test
 # program needs only the families it exercises.
 
+include(${CMAKE_CURRENT_LIST_DIR}/KinemoraUnity.cmake)
+
 # Flags every engine source is built with. Several results depend on exact
 # single-precision rounding, so no contraction into FMA and no fast-math. No
 # client replaces a function of the libraries, so calls inside a library go
@@ -184,16 +186,16 @@ endfunction()
 # the compiler's fixed cost (GoogleTest's and the standard library's headers)
 # and optimising the test bodies, so:
 # - the sources of one program are compiled together, KINEMORA_TEST_UNITY_BATCH
-#   at a time (CMake's unity build); names at file scope must then differ
-#   between the files of one program (give each file's helpers names of
-#   their own, or keep a file out with SKIP_UNITY_BUILD_INCLUSION);
+#   at a time (kinemora_unity_build of KinemoraUnity.cmake); names at file
+#   scope must then differ between the files of one program folder (give each
+#   file's helpers names of their own);
 # - without optimisation (KINEMORA_TEST_OPTIMIZATION): optimising the test
 #   bodies took half of their compile time; the code under test is the
 #   libraries', which keep the build type's optimisation.
 set(KINEMORA_TEST_OPTIMIZATION -O0 CACHE STRING
   "Optimisation flag of the test programs' own sources (empty: the build type's)")
 set(KINEMORA_TEST_UNITY_BATCH 8 CACHE STRING
-  "Sources of one test program compiled as one unit (0: all of them, OFF: one unit per source)")
+  "Sources of one test program folder compiled as one unit (0: all of them, OFF: one unit per source)")
 add_library(kinemora_test_flags INTERFACE)
 target_compile_options(kinemora_test_flags INTERFACE ${KINEMORA_TEST_OPTIMIZATION})
 
@@ -201,9 +203,7 @@ target_compile_options(kinemora_test_flags INTERFACE ${KINEMORA_TEST_OPTIMIZATIO
 # library only tests use): compiled with the test flags, in unity batches.
 function(kinemora_test_code target)
   target_link_libraries(${target} PRIVATE kinemora_test_flags)
-  if(NOT KINEMORA_TEST_UNITY_BATCH STREQUAL "OFF")
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KINEMORA_TEST_UNITY_BATCH})
-  endif()
+  kinemora_unity_build(${target} ${KINEMORA_TEST_UNITY_BATCH})
 endfunction()
 
 # kinemora_add_test(<name> SOURCES ... LIBS ...)

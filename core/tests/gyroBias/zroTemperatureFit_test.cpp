@@ -6,7 +6,7 @@
 #include <cstring>
 
 namespace vnx {
-namespace {
+namespace zroTemperatureFit_test {
 
 using Fp = ZroTemperatureFit::Fp;
 using Vec3 = ZroTemperatureFit::Vec3;
@@ -276,5 +276,5 @@ TEST(ZroTemperatureFit, AnImplausibleTemperatureNeverEntersTheFit)
     }
 }
 
-} // namespace
+} // namespace zroTemperatureFit_test
 } // namespace vnx

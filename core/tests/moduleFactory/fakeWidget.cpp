@@ -2,7 +2,10 @@
 
 #include "moduleFactory/ModuleFactoryFor.h"
 
-namespace {
+// A named namespace, not an anonymous one: the factory class below has
+// external linkage, and in a unity unit this file is an included one, where
+// GCC warns of a base whose type has internal linkage.
+namespace fakeWidget {
 
 struct SprocketRecords
 {
@@ -14,12 +17,12 @@ struct SprocketRecords
     using Output = vnx::RecordKind<vnx_Sprocket_Output_s, 16, 1>;
 };
 
-} // namespace
+} // namespace fakeWidget
 
 VNX_DEFINE_RECORD_FAMILY(Widget, WidgetRecords)
 VNX_DEFINE_MODULE_FACTORY(Widget, WidgetModule, WidgetRecords)
-VNX_DEFINE_RECORD_FAMILY(Sprocket, SprocketRecords)
-VNX_DEFINE_RECORD_ONLY_FACTORY(Sprocket, SprocketRecords)
+VNX_DEFINE_RECORD_FAMILY(Sprocket, ::fakeWidget::SprocketRecords)
+VNX_DEFINE_RECORD_ONLY_FACTORY(Sprocket, ::fakeWidget::SprocketRecords)
 
 vnx::ModuleFactoryInterface& widgetFactory()
 {
