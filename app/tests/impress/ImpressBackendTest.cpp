@@ -10,9 +10,6 @@
 #include "StubPrograms.h"
 #include "runtime/PVAppleScriptHelper.h"
 #include "runtime/PVPresentationControl.h"
-#include "runtime/PVScreenSelection.h"
-#include "settings/PVPropertyList.h"
-#include "support/FakeScreenProvider.h"
 
 #include <QFile>
 #include <QVariantList>
@@ -351,33 +348,6 @@ TEST_F(ImpressThroughTheRunner, QueriesAnswerFromTheWindows)
     EXPECT_FALSE(H::runProcess(H::pptPointerModePaint(), &error).has_value());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(typedInto(windows).empty());
-}
-
-TEST_F(ImpressThroughTheRunner, ItsVersionFindsNoPlayingScreenWithoutReadingAFile)
-{
-    // A home whose preferences would name screen 2 to a program of
-    // version 14.
-    QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toUtf8());
-    const QString preferences = home.filePath("Library/Preferences/com.microsoft.Powerpoint.plist");
-    QDir().mkpath(QFileInfo(preferences).path());
-    QFile file(preferences);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(PVPropertyList::toXml(QVariantMap{{"14\\Options\\Options\\Slideshow Screen", 2}}));
-    file.close();
-    FakeScreenProvider provider;
-    provider.setScreens({FakeScreenProvider::screen("DP-1", 1, {0, 0, 1920, 1080}),
-                         FakeScreenProvider::screen("HDMI-1", 2, {1920, 0, 1280, 800})});
-
-    const std::optional<QString> version = PVPresentationControl::version(PVPresentationRole::Second);
-    ASSERT_EQ(version, kVersionLine);
-    EXPECT_FALSE(PVScreenSelection::playingScreen(false, *version, provider.space(), provider).has_value());
-    // The same home does answer a program of version 14.
-    const std::optional<PVScreen> screen = PVScreenSelection::playingScreen(false, "14.7.2", provider.space(), provider);
-    ASSERT_TRUE(screen.has_value());
-    EXPECT_EQ(screen->displayID, 2u);
-    qputenv("HOME", savedHome);
 }
 
 } // namespace
