@@ -9,7 +9,7 @@ packages=(
   build-essential g++ cmake pkg-config
   ninja-build # the build scripts' generator
   ccache # the compiler cache the build scripts use (scripts/compiler-cache.sh)
-  qt6-base-dev libhidapi-dev xvfb xauth libplist-dev libx11-dev libxtst-dev libxext-dev libx11-xcb-dev
+  qt6-base-dev libhidapi-dev xvfb xauth libplist-dev libx11-dev libxtst-dev libxext-dev libxfixes-dev libx11-xcb-dev
   libxkbcommon-dev # Qt's CMake package looks for it (XKB) when the build is configured
   libminizip-dev zlib1g-dev # zip archives of the update; minizip's headers include zlib's
   fonts-liberation2 # the metric-compatible face that stands in for Arial, the interface typeface

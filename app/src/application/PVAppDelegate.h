@@ -117,8 +117,9 @@ class PVAppDelegate
     static constexpr int kHelpTabIndex = 3;
 
     /// Builds the status menu ("Setting", a separator, the quit item with
-    /// Ctrl+Q) and, where the desktop has a tray, the status item that
-    /// carries it.
+    /// Ctrl+Q) and, while the desktop has a tray, the status item that
+    /// carries it: a tray that comes later gets it then, and one that goes
+    /// takes it along.
     void awakeFromNib();
     /// The launch steps that follow the start of the runtime: the settings
     /// window's controller over `model` (the application's own when null; a
@@ -165,7 +166,7 @@ class PVAppDelegate
     /// The menu's "Setting" and quit items.
     QAction* openMenuItem() const { return openMenuItem_; }
     QAction* quitMenuItem() const { return quitMenuItem_; }
-    /// The tray icon, null on a desktop without a tray.
+    /// The tray icon, null while the desktop has no tray.
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
     PVMainWindowController* mainWindowController() const { return mainWindowController_.get(); }
     /// Set while the tutorial window exists.
@@ -184,6 +185,9 @@ class PVAppDelegate
 
     /// The settings window to the front, with the quit item's Ctrl+Q.
     void showMainWindow();
+    /// Makes the status item where a tray is available, and drops it where
+    /// none is.
+    void updateStatusItem(bool trayAvailable);
     /// Lets go of the menu, the windows and every watch, while the
     /// application still runs (the shared delegate outlives it).
     void releaseWindows();

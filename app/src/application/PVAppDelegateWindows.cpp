@@ -62,7 +62,19 @@ void PVAppDelegate::awakeFromNib()
     quitMenuItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QObject::connect(quitMenuItem_, &QAction::triggered, receiver_.get(), [this] { quitAction(); });
 
-    if (!PVSystemTray::isAvailable()) {
+    // A tray that comes later gets the icon then; one that goes takes it.
+    QObject::connect(&PVSystemTray::shared(), &PVSystemTray::availabilityChanged, receiver_.get(),
+                     [this](bool available) { updateStatusItem(available); });
+    updateStatusItem(PVSystemTray::isAvailable());
+}
+
+void PVAppDelegate::updateStatusItem(bool trayAvailable)
+{
+    if (!trayAvailable || statusMenu_ == nullptr) {
+        statusItem_.reset();
+        return;
+    }
+    if (statusItem_ != nullptr) {
         return;
     }
     statusItem_ = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/images/quorrin.png")));

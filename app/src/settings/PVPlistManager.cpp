@@ -66,6 +66,27 @@ QVariantMap repairedRoot(QVariantMap root, const QStringList& bad, const QVarian
 
 } // namespace
 
+QString PVSettingsNotice::logLine() const
+{
+    if (kind == Kind::SetAside) {
+        return QStringLiteral("the settings file is kept as %1").arg(path);
+    }
+    const QString why = error.has_value() ? error->text : QString();
+    switch (failure) {
+    case Failure::FolderNotCreated:
+        return QStringLiteral("the folder %1 cannot be created").arg(path);
+    case Failure::FileNotCreated:
+        return QStringLiteral("the settings file %1 cannot be created: %2").arg(path, why);
+    case Failure::DamagedNotMovedAside:
+        return QStringLiteral("the settings file %1 is damaged and cannot be moved aside: %2").arg(path, why);
+    case Failure::FileNotReadBack:
+        return QStringLiteral("the settings file %1 cannot be read back").arg(path);
+    case Failure::FileNotWritten:
+        return QStringLiteral("the settings file %1 cannot be written: %2").arg(path, why);
+    }
+    return {};
+}
+
 PVPlistManager& PVPlistManager::sharedInstance()
 {
     static PVPlistManager instance;
@@ -88,14 +109,13 @@ PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(reso
     resourceVersion_ = resourceRoot_.value(QStringLiteral("Version")).toLongLong();
     const QString path = settingsFilePath();
     if (path.isNull()) {
-        cannotSave(QStringLiteral("the folder %1 cannot be created")
-                       .arg(PVFilePathManager::documentFolderLocation()));
+        cannotSave(PVSettingsNotice::Failure::FolderNotCreated, PVFilePathManager::documentFolderLocation());
         return;
     }
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
-        QString error;
+        PVFileError error;
         if (!seed(path, &error)) {
-            cannotSave(QStringLiteral("the settings file %1 cannot be created: %2").arg(path, error));
+            cannotSave(PVSettingsNotice::Failure::FileNotCreated, path, error);
             return;
         }
     }
@@ -125,9 +145,9 @@ void PVPlistManager::setAside(const QString& path, const std::optional<QVariantM
     // A plain rename: whatever stands there (a FIFO, a folder) is moved
     // without being opened.
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
-        const QString error = QString::fromLocal8Bit(std::strerror(errno));
-        cannotSave(
-            QStringLiteral("the settings file %1 is damaged and cannot be moved aside: %2").arg(path, error));
+        const int code = errno;
+        cannotSave(PVSettingsNotice::Failure::DamagedNotMovedAside, path,
+                   PVFileError{PVFileError::Cause::System, code, QString::fromLocal8Bit(std::strerror(code))});
         return;
     }
     if (repaired) {
@@ -138,15 +158,15 @@ void PVPlistManager::setAside(const QString& path, const std::optional<QVariantM
         DXLogAlert("The settings file could not be read; it is kept as %s and the defaults are used",
                    qUtf8Printable(aside));
     }
-    tell(PVSettingsNotice::Kind::SetAside, aside);
-    QString error;
+    tell(PVSettingsNotice{PVSettingsNotice::Kind::SetAside, aside, {}, std::nullopt});
+    PVFileError error;
     const bool written = repaired ? writeRoot(path, *repaired, &error) : seed(path, &error);
     if (!written) {
-        cannotSave(QStringLiteral("the settings file %1 cannot be created: %2").arg(path, error));
+        cannotSave(PVSettingsNotice::Failure::FileNotCreated, path, error);
         return;
     }
     if (!load(path)) {
-        cannotSave(QStringLiteral("the settings file %1 cannot be read back").arg(path));
+        cannotSave(PVSettingsNotice::Failure::FileNotReadBack, path);
         return;
     }
     registerStrayImages();
@@ -154,18 +174,18 @@ void PVPlistManager::setAside(const QString& path, const std::optional<QVariantM
 
 // Writes the resource as the user's file. The copy is written, not copied:
 // a file copied out of the resources keeps their read-only mode.
-bool PVPlistManager::seed(const QString& path, QString* error)
+bool PVPlistManager::seed(const QString& path, PVFileError* error)
 {
     QFile resource(resourcePath_);
     // The caller says what failed, with the file's path.
     if (!resource.open(QIODevice::ReadOnly)) {
-        *error = resource.errorString();
+        *error = {PVFileError::Cause::System, EIO, resource.errorString()};
         return false;
     }
     return PVReplaceFile(path, resource.readAll(), error);
 }
 
-bool PVPlistManager::writeRoot(const QString& path, QVariantMap root, QString* error)
+bool PVPlistManager::writeRoot(const QString& path, QVariantMap root, PVFileError* error)
 {
     // A file the reader refuses would be set aside at the next start, with
     // every setting in it: keys of no use to the program go first.
@@ -207,20 +227,21 @@ void PVPlistManager::install(const QVariantMap& root)
     failure_.clear();
 }
 
-void PVPlistManager::cannotSave(const QString& what)
+void PVPlistManager::cannotSave(PVSettingsNotice::Failure failure, const QString& path,
+                                const std::optional<PVFileError>& error)
 {
-    failure_ = what;
-    DXLogAlert("Settings cannot be saved: %s", qUtf8Printable(what));
-    tell(PVSettingsNotice::Kind::CannotSave, what);
+    const PVSettingsNotice notice{PVSettingsNotice::Kind::CannotSave, path, failure, error};
+    failure_ = notice.logLine();
+    DXLogAlert("Settings cannot be saved: %s", qUtf8Printable(failure_));
+    tell(notice);
 }
 
-void PVPlistManager::tell(PVSettingsNotice::Kind kind, const QString& detail)
+void PVPlistManager::tell(const PVSettingsNotice& notice)
 {
-    if (told_.contains(kind)) {
+    if (told_.contains(notice.kind)) {
         return;
     }
-    told_.append(kind);
-    const PVSettingsNotice notice{kind, detail};
+    told_.append(notice.kind);
     if (noticeHandler_) {
         noticeHandler_(notice);
     } else {
@@ -408,14 +429,16 @@ void PVPlistManager::updateToWholeData(const QVariant& value, const QString& key
     const QString path = settingsFilePath();
     QVariantMap root = root_;
     root.insert(key, value);
-    QString error;
+    PVFileError error;
     if (path.isNull() || !writeRoot(path, root, &error)) {
-        const QString what =
-            path.isNull() ? QStringLiteral("the folder %1 cannot be created")
-                                .arg(PVFilePathManager::documentFolderLocation())
-                          : QStringLiteral("the settings file %1 cannot be written: %2").arg(path, error);
-        DXLogAlert("Cannot save the settings file: %s", qUtf8Printable(what));
-        tell(PVSettingsNotice::Kind::CannotSave, what);
+        const PVSettingsNotice notice =
+            path.isNull() ? PVSettingsNotice{PVSettingsNotice::Kind::CannotSave,
+                                             PVFilePathManager::documentFolderLocation(),
+                                             PVSettingsNotice::Failure::FolderNotCreated, std::nullopt}
+                          : PVSettingsNotice{PVSettingsNotice::Kind::CannotSave, path,
+                                             PVSettingsNotice::Failure::FileNotWritten, error};
+        DXLogAlert("Cannot save the settings file: %s", qUtf8Printable(notice.logLine()));
+        tell(notice);
     }
     if (!path.isNull()) {
         load(path);

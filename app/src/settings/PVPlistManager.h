@@ -5,6 +5,8 @@
 // Every change rewrites one top-level key of the file atomically and reads
 // the whole file back, so memory always equals what is on disk.
 
+#include "settings/PVFileError.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,11 +19,26 @@ struct PVSettingsNotice
 {
     enum class Kind
     {
-        SetAside,   ///< the file could not be used: `detail` is where it is kept
-        CannotSave, ///< changes cannot be written: `detail` says what failed
+        SetAside,   ///< the file could not be used: `path` is where it is kept
+        CannotSave, ///< changes cannot be written: `failure` on `path`, for `error`
+    };
+    /// What could not be done, when changes cannot be written.
+    enum class Failure
+    {
+        FolderNotCreated,     ///< the document folder `path`
+        FileNotCreated,       ///< a new settings file at `path`
+        DamagedNotMovedAside, ///< the unusable file at `path` stays in the way
+        FileNotReadBack,      ///< the file at `path`, just written
+        FileNotWritten,       ///< a change into the file at `path`
     };
     Kind kind;
-    QString detail;
+    QString path;
+    Failure failure = Failure::FileNotWritten;
+    /// Why, where the system or the store said so.
+    std::optional<PVFileError> error;
+
+    /// The notice in English, for the log.
+    QString logLine() const;
 };
 
 class PVPlistManager
@@ -68,18 +85,19 @@ class PVPlistManager
 
   private:
     /// Writes the resource as the user's file; on failure `error` says why.
-    bool seed(const QString& path, QString* error);
+    bool seed(const QString& path, PVFileError* error);
     /// Writes `root` as the settings file, without the keys the program does
     /// not read when the file would otherwise be past the reader's bounds.
-    bool writeRoot(const QString& path, QVariantMap root, QString* error);
+    bool writeRoot(const QString& path, QVariantMap root, PVFileError* error);
     bool load(const QString& path);
     void install(const QVariantMap& root);
     /// Keeps the unusable file at `path` aside and starts a new one from
     /// `repaired`, or from the resource when it is null.
     void setAside(const QString& path, const std::optional<QVariantMap>& repaired,
                   const QStringList& sections);
-    void cannotSave(const QString& what);
-    void tell(PVSettingsNotice::Kind kind, const QString& detail);
+    void cannotSave(PVSettingsNotice::Failure failure, const QString& path,
+                    const std::optional<PVFileError>& error = std::nullopt);
+    void tell(const PVSettingsNotice& notice);
     void registerStrayImages();
     static quint64 largestId(const QVariantList& records);
 

@@ -351,18 +351,19 @@ QVariant readFile(const QString& path)
     return parse(bytes);
 }
 
-bool writeFile(const QString& path, const QVariant& value, QString* error)
+bool writeFile(const QString& path, const QVariant& value, PVFileError* error)
 {
     const QByteArray xml = toXml(value);
     if (xml.isEmpty()) {
         if (error != nullptr) {
-            *error = QStringLiteral("the value has no property list form");
+            *error = {PVFileError::Cause::NoPropertyListForm, 0, QStringLiteral("the value has no property list form")};
         }
         return false;
     }
     if (!withinReadBounds(xml)) {
         if (error != nullptr) {
-            *error = QStringLiteral("the file would be past the bounds it is read within");
+            *error = {PVFileError::Cause::PastReadBounds, 0,
+                      QStringLiteral("the file would be past the bounds it is read within")};
         }
         return false;
     }

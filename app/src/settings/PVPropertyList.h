@@ -5,6 +5,8 @@
 // integers; unsigned values up to 2^63-1 round-trip), reals double, booleans
 // bool, data QByteArray and dates QDateTime (UTC).
 
+#include "settings/PVFileError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -39,6 +41,6 @@ QVariant readFile(const QString& path);
 /// folder renamed over the path, which replaces a symbolic link there rather
 /// than writing through it). A value whose XML `readFile` would refuse is
 /// not written. On failure `error` says why.
-bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
+bool writeFile(const QString& path, const QVariant& value, PVFileError* error = nullptr);
 
 } // namespace PVPropertyList

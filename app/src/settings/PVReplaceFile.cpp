@@ -11,22 +11,20 @@
 
 namespace {
 
-bool failed(QString* error, const QString& why)
+// The error number is taken before anything else can change it; a short
+// write that set none reads as an input/output error.
+bool failed(PVFileError* error, int code)
 {
+    code = code != 0 ? code : EIO;
     if (error != nullptr) {
-        *error = why;
+        *error = {PVFileError::Cause::System, code, QString::fromLocal8Bit(std::strerror(code))};
     }
     return false;
 }
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 } // namespace
 
-bool PVReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
+bool PVReplaceFile(const QString& path, const QByteArray& bytes, PVFileError* error)
 {
     const QFileInfo target(path);
     // Hidden, and with the file's own suffix: a new file left behind by a
@@ -35,10 +33,10 @@ bool PVReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
     QTemporaryFile file(target.absolutePath() + QLatin1String("/.") + target.completeBaseName() +
                         QLatin1String("-XXXXXX") + suffix);
     if (!file.open()) {
-        return failed(error, file.errorString());
+        return failed(error, errno);
     }
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        return failed(error, file.errorString());
+        return failed(error, errno);
     }
     // lstat: the link itself is replaced, so its target's mode is not the
     // new file's.
@@ -48,10 +46,10 @@ bool PVReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
                             ? existing.st_mode & 07777
                             : S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
     if (::fchmod(file.handle(), mode) != 0 || ::fsync(file.handle()) != 0) {
-        return failed(error, systemError());
+        return failed(error, errno);
     }
     if (::rename(QFile::encodeName(file.fileName()).constData(), name.constData()) != 0) {
-        return failed(error, systemError());
+        return failed(error, errno);
     }
     file.setAutoRemove(false);
     return true;

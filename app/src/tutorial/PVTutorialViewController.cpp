@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 
 PVTutorialViewController::PVTutorialViewController(QWidget* parent)
     : PVViewController(parent), titleView_(new PVWindowTitleView(this)),
@@ -31,6 +32,10 @@ void PVTutorialViewController::setupUIIfNeeded()
     connect(buttons->minimizeButton(), &QAbstractButton::clicked, this,
             &PVTutorialViewController::miniatureButtonAction);
     connect(buttons->closeButton(), &QAbstractButton::clicked, this, [this] { window()->close(); });
+    // Esc closes the window as the close button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
 
     // The back-to-top button floats over the page, clear of the scroll bar.
     topButton_->setImage(PVPointerStyle::resourceImage(QStringLiteral("Pelvaro_Top")));

@@ -1,5 +1,8 @@
 #include "update/PVDownloadTask.h"
 
+#include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVSystemErrorText.h"
+#include "localisation/PVUnbreakableText.h"
 #include "update/PVReplyBounds.h"
 #include "update/PVSuggestedFileName.h"
 
@@ -11,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -54,13 +58,12 @@ void PVDownloadTask::start()
     // Whatever arrives here is run on the user's machine: only a server that
     // proves its identity over TLS may provide it.
     if (!url_.isValid() || url_.host().isEmpty()) {
-        fail(kPVNetworkErrorBadURL, QStringLiteral("The download address \"%1\" is not valid.")
-                                        .arg(url_.toString()));
+        fail(kPVNetworkErrorBadURL, PVLocalizedText("Download address not valid").arg(PVUnbreakable(url_.toString())));
         return;
     }
     if (url_.scheme() != QLatin1String("https")) {
         fail(kPVNetworkErrorInsecureAddress,
-             QStringLiteral("The download address \"%1\" is not an https address.").arg(url_.toString()));
+             PVLocalizedText("Download address not https").arg(PVUnbreakable(url_.toString())));
         return;
     }
     if (folder_.isEmpty()) {
@@ -68,13 +71,13 @@ void PVDownloadTask::start()
         ownsFolder_ = !folder_.isEmpty();
     }
     if (folder_.isEmpty()) {
-        fail(kPVNetworkErrorCannotWriteFile, QStringLiteral("No folder could be made for the download."));
+        fail(kPVNetworkErrorCannotWriteFile, PVLocalizedText("No folder for the download"));
         return;
     }
     file_ = std::make_unique<QTemporaryFile>(folder_ + QLatin1String("/download-XXXXXX.part"));
     if (!file_->open()) {
         fail(kPVNetworkErrorCannotWriteFile,
-             QStringLiteral("The download cannot be written into \"%1\".").arg(folder_));
+             PVLocalizedText("Download cannot be written into").arg(PVUnbreakable(folder_)));
         return;
     }
 
@@ -117,7 +120,10 @@ void PVDownloadTask::writeAvailable()
     if (writeFailed_ || bytes.isEmpty()) {
         return;
     }
+    errno = 0;
     if (file_->write(bytes) != bytes.size()) {
+        // The system's reason, before anything else can change it.
+        writeError_ = errno != 0 ? errno : EIO;
         writeFailed_ = true;
         reply_->abort();
         return;
@@ -134,7 +140,7 @@ void PVDownloadTask::finished()
     response_.url = reply.url();
     response_.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (cancelled_) {
-        fail(kPVNetworkErrorCancelled, QStringLiteral("The download was cancelled."));
+        fail(kPVNetworkErrorCancelled, PVLocalizedText("Download cancelled"));
         return;
     }
     if (const std::optional<PVNetworkError> failure = PVReplyBounds::failureOf(reply)) {
@@ -142,8 +148,8 @@ void PVDownloadTask::finished()
         return;
     }
     if (writeFailed_) {
-        fail(kPVNetworkErrorCannotWriteFile, QStringLiteral("The download could not be written: %1")
-                                                 .arg(file_->errorString()));
+        fail(kPVNetworkErrorCannotWriteFile,
+             PVLocalizedText("Download not written because").arg(PVSystemErrorText(writeError_)));
         return;
     }
     if (reply.error() != QNetworkReply::NoError) {
@@ -153,12 +159,12 @@ void PVDownloadTask::finished()
     }
     if (response_.statusCode < 200 || response_.statusCode > 299) {
         fail(kPVNetworkErrorBadServerResponse,
-             QStringLiteral("The server answered with status %1.").arg(response_.statusCode));
+             PVLocalizedText("Server answered with status").arg(response_.statusCode));
         return;
     }
     writeAvailable();
     if (writeFailed_ || !file_->flush()) {
-        fail(kPVNetworkErrorCannotWriteFile, QStringLiteral("The download could not be written."));
+        fail(kPVNetworkErrorCannotWriteFile, PVLocalizedText("Download not written"));
         return;
     }
 
@@ -170,12 +176,12 @@ void PVDownloadTask::finished()
         const QFileInfo existing(destination);
         if ((existing.exists() || existing.isSymLink()) && !QFile::remove(destination)) {
             fail(kPVNetworkErrorCannotWriteFile,
-                 QStringLiteral("\"%1\" is in the way of the download.").arg(destination));
+                 PVLocalizedText("In the way of the download").arg(PVUnbreakable(destination)));
             return;
         }
         if (!file_->rename(destination)) {
             fail(kPVNetworkErrorCannotWriteFile,
-                 QStringLiteral("The download could not be named \"%1\".").arg(destination));
+                 PVLocalizedText("Download cannot be named").arg(PVUnbreakable(destination)));
             return;
         }
         path = destination;

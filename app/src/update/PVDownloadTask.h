@@ -88,5 +88,7 @@ class PVDownloadTask : public QObject
     std::unique_ptr<QTemporaryFile> file_;
     bool cancelled_ = false;
     bool writeFailed_ = false;
+    /// The system's error number of the failed write.
+    int writeError_ = 0;
     bool done_ = false;
 };

@@ -1,5 +1,6 @@
 #include "update/PVNetworkAPI.h"
 
+#include "localisation/PVLocalizedStringManager.h"
 #include "log/DXLog.h"
 #include "update/DXZippingHelper.h"
 #include "update/PVReachabilityMonitor.h"
@@ -118,7 +119,7 @@ QString PVNetworkAPI::getVersionString(std::optional<PVNetworkError>* error)
             // The program's quit ends every event loop, this one too: a part
             // of the file is no answer.
             reply->abort();
-            answer = {PVNetworkError{kPVNetworkErrorCancelled, QStringLiteral("The request was cancelled.")},
+            answer = {PVNetworkError{kPVNetworkErrorCancelled, PVLocalizedText("Request cancelled")},
                       QString()};
         } else {
             answer = versionAnswerOf(*reply);

@@ -1,6 +1,39 @@
 #include "update/PVNetworkError.h"
 
+#include "localisation/PVLocalizedStringManager.h"
+#include "log/DXLog.h"
+
 #include <QNetworkReply>
+
+namespace {
+
+// What the user reads for a failed reply; the network library's own text is
+// English and goes to the log.
+QString descriptionOf(int code, const QVariant& status)
+{
+    switch (code) {
+    case kPVNetworkErrorCancelled:
+        return PVLocalizedText("Request cancelled");
+    case kPVNetworkErrorTimedOut:
+        return PVLocalizedText("Request timed out");
+    case kPVNetworkErrorCannotFindHost:
+        return PVLocalizedText("Server not found");
+    case kPVNetworkErrorCannotConnectToHost:
+        return PVLocalizedText("Server refused the connection");
+    case kPVNetworkErrorConnectionLost:
+        return PVLocalizedText("Connection lost");
+    case kPVNetworkErrorSecureConnectionFailed:
+        return PVLocalizedText("Secure connection failed");
+    case kPVNetworkErrorBadURL:
+        return PVLocalizedText("Address not supported");
+    case kPVNetworkErrorBadServerResponse:
+        return PVLocalizedText("Server answered with status").arg(status.toInt());
+    default:
+        return PVLocalizedText("Network request failed");
+    }
+}
+
+} // namespace
 
 PVNetworkError PVNetworkErrorOfReply(const QNetworkReply& reply)
 {
@@ -35,9 +68,6 @@ PVNetworkError PVNetworkErrorOfReply(const QNetworkReply& reply)
                    : kPVNetworkErrorUnknown;
         break;
     }
-    QString description = reply.errorString();
-    if (description.isEmpty()) {
-        description = QStringLiteral("The network request failed.");
-    }
-    return {code, description};
+    DXLogWarn("Network request failed: %s", qUtf8Printable(reply.errorString()));
+    return {code, descriptionOf(code, reply.attribute(QNetworkRequest::HttpStatusCodeAttribute))};
 }

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 
 namespace {
 
@@ -48,6 +49,10 @@ void PVProgressViewController::viewDidLoad()
             self->cancel();
         }
     });
+    // Esc is the dialog's Cancel.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &PVProgressViewController::cancel);
 }
 
 void PVProgressViewController::cancel()

@@ -1,5 +1,7 @@
 #include "update/PVReplyBounds.h"
 
+#include "localisation/PVLocalizedStringManager.h"
+
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -29,7 +31,7 @@ PVReplyBounds::PVReplyBounds(QNetworkReply& reply, qint64 mostBytes, int deadlin
         auto* deadline = new QTimer(this);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, this, [this] {
-            fail(PVNetworkError{kPVNetworkErrorTimedOut, QStringLiteral("The request timed out.")});
+            fail(PVNetworkError{kPVNetworkErrorTimedOut, PVLocalizedText("Request timed out")});
         });
         deadline->start(deadlineMs);
     }
@@ -45,7 +47,7 @@ void PVReplyBounds::check(qint64 bytes)
 {
     if (bytes > mostBytes_) {
         fail(PVNetworkError{kPVNetworkErrorDataLengthExceedsMaximum,
-                            QStringLiteral("The answer is larger than %1 bytes.").arg(mostBytes_)});
+                            PVLocalizedText("Answer larger than").arg(mostBytes_)});
     }
 }
 

@@ -39,7 +39,8 @@ TEST(SessionAlert, AWaylandSessionShowsThePointerControlsAlertLineOnceItsLaunchI
             ++shown;
             EXPECT_EQ(alert->titleTextField()->text(),
                       PVLocalizedStringManager::sharedInstance().localizedStringAtKey(kPVSessionAlertTitleKey));
-            EXPECT_EQ(alert->textField()->text().toStdString(), line);
+            // The log line's fact, in the user's language.
+            EXPECT_EQ(alert->textField()->text(), PVLocalizedText(kPVSessionAlertMessageKey));
             EXPECT_FALSE(alert->showSecondButton());
             grabWidget(alert->alertWindow(), "alert-wayland-session");
         });

@@ -1,6 +1,8 @@
 #include "ui/alert/PVSettingsAlert.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVSystemErrorText.h"
+#include "localisation/PVUnbreakableText.h"
 #include "settings/PVPlistManager.h"
 #include "support/AlertAnswer.h"
 #include "support/SettingsFolder.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace PVSettingsAlertTest {
@@ -18,6 +21,27 @@ namespace PVSettingsAlertTest {
 QString text(const char* key)
 {
     return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromLatin1(key));
+}
+
+/// Whether `message` shows `path` whole, or with its middle elided.
+bool showsPath(const QString& message, const QString& path)
+{
+    const QString shown = PVWithoutJoiners(message);
+    if (shown.contains(path)) {
+        return true;
+    }
+    for (qsizetype head = 1; head < path.size(); ++head) {
+        const qsizetype at = shown.indexOf(path.left(head) + QChar(0x2026));
+        if (at >= 0) {
+            const QString rest = shown.mid(at + head + 1);
+            for (qsizetype tail = path.size() - head; tail > 0; --tail) {
+                if (rest.startsWith(path.right(tail))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 struct Shown
@@ -58,8 +82,7 @@ TEST(SettingsAlert, TheUserIsToldOnceWhereTheDamagedFileIsKeptAndOnceThatChanges
     EXPECT_TRUE(shown.empty()) << "queued: whatever runs goes on first";
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), size_t{1}, 10'000);
     EXPECT_EQ(shown[0].title, text(kPVSettingsSetAsideTitleKey));
-    EXPECT_TRUE(shown[0].message.remove(QChar(0x200B)).contains(folder.document() + "/" + aside.first()))
-        << qPrintable(shown[0].message);
+    EXPECT_TRUE(showsPath(shown[0].message, folder.document() + "/" + aside.first())) << qPrintable(shown[0].message);
     EXPECT_FALSE(shown[0].message.contains("%1"));
 
     // Writes refused from now on: the first one is told, the later ones not.
@@ -70,13 +93,51 @@ TEST(SettingsAlert, TheUserIsToldOnceWhereTheDamagedFileIsKeptAndOnceThatChanges
     store.addPointerStyle("b.png");
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), size_t{2}, 10'000);
     EXPECT_EQ(shown[1].title, text(kPVSettingsNotSavedTitleKey));
-    EXPECT_TRUE(shown[1].message.remove(QChar(0x200B)).contains(folder.settingsFile()))
-        << qPrintable(shown[1].message);
+    EXPECT_TRUE(showsPath(shown[1].message, folder.settingsFile())) << qPrintable(shown[1].message);
+    EXPECT_TRUE(shown[1].message.contains(PVSystemErrorText(EISDIR))) << qPrintable(shown[1].message);
     // A third alert would be queued now and block this turn of the loop.
     store.addPointerStyle("c.png");
     QApplication::processEvents();
     EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
     EXPECT_EQ(shown.size(), size_t{2});
+}
+
+TEST(SettingsAlert, EveryReasonReadsFromTheTableWithThePathInOnePieceAndSaysTheChangesLastUntilTheEnd)
+{
+    using Failure = PVSettingsNotice::Failure;
+    const PVFileError errors[] = {{PVFileError::Cause::System, EROFS, "Read-only file system"},
+                                  {PVFileError::Cause::System, EACCES, "Permission denied"},
+                                  {PVFileError::Cause::System, 9999, "Unknown error 9999"},
+                                  {PVFileError::Cause::NoPropertyListForm, 0, "the value has no property list form"},
+                                  {PVFileError::Cause::PastReadBounds, 0, "the file would be past the bounds it is read within"}};
+    const char* failureKeys[] = {"Settings folder cannot be created", "Settings file cannot be created",
+                                 "Settings file cannot be moved aside", "Settings file cannot be read back",
+                                 "Settings file cannot be written"};
+    // "%2" in a path is no place for the reason.
+    const QString path = "/home/user %2/Pelvaro/DeviceSetting.plist";
+    const QString stays = text(kPVSettingsNotSavedMessageKey).section("%1", 1);
+    ASSERT_FALSE(stays.isEmpty());
+    for (const Failure failure : {Failure::FolderNotCreated, Failure::FileNotCreated, Failure::DamagedNotMovedAside,
+                                  Failure::FileNotReadBack, Failure::FileNotWritten}) {
+        for (const PVFileError& error : errors) {
+            const PVSettingsNotice notice{PVSettingsNotice::Kind::CannotSave, path, failure, error};
+            const QString message = PVSettingsAlertMessage(notice);
+            const std::string name = notice.logLine().toStdString();
+            EXPECT_TRUE(message.contains(PVUnbreakable(path))) << name;
+            EXPECT_TRUE(message.endsWith(stays)) << name;
+            EXPECT_FALSE(message.contains("%1")) << name;
+            EXPECT_EQ(PVWithoutJoiners(message).count("%2"), 1) << name;
+            // A key the table lacks would show as itself.
+            EXPECT_FALSE(message.contains(failureKeys[static_cast<int>(failure)])) << name;
+            EXPECT_FALSE(message.contains("System error")) << name;
+            EXPECT_FALSE(message.contains(error.text)) << "the English reason shows: " << name;
+        }
+    }
+    const QString unknown = PVSystemErrorText(9999);
+    EXPECT_TRUE(unknown.contains("9999")) << unknown.toStdString();
+
+    const PVSettingsNotice aside{PVSettingsNotice::Kind::SetAside, path, {}, std::nullopt};
+    EXPECT_EQ(PVSettingsAlertMessage(aside), text(kPVSettingsSetAsideMessageKey).arg(PVUnbreakable(path)));
 }
 
 } // namespace PVSettingsAlertTest

@@ -1,5 +1,6 @@
 #include "localisation/PVCSVParser.h"
 
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
@@ -144,10 +145,27 @@ TEST(CSV, ShippedTableHasEveryKeyTheCodeAsksForInEnglishAndGerman)
         EXPECT_FALSE(texts.value(english).isEmpty()) << key;
         EXPECT_FALSE(texts.value(german).isEmpty()) << key;
     }
-    // A line ended by a bare line feed would run into the next one.
+    // Every text a user reads is in both languages, with the same places for
+    // what is filled in; a line ended by a bare line feed would run into the
+    // next one.
+    const QRegularExpression placeholder("%[0-9]");
     for (auto row = table.cbegin(); row != table.cend(); ++row) {
+        const std::string key = row.key().toStdString();
+        EXPECT_FALSE(row.value().value(english).isEmpty()) << key;
+        EXPECT_FALSE(row.value().value(german).isEmpty()) << key;
+        QStringList englishPlaces;
+        QStringList germanPlaces;
+        for (const auto& match : placeholder.globalMatch(row.value().value(english))) {
+            englishPlaces.append(match.captured());
+        }
+        for (const auto& match : placeholder.globalMatch(row.value().value(german))) {
+            germanPlaces.append(match.captured());
+        }
+        englishPlaces.sort();
+        germanPlaces.sort();
+        EXPECT_EQ(englishPlaces, germanPlaces) << key;
         for (const QString& text : row.value()) {
-            EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << row.key().toStdString();
+            EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << key;
         }
     }
     EXPECT_TRUE(table.value("PV049").value(english).contains("xx.xx.xx"));

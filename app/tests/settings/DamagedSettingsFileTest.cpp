@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -123,7 +124,7 @@ TEST(DamagedSettingsFile, IsKeptAsideAndTheModelStartsFromTheDefaults)
         EXPECT_TRUE(c.keptAsIs(aside.first()));
         ASSERT_EQ(started->notices.size(), 1) << "said once";
         EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::SetAside);
-        EXPECT_EQ(started->notices.first().detail, aside.first());
+        EXPECT_EQ(started->notices.first().path, aside.first());
 
         // A regular file of the defaults, with the model's record in it.
         EXPECT_TRUE(QFileInfo(folder.settingsFile()).isFile());
@@ -386,7 +387,8 @@ TEST(SettingsNotices, AFolderThatCannotBeWrittenIsToldOnceWithWhatFailed)
     EXPECT_FALSE(started->store->isLoaded());
     ASSERT_EQ(started->notices.size(), 1);
     EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::CannotSave);
-    EXPECT_TRUE(started->notices.first().detail.contains(folder.document()));
+    EXPECT_EQ(started->notices.first().failure, PVSettingsNotice::Failure::FolderNotCreated);
+    EXPECT_EQ(started->notices.first().path, folder.document());
     EXPECT_TRUE(log.contains(DXLogLevelAlert, "Settings cannot be saved: the folder " +
                                                   folder.document().toStdString() + " cannot be created"));
 
@@ -412,7 +414,12 @@ TEST(SettingsNotices, AWriteRefusedLaterIsToldOnceAndNoticesWaitForTheirReader)
     store.setNoticeHandler([&notices](const PVSettingsNotice& notice) { notices.append(notice); });
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.first().kind, PVSettingsNotice::Kind::CannotSave);
-    EXPECT_TRUE(notices.first().detail.contains(folder.settingsFile()));
+    EXPECT_EQ(notices.first().failure, PVSettingsNotice::Failure::FileNotWritten);
+    EXPECT_EQ(notices.first().path, folder.settingsFile());
+    ASSERT_TRUE(notices.first().error.has_value());
+    // The system's reason, for the user's language: a folder in the way.
+    EXPECT_EQ(notices.first().error->cause, PVFileError::Cause::System);
+    EXPECT_EQ(notices.first().error->systemError, EISDIR);
     store.addPointerStyle("c.png");
     EXPECT_EQ(notices.size(), 1);
 }

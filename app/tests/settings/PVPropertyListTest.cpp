@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -70,11 +71,14 @@ TEST(PropertyList, WritesAtomicallyAndReportsFailure)
     const QString path = folder.path() + "/file.plist";
     ASSERT_TRUE(PVPropertyList::writeFile(path, QVariantMap{{"a", 1}}));
     EXPECT_EQ(PVPropertyList::readFile(path).toMap().value("a").toInt(), 1);
-    QString error;
+    PVFileError error;
     EXPECT_FALSE(
         PVPropertyList::writeFile(folder.path() + "/missing/file.plist", QVariantMap{{"a", 1}}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.cause, PVFileError::Cause::System);
+    EXPECT_EQ(error.systemError, ENOENT);
+    EXPECT_FALSE(error.text.isEmpty());
     EXPECT_FALSE(PVPropertyList::writeFile(path, QVariantMap{{"a", QString("\x02")}}, &error));
+    EXPECT_EQ(error.cause, PVFileError::Cause::NoPropertyListForm);
     EXPECT_EQ(PVPropertyList::readFile(path).toMap().value("a").toInt(), 1);
 
     // Nothing the reader would refuse is written: past the size, or text of
@@ -82,9 +86,10 @@ TEST(PropertyList, WritesAtomicallyAndReportsFailure)
     const QVariant refused[] = {QVariantMap{{"a", QByteArray(7 << 20, 'd')}},
                                 QVariantMap{{"a", QString(1 << 20, QLatin1Char('&'))}}};
     for (const QVariant& value : refused) {
-        error.clear();
+        error = {};
         EXPECT_FALSE(PVPropertyList::writeFile(path, value, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error.cause, PVFileError::Cause::PastReadBounds);
+        EXPECT_FALSE(error.text.isEmpty());
         EXPECT_EQ(PVPropertyList::readFile(path).toMap().value("a").toInt(), 1);
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

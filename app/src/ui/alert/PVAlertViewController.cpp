@@ -2,6 +2,7 @@
 
 #include "localisation/PVLocalizedKey.h"
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVUnbreakableText.h"
 #include "log/DXLog.h"
 #include "ui/alert/PVAlertButton.h"
 #include "ui/base/PVWindow.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kMargin = 20;
+constexpr int kMargin = PVAlertViewController::kMargin;
 constexpr int kButtonHeight = 30;
 // Two buttons and the gap between them fill the width inside the margins.
 constexpr int kButtonWidth = (PVAlertViewController::kWidth - 3 * kMargin) / 2;
@@ -119,8 +120,10 @@ PVAlertViewController* PVAlertViewController::currentAlert()
 void PVAlertViewController::viewDidLoad()
 {
     setBackgroundColor(themeBackgroundColor());
-    titleTextField_->setText(titleText_);
-    textField_->setText(text_);
+    // A path or an address is one unit of a line: one wider than the
+    // alert is shortened in its middle rather than cut at the edge.
+    titleTextField_->setText(PVFitUnbreakableParts(titleText_, titleTextField_->fontMetrics(), kTextWidth));
+    textField_->setText(PVFitUnbreakableParts(text_, textField_->fontMetrics(), kTextWidth));
     setFixedWidth(kWidth);
 
     auto* row = new QHBoxLayout(buttonContainer_);

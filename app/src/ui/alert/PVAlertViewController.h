@@ -26,6 +26,9 @@ class PVAlertViewController : public PVViewController
     using Action = std::function<void(PVAlertViewController*, bool)>;
 
     static constexpr int kWidth = 256;
+    /// Space around the content, and the width the title and message wrap in.
+    static constexpr int kMargin = 20;
+    static constexpr int kTextWidth = kWidth - 2 * kMargin;
 
     /// Two buttons: button 1 answers YES, button 2 NO.
     static std::unique_ptr<PVAlertViewController> showAlertTitle(const QString& title, const QString& message,

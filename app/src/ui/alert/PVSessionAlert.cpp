@@ -3,7 +3,6 @@
 #include "localisation/PVLocalizedStringManager.h"
 #include "platform/PVMainQueue.h"
 #include "platform/PVSessionEnvironment.h"
-#include "platform/X11InputLayer.h"
 #include "ui/alert/PVAlertViewController.h"
 #include "ui/base/PVWindow.h"
 
@@ -13,11 +12,10 @@ bool PVSessionAlertAtLaunch(const PVSessionEnvironment& session)
         return false;
     }
     PVMainQueue::async([] {
-        const QString title = PVLocalizedStringManager::sharedInstance().localizedStringAtKey(
-            QString::fromLatin1(kPVSessionAlertTitleKey));
-        const QString message =
-            QString::fromStdString(X11InputLayer::unavailableLine(X11InputLayer::kWaylandReason));
-        PVAlertViewController::showWithOKButtonAlertTitle(title, message, {});
+        // The same fact as the pointer control's log line, in the user's
+        // language.
+        PVAlertViewController::showWithOKButtonAlertTitle(PVLocalizedText(kPVSessionAlertTitleKey),
+                                                          PVLocalizedText(kPVSessionAlertMessageKey), {});
     });
     return true;
 }

@@ -7,8 +7,9 @@
 
 struct PVSessionEnvironment;
 
-/// Title key of the alert.
+/// Title and message keys of the alert.
 inline constexpr const char* kPVSessionAlertTitleKey = "Pointer control unavailable";
+inline constexpr const char* kPVSessionAlertMessageKey = "Pointer control needs X11";
 
 /// In a Wayland session, queues the alert on the main queue (so it never
 /// holds up the launch) and answers true; in any other session does nothing

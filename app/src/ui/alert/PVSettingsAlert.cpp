@@ -1,6 +1,8 @@
 #include "ui/alert/PVSettingsAlert.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVSystemErrorText.h"
+#include "localisation/PVUnbreakableText.h"
 #include "platform/PVMainQueue.h"
 #include "settings/PVPlistManager.h"
 #include "ui/alert/PVAlertViewController.h"
@@ -8,23 +10,56 @@
 
 namespace {
 
-// A path has no spaces to wrap at: it may also break after each slash and
-// hyphen (a hyphen before digits is no break otherwise).
-QString wrappable(QString detail)
+QString reasonOf(const PVFileError& error)
 {
-    return detail.replace(QLatin1Char('/'), QStringLiteral("/\u200B"))
-        .replace(QLatin1Char('-'), QStringLiteral("-\u200B"));
+    switch (error.cause) {
+    case PVFileError::Cause::System:
+        return PVSystemErrorText(error.systemError);
+    case PVFileError::Cause::NoPropertyListForm:
+        return PVLocalizedText("A value has no form the file can hold");
+    case PVFileError::Cause::PastReadBounds:
+        return PVLocalizedText("The settings would be too large");
+    }
+    return {};
+}
+
+const char* failureKey(PVSettingsNotice::Failure failure)
+{
+    switch (failure) {
+    case PVSettingsNotice::Failure::FolderNotCreated:
+        return "Settings folder cannot be created";
+    case PVSettingsNotice::Failure::FileNotCreated:
+        return "Settings file cannot be created";
+    case PVSettingsNotice::Failure::DamagedNotMovedAside:
+        return "Settings file cannot be moved aside";
+    case PVSettingsNotice::Failure::FileNotReadBack:
+        return "Settings file cannot be read back";
+    case PVSettingsNotice::Failure::FileNotWritten:
+        return "Settings file cannot be written";
+    }
+    return "";
 }
 
 } // namespace
+
+QString PVSettingsAlertMessage(const PVSettingsNotice& notice)
+{
+    const QString path = PVUnbreakable(notice.path);
+    if (notice.kind == PVSettingsNotice::Kind::SetAside) {
+        return PVLocalizedText(kPVSettingsSetAsideMessageKey).arg(path);
+    }
+    // One pass of arg: a "%2" in the path stays as it is.
+    const QString why = notice.error.has_value() ? reasonOf(*notice.error) : QString();
+    const QString failure = PVLocalizedText(failureKey(notice.failure)).arg(path, why);
+    return PVLocalizedText(kPVSettingsNotSavedMessageKey).arg(failure);
+}
 
 void PVSettingsAlertsInstall(PVPlistManager& store)
 {
     store.setNoticeHandler([](const PVSettingsNotice& notice) {
         const bool setAside = notice.kind == PVSettingsNotice::Kind::SetAside;
         const QString title = PVLocalizedText(setAside ? kPVSettingsSetAsideTitleKey : kPVSettingsNotSavedTitleKey);
-        const QString message = PVLocalizedText(setAside ? kPVSettingsSetAsideMessageKey : kPVSettingsNotSavedMessageKey)
-                                    .arg(wrappable(notice.detail));
+        const QString message = PVSettingsAlertMessage(notice);
         PVMainQueue::async(
             [title, message] { PVAlertViewController::showWithOKButtonAlertTitle(title, message, {}); });
     });

@@ -5,14 +5,21 @@
 // once per run as the application's alert, queued on the main queue so that
 // it never interrupts the launch or the write that found the problem.
 
+#include <QString>
+
 class PVPlistManager;
+struct PVSettingsNotice;
 
 /// Title and message keys of the two alerts; the message's "%1" is the
-/// path of the kept file, or what failed.
+/// path of the kept file, or what failed and why.
 inline constexpr const char* kPVSettingsSetAsideTitleKey = "Settings file set aside";
 inline constexpr const char* kPVSettingsSetAsideMessageKey = "Settings file kept as";
 inline constexpr const char* kPVSettingsNotSavedTitleKey = "Settings cannot be saved";
 inline constexpr const char* kPVSettingsNotSavedMessageKey = "Settings not saved because";
+
+/// The alert's message for `notice`, every word of it from the
+/// localisation table; the path in it is one unit of a line.
+QString PVSettingsAlertMessage(const PVSettingsNotice& notice);
 
 /// Shows the store's notices from now on, and those it gathered before.
 void PVSettingsAlertsInstall(PVPlistManager& store);

@@ -25,6 +25,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,6 +116,21 @@ void PVMainViewController::setupUIIfNeeded()
     keepsRunningNote_->setWordWrap(true);
     setLocalizedKey(keepsRunningNote_, QStringLiteral("Keeps running without a tray"));
     keepsRunningNote_->setVisible(!PVSystemTray::isAvailable());
+    // The tray may come or go while the window exists.
+    connect(&PVSystemTray::shared(), &PVSystemTray::availabilityChanged, this,
+            [this](bool available) { keepsRunningNote_->setVisible(!available); });
+
+    // As in every dialog of the desktop: Esc is Cancel, Return is OK,
+    // wherever the focus is in the window (no control here takes Return for
+    // itself).
+    const auto addKey = [this](QKeySequence key, void (PVMainViewController::*action)()) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    addKey(QKeySequence(Qt::Key_Escape), &PVMainViewController::cancelButtonAction);
+    addKey(QKeySequence(Qt::Key_Return), &PVMainViewController::okButtonAction);
+    addKey(QKeySequence(Qt::Key_Enter), &PVMainViewController::okButtonAction);
 
     QPointer<PVMainViewController> self(this);
     cancelButton_->setAction([self](PVButton*) {

@@ -6,8 +6,9 @@
 // checkDirtyAndShowAlertWhenNeedChangeTab; the closing of this window, and of
 // no other, stores the settings, and Cancel first puts back the page edits.
 // While the empty page shows it keeps saying whether a plugged-in receiver is
-// refused. On a desktop without a tray a line at the bottom says how to open
-// the window again and how to quit, as no tray icon shows either.
+// refused. While the desktop has no tray a line at the bottom says how to
+// open the window again and how to quit, as no tray icon shows either. Esc
+// is Cancel and Return is OK.
 
 #include "platform/PVNotFound.h"
 #include "ui/base/PVViewController.h"

@@ -1,0 +1,12 @@
+#pragma once
+
+// The system's reason for a failed file operation, as a text of the
+// localisation table: the C library's own messages are English whatever
+// language the user reads.
+
+#include <QString>
+
+/// The reason named by the error number `code` (an errno value) in the
+/// user's language; an error number without a text of its own reads as
+/// "system error <code>".
+QString PVSystemErrorText(int code);

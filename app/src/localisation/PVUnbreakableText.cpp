@@ -1,0 +1,64 @@
+#include "localisation/PVUnbreakableText.h"
+
+#include <QFontMetrics>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace {
+
+constexpr QChar kWordJoiner(0x2060);
+constexpr QChar kNoBreakSpace(0x00A0);
+
+} // namespace
+
+QString PVUnbreakable(const QString& text)
+{
+    QString joined;
+    joined.reserve(text.size() * 2);
+    // Between grapheme clusters, so a letter keeps its accents and a
+    // surrogate pair stays whole.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        QString cluster = text.mid(start, end - start);
+        // Any space, a line feed or tab included, would end the line there.
+        if (std::all_of(cluster.cbegin(), cluster.cend(), [](QChar c) { return c.isSpace(); })) {
+            cluster = kNoBreakSpace;
+        }
+        if (start > 0) {
+            joined.append(kWordJoiner);
+        }
+        joined.append(cluster);
+        start = end;
+    }
+    return joined;
+}
+
+QString PVWithoutJoiners(QString text)
+{
+    return text.remove(kWordJoiner).replace(kNoBreakSpace, QLatin1Char(' '));
+}
+
+QString PVFitUnbreakableParts(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QString fitted;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
+        const QString part = text.mid(start, end - start);
+        start = end;
+        // The spaces a part ends with stay at the line's end, unmeasured.
+        qsizetype visible = part.size();
+        while (visible > 0 && part[visible - 1].isSpace() && part[visible - 1] != kNoBreakSpace) {
+            --visible;
+        }
+        const QString word = part.left(visible);
+        if (metrics.horizontalAdvance(word) <= width) {
+            fitted.append(part);
+            continue;
+        }
+        const QString elided = metrics.elidedText(PVWithoutJoiners(word), Qt::ElideMiddle, width);
+        fitted.append(PVUnbreakable(elided)).append(part.mid(visible));
+    }
+    return fitted;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// Outside text that a wrapping label must keep in one piece: a path or an
+// address read across a line end is misread ("/" alone at the end of a
+// line, the rest below). The text stays plain text: its characters are
+// joined by word joiners and its spaces are no-break spaces, so the line
+// breaks only at the spaces around it; one too wide for a line is shortened
+// in its middle.
+
+#include <QString>
+
+class QFontMetrics;
+
+/// `text` joined into one unit that no line break divides.
+QString PVUnbreakable(const QString& text);
+
+/// `text` as it reads, without the joiners that PVUnbreakable added.
+QString PVWithoutJoiners(QString text);
+
+/// `text` with every part that no line may break and that is wider than
+/// `width` (as `metrics` measures) elided in its middle, still in one unit.
+QString PVFitUnbreakableParts(const QString& text, const QFontMetrics& metrics, int width);

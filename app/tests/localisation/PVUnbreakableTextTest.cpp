@@ -1,0 +1,107 @@
+#include "localisation/PVUnbreakableText.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QChar kEllipsis(0x2026);
+
+/// The places inside `text` (not at its ends) where a line may break.
+QList<qsizetype> breaksInside(const QString& text)
+{
+    QList<qsizetype> found;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
+        found.append(at);
+    }
+    return found;
+}
+
+/// The lines `text` wraps into at `width`, as a wrapping label lays it out.
+QStringList wrapped(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+TEST(UnbreakableText, NoLineBreaksInsideAPathAndItReadsAsItWas)
+{
+    const QString paths[] = {
+        "/home/anna/.local/share/Pelvaro/DeviceSetting.plist",
+        "/media/usb-stick/Präsentationen 2024/DeviceSetting-unreadable-20240101120000123.plist",
+        "/tmp/a-1/b_2/c.d/e+f/(g)/h!i?j;k,l:m",
+        "/home/ann\u0301e/\U0001F600/x",  // a combining accent and a surrogate pair
+        "https://updates.example/software/version/orvanta/orvntaverMAC.txt",
+    };
+    for (const QString& path : paths) {
+        const QString joined = PVUnbreakable(path);
+        EXPECT_TRUE(breaksInside(joined).isEmpty()) << path.toStdString();
+        EXPECT_EQ(PVWithoutJoiners(joined), path) << path.toStdString();
+        // In a sentence the line breaks only at the spaces around it.
+        const QString sentence = "Sie bleibt als " + joined + " erhalten";
+        for (qsizetype at : breaksInside(sentence)) {
+            EXPECT_EQ(sentence[at - 1], QLatin1Char(' ')) << path.toStdString() << " at " << at;
+        }
+    }
+    // A line feed or tab inside is no line end either.
+    EXPECT_TRUE(breaksInside(PVUnbreakable("/a\nb/c\td")).isEmpty());
+    EXPECT_EQ(PVWithoutJoiners(PVUnbreakable("/a\nb")), "/a b");
+    EXPECT_EQ(PVUnbreakable(""), "");
+}
+
+TEST(UnbreakableText, APartTooWideForTheLineIsShortenedInItsMiddleAndTheRestWrapsAtSpaces)
+{
+    QFont font("Arial");
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const int width = 216;
+    const QString path = "/tmp/app_program_tests-Xa8Qz1/Pelvaro/DeviceSetting-unreadable-20240101120000123.plist";
+    ASSERT_GT(metrics.horizontalAdvance(path), width) << "the fixture's path must not fit";
+    const QString message = "Ihre Einstellungsdatei konnte nicht gelesen werden. Sie bleibt als " +
+                            PVUnbreakable(path) + " erhalten, und die Standardeinstellungen werden verwendet.";
+
+    const QString fitted = PVFitUnbreakableParts(message, metrics, width);
+    const QString shown = PVWithoutJoiners(fitted);
+    // The head and the tail of the path stay, its middle gives way.
+    const QString before = "Ihre Einstellungsdatei konnte nicht gelesen werden. Sie bleibt als ";
+    const QString after = " erhalten, und die Standardeinstellungen werden verwendet.";
+    ASSERT_TRUE(shown.startsWith(before) && shown.endsWith(after)) << shown.toStdString();
+    const QString shownPath = shown.mid(before.size(), shown.size() - before.size() - after.size());
+    const qsizetype dots = shownPath.indexOf(kEllipsis);
+    ASSERT_GT(dots, 0) << shownPath.toStdString();
+    EXPECT_TRUE(path.startsWith(shownPath.left(dots))) << shownPath.toStdString();
+    EXPECT_TRUE(path.endsWith(shownPath.mid(dots + 1))) << shownPath.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shownPath), width);
+
+    const QStringList lines = wrapped(fitted, font, width);
+    ASSERT_GE(lines.size(), 3);
+    qsizetype pathLines = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(metrics.horizontalAdvance(lines[i].trimmed()), width) << lines[i].toStdString();
+        if (i + 1 < lines.size()) {
+            EXPECT_TRUE(lines[i].endsWith(QLatin1Char(' '))) << "broken inside a word: " << lines[i].toStdString();
+        }
+        pathLines += lines[i].contains(kEllipsis) ? 1 : 0;
+    }
+    EXPECT_EQ(pathLines, 1);
+
+    // What fits stays as it is, a short path included.
+    const QString fits = "Der Ordner " + PVUnbreakable("/home/a/x") + " fehlt.";
+    EXPECT_EQ(PVFitUnbreakableParts(fits, metrics, width), fits);
+}
+
+} // namespace
