@@ -8,6 +8,7 @@ namespace {
 
 constexpr QChar kWordJoiner(0x2060);
 constexpr QChar kNoBreakSpace(0x00A0);
+constexpr QChar kZeroWidthSpace(0x200B);
 
 } // namespace
 
@@ -36,11 +37,22 @@ QString PVUnbreakable(const QString& text)
 
 QString PVWithoutJoiners(QString text)
 {
-    return text.remove(kWordJoiner).replace(kNoBreakSpace, QLatin1Char(' '));
+    return text.remove(kWordJoiner).remove(kZeroWidthSpace).replace(kNoBreakSpace, QLatin1Char(' '));
 }
 
-QString PVFitUnbreakableParts(const QString& text, const QFontMetrics& metrics, int width)
+QString PVFitUnbreakableParts(const QString& input, const QFontMetrics& metrics, int width)
 {
+    // A space before a unit is a place to break: the line rules keep a
+    // "/" with whatever stands before it, spaces or not, which would glue a
+    // path to the word before it.
+    QString text;
+    text.reserve(input.size() + 8);
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        text.append(input[i]);
+        if (input[i] == QLatin1Char(' ') && i + 2 < input.size() && input[i + 2] == kWordJoiner) {
+            text.append(kZeroWidthSpace);
+        }
+    }
     QString fitted;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
     qsizetype start = 0;
@@ -57,8 +69,17 @@ QString PVFitUnbreakableParts(const QString& text, const QFontMetrics& metrics, 
             fitted.append(part);
             continue;
         }
-        const QString elided = metrics.elidedText(PVWithoutJoiners(word), Qt::ElideMiddle, width);
-        fitted.append(PVUnbreakable(elided)).append(part.mid(visible));
+        // The joiners part letters that the font would kern: the joined
+        // text is measured again, and shortened further while it is wider.
+        const QString plain = PVWithoutJoiners(word);
+        QString joined;
+        for (int room = width; room > 0; --room) {
+            joined = PVUnbreakable(metrics.elidedText(plain, Qt::ElideMiddle, room));
+            if (metrics.horizontalAdvance(joined) <= width) {
+                break;
+            }
+        }
+        fitted.append(joined).append(part.mid(visible));
     }
     return fitted;
 }

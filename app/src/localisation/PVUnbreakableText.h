@@ -14,9 +14,11 @@ class QFontMetrics;
 /// `text` joined into one unit that no line break divides.
 QString PVUnbreakable(const QString& text);
 
-/// `text` as it reads, without the joiners that PVUnbreakable added.
+/// `text` as it reads, without the joiners and break marks added here.
 QString PVWithoutJoiners(QString text);
 
-/// `text` with every part that no line may break and that is wider than
-/// `width` (as `metrics` measures) elided in its middle, still in one unit.
+/// `text` ready for a label that wraps at `width` (as `metrics` measures):
+/// the line may break at a space before a unit, and every part that no line
+/// may break and that is wider than `width` is elided in its middle, still
+/// in one unit.
 QString PVFitUnbreakableParts(const QString& text, const QFontMetrics& metrics, int width);

@@ -57,7 +57,8 @@ void answerEveryAlert(std::vector<Shown>& shown, int count)
         pressWhenShown(1, 1, [&shown](PVAlertViewController* alert) {
             shown.push_back({alert->titleTextField()->text(), alert->textField()->text()});
             // The message fits the alert's width, a long path included.
-            EXPECT_LE(alert->textField()->minimumSizeHint().width(), alert->textField()->width());
+            EXPECT_LE(alert->textField()->minimumSizeHint().width(), alert->textField()->width())
+                << alert->textField()->text().toStdString();
             grabWidget(alert->alertWindow(), QStringLiteral("alert-settings-%1").arg(shown.size()));
         });
     }

@@ -1,9 +1,9 @@
 #include "localisation/PVUnbreakableText.h"
+#include "support/WrappedLines.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,23 +19,6 @@ QList<qsizetype> breaksInside(const QString& text)
         found.append(at);
     }
     return found;
-}
-
-/// The lines `text` wraps into at `width`, as a wrapping label lays it out.
-QStringList wrapped(const QString& text, const QFont& font, int width)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        lines.append(text.mid(line.textStart(), line.textLength()));
-    }
-    layout.endLayout();
-    return lines;
 }
 
 TEST(UnbreakableText, NoLineBreaksInsideAPathAndItReadsAsItWas)
@@ -87,13 +70,14 @@ TEST(UnbreakableText, APartTooWideForTheLineIsShortenedInItsMiddleAndTheRestWrap
     EXPECT_TRUE(path.endsWith(shownPath.mid(dots + 1))) << shownPath.toStdString();
     EXPECT_LE(metrics.horizontalAdvance(shownPath), width);
 
-    const QStringList lines = wrapped(fitted, font, width);
+    const QStringList lines = wrappedLines(fitted, font, width);
     ASSERT_GE(lines.size(), 3);
     qsizetype pathLines = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         EXPECT_LE(metrics.horizontalAdvance(lines[i].trimmed()), width) << lines[i].toStdString();
         if (i + 1 < lines.size()) {
-            EXPECT_TRUE(lines[i].endsWith(QLatin1Char(' '))) << "broken inside a word: " << lines[i].toStdString();
+            EXPECT_TRUE(PVWithoutJoiners(lines[i]).endsWith(QLatin1Char(' ')))
+                << "broken inside a word: " << lines[i].toStdString();
         }
         pathLines += lines[i].contains(kEllipsis) ? 1 : 0;
     }
@@ -101,7 +85,23 @@ TEST(UnbreakableText, APartTooWideForTheLineIsShortenedInItsMiddleAndTheRestWrap
 
     // What fits stays as it is, a short path included.
     const QString fits = "Der Ordner " + PVUnbreakable("/home/a/x") + " fehlt.";
-    EXPECT_EQ(PVFitUnbreakableParts(fits, metrics, width), fits);
+    EXPECT_EQ(PVWithoutJoiners(PVFitUnbreakableParts(fits, metrics, width)), PVWithoutJoiners(fits));
+}
+
+TEST(UnbreakableText, APathThatDoesNotFitBehindTheWordBeforeItStartsTheNextLine)
+{
+    QFont font("Arial");
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const QString path = "/home/anna/.local/share/Pelvaro/DeviceSetting.plist";
+    const int width = metrics.horizontalAdvance(path) + 4;
+    // A line rule keeps "/" with what stands before it, even across a
+    // space: the word before would be glued to the path.
+    const QString message = "die Einstellungsdatei " + PVUnbreakable(path) + " kann nicht geschrieben werden";
+    const QStringList lines = wrappedLines(PVFitUnbreakableParts(message, metrics, width), font, width);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(PVWithoutJoiners(lines[0]), "die Einstellungsdatei ");
+    EXPECT_EQ(PVWithoutJoiners(lines[1]), path + " ");
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // Closing the settings window, on a desktop without a tray and on one with a
-// tray: OK, Cancel and the title bar's close and minimise buttons close it
+// tray: OK, Cancel, Esc, Return and the title bar's close and minimise buttons close it
 // without asking to quit, the settings are in the file at once, and the
 // program runs on with its presenter; a second `pelvaro` brings the window
-// back, while `pelvaro --quit` and Ctrl+Q still ask. And a settings folder
-// that cannot be written: OK shows the "cannot be saved" alert as a window
-// of its own, and the choice stays in effect.
+// back, while `pelvaro --quit` and Ctrl+Q still ask; Esc is Cancel and
+// Return is OK. And a settings folder that cannot be written: OK shows the
+// "cannot be saved" alert as a window of its own, in the user's language
+// from the first word to the last, its path in one piece, and the choice
+// stays in effect.
 //
 // Each case runs in a child process (the worker threads start once per
 // process) wired as the program's main wires it: the single-program guard
@@ -14,16 +16,15 @@
 #include "application/PVAppDelegate.h"
 #include "application/PVSingleInstance.h"
 #include "device/presenterCodes.h"
+#include "localisation/PVCSVParser.h"
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVUnbreakableText.h"
 #include "overlays/PVExtraWindowManager.h"
-#include "platform/PVSystemTray.h"
-#include "platform/PVWindowCloseWatcher.h"
-#include "settings/PVGlobalObjectManager.h"
+#include "program/LaunchedProgram.h"
 #include "settings/PVModelManager.h"
 #include "settings/PVPlistManager.h"
-#include "settings/PVPropertyList.h"
-#include "simulation/SimulatedPresenterBackend.h"
 #include "support/AlertAnswer.h"
+#include "support/WrappedLines.h"
 #include "ui/alert/PVAlertViewController.h"
 #include "ui/alert/PVSettingsAlert.h"
 #include "ui/base/PVWindow.h"
@@ -54,145 +55,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30'000;
-
-/// A presenter that pairs, then clicks its hot button every second while it
-/// sways left and right: whatever the button mode, it keeps acting.
-PresenterScenario swayingPresenter()
-{
-    PresenterScenario scenario({.deviceNumber = 0x46, .motion = {.seed = 7, .accNoise = 0.02, .gyroNoise = 0.002}});
-    scenario.identity().paired().battery(70).still(0.5);
-    for (int second = 0; second < 600; ++second) {
-        scenario.button(presenterButtonHotClick);
-        scenario.turn({0.0, 0.0, 1.0}, 0.8, 0.5).turn({0.0, 0.0, -1.0}, 0.6, 0.5);
-    }
-    return scenario;
-}
-
-/// What a child found wrong, said when it leaves.
-class Findings
-{
-  public:
-    void check(bool holds, const std::string& what)
-    {
-        if (!holds) {
-            text_ += what + "\n";
-        }
-    }
-    [[noreturn]] void finish()
-    {
-        if (!text_.empty()) {
-            std::fprintf(stderr, "%s", text_.c_str());
-        }
-        std::fflush(nullptr);
-        _exit(text_.empty() ? 0 : 3);
-    }
-
-  private:
-    std::string text_;
-};
-
-quint64 storedButtonMode()
-{
-    const QVariantList devices = PVPropertyList::readFile(PVPlistManager::settingsFilePath())
-                                     .toMap()
-                                     .value(QStringLiteral("Device_Status"))
-                                     .toList();
-    for (const QVariant& device : devices) {
-        if (device.toMap().value(QStringLiteral("serial_id")).toString() == QStringLiteral("General")) {
-            return device.toMap().value(QStringLiteral("button_setting")).toULongLong();
-        }
-    }
-    return 99;
-}
-
-/// The program as its main starts it, in this child, with its settings and
-/// its socket in folders of its own, on a desktop with or without a tray.
-class LaunchedProgram
-{
-  public:
-    explicit LaunchedProgram(bool tray)
-    {
-        if (!home_.isValid() || !runtime_.isValid()) {
-            findings.check(false, "no scratch folders");
-            findings.finish();
-        }
-        ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
-        setenv("XDG_DATA_HOME", home_.path().toUtf8().constData(), 1);
-        setenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8().constData(), 1);
-        setenv("VNX_LOG_GLOBAL_LEVEL", "OFF", 1);
-        // A child that waits for something that never comes says so.
-        QTimer::singleShot(240'000, [this] {
-            findings.check(false, "still running four minutes later");
-            findings.finish();
-        });
-        QApplication::setQuitOnLastWindowClosed(false);
-        PVSystemTray::setAvailable(tray);
-        // In the runtime folder set above: the later programs look there.
-        instance_.emplace();
-        if (instance_->start() != PVSingleInstance::Role::Primary || !instance_->isListening()) {
-            findings.check(false, "no single-program guard");
-            findings.finish();
-        }
-        PVWindowCloseWatcher::install();
-        PVAppDelegate& delegate = PVAppDelegate::shareInstance();
-        // Read by the reader thread for the life of the process: never freed.
-        delegate.launchParts = PVLaunchParts::application(new SimulatedPresenterBackend(swayingPresenter()));
-        delegate.awakeFromNib();
-        delegate.applicationDidFinishLaunching();
-        PVSettingsAlertsInstall(PVPlistManager::sharedInstance());
-        delegate.serveInstanceRequests(*instance_);
-        const PVGlobalObjectManager& globals = PVGlobalObjectManager::sharedInstance();
-        if (!QTest::qWaitFor([&] { return globals.dongleInsert() && globals.pairedState(); }, kWaitMs)) {
-            findings.check(false, "the presenter did not pair");
-            findings.finish();
-        }
-    }
-
-    PVWindow* window() const { return PVAppDelegate::shareInstance().mainWindowController()->window(); }
-    PVMainViewController* content() const
-    {
-        return PVAppDelegate::shareInstance().mainWindowController()->contentViewController();
-    }
-
-    /// Waits until the settings window is the active window.
-    bool windowActive() const { return QTest::qWaitForWindowActive(window(), kWaitMs); }
-
-    void chooseButtonMode(quint64 mode)
-    {
-        auto* page = qobject_cast<PVButtonSettingViewController*>(content()->viewControllers().at(0));
-        for (PVOptionButton* option : page->optionButtons()) {
-            if (option->tagInteger() == mode) {
-                QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(5, 5));
-            }
-        }
-        findings.check(PVModelManager::sharedInstance().settingDevice().buttonSetting.value() == mode,
-                       "the click did not choose mode " + std::to_string(mode));
-    }
-
-    /// A later program started as the user starts it; its exit status.
-    int startAgain(const QStringList& arguments = {})
-    {
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(PELVARO_PROGRAM), arguments);
-        // The loop runs meanwhile: this program answers the later one.
-        if (!program.waitForStarted(kWaitMs) ||
-            !QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, kWaitMs)) {
-            program.kill();
-            program.waitForFinished();
-            return -1;
-        }
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    }
-
-    Findings findings;
-
-  private:
-    QTemporaryDir home_;
-    QTemporaryDir runtime_;
-    std::optional<PVSingleInstance> instance_;
-};
+using namespace launchedProgram;
 
 enum class Closing
 {
@@ -200,6 +63,8 @@ enum class Closing
     Cancel,
     CloseButton,
     MinimiseButton,
+    EscapeKey,
+    ReturnKey,
 };
 
 const char* nameOf(Closing way)
@@ -213,6 +78,10 @@ const char* nameOf(Closing way)
         return "the close button";
     case Closing::MinimiseButton:
         return "the minimise button";
+    case Closing::EscapeKey:
+        return "Esc";
+    case Closing::ReturnKey:
+        return "Return";
     }
     return "";
 }
@@ -232,6 +101,15 @@ void press(PVMainViewController& content, Closing way)
         break;
     case Closing::MinimiseButton:
         QTest::mouseClick(titleButtons->minimizeButton(), Qt::LeftButton, {}, QPoint(4, 4));
+        break;
+    // Typed where the focus is, as a user types it.
+    case Closing::EscapeKey:
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : content.window(),
+                        Qt::Key_Escape);
+        break;
+    case Closing::ReturnKey:
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : content.window(),
+                        Qt::Key_Return);
         break;
     }
 }
@@ -286,6 +164,9 @@ void askToQuit(LaunchedProgram& program)
         {Closing::CloseButton, 4, 4},
         {Closing::MinimiseButton, 1, 1},
         {Closing::Cancel, 3, 1},
+        // Esc is Cancel: the choice goes back; Return is OK.
+        {Closing::EscapeKey, 4, 1},
+        {Closing::ReturnKey, 3, 3},
         // Last, as in the cursor mode the presenter clicks where the pointer
         // is: the window does not open again.
         {Closing::Ok, 2, 2},
@@ -323,7 +204,7 @@ class ClosingTheSettingsWindow : public ::testing::TestWithParam<bool>
 {
 };
 
-TEST_P(ClosingTheSettingsWindow, OkCancelCloseAndMinimiseOnlyCloseItStoreAtOnceAndTheProgramRunsOn)
+TEST_P(ClosingTheSettingsWindow, OkCancelEscReturnCloseAndMinimiseOnlyCloseItStoreAtOnceAndTheProgramRunsOn)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(closeTheWindowEveryWay(GetParam()), ::testing::ExitedWithCode(0), "");
@@ -348,24 +229,76 @@ bool makeReadOnly(const QString& folder)
            ::mount(path.constData(), path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
-[[noreturn]] void okIntoAReadOnlyFolder()
+/// The text of `key` in the column of `language`, read from the shipped
+/// table itself.
+QString tableText(const char* key, const QString& language)
+{
+    static const PVLocalizedTable table = PVCSVParser::parseCSV();
+    return table.value(QString::fromLatin1(key)).value(table.value(QStringLiteral("_id")).indexOf(language));
+}
+
+/// Whether `shown` is `path`, or its head and tail around an ellipsis.
+bool isPathOrItsElision(const QString& shown, const QString& path)
+{
+    const qsizetype dots = shown.indexOf(QChar(0x2026));
+    if (dots < 0) {
+        return shown == path;
+    }
+    return dots > 0 && dots + 1 < shown.size() && path.startsWith(shown.left(dots)) &&
+           path.endsWith(shown.mid(dots + 1));
+}
+
+[[noreturn]] void okIntoAReadOnlyFolder(const QString& language)
 {
     LaunchedProgram program(false);
     Findings& findings = program.findings;
+    findings.check(PVLocalizedStringManager::sharedInstance().preferredLocalization() == language,
+                   "the program does not read " + language.toStdString());
     findings.check(program.windowActive(), "the settings window did not come");
-    findings.check(makeReadOnly(QFileInfo(PVPlistManager::settingsFilePath()).path()),
-                   "the settings folder could not be made read-only");
+    const QString settingsFile = PVPlistManager::settingsFilePath();
+    findings.check(makeReadOnly(QFileInfo(settingsFile).path()), "the settings folder could not be made read-only");
     QTest::qWait(600);
     program.chooseButtonMode(2);
     QString title;
-    pressWhenShown(1, 1, [&title](PVAlertViewController* alert) { title = alert->titleTextField()->text(); });
+    QString message;
+    QStringList lines;
+    pressWhenShown(1, 1, [&](PVAlertViewController* alert) {
+        title = alert->titleTextField()->text();
+        message = alert->textField()->text();
+        lines = wrappedLines(alert->textField()->text(), alert->textField()->font(),
+                             alert->textField()->contentsRect().width());
+    });
     press(*program.content(), Closing::Ok);
     findings.check(!program.window()->isVisible(), "OK did not close the window");
     // Shown when the store fails, over no other window; a generous wait.
     findings.check(QTest::qWaitFor([&] { return !title.isEmpty(); }, kWaitMs), "no alert came");
-    findings.check(title == PVLocalizedStringManager::sharedInstance().localizedStringAtKey(
-                                QString::fromLatin1(kPVSettingsNotSavedTitleKey)),
-                   "the alert said " + title.toStdString());
+
+    // Every word from the table in the user's language, the path aside:
+    // what failed, why (a read-only mount, or a folder the user may not
+    // write), and that the choice lasts until the program ends.
+    findings.check(title == tableText(kPVSettingsNotSavedTitleKey, language), "the title said " + title.toStdString());
+    const QString shown = PVWithoutJoiners(message);
+    bool fromTheTable = false;
+    for (const char* reason : {"Read-only file system", "Permission denied"}) {
+        const QString wording = tableText(kPVSettingsNotSavedMessageKey, language)
+                                    .arg(tableText("Settings file cannot be written", language))
+                                    .replace(QStringLiteral("%2"), tableText(reason, language));
+        const QString before = wording.section(QStringLiteral("%1"), 0, 0);
+        const QString after = wording.section(QStringLiteral("%1"), 1);
+        fromTheTable = fromTheTable ||
+                       (shown.startsWith(before) && shown.endsWith(after) &&
+                        isPathOrItsElision(shown.mid(before.size(), shown.size() - before.size() - after.size()),
+                                           settingsFile));
+    }
+    findings.check(fromTheTable, "the message is not the table's: " + shown.toStdString());
+    // The lines break at spaces only: never inside the path, never after a
+    // slash.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        findings.check(PVWithoutJoiners(lines[i]).endsWith(QLatin1Char(' ')),
+                       "a line breaks inside a word: " + PVWithoutJoiners(lines[i]).toStdString());
+    }
+    findings.check(lines.size() > 1, "the message is not wrapped");
+
     findings.check(storedButtonMode() == 0, "the read-only file changed");
     // The choice stays in effect for the run: the presenter moves the
     // pointer in the cursor mode.
@@ -378,10 +311,21 @@ bool makeReadOnly(const QString& folder)
     findings.finish();
 }
 
-TEST(SettingsNotSaved, OkIntoAReadOnlySettingsFolderShowsTheAlertAndTheChoiceStaysInEffect)
+class SettingsNotSaved : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(SettingsNotSaved, OkIntoAReadOnlySettingsFolderShowsTheAlertInTheUsersLanguageAndTheChoiceStaysInEffect)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(okIntoAReadOnlyFolder(), ::testing::ExitedWithCode(0), "");
+    // The child reads the user's language from the environment it starts in.
+    const QByteArray before = qgetenv("LANGUAGE");
+    qputenv("LANGUAGE", GetParam());
+    EXPECT_EXIT(okIntoAReadOnlyFolder(QString::fromLatin1(GetParam())), ::testing::ExitedWithCode(0), "");
+    qputenv("LANGUAGE", before);
 }
+
+INSTANTIATE_TEST_SUITE_P(InEnglishAndGerman, SettingsNotSaved, ::testing::Values("en", "de"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
