@@ -13,6 +13,8 @@
 // the window is shown on each tab, with the pointer style page's reset
 // question; then the tutorial, and the three overlays over a test pattern.
 // The pointer stays in a corner of the screen, away from every window.
+// Windows are drawn by themselves, so a picture never shows what lies
+// outside a window's rounded corners on the screen.
 // It first says the language its texts are in. For each picture of a
 // window it says how many of the window's texts fit their labels and names
 // every text that does not. Exits 0 when every
@@ -44,6 +46,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -137,7 +141,8 @@ class Driver
                 return;
             }
             poll.stop();
-            saved = save(screenShot(window_->window()->frameGeometry()), kResetQuestion);
+            saved = save(settled([&] { return withWindowOver(window_->window(), alert->alertWindow()); }),
+                         kResetQuestion);
             checkTexts(kResetQuestion, alert->alertWindow());
             QTest::mouseClick(alert->button1(), Qt::LeftButton, {}, QPoint(10, 10));
         });
@@ -181,6 +186,22 @@ class Driver
             }
         }
         return true;
+    }
+
+    // `window` drawn as the other pictures are, with `over` drawn where the
+    // screen shows it: its rounded corners show `window` beneath, as a
+    // compositor would, not what an X server without one leaves there.
+    static QImage withWindowOver(QWidget* window, PVWindow* over)
+    {
+        QImage image = window->grab().toImage();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect place(over->geometry().topLeft() - window->geometry().topLeft(), over->size());
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(place), PVWindow::kCornerRadius, PVWindow::kCornerRadius);
+        painter.setClipPath(rounded);
+        painter.drawImage(place.topLeft(), over->grab().toImage());
+        return image;
     }
 
     QImage windowShot() const

@@ -1,5 +1,6 @@
 #include "overlays/PVExtraWindowManager.h"
 
+#include "overlays/PVHardEdges.h"
 #include "overlays/PVMagnifierGlassImage.h"
 
 #include "log/DXLog.h"
@@ -59,17 +60,23 @@ PVExtraWindowManager::~PVExtraWindowManager()
 void PVExtraWindowManager::startShowingAtPoint(QPointF point, quint64 control)
 {
     if (isPointerKind(control)) {
+        // Without a compositor a half-covered pixel shows darkened by black:
+        // the images get hard edges, and the glass a light rim that reads
+        // on any background.
+        const bool plainX = !compositorRuns_();
         QList<std::shared_ptr<PVPointerWindowController>> created;
         for (const PVScreen& screen : globals_.allScreens()) {
             auto controller = std::make_shared<PVPointerWindowController>(globals_);
             controller->setControl(control);
+            controller->setHardEdges(plainX);
             if (control == PVOverlayControlPointer) {
                 const PVDevice& device = settingDevice_();
                 controller->setPointerImage(pointerStyleImage(device));
                 controller->setPointerSizeLevel(device.pointerSize());
             } else {
-                controller->setPointerImage(
-                    PVMagnifierGlassImage(PVPointerWindowController::sideOfSizeLevel(0), screen.scaleFactor));
+                const QImage glass =
+                    PVMagnifierGlassImage(PVPointerWindowController::sideOfSizeLevel(0), screen.scaleFactor);
+                controller->setPointerImage(plainX ? PVHardEdgesWithOutline(glass, PVMagnifierGlassRimColor()) : glass);
                 controller->setPointerSizeLevel(0);
             }
             controller->showOnScreen(screen);

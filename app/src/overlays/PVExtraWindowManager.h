@@ -10,6 +10,7 @@
 #include "overlays/PVOverlayControl.h"
 #include "overlays/PVPointerWindowController.h"
 #include "platform/PVFramePacer.h"
+#include "platform/X11Compositor.h"
 
 #include <QList>
 #include <QObject>
@@ -44,6 +45,11 @@ class PVExtraWindowManager : public QObject
                          PVNotificationCenter& center, QObject* parent = nullptr,
                          PVFramePacer::Interval frameInterval = PVFramePacer::screenFrameInterval);
     ~PVExtraWindowManager() override;
+
+    /// Asked at every showing of a pointer overlay: whether a compositor
+    /// runs (the X display's answer unless set). Without one the images get
+    /// hard edges and the glass a light rim.
+    void setCompositorQuestion(std::function<bool()> question) { compositorRuns_ = std::move(question); }
 
     /// Shows an overlay of the kind on every screen, centred at the point.
     /// Kinds other than 1, 2 and 3 change nothing.
@@ -91,6 +97,7 @@ class PVExtraWindowManager : public QObject
     const PVGlobalObjectManager& globals_;
     SettingDevice settingDevice_;
     PVNotificationCenter& center_;
+    std::function<bool()> compositorRuns_ = X11CompositorRuns;
     PointerControllers pwcs_;
     MagnifierControllers mwcs_;
     QPointF currentCenter_;

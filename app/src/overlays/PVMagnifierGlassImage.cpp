@@ -25,6 +25,11 @@ const QColor kGlintColor(245, 248, 255);
 
 } // namespace
 
+QColor PVMagnifierGlassRimColor()
+{
+    return kGlintColor;
+}
+
 QImage PVMagnifierGlassImage(double sidePt, double scale)
 {
     const double factor = scale > 0.0 ? scale : 1.0;

@@ -1,6 +1,7 @@
 #include "overlays/PVPointerWindowController.h"
 
 #include "log/DXLog.h"
+#include "overlays/PVHardEdges.h"
 #include "overlays/PVOverlayGeometry.h"
 #include "settings/PVGlobalObjectManager.h"
 
@@ -118,9 +119,29 @@ void PVPointerWindowController::applyImage()
     window_->changeImageView([this] { window_->imageView()->setImage(shownImage()); });
 }
 
+void PVPointerWindowController::setHardEdges(bool hard)
+{
+    hardEdges_ = hard;
+    applyImage();
+}
+
 QImage PVPointerWindowController::shownImage() const
 {
-    return shouldHide_ ? QImage() : pointerImage_;
+    if (shouldHide_ || pointerImage_.isNull()) {
+        return {};
+    }
+    if (!hardEdges_) {
+        return pointerImage_;
+    }
+    const double side = static_cast<double>(std::lround(pointerSize_.width()));
+    const double scale = onScreen_.has_value() ? onScreen_->scaleFactor : 1.0;
+    if (pointerImage_.cacheKey() != hardImageKey_ || side != hardImageSide_ || scale != hardImageScale_) {
+        hardImage_ = PVHardEdges(PVAtDrawnPixels(pointerImage_, side, scale));
+        hardImageKey_ = pointerImage_.cacheKey();
+        hardImageSide_ = side;
+        hardImageScale_ = scale;
+    }
+    return hardImage_;
 }
 
 QString PVPointerWindowController::debugDescription() const

@@ -59,6 +59,11 @@ class PVPointerWindowController
     /// Stores the screen and makes the window cover it (nothing for none).
     void setOnScreen(const std::optional<PVScreen>& screen);
 
+    /// Whether the image is shown with hard edges (PVHardEdges), for an X
+    /// display without a compositor. Off by default.
+    bool hardEdges() const { return hardEdges_; }
+    void setHardEdges(bool hard);
+
     /// The overlay kind (1 pointer image, 2 magnifier glass).
     quint64 control() const { return control_; }
     void setControl(quint64 control) { control_ = control; }
@@ -81,6 +86,13 @@ class PVPointerWindowController
     QSizeF pointerSize_{0.0, 0.0};
     QImage pointerImage_;
     bool shouldHide_ = false;
+    bool hardEdges_ = false;
+    /// The image with hard edges at the pixels it is drawn with, made when
+    /// the image, its side or the screen changes, not at every move.
+    mutable QImage hardImage_;
+    mutable qint64 hardImageKey_ = 0;
+    mutable double hardImageSide_ = 0.0;
+    mutable double hardImageScale_ = 0.0;
     std::optional<PVScreen> onScreen_;
     quint64 control_ = 0;
     QRectF imageFrame_;

@@ -1,4 +1,5 @@
 #include "overlays/PVExtraWindowManager.h"
+#include "overlays/PVHardEdges.h"
 #include "overlays/PVMagnifierGlassImage.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
@@ -201,6 +202,7 @@ TEST_F(ExtraWindowManager, PointerAndGlassShareTheListAndAreDismissedApart)
     PVScreen sharp = right;
     sharp.scaleFactor = 2.0;
     useScreens({left, sharp});
+    manager->setCompositorQuestion([] { return true; });
     manager->startShowingAtPoint({500, 400}, PVOverlayControlMagnifierGlass);
     manager->startShowingAtPoint({600, 400}, PVOverlayControlPointer);
     ASSERT_EQ(manager->pwcs()->size(), 4);
@@ -220,6 +222,9 @@ TEST_F(ExtraWindowManager, PointerAndGlassShareTheListAndAreDismissedApart)
     EXPECT_EQ(all[1]->pointerImage().devicePixelRatio(), 2.0);
     EXPECT_EQ(all[2]->pointerImage(), device.pointerStyle()->image());
     EXPECT_EQ(all[0]->pointerCenter(), QPointF(600, 400));
+    for (const auto& controller : all) {
+        EXPECT_FALSE(controller->hardEdges()) << "a compositor blends the edges";
+    }
 
     manager->dismissControl(PVOverlayControlPointer);
     ASSERT_EQ(manager->pwcs()->size(), 2);
@@ -231,6 +236,28 @@ TEST_F(ExtraWindowManager, PointerAndGlassShareTheListAndAreDismissedApart)
 
     manager->dismissControl(PVOverlayControlMagnifierGlass);
     EXPECT_FALSE(manager->pwcs().has_value());
+}
+
+TEST_F(ExtraWindowManager, WithoutACompositorTheOverlaysHaveHardEdgesAndTheGlassALightRim)
+{
+    PVScreen sharp = right;
+    sharp.scaleFactor = 2.0;
+    useScreens({left, sharp});
+    manager->setCompositorQuestion([] { return false; });
+    manager->startShowingAtPoint({500, 400}, PVOverlayControlMagnifierGlass);
+    manager->startShowingAtPoint({600, 400}, PVOverlayControlPointer);
+    ASSERT_EQ(manager->pwcs()->size(), 4);
+    const auto all = *manager->pwcs();
+    for (const auto& controller : all) {
+        EXPECT_TRUE(controller->hardEdges());
+    }
+    EXPECT_EQ(all[0]->pointerImage(),
+              PVHardEdgesWithOutline(PVMagnifierGlassImage(35, 1.0), PVMagnifierGlassRimColor()));
+    EXPECT_EQ(all[1]->pointerImage(),
+              PVHardEdgesWithOutline(PVMagnifierGlassImage(35, 2.0), PVMagnifierGlassRimColor()));
+    EXPECT_EQ(all[1]->pointerImage().devicePixelRatio(), 2.0);
+    // The style's own image: the controller draws it with hard edges.
+    EXPECT_EQ(all[2]->pointerImage(), device.pointerStyle()->image());
 }
 
 TEST_F(ExtraWindowManager, DismissingAKindNotShownKeepsTheListAndClearsTheEdgeState)

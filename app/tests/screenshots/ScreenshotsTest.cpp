@@ -136,6 +136,19 @@ TEST_P(ScreenshotsScript, MakesEveryPictureEachShowingItsPageOrOverlayAndEveryTe
         EXPECT_GE(match.captured(2).toInt(), 3) << picture;
     }
 
+    // Every window picture is drawn as the window itself: outside its
+    // rounded corners lies its own light background, never the screen's
+    // black (an X server without a compositor shows that there).
+    for (const char* picture : windowPictures) {
+        const QImage shot = load(out, picture);
+        ASSERT_FALSE(shot.isNull()) << picture;
+        const QPoint last(shot.width() - 1, shot.height() - 1);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(last.x(), 0), QPoint(0, last.y()), last}) {
+            EXPECT_GT(shot.pixelColor(corner).lightness(), 200)
+                << picture << " at (" << corner.x() << ", " << corner.y() << "): " << describe(shot.pixelColor(corner));
+        }
+    }
+
     const QSize windowSize(PVMainViewController::kWidth, PVMainViewController::kHeight);
     const QRect pages = PVMainViewController::kPagesRect.adjusted(4, 4, -4, -4);
 
@@ -240,6 +253,41 @@ TEST_P(ScreenshotsScript, MakesEveryPictureEachShowingItsPageOrOverlayAndEveryTe
     // Its lens (a little up and left of the centre) is clear: the screen
     // shows through it, also without a compositor.
     EXPECT_TRUE(showsPatternOf(glass, centre + QPoint(-3, -1), centre + QPoint(-3, -1) + toScreen)) << "the lens";
+    // The X server of the driver runs no compositor: the overlays' edges
+    // are hard, never darkened by black. The glass's edge is its light rim,
+    // the pointer's edge as light as its middle.
+    const auto edgeOf = [&toScreen, &centre](const QImage& shot) {
+        const auto isPattern = [&](QPoint pixel) {
+            const QColor seen = shot.pixelColor(pixel);
+            const QColor expected = PatternWindow::colorAt(pixel + toScreen);
+            return std::abs(seen.red() - expected.red()) <= 3 && std::abs(seen.green() - expected.green()) <= 3 &&
+                   std::abs(seen.blue() - expected.blue()) <= 3;
+        };
+        std::vector<QPoint> edge;
+        for (int y = centre.y() - 40; y <= centre.y() + 40; ++y) {
+            for (int x = centre.x() - 40; x <= centre.x() + 40; ++x) {
+                const QPoint pixel(x, y);
+                if (!isPattern(pixel) && (isPattern(pixel + QPoint(1, 0)) || isPattern(pixel - QPoint(1, 0)) ||
+                                          isPattern(pixel + QPoint(0, 1)) || isPattern(pixel - QPoint(0, 1)))) {
+                    edge.push_back(pixel);
+                }
+            }
+        }
+        return edge;
+    };
+    const std::vector<QPoint> glassEdge = edgeOf(glass);
+    EXPECT_GT(glassEdge.size(), 100u);
+    for (const QPoint pixel : glassEdge) {
+        EXPECT_GT(glass.pixelColor(pixel).lightness(), 200)
+            << "the glass's edge at " << pixel.x() << ", " << pixel.y() << ": " << describe(glass.pixelColor(pixel));
+    }
+    const std::vector<QPoint> pointerEdge = edgeOf(pointer);
+    EXPECT_GT(pointerEdge.size(), 60u);
+    for (const QPoint pixel : pointerEdge) {
+        EXPECT_GT(pointer.pixelColor(pixel).lightness(), pointer.pixelColor(centre).lightness() - 40)
+            << "the pointer's edge at " << pixel.x() << ", " << pixel.y() << ": " << describe(pointer.pixelColor(pixel));
+    }
+
     const QImage capture = load(out, kOverlays[2]);
     for (const int d : {-30, -17, 0, 9, 30}) {
         EXPECT_TRUE(showsPatternOf(capture, centre + QPoint(2 * d, 0), centre + QPoint(d, 0) + toScreen)) << d;
