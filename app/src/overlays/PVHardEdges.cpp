@@ -41,13 +41,14 @@ QImage PVHardEdgesWithOutline(const QImage& image, const QColor& outline)
 {
     const QImage hard = PVHardEdges(image);
     QImage outlined = hard;
-    const auto clear = [&hard](int x, int y) {
-        return x < 0 || y < 0 || x >= hard.width() || y >= hard.height() || qAlpha(hard.pixel(x, y)) == 0;
+    const auto covered = [&hard](int x, int y) {
+        return x >= 0 && y >= 0 && x < hard.width() && y < hard.height() && qAlpha(hard.pixel(x, y)) != 0;
     };
+    // Round the shape, not into it: a thin dark line keeps its width.
     for (int y = 0; y < hard.height(); ++y) {
         for (int x = 0; x < hard.width(); ++x) {
-            if (!clear(x, y) && (clear(x - 1, y) || clear(x + 1, y) || clear(x, y - 1) || clear(x, y + 1))) {
-                outlined.setPixel(x, y, outline.rgb() | 0xff000000u);
+            if (!covered(x, y) && (covered(x - 1, y) || covered(x + 1, y) || covered(x, y - 1) || covered(x, y + 1))) {
+                outlined.setPixel(x, y, outline.rgb());
             }
         }
     }

@@ -17,7 +17,7 @@ QImage PVAtDrawnPixels(const QImage& image, double sidePt, double scale);
 /// own (unpremultiplied) colour and every other pixel clear.
 QImage PVHardEdges(const QImage& image);
 
-/// PVHardEdges, then each covered pixel next to a clear one (left, right,
-/// above or below) in `outline`: a rim of one pixel that reads on any
-/// background.
+/// PVHardEdges, then each clear pixel next to a covered one (left, right,
+/// above or below) covered in `outline`: a rim of one pixel round the shape
+/// that reads on any background.
 QImage PVHardEdgesWithOutline(const QImage& image, const QColor& outline);
