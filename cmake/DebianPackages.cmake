@@ -55,6 +55,9 @@ set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
   "Desktop companion of the wireless presenter\nMoves the pointer with the presenter's motion, shows pointer, magnifier\nand black-screen overlays and drives slide shows.")
 set(CPACK_COMPONENT_PROGRAM_DEPENDS libraries)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+# Qt's own dialogs (the file chooser) in the user's language; without it
+# they are English.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS qt6-translations-l10n)
 # The engine libraries come from libkinemora3 (the dependency above):
 # dpkg-shlibdeps finds them in the build folder instead of asking for an
 # installed package that provides them.

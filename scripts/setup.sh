@@ -13,6 +13,7 @@ packages=(
   libxkbcommon-dev # Qt's CMake package looks for it (XKB) when the build is configured
   libminizip-dev zlib1g-dev # zip archives of the update; minizip's headers include zlib's
   fonts-liberation2 # the metric-compatible face that stands in for Arial, the interface typeface
+  qt6-translations-l10n # the texts of Qt's own dialogs (the file chooser) in the user's language
   valgrind # callgrind counts the instructions per sample of the engine's roads (bench/instructions.sh)
 )
 

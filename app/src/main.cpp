@@ -2,6 +2,8 @@
 
 #include "application/PVAppDelegate.h"
 #include "application/PVSingleInstance.h"
+#include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVQtTranslations.h"
 #include "platform/PVLargeBuffers.h"
 #include "platform/PVSessionEnvironment.h"
 #include "platform/PVWindowCloseWatcher.h"
@@ -107,6 +109,9 @@ int main(int argc, char** argv)
     // The program lives in the background until the user quits it; closing
     // its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // Qt's own dialogs speak the language of the program's texts.
+    PVInstallQtTranslations(PVLocalizedStringManager::sharedInstance().preferredLocalization());
 
     // One program per user: a later start brings the running one's settings
     // window to the front and leaves.
