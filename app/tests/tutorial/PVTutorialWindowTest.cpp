@@ -25,6 +25,7 @@
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -310,6 +311,14 @@ TEST_F(TutorialWindow, TheMinimiseButtonIsOffAndTheCloseButtonClosesTheWindow)
     EXPECT_EQ(controller->contentViewController(), content);
     EXPECT_EQ(scroll->contentOffset(), 200.0);
     EXPECT_TRUE(content->topButton()->isVisible());
+}
+
+TEST_F(TutorialWindow, EscClosesTheWindowAsTheCloseButtonDoes)
+{
+    open();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : controller->window(), Qt::Key_Escape);
+    EXPECT_FALSE(controller->window()->isVisible());
 }
 
 TEST_F(TutorialWindow, WithEveryPictureMissingTheWindowOpensWithItsSectionsInOrder)

@@ -101,10 +101,14 @@ TEST_F(ProgressDialog, ShowsAboveOtherWindowsWithALocalisedCancelButton)
     EXPECT_FALSE(window->isVisible());
 }
 
-using ProgressDialogDownload = UpdateServerFixture;
-
-TEST_F(ProgressDialogDownload, CancelAnswersOnceWithOneClosesTheDialogAndCancelsTheDownload)
+// Cancelled by its button or by Esc, as every dialog of the desktop is.
+class ProgressDialogDownload : public UpdateServerFixture, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(ProgressDialogDownload, CancelAnswersOnceWithOneClosesTheDialogAndCancelsTheDownload)
+{
+    const bool byEscape = GetParam();
     SteppedTimers timers;
     server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(1'000'000, 'b'), 8192));
     PVNetworkAPI& api = PVNetworkAPI::sharedInstance();
@@ -141,8 +145,13 @@ TEST_F(ProgressDialogDownload, CancelAnswersOnceWithOneClosesTheDialogAndCancels
     EXPECT_EQ(outcome.calls, 0);
 
     PVRoundButton* cancel = window->contentViewController()->cancelButton();
-    QTest::mouseClick(cancel, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseClick(cancel, Qt::LeftButton, {}, QPoint(10, 10));
+    for (int press = 0; press < 2 && window != nullptr; ++press) {
+        if (byEscape) {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(cancel, Qt::LeftButton, {}, QPoint(10, 10));
+        }
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, kWaitMs));
     QTest::qWait(50);
 
@@ -155,5 +164,10 @@ TEST_F(ProgressDialogDownload, CancelAnswersOnceWithOneClosesTheDialogAndCancels
     EXPECT_EQ(outcome.error->code, -999);
     EXPECT_EQ(filesUnderTmp(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(ByButtonOrEscape, ProgressDialogDownload, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Escape" : "Button");
+                         });
 
 } // namespace
