@@ -5,9 +5,12 @@
 // of the removed gyroscope offset at the end and at its worst, in degrees
 // and degrees per second. Each scenario runs on the test devices of the
 // accuracy tests and on a device that declares the noise of a real part.
+// A last table gives the tilt error of the same motion and noise per sample
+// at sample rates from 100 Hz to 1 kHz.
 //
 //   fusion_accuracy            every scenario
 //   fusion_accuracy turn       only the scenarios whose name contains "turn"
+//   fusion_accuracy rates      only the table of tilt errors at every rate
 
 #include <cmath>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include "support/ScdBuilder.h"
 #include "support/fusionDrivers.h"
 #include "support/fusionScenarios.h"
+#include "support/rateTable.h"
 
 namespace {
 
@@ -44,15 +48,8 @@ const Vec3d kNoOffset{0.0, 0.0, 0.0};
 /// of 1 mrad/s.
 ScdBuilder testDevice(float gyroNoiseCounts)
 {
-    return ScdBuilder()
-        .period(0.008)
-        .accelMatrix(vnx::Fp32(19.6133f) * I)
-        .accelNoise(4, 4, 4)
-        .gyroMatrix(vnx::Fp32(0.001f) * I)
-        .gyroNoise(gyroNoiseCounts, gyroNoiseCounts, gyroNoiseCounts)
-        .zroTerms(0.005f, 0.005f)
-        .zroInitSigma(0.02f)
-        .deviceKind(1);
+    return vnx::testsupport::accuracyTestDevice(0.008).gyroNoise(gyroNoiseCounts, gyroNoiseCounts,
+                                                                 gyroNoiseCounts);
 }
 
 struct Device
@@ -140,6 +137,33 @@ void runSteadyTurns(const Device& d)
     }
 }
 
+/// Tilt error RMS of the same motion and noise per sample at every rate of
+/// the table, per seed, through the SensorFusion module, and the mean of
+/// the seeds through vnx_Mobile_* beside it.
+void runRateTable()
+{
+    using vnx::testsupport::RateRoad_e;
+    constexpr std::uint64_t kSeeds[] = {1, 2, 3};
+    for (const vnx::testsupport::RateScenario& s : vnx::testsupport::kRateScenarios) {
+        std::printf("\n### tilt rms deg at every rate, %s\n\n", s.name);
+        std::printf("| rate Hz | seed 1 | seed 2 | seed 3 | mean | vnx_Mobile mean |\n");
+        std::printf("|---:|---:|---:|---:|---:|---:|\n");
+        for (double rate : vnx::testsupport::kTableRatesHz) {
+            std::printf("| %g |", rate);
+            double mean = 0.0;
+            double mobileMean = 0.0;
+            for (std::uint64_t seed : kSeeds) {
+                const double rms = vnx::testsupport::tiltRmsDeg(RateRoad_e::kSensorFusion, s, rate, seed);
+                std::printf(" %.3f |", rms);
+                mean += rms / static_cast<double>(std::size(kSeeds));
+                mobileMean += vnx::testsupport::tiltRmsDeg(RateRoad_e::kMobile, s, rate, seed) /
+                              static_cast<double>(std::size(kSeeds));
+            }
+            std::printf(" %.3f | %.3f |\n", mean, mobileMean);
+        }
+    }
+}
+
 std::vector<Scenario> scenarios()
 {
     return {
@@ -197,6 +221,8 @@ int main(int argc, char** argv)
         for (const Device& d : devices())
             runSteadyTurns(d);
     }
+    if (std::strstr("rates", filter) != nullptr)
+        runRateTable();
     vnx_core_finalize();
     return 0;
 }

@@ -105,7 +105,13 @@ void BiasCorrectMin::chooseBestZroToOutputInRunPhase(std::uint8_t mainBefore, st
 void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::Output& sample, Output& out)
 {
     const std::uint32_t gapThreshold = k * static_cast<std::uint32_t>(constants_.gapSamples);
+    // Sample periods since the previous call, for what counts time in
+    // periods: one for a plain stream, more for lost samples or an owner that
+    // calls once every few periods; a pause restarts those counts anyway.
+    std::uint32_t periods = 1;
     if (gapThreshold >= g) {
+        if (k != 0 && g > k)
+            periods = static_cast<std::uint32_t>((std::uint64_t{g} + k / 2) / k);
         if (g > k * static_cast<std::uint32_t>(restartLimit_)) {
             peak2Peak_.init(*cal_, rsChannels_);
             windowCheck_.reset();
@@ -179,7 +185,7 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
         calcAccVar(stats_, d);
         Vector3 m{};
         peak2Peak_.calcRsMean(m.data());
-        if (onTable_.process(stats_, statsInput) && windowMayMoveOffset(m)) {
+        if (onTable_.process(stats_, statsInput, periods) && windowMayMoveOffset(m)) {
             handleOnTable(tv, m, out.onTable);
             if (main_.confidenceLevel() == 0) {
                 // The table restart ran: take the table offset as the

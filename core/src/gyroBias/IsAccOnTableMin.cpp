@@ -17,8 +17,10 @@ constexpr float kAccLimitFloor = 0.0096f; // m/s^2
 constexpr float kUnwatchedAccLimitScale = 4.0f;
 // An accelerometer reading beyond 1.5 g is no device at rest.
 constexpr float kAccRange = 14.7f; // m/s^2
-// Samples from the start of a still run until the first answer.
-constexpr std::uint32_t kConfirmCount = 50;
+// Time from the start of a still run until the first answer; each answer
+// restarts the count at W, so a device lying still is answered every
+// 0.4 - 0.16 = 0.24 s whatever its sample rate.
+constexpr float kConfirmS = 0.4f;
 
 } // namespace
 
@@ -27,6 +29,8 @@ void IsAccOnTableMin::init(const FixedPointCal::Output& cal, std::uint8_t rsChan
     rsChannels_ = clampRsChannels(rsChannels);
     const std::int32_t w = roundWindowLength(cal.rate * kWindowS);
     window_ = w > 0 ? static_cast<std::uint32_t>(w) : 0u;
+    const std::int32_t confirm = roundWindowLength(cal.rate * kConfirmS);
+    confirmCount_ = confirm > 0 ? static_cast<std::uint32_t>(confirm) : 0u;
     counter_ = 0;
     accWatched_ = 0;
     const Fp32 minTermLimit = Fp32(1.2f) * Fp32(cal.zroMinTerm);
@@ -40,7 +44,7 @@ void IsAccOnTableMin::init(const FixedPointCal::Output& cal, std::uint8_t rsChan
         limit_[rsChannels_ + j] = max(Fp32(5.0f) * abs(cal.accNoise[j]), Fp32(kAccLimitFloor));
 }
 
-bool IsAccOnTableMin::process(const CalcPeak2Peak::Output& stats, const Fp32* input)
+bool IsAccOnTableMin::process(const CalcPeak2Peak::Output& stats, const Fp32* input, std::uint32_t periods)
 {
     bool still = stats.valid != 0;
     for (int c = 0; still && c < rsChannels_; ++c)
@@ -71,9 +75,13 @@ bool IsAccOnTableMin::process(const CalcPeak2Peak::Output& stats, const Fp32* in
         return false;
     }
 
-    ++counter_;
-    if (counter_ < kConfirmCount) {
-        if (counter_ == 2 * window_)
+    // The run is counted in sample periods, so an owner that calls once
+    // every few periods (a decimated stream, lost samples) is answered after
+    // the same time.
+    const std::uint32_t before = counter_;
+    counter_ = before + (periods > confirmCount_ ? confirmCount_ : periods);
+    if (counter_ < confirmCount_) {
+        if (before < 2 * window_ && counter_ >= 2 * window_)
             evaAndUpdateBuffer(stats.min + first, stats.max + first, n);
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "calibration/rawConversion.h"
 #include "numerics/normalTail.h"
+#include "statistics/stillWindow.h"
 
 namespace vnx {
 
@@ -71,9 +72,7 @@ void ZroFromStable::setPeriodConstants(float periodS, float rateHz)
     driftMag_ = driftHalf_;
     driftAcc_ = Fp(9.8f * 0.01f * periodS * kInvSqrt12);
 
-    // About one second of samples, as a power of two.
-    const float twiceRate = 2.0f * rateHz;
-    windowLength_ = twiceRate > 300.0f ? 512 : twiceRate > 150.0f ? 256 : twiceRate > 75.0f ? 128 : 64;
+    windowLength_ = stillWindowSamples(rateHz);
     minCount_ = windowLength_ / 8;
 
     detector_.testedChannels = 9;

@@ -19,7 +19,9 @@ constexpr float kMaxWeight = 1846578560.0f;
 // limit) lie outside.
 constexpr float kLowestPlausibleDegC = -100.0f;
 constexpr float kHighestPlausibleDegC = 200.0f;
-// Growth of a block's variance per squared degC away from its temperature.
+// Growth of a block's variance per squared degC away from its temperature
+// at least, whatever the blocks seen say: the squared temperature
+// coefficients of a typical gyroscope.
 constexpr float kVarianceGrowthPerDegC2[3] = {5.7380156e-8f, 1.0169882e-7f, 2.3238989e-9f};
 
 Fp blockWeight(Fp variance)
@@ -60,20 +62,20 @@ void ZroTemperatureFit::WeightedStatsResult::update(const MeanVarAccumulator& ac
 {
     means = acc.mean;
     variances = acc.variance;
+    meanTemperatures = acc.temperature;
 }
 
-Vec3 ZroTemperatureFit::WeightedStatsResult::getMseAdjusted(Fp t) const
+Vec3 ZroTemperatureFit::WeightedStatsResult::getMseAdjusted(Fp t, const Vec3& slopeSquared) const
 {
     Vec3 out;
     if (temperature == Fp(kNoTemperature)) {
         out.fill(Fp(kUnknown));
         return out;
     }
-    Fp d = abs(temperature - t);
-    if (!(d > Fp(kBlockWidthDegC)))
-        d = Fp(0.0f);
-    for (int i = 0; i < 3; ++i)
-        out[i] = variances[i] + Fp(kVarianceGrowthPerDegC2[i]) * d * d;
+    for (int i = 0; i < 3; ++i) {
+        const Fp d = meanTemperatures[i] - t;
+        out[i] = variances[i] + slopeSquared[i] * d * d;
+    }
     return out;
 }
 
@@ -161,10 +163,25 @@ void ZroTemperatureFit::updateRlsPlusCurrent()
     }
 }
 
+Vec3 ZroTemperatureFit::slopeSquared() const
+{
+    // The line through every block, the open one included, has a slope as
+    // soon as two temperatures are known; a steep device must not be
+    // answered with a typical one's confidence.
+    Vec3 out;
+    for (int i = 0; i < 3; ++i) {
+        const Fp slope = fitPlusCurrent_[i].slope();
+        const Fp floor(kVarianceGrowthPerDegC2[i]);
+        out[i] = fitPlusCurrent_[i].hasSlope() ? max(floor, slope * slope) : floor;
+    }
+    return out;
+}
+
 void ZroTemperatureFit::getZro(Fp temperature, Vec3* zro, Vec3* variance) const
 {
-    const Vec3 openVar = open_.getMseAdjusted(temperature);
-    const Vec3 previousVar = previous_.getMseAdjusted(temperature);
+    const Vec3 slopes = slopeSquared();
+    const Vec3 openVar = open_.getMseAdjusted(temperature, slopes);
+    const Vec3 previousVar = previous_.getMseAdjusted(temperature, slopes);
     for (int i = 0; i < 3; ++i) {
         const Fp a = openVar[i];
         const Fp b = previousVar[i];
@@ -187,15 +204,20 @@ void ZroTemperatureFit::getZro(Fp temperature, Vec3* zro, Vec3* variance) const
 void ZroTemperatureFit::getDcd(dcdZroTemperatureFit_s* dcd) const
 {
     // Keep the block that is better at the current temperature.
-    const Fp openBadness = open_.getMseAdjusted(open_.temperature).infNorm();
-    const Fp previousBadness = previous_.getMseAdjusted(open_.temperature).infNorm();
+    const Vec3 slopes = slopeSquared();
+    const Fp openBadness = open_.getMseAdjusted(open_.temperature, slopes).infNorm();
+    const Fp previousBadness = previous_.getMseAdjusted(open_.temperature, slopes).infNorm();
     const WeightedStatsResult& saved = previousBadness >= openBadness ? open_ : previous_;
     for (int i = 0; i < 3; ++i) {
         fit_[i].getDcd(dcd, i);
         dcd->blockMean[i] = saved.means[i].value();
         dcd->blockVariance[i] = saved.variances[i].value();
     }
-    dcd->blockTemperature = saved.temperature.value();
+    // A restored block's means belong to the one temperature stored: where
+    // they were measured (the z axis's, as for the temperature statistics),
+    // not where the block opened, up to 1 degC away on a ramp.
+    const bool noBlock = saved.temperature == Fp(kNoTemperature);
+    dcd->blockTemperature = (noBlock ? saved.temperature : saved.meanTemperatures[2]).value();
     fit_[2].getTemperatureDcd(dcd);
 }
 

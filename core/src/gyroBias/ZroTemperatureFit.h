@@ -9,10 +9,14 @@
 // by its inverse variance, at the weighted mean temperature of its samples,
 // so that a block filled on a temperature ramp sits where its mean belongs)
 // and stays available as the previous block. Samples at temperatures no
-// sensor reaches (a broken reading) never enter. An
-// answer comes from whichever of the open block, the previous block and the
-// fit (with the open block added) has the smallest variance at the asked
-// temperature.
+// sensor reaches (a broken reading) never enter. An answer comes from
+// whichever of the open block, the previous block and the fit (with the
+// open block added) has the smallest variance at the asked temperature. A
+// block asked away from the temperature its mean belongs to is off by the
+// offset's change in between: its variance grows with the squared distance
+// times the squared slope of the line through the blocks (at least a
+// typical gyroscope's), so a steep device is never answered with a flat
+// one's confidence.
 
 #include <cstdint>
 
@@ -42,6 +46,11 @@ class ZroTemperatureFit
         void addStableSample(Fp temperature, Fp zro, Fp weight);
         /// a * T + b.
         Fp getZro(Fp temperature) const { return slope_ * temperature + intercept_; }
+        /// a, rad/s per degC.
+        Fp slope() const { return slope_; }
+        /// Whether the samples hold two temperatures at least, so that the
+        /// slope means something.
+        bool hasSlope() const { return temperature_.count >= 2 && temperature_.M2[0] > Fp(0.0f); }
         /// Variance of getZro at T; 2^31 while the fit spans 6 degC or less or
         /// holds a total weight of 1000 or less.
         Fp getMseAdjusted(Fp temperature) const;
@@ -87,18 +96,23 @@ class ZroTemperatureFit
         void fuse(const Vec3& m, const Vec3& v, Fp temperatureDegC);
     };
 
-    /// A block: per-axis means and variances at one temperature.
+    /// A block: per-axis means and variances, the temperature it opened at
+    /// and the temperatures its means belong to.
     struct WeightedStatsResult
     {
         Vec3 means;
         Vec3 variances;
-        Fp temperature; // -2^31 = no block
+        Fp temperature; // opened at; -2^31 = no block
+        Vec3 meanTemperatures;
 
-        /// Copies the accumulator's pairs; the temperature stays.
+        /// Copies the accumulator's pairs and temperatures; the opening
+        /// temperature stays.
         void update(const MeanVarAccumulator& acc);
-        /// Block variance at T: grows with the squared distance beyond 1 degC
-        /// from the block temperature; 2^31 without a block.
-        Vec3 getMseAdjusted(Fp temperature) const;
+        /// Block variance at T: the mean belongs to its own temperature, so
+        /// asked elsewhere it is off by the offset's change in between, which
+        /// grows with the squared distance times slopeSquared ((rad/s per
+        /// degC)^2 per axis); 2^31 without a block.
+        Vec3 getMseAdjusted(Fp temperature, const Vec3& slopeSquared) const;
     };
 
     ZroTemperatureFit();
@@ -120,6 +134,9 @@ class ZroTemperatureFit
     static Fp weightToZroVar(Fp weight) { return Fp(1.0f) / weight; }
 
   private:
+    /// Per axis, the squared rate at which the offset moves with
+    /// temperature, as far as the blocks seen tell.
+    Vec3 slopeSquared() const;
     void closeOpenBlock(Fp temperature);
     void checkConsistency();
     void updateRlsPlusCurrent();

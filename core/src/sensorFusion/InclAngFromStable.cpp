@@ -5,6 +5,7 @@
 #include "numerics/normalTail.h"
 #include "numerics/numericConstants.h"
 #include "sensorFusion/frameRotation.h"
+#include "statistics/stillWindow.h"
 
 namespace vnx {
 
@@ -90,9 +91,7 @@ void InclAngFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinF
     driftHalf_ = Fp32(0.5f) * Fp32(0.01f) * periodS * Fp32(kInvSqrt12);
     driftMag_ = driftHalf_;
     driftAcc_ = Fp32(9.8f) * Fp32(0.01f) * periodS * Fp32(kInvSqrt12);
-    // About one second of samples, as a power of two.
-    const float twiceRate = 2.0f * cal.rate;
-    windowLength_ = twiceRate > 300.0f ? 512 : twiceRate > 150.0f ? 256 : twiceRate > 75.0f ? 128 : 64;
+    windowLength_ = stillWindowSamples(cal.rate);
     reportInterval_ = windowLength_ / 8;
 
     const Fp32 calAcc = cal.accNoise.infNorm();

@@ -95,17 +95,20 @@ void TwoRotationsAcc(const Vector3& u, const Vector3& g, const Vector3& v, Quate
     // Tilt: about the horizontal axis perpendicular to g, by the angle
     // between g and straight down.
     const Fp32 n = sqrt(g[0] * g[0] + g[1] * g[1]);
-    Vector3 k{zero, zero, zero};
-    if (n > Fp32(kSmallValueF))
-        k = {saturated(-g[1] / n), saturated(g[0] / n), zero};
-    const Fp32 c = clampUnit(g[2]);
-    const Fp32 sinHalf = sqrt((one + c) * half);
-    const Quaternion qa{sqrt((one - c) * half), sinHalf * k[0], sinHalf * k[1], sinHalf * k[2]};
-    if (qa.normSquared() == zero) {
-        // Exactly upside down: no tilt axis to turn about, take a half turn
-        // about x.
-        q = {zero, one, zero, zero};
-        return;
+    Quaternion qa;
+    if (n > Fp32(kSmallValueF)) {
+        const Vector3 k{saturated(-g[1] / n), saturated(g[0] / n), zero};
+        const Fp32 c = clampUnit(g[2]);
+        const Fp32 sinHalf = sqrt((one + c) * half);
+        qa = {sqrt((one - c) * half), sinHalf * k[0], sinHalf * k[1], sinHalf * k[2]};
+    } else if (g[2] > zero) {
+        // Upside down: every horizontal axis levels g, so take x. The
+        // heading below still comes from v; a device lying face down turns
+        // about the vertical like any other.
+        qa = {zero, one, zero, zero};
+    } else {
+        // Level, whatever the length of g.
+        qa = Quaternion::identity();
     }
 
     // Heading: the direction of v in the levelled frame.

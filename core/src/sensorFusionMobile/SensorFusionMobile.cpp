@@ -41,6 +41,10 @@ constexpr float kQuietAccNoise = 0.03f;  // m/s^2
 constexpr float kQuietMagNoise = 0.003f; // field units
 constexpr float kLongestSettledAccDelayS = 1.0f;
 
+// A sample at rest reads as the offset within this many deviations of the
+// gyroscope's noise; one further out has begun to turn.
+constexpr float kRestRateBandDeviations = 5.0f;
+
 } // namespace
 
 SensorFusionMobile::SensorFusionMobile()
@@ -130,6 +134,7 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
     zro_.motion = 0;
     zro_.onTableOverride = 0;
     zro_.windowReported = 0;
+    restRateBand_ = Fp32(kRestRateBandDeviations) * cal.rsNoise.infNorm();
     biasCorrectMin_.init(cal, innards, true, rsChannels);
 
     // 6. A stored offset of a device that asks for it warms BiasCorrectMin up.

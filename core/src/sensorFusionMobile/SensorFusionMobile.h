@@ -286,6 +286,7 @@ class SensorFusionMobile
     Fp32 magResidual_{};
     Fp32 accFullScale_{}; // m/s^2
     Fp32 magNoise_{};     // magnetometer noise level of the zero-rate estimator
+    Fp32 restRateBand_{}; // rad/s: a rate this far from the offset held at rest is motion
 
     ZroFromStable::Output zro_{};
     BiasCorrectMin::Output bcm_{};

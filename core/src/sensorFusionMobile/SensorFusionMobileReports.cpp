@@ -166,7 +166,12 @@ int SensorFusionMobile::reportFusionTick(std::uint32_t /*timeUs*/)
 
 void SensorFusionMobile::integrate()
 {
-    if (zro_.onTableOverride != 0) {
+    // The stationary flag is the last pass's verdict, made before this
+    // sample. A rate that has left the offset held at rest by more than the
+    // sensor's noise is the first sample of a turn: it is integrated, never
+    // taken as offset.
+    const bool stillAtRest = zro_.onTableOverride != 0 && (sample_.rs - zro_.zro).infNorm() <= restRateBand_;
+    if (stillAtRest) {
         // At rest the whole rate is offset.
         correctedRate_ = Vector3{};
         zro_.zro = sample_.rs;

@@ -264,7 +264,8 @@ TEST(CalcPeak2Peak, StatisticsAreThoseOfOnePassOverTheRing)
                 // Mostly noise of a few counts about a level; now and then
                 // a run of zeros of either sign, a NaN or an infinity.
                 const int pick = static_cast<int>(std::fabs(gauss.next()) * 40.0) % 50;
-                float v = static_cast<float>(std::round(gauss.next() * 3.0) * 0.001 + (ch >= c.rsChannels ? 9.8 : 0));
+                float v = static_cast<float>(std::round(gauss.next() * 3.0) * 0.001 +
+                                             (ch >= c.rsChannels ? 9.8 : 0));
                 if (pick == 1 || pick == 2)
                     v = pick == 1 ? 0.0f : -0.0f;
                 else if (pick == 3)
@@ -310,13 +311,13 @@ struct TableFeed
         stats.init(cal);
         table.init(cal);
     }
-    bool step(float rate = 0.01f, float accZ = 9.8f)
+    bool step(float rate = 0.01f, float accZ = 9.8f, std::uint32_t periods = 1)
     {
         input[0] = input[1] = input[2] = Fp32(rate);
         input[3] = input[4] = Fp32(0.0f);
         input[5] = Fp32(accZ);
         stats.process(input, out);
-        return table.process(out, input);
+        return table.process(out, input, periods);
     }
 
     FixedPointCal::Output cal;
@@ -337,6 +338,35 @@ TEST(IsAccOnTableMin, StillDeviceAnswersEveryThirtySamplesAt125Hz)
     // Statistics valid from sample 20; first answer 30 samples later.
     const std::vector<int> expected = {50, 80, 110, 140, 170, 200};
     EXPECT_EQ(answers, expected);
+}
+
+TEST(IsAccOnTableMin, StillDeviceIsAnsweredAfterTheSameTimeAtEveryRate)
+{
+    // Sample rate, and the periods between two calls of an owner that
+    // decimates the stream.
+    struct Case
+    {
+        double rateHz;
+        std::uint32_t periods;
+    };
+    for (const Case& c : {Case{100, 1}, Case{125, 1}, Case{200, 1}, Case{250, 1}, Case{400, 1}, Case{500, 1},
+                          Case{800, 2}, Case{1000, 3}, Case{3000, 8}}) {
+        SCOPED_TRACE(::testing::Message() << c.rateHz << " Hz, a call every " << c.periods << " periods");
+        TableFeed feed(presenterScd().period(1.0 / c.rateHz));
+        const double callS = c.periods / c.rateHz;
+        std::vector<double> answers;
+        for (int n = 1; n * callS <= 3.0; ++n)
+            if (feed.step(0.01f, 9.8f, c.periods))
+                answers.push_back(n * callS);
+        if (answers.size() < 2) {
+            ADD_FAILURE() << answers.size() << " answers in 3 s";
+            continue;
+        }
+        EXPECT_LE(answers.front(), 0.4 + callS);
+        // 0.4 s from the start of a still run, counted again from 0.16 s.
+        for (std::size_t i = 1; i < answers.size(); ++i)
+            EXPECT_NEAR(answers[i] - answers[i - 1], 0.24, callS) << "answer " << i;
+    }
 }
 
 TEST(IsAccOnTableMin, QuietGyroscopeWatchesRatesNoisyOneWatchesAcceleration)

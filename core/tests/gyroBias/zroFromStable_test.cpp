@@ -341,8 +341,8 @@ TEST(ZroFromStable, WindowLengthFollowsTheSampleRate)
         double periodS;
         std::uint32_t windowLength;
     };
-    for (const Case& c : {Case{0.002, 512}, Case{0.005, 512}, Case{0.008, 256}, Case{0.01, 256},
-                          Case{0.02, 128}, Case{0.04, 64}}) {
+    for (const Case& c : {Case{0.001, 2048}, Case{0.002, 1024}, Case{0.005, 512}, Case{0.008, 256},
+                          Case{0.01, 256}, Case{0.02, 128}, Case{0.04, 64}}) {
         ZroRig rig(c.periodS);
         EXPECT_EQ(rig.zro.windowLength(), c.windowLength) << c.periodS;
         EXPECT_EQ(rig.zro.detector().reportInterval, c.windowLength / 8) << c.periodS;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/GaussianNoise.h"
+
 namespace vnx {
 namespace zroTemperatureFit_test {
 
@@ -70,12 +72,17 @@ TEST(ZroTemperatureFit, SamplesWithinOneDegreeFuseIntoTheOpenBlockOnly)
         EXPECT_NEAR(d.blockMean[i], 0.01075f, 1e-7f);
         EXPECT_NEAR(d.blockVariance[i], 3e-8f, 1e-12f);
     }
-    EXPECT_EQ(d.blockTemperature, 25.0f);
+    // The temperature the mean belongs to, weighted as the means are.
+    EXPECT_NEAR(d.blockTemperature, 25.225f, 1e-5f);
 
     Vec3 zro, var;
-    fit.getZro(Fp(25.5f), &zro, &var);
+    fit.getZro(Fp(25.225f), &zro, &var);
     EXPECT_NEAR(zro[0].value(), 0.01075f, 1e-7f);
     EXPECT_NEAR(var[0].value(), 3e-8f, 1e-12f);
+    // One temperature tells no slope: away from it the variance grows at
+    // a typical gyroscope's rate.
+    fit.getZro(Fp(25.5f), &zro, &var);
+    EXPECT_NEAR(var[0].value(), 3e-8f + 5.7380156e-8f * 0.275f * 0.275f, 1e-12f);
 }
 
 TEST(ZroTemperatureFit, SampleBeyondOneDegreeClosesTheBlockIntoTheFit)
@@ -192,16 +199,22 @@ TEST(ZroTemperatureFit, SumsPastTheWeightCapAreRescaledAndKeepTheLine)
         EXPECT_NEAR(zro[i].value(), lineZro(20.0f)[i].value(), 2e-5f) << i;
 }
 
-TEST(ZroTemperatureFit, FarFromEveryBlockTheVarianceOfABlockGrowsWithTheSquaredDistance)
+TEST(ZroTemperatureFit, ABlockAskedAwayFromItsTemperatureIsOffByItsSlopeTimesTheDistance)
 {
-    ZroTemperatureFit::WeightedStatsResult block{all(0.01f), all(1e-6f), Fp(25.0f)};
-    EXPECT_EQ(block.getMseAdjusted(Fp(26.0f)), all(1e-6f)); // within 1 degC: as stored
-    const Vec3 at30 = block.getMseAdjusted(Fp(30.0f));
-    EXPECT_FLOAT_EQ(at30[0].value(), 1e-6f + 5.7380156e-8f * 25.0f);
-    EXPECT_FLOAT_EQ(at30[1].value(), 1e-6f + 1.0169882e-7f * 25.0f);
-    EXPECT_FLOAT_EQ(at30[2].value(), 1e-6f + 2.3238989e-9f * 25.0f);
-    const ZroTemperatureFit::WeightedStatsResult none{all(0.0f), all(kUnknown), Fp(-kUnknown)};
-    EXPECT_EQ(none.getMseAdjusted(Fp(-kUnknown)), all(kUnknown));
+    // Opened at 25 degC, its means measured at 25.4 degC (a ramp filled it).
+    const ZroTemperatureFit::WeightedStatsResult block{all(0.01f), all(1e-6f), Fp(25.0f), all(25.4f)};
+    const Vec3 slopeSquared = v3(1e-6f, 4e-6f, 2.5e-5f); // 1, 2 and 5 mrad/s per degC
+    EXPECT_EQ(block.getMseAdjusted(Fp(25.4f), slopeSquared), all(1e-6f));
+    // Within the block's own degree too: 0.6 degC from where its means belong.
+    for (float t : {26.0f, 30.0f, 20.0f}) {
+        const Vec3 v = block.getMseAdjusted(Fp(t), slopeSquared);
+        const float d = t - 25.4f;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(v[i].value(), 1e-6f + slopeSquared[i].value() * d * d) << t << " axis " << i;
+    }
+    const ZroTemperatureFit::WeightedStatsResult none{all(0.0f), all(kUnknown), Fp(-kUnknown),
+                                                      all(-kUnknown)};
+    EXPECT_EQ(none.getMseAdjusted(Fp(-kUnknown), slopeSquared), all(kUnknown));
 }
 
 /// On-table windows every 0.05 degC along a temperature ramp from `from` to
@@ -225,7 +238,8 @@ TEST(ZroTemperatureFit, OnATemperatureRampTheFitFollowsTheLine)
         const char* name;
         float from, to;
     };
-    for (const Case& c : {Case{"warming 20 to 40 degC", 20.0f, 40.0f}, Case{"cooling 40 to 20 degC", 40.0f, 20.0f}}) {
+    for (const Case& c :
+         {Case{"warming 20 to 40 degC", 20.0f, 40.0f}, Case{"cooling 40 to 20 degC", 40.0f, 20.0f}}) {
         SCOPED_TRACE(c.name);
         ZroTemperatureFit fit;
         feedRamp(fit, c.from, c.to);
@@ -234,6 +248,54 @@ TEST(ZroTemperatureFit, OnATemperatureRampTheFitFollowsTheLine)
             fit.getZro(Fp(t), &zro, &var);
             for (int i = 0; i < 3; ++i)
                 EXPECT_NEAR(zro[i].value(), lineZro(t)[i].value(), 2e-5f) << t << " degC, axis " << i;
+        }
+    }
+}
+
+TEST(ZroTemperatureFit, ReportedVarianceBoundsTheErrorOnSteepRamps)
+{
+    // One axis whose offset moves by up to 5 mrad/s per degC, windows every
+    // 0.05 degC, exact or with the noise their variance states. From the
+    // second degree of the ramp on, every degree, the answer 0 to 2 degC
+    // from the current temperature must be within about three of its
+    // reported deviations; once the ramp spans the fit, within 0.1 mrad/s.
+    struct Ramp
+    {
+        float from, to;
+    };
+    constexpr float kWindowVariance = 1e-8f;
+    testsupport::GaussianNoise noise(7);
+    for (float noiseScale : {0.0f, 1.0f}) {
+        for (float coefficient : {2e-4f, 1e-3f, 2e-3f, 5e-3f}) {
+            for (const Ramp& ramp :
+                 {Ramp{40.0f, 20.0f}, Ramp{20.0f, 40.0f}, Ramp{40.0f, 30.0f}, Ramp{25.0f, 28.0f}}) {
+                SCOPED_TRACE(::testing::Message() << coefficient << " rad/s per degC, " << ramp.from << " to "
+                                                  << ramp.to << " degC, noise x" << noiseScale);
+                const auto zroAt = [&](float t) { return 0.01f + coefficient * (t - 30.0f); };
+                ZroTemperatureFit fit;
+                const int steps = static_cast<int>(std::lround(std::fabs(ramp.to - ramp.from) / 0.05f));
+                float worstRatio = 0.0f;
+                for (int k = 0; k <= steps; ++k) {
+                    const float t =
+                        ramp.from + (ramp.to - ramp.from) * static_cast<float>(k) / static_cast<float>(steps);
+                    const float m =
+                        zroAt(t) + noiseScale * std::sqrt(kWindowVariance) * static_cast<float>(noise.next());
+                    fit.addStableSample(Fp(t), v3(m, zroAt(t), zroAt(t)), all(kWindowVariance));
+                    if (k % 20 != 0 || std::fabs(t - ramp.from) < 2.0f)
+                        continue;
+                    const bool spanned = k == steps && std::fabs(ramp.to - ramp.from) > 6.0f;
+                    for (float d : {-2.0f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 2.0f}) {
+                        Vec3 zro, var;
+                        fit.getZro(Fp(t + d), &zro, &var);
+                        const float error = zro[0].value() - zroAt(t + d);
+                        worstRatio = std::fmax(worstRatio, error * error / var[0].value());
+                        if (spanned) {
+                            EXPECT_LT(std::fabs(error), 1e-4f) << "at " << t + d << " degC";
+                        }
+                    }
+                }
+                EXPECT_LE(worstRatio, 10.0f);
+            }
         }
     }
 }
@@ -267,7 +329,8 @@ TEST(ZroTemperatureFit, AnImplausibleTemperatureNeverEntersTheFit)
         const dcdZroTemperatureFit_s after = dcdOf(learned);
         const dcdZroTemperatureFit_s expected = dcdOf(clean);
         EXPECT_EQ(0, std::memcmp(&after, &expected, sizeof after));
-        EXPECT_NE(0, std::memcmp(&after, &before, sizeof after)) << "the plausible windows after it still count";
+        EXPECT_NE(0, std::memcmp(&after, &before, sizeof after))
+            << "the plausible windows after it still count";
         Vec3 zro, var, cleanZro, cleanVar;
         learned.getZro(Fp(30.0f), &zro, &var);
         clean.getZro(Fp(30.0f), &cleanZro, &cleanVar);

@@ -41,6 +41,23 @@ TEST(TwoRotationsAcc, RecoversTheOrientationFromGravityAndField)
     }
 }
 
+TEST(TwoRotationsAcc, UpsideDownTakesTheHeadingFromV)
+{
+    // g straight up has no horizontal part to find a tilt axis from; the
+    // heading must still follow v, at any length of g.
+    const Vector3 field = worldField(-0.76f);
+    for (float heading : {0.0f, 0.7f, 2.0f, -2.5f, 3.1f}) {
+        const Quaternion truth = axisAngle(0, 0, 1, heading) * axisAngle(1, 0, 0, float(M_PI));
+        for (const Vector3& g : {vec(0, 0, 1), vec(0, 0, 0.5f)}) {
+            SCOPED_TRACE(::testing::Message() << "heading " << heading << ", g.z " << g[2].value());
+            Quaternion q;
+            WahbaSolvers::TwoRotationsAcc(field, g, deviceVector(truth, field), q);
+            EXPECT_TRUE(isFiniteUnit(q));
+            EXPECT_LT(angleBetween(q, truth), 1e-3);
+        }
+    }
+}
+
 TEST(TwoRotationsAcc, DegenerateDirections)
 {
     Quaternion q;
