@@ -434,20 +434,21 @@ void BM_GaitMatrix(benchmark::State& state)
                     for (std::size_t p = 0; p < std::size(kMatrixPeriodsUs); ++p) {
                         for (std::size_t m = 0; m < std::size(kMatrixMotions); ++m) {
                             const MatrixMotion& motion = kMatrixMotions[m];
-                            const MatrixVerdicts v = runMatrixCase(device, frameUs, window, kMatrixPeriodsUs[p],
-                                                                   traces.byMotionAndPeriod[m][p]);
+                            const MatrixVerdicts v = runMatrixCase(
+                                device, frameUs, window, kMatrixPeriodsUs[p], traces.byMotionAndPeriod[m][p]);
                             std::printf("  %-6s %3.0f s %6d %6d  %-27s |", device == 0 ? "phone" : "watch",
                                         frameUs * 1e-6, window, kMatrixPeriodsUs[p], motion.name);
                             ++cases;
                             if (v.status != VNX_STATUS_SUCCESS) {
+                                ++failing;
                                 std::printf(" refused: %d\n", v.status);
                                 continue;
                             }
                             printShares(v.lda, window);
                             std::printf("        |");
                             printShares(v.mostLikely, window);
-                            const double agreeing = matrixShare(v.lda, window, motion.activity);
-                            const bool ok = motion.activity == 4 ? agreeing == 1.0 : agreeing > kMatrixMajority;
+                            const bool ok = matrixReadsAs(v.lda, window, motion.activity) &&
+                                            matrixReadsAs(v.mostLikely, window, motion.activity);
                             failing += !ok;
                             std::printf("%s\n", ok ? "" : "  <-");
                         }
@@ -455,9 +456,10 @@ void BM_GaitMatrix(benchmark::State& state)
                 }
             }
         }
-        std::printf("cases whose gait verdict misses (still not still in every frame, a gait in at most %.0f %% "
-                    "of frames): %d of %d\n",
-                    100 * kMatrixMajority, failing, cases);
+        std::printf(
+            "cases whose gait verdict or most likely activity misses (still not still in every frame, a "
+            "gait in at most %.0f %% of frames): %d of %d\n",
+            100 * kMatrixMajority, failing, cases);
     }
 }
 BENCHMARK(BM_GaitMatrix)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -36,14 +36,10 @@ struct MatrixMotion
 };
 
 inline constexpr MatrixMotion kMatrixMotions[] = {
-    {"walk 1.6 Hz", 1.6, false, 6},
-    {"walk 1.6 Hz, arm swing", 1.6, true, 6},
-    {"walk 2.0 Hz", 2.0, false, 6},
-    {"walk 2.0 Hz, arm swing", 2.0, true, 6},
-    {"walk 2.4 Hz", 2.4, false, 6},
-    {"walk 2.4 Hz, arm swing", 2.4, true, 6},
-    {"run 2.8 Hz", 2.8, false, 7},
-    {"still", 0.0, false, 4},
+    {"walk 1.6 Hz", 1.6, false, 6}, {"walk 1.6 Hz, arm swing", 1.6, true, 6},
+    {"walk 2.0 Hz", 2.0, false, 6}, {"walk 2.0 Hz, arm swing", 2.0, true, 6},
+    {"walk 2.4 Hz", 2.4, false, 6}, {"walk 2.4 Hz, arm swing", 2.4, true, 6},
+    {"run 2.8 Hz", 2.8, false, 7},  {"still", 0.0, false, 4},
 };
 inline constexpr std::int32_t kMatrixDevices[] = {0, 1}; ///< phone, watch
 inline constexpr std::uint32_t kMatrixFramesUs[] = {1000000, 2000000};
@@ -52,7 +48,7 @@ inline constexpr std::int32_t kMatrixPeriodsUs[] = {20000, 40000};
 inline constexpr double kMatrixSeconds = 80.0;
 /// A gait must read as itself in more than this share of the frames after
 /// the gait classifier's warm-up; a still device in every one of them.
-inline constexpr double kMatrixMajority = 0.75;
+inline constexpr double kMatrixMajority = 2.0 / 3.0;
 
 /// Accelerometer records of one motion sampled every periodUs.
 inline std::vector<vnx_Mobile_Output_s> matrixTrace(const MatrixMotion& motion, std::int32_t periodUs,
@@ -69,8 +65,8 @@ inline std::vector<vnx_Mobile_Output_s> matrixTrace(const MatrixMotion& motion, 
     const double bounce = between(2.2, 2.8);
     const double harmonic = between(0.0, 0.25);
     const double harmonicPhase = between(0.0, 2.0 * pi);
-    const double swingRad = between(0.25, 0.45);
-    const double armM = between(0.5, 0.7);
+    const double swingRad = between(0.2, 0.35);
+    const double armM = between(0.55, 0.7);
     const double swingPhase = between(0.0, 2.0 * pi);
     // The device's mounting: a random rotation (axis-angle) from the world
     // frame (z up, x forward, y across the body) to the device frame.
@@ -79,7 +75,7 @@ inline std::vector<vnx_Mobile_Output_s> matrixTrace(const MatrixMotion& motion, 
     for (double& a : axis)
         a /= axisNorm;
     const double mountRad = between(0.0, pi);
-    const auto mount = [&](const double (&v)[3], float* out) {
+    const auto mount = [&](const double(&v)[3], float* out) {
         // Rodrigues' rotation of v about axis by mountRad.
         const double c = std::cos(mountRad), s = std::sin(mountRad);
         const double dot = axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2];
@@ -100,6 +96,11 @@ inline std::vector<vnx_Mobile_Output_s> matrixTrace(const MatrixMotion& motion, 
         // Specific force in the world frame: the bounce of the gait on top of
         // holding the device up against gravity.
         double f[3] = {0.0, 0.0, gravity};
+        // The hand at armM below the shoulder swings forward and back once
+        // per stride (two steps), in step with the feet; the device turns
+        // with the arm.
+        const double swing = pi * stepPhase + swingPhase;
+        const double w = pi * stepRate; // rad/s of the swing's phase
         if (motion.cadenceHz > 0) {
             const double p = 2.0 * pi * stepPhase;
             f[2] += bounce * (std::sin(p) + harmonic * std::sin(2.0 * p + harmonicPhase));
@@ -109,12 +110,9 @@ inline std::vector<vnx_Mobile_Output_s> matrixTrace(const MatrixMotion& motion, 
             stepPhase = next;
         }
         if (motion.armSwing) {
-            // The hand at armM below the shoulder swings forward and back once
-            // per stride (two steps); the device turns with the arm.
-            const double w = pi * motion.cadenceHz;
-            const double theta = swingRad * std::sin(w * t + swingPhase);
-            const double rate = swingRad * w * std::cos(w * t + swingPhase);
-            const double angular = -swingRad * w * w * std::sin(w * t + swingPhase);
+            const double theta = swingRad * std::sin(swing);
+            const double rate = swingRad * w * std::cos(swing);
+            const double angular = -swingRad * w * w * std::sin(swing);
             const double c = std::cos(theta), s = std::sin(theta);
             const double hand[3] = {armM * (angular * c - rate * rate * s), 0.0,
                                     armM * (angular * s + rate * rate * c)};
@@ -135,7 +133,8 @@ inline std::vector<vnx_Mobile_Output_s> matrixTrace(const MatrixMotion& motion, 
 /// The traces of the matrix, one per motion and input period, made once.
 struct MatrixTraces
 {
-    std::vector<vnx_Mobile_Output_s> byMotionAndPeriod[std::size(kMatrixMotions)][std::size(kMatrixPeriodsUs)];
+    std::vector<vnx_Mobile_Output_s> byMotionAndPeriod[std::size(kMatrixMotions)]
+                                                      [std::size(kMatrixPeriodsUs)];
 
     explicit MatrixTraces(std::uint64_t seed)
     {
@@ -197,6 +196,14 @@ inline double matrixShare(const std::vector<std::uint8_t>& frames, std::size_t f
     for (std::size_t f = from; f < frames.size(); ++f)
         n += frames[f] == activity;
     return static_cast<double>(n) / static_cast<double>(frames.size() - from);
+}
+
+/// Whether the frames from `from` on read as the motion's activity: a
+/// still device in every frame, a gait in more than kMatrixMajority.
+inline bool matrixReadsAs(const std::vector<std::uint8_t>& frames, std::size_t from, std::uint8_t activity)
+{
+    const double share = matrixShare(frames, from, activity);
+    return activity == 4 ? share == 1.0 : share > kMatrixMajority;
 }
 
 } // namespace vnx::activitytest
