@@ -1,20 +1,21 @@
 #pragma once
 
 // The gait matrix: walks, a run and a still device, each through the
-// activity tracker on a phone and on a watch, at every classification frame
-// length, window length and input period a client may choose. The activity
-// tests check it and the activity benchmark prints it as a confusion table.
+// activity tracker on a phone and on a watch, in classification frames of
+// 1 and 2 s, windows of 1 to 4 frames and input every 20 and 40 ms. The
+// activity tests check it and the activity benchmark prints it as a
+// confusion table.
 //
 // The traces come from a generator of their own, not from the scenarios
 // the gait tables are fitted on: a pure vertical bounce with a random
 // second harmonic, each step's rate within +-8 % of the cadence, strengths
 // drawn around 2.5 m/s^2, the device mounted at a random orientation, and,
 // with arm swing, the hand on an arm of random length swinging once per
-// stride. Gravity and sensor noise differ per trace.
+// stride, in step with the feet at a random phase. Gravity and sensor noise
+// differ per trace.
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
