@@ -289,8 +289,9 @@ TEST(LdaClassifier, FeaturesOfASteadyGaitAreAlikeAtEveryFrameAndWindowLength)
         float steps;
     } kinds[] = {{true, {1, 2, 3, 4, 10}, 2, 6.0f}, {false, {1, 2, 3, 4, 4}, 5, 8.0f}};
     for (const auto& kind : kinds) {
-        std::vector<float> reference;
+        std::vector<float> firstFrameLength;
         for (int samplesPerFrame : {50, 75, 100}) {
+            std::vector<float> sameFrameLength;
             for (std::uint8_t n : kind.windows) {
                 SCOPED_TRACE(testing::Message() << (kind.phone ? "phone" : "wrist") << ", frames of "
                                                 << samplesPerFrame << " samples, window " << int(n));
@@ -302,15 +303,21 @@ TEST(LdaClassifier, FeaturesOfASteadyGaitAreAlikeAtEveryFrameAndWindowLength)
                 if (!kind.phone) {
                     EXPECT_NEAR(features[4], 16.0f, 1e-4f);
                 }
-                if (reference.empty()) {
-                    reference = features;
-                    continue;
-                }
-                // The variances of a frame are sample variances (over count - 1):
-                // longer frames read them a fraction of a percent lower.
-                for (std::size_t i = 0; i < features.size(); ++i)
-                    EXPECT_NEAR(features[i], reference[i], 1e-2f * (1.0f + std::fabs(reference[i])))
+                if (firstFrameLength.empty())
+                    firstFrameLength = features;
+                if (sameFrameLength.empty())
+                    sameFrameLength = features;
+                // Alike at every window length; at other frame lengths within a
+                // percent: a frame's variances are sample variances (over count
+                // - 1), which longer frames read a fraction of a percent lower.
+                for (std::size_t i = 0; i < features.size(); ++i) {
+                    EXPECT_NEAR(features[i], sameFrameLength[i],
+                                1e-4f * (1.0f + std::fabs(sameFrameLength[i])))
                         << "feature " << i;
+                    EXPECT_NEAR(features[i], firstFrameLength[i],
+                                1e-2f * (1.0f + std::fabs(firstFrameLength[i])))
+                        << "feature " << i;
+                }
             }
         }
     }
