@@ -13,6 +13,11 @@
 //     by up to +-8 %;
 //   - false steps in 10 minutes of rest, of vehicle vibration and of taps;
 //   - latency from the first step of a walk to the first reported step.
+// Activity at every frame length, window length, input period and device
+// (the gait matrix of gaitMatrix.h, printed as a confusion table): per case
+// the share of frames after the gait classifier's warm-up that it calls
+// running, walking, still or nothing, and the same of the most likely
+// activity.
 // The tracker runs the settings the gait classifier was trained with (1-s
 // frames, its step channels) and the step detectors' fixture configuration.
 
@@ -32,6 +37,7 @@
 #include "activity/significantMotionApi.h"
 #include "common/statusCode.h"
 #include "detectorApis.h"
+#include "gaitMatrix.h"
 #include "trackerFixture.h"
 
 namespace {
@@ -398,5 +404,64 @@ void BM_FirstStepLatency(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstStepLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- activity at every frame length, window, rate and device -------------
+
+/// Shares of running (7), walking (6), still (4) and anything else.
+void printShares(const std::vector<std::uint8_t>& frames, std::size_t from)
+{
+    double others = 1.0;
+    for (std::uint8_t activity : {7, 6, 4}) {
+        const double share = matrixShare(frames, from, activity);
+        others -= share;
+        std::printf(" %5.0f", 100 * share);
+    }
+    std::printf(" %5.0f", others < 1e-9 ? 0.0 : 100 * others);
+}
+
+void BM_GaitMatrix(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const MatrixTraces traces(930000);
+        std::printf("activity per frame after the gait classifier's warm-up, %%: gait verdict (LDA activity) "
+                    "and most likely activity, each as running, walking, still, other\n"
+                    "  device frame window period  motion                      |  lda: run  walk still other "
+                    "| likely: run walk still other\n");
+        int failing = 0, cases = 0;
+        for (std::int32_t device : kMatrixDevices) {
+            for (std::uint32_t frameUs : kMatrixFramesUs) {
+                for (std::uint8_t window : kMatrixWindows) {
+                    for (std::size_t p = 0; p < std::size(kMatrixPeriodsUs); ++p) {
+                        for (std::size_t m = 0; m < std::size(kMatrixMotions); ++m) {
+                            const MatrixMotion& motion = kMatrixMotions[m];
+                            const MatrixVerdicts v = runMatrixCase(
+                                device, frameUs, window, kMatrixPeriodsUs[p], traces.byMotionAndPeriod[m][p]);
+                            std::printf("  %-6s %3.0f s %6d %6d  %-27s |", device == 0 ? "phone" : "watch",
+                                        frameUs * 1e-6, window, kMatrixPeriodsUs[p], motion.name);
+                            ++cases;
+                            if (v.status != VNX_STATUS_SUCCESS) {
+                                ++failing;
+                                std::printf(" refused: %d\n", v.status);
+                                continue;
+                            }
+                            printShares(v.lda, window);
+                            std::printf("        |");
+                            printShares(v.mostLikely, window);
+                            const bool ok = matrixReadsAs(v.lda, window, motion.activity) &&
+                                            matrixReadsAs(v.mostLikely, window, motion.activity);
+                            failing += !ok;
+                            std::printf("%s\n", ok ? "" : "  <-");
+                        }
+                    }
+                }
+            }
+        }
+        std::printf(
+            "cases whose gait verdict or most likely activity misses (still not still in every frame, a "
+            "gait in at most %.0f %% of frames): %d of %d\n",
+            100 * kMatrixMajority, failing, cases);
+    }
+}
+BENCHMARK(BM_GaitMatrix)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

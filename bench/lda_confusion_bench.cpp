@@ -1,8 +1,8 @@
 // LDA activity classifiers: the confusion matrix of each on fresh seeds of
 // the labelled synthetic scenarios at 25, 50 and 100 Hz (rows: true coarse
-// class, columns: the verdict; printed once; the wrist's at each window
-// length it accepts, its gaits on a swinging arm and held still in turn),
-// and the cost of one classification frame.
+// class, columns: the verdict; printed once; at each frame and window
+// length the tables are fitted on, gaits on a swinging arm and held still
+// in turn), and the cost of one classification frame.
 
 #include <benchmark/benchmark.h>
 
@@ -19,25 +19,22 @@ constexpr std::uint64_t kFreshSeed = 500000; // far from the training seeds
 constexpr int kRuns = 6;                     ///< two at each rate of kRunPeriodsUs
 constexpr int kFrames = 40;
 
-/// A wrist walks and runs on a swinging arm and held still in turn; a phone
-/// is carried as its scenarios give.
 template <class Classifier, int Classes>
 void printConfusion(const char* title, const Scenario (&scenarios)[Classes], std::uint8_t window,
-                    const int* groupOf, int groups, bool wrist)
+                    std::uint32_t frameUs, const int* groupOf, int groups)
 {
     int matrix[4][5] = {};
     for (int k = 0; k < Classes; ++k) {
         for (int run = 0; run < kRuns; ++run) {
             Classifier classifier;
-            runScenario(
-                classifier, window, scenarios[k], kFreshSeed + 100 * k + run, kFrames,
-                [&](const float*, std::uint8_t c) { ++matrix[groupOf[k]][c > 4 ? 4 : c]; },
-                kRunPeriodsUs[run % 3], wrist ? watchCarriage(run) : Carriage::AsGiven);
+            const RunSettings settings{window, kRunPeriodsUs[run % 3], frameUs};
+            runScenario(classifier, scenarios[k], kFreshSeed + 100 * k + run, kFrames, settings,
+                        [&](const float*, std::uint8_t c) { ++matrix[groupOf[k]][c > 4 ? 4 : c]; });
         }
     }
-    std::printf("%s, window %d: rows true class, columns verdict 0 running, 1 walking, 2 not walking, 3 arm "
-                "motion, 4 none\n",
-                title, window);
+    std::printf("%s, %.0f-s frames, window %d: rows true class, columns verdict 0 running, 1 walking, 2 not "
+                "walking, 3 arm motion, 4 none\n",
+                title, frameUs * 1e-6, window);
     for (int g = 0; g < groups; ++g) {
         int total = 0;
         for (int c = 0; c < 5; ++c)
@@ -54,12 +51,14 @@ void BM_ConfusionMatrices(benchmark::State& state)
     static const int phoneGroups[16] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2};
     static const int watchGroups[18] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3};
     for (auto _ : state) {
-        printConfusion<vnx::activity::LdaClassifierMobile>("phone", kPhoneScenarios, kPhoneWindow,
-                                                           phoneGroups, 3, false);
-        // Every window length a wrist accepts.
-        for (std::uint8_t window : kWatchWindows)
-            printConfusion<vnx::activity::LdaClassifierWatch>("wrist", kWatchScenarios, window, watchGroups,
-                                                              4, true);
+        for (std::uint32_t frameUs : kFramesUs) {
+            for (std::uint8_t window : kPhoneWindows)
+                printConfusion<vnx::activity::LdaClassifierMobile>("phone", kPhoneScenarios, window, frameUs,
+                                                                   phoneGroups, 3);
+            for (std::uint8_t window : kWatchWindows)
+                printConfusion<vnx::activity::LdaClassifierWatch>("wrist", kWatchScenarios, window, frameUs,
+                                                                  watchGroups, 4);
+        }
     }
 }
 BENCHMARK(BM_ConfusionMatrices)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,15 @@
 #pragma once
 
 // Labelled synthetic motion for the LDA activity classifiers: one scenario
-// per fine class (still, fidgeting, riding, walking and running at several
-// cadences and strengths, and for the wrist arm motions without steps),
-// each run on a device of its own, turned into accelerometer samples at 25,
-// 50 or 100 Hz, passed through the activity tracker's two step channels
-// (the norm's step and vibration detectors) and into a classifier, which
-// yields one feature vector and class per 1-s frame. The lda_trainer tool
-// fits the model tables on these; the confusion benchmark scores the
-// classifiers on fresh seeds of the same scenarios.
+// per fine class (still, fidgeting, riding, walking, climbing stairs and
+// running at several cadences and strengths, and for the wrist arm motions
+// without steps), each run on a device of its own, turned into
+// accelerometer samples at 25, 50 or 100 Hz, passed through the activity
+// tracker's two step channels (the norm's step and vibration detectors) and
+// into a classifier, which yields one feature vector and class per
+// classification frame of 1 or 2 s. The lda_trainer tool fits the model
+// tables on these; the confusion benchmark scores the classifiers on fresh
+// seeds of the same scenarios.
 
 #include <cmath>
 #include <cstdint>
@@ -22,17 +23,23 @@
 
 namespace vnx::ldatraining {
 
-inline constexpr std::int32_t kPeriodUs = 40000; ///< accelerometer period the tracker asks for
-inline constexpr int kSamplesPerFrame = 25;      ///< 1-s classification frames at kPeriodUs
+inline constexpr std::int32_t kPeriodUs = 40000;   ///< accelerometer period the tracker asks for
+inline constexpr std::uint32_t kFrameUs = 1000000; ///< the shortest classification frame
+inline constexpr int kSamplesPerFrame = 25;        ///< 1-s classification frames at kPeriodUs
 /// The periods the runs of a scenario take in turn (25, 50 and 100 Hz): a
 /// client may grant faster input than the tracker asks for, and the noise
 /// in the features of the norm's rate of change grows with the rate.
 inline constexpr std::int32_t kRunPeriodsUs[3] = {40000, 20000, 10000};
+/// The classification frame lengths the tables are fitted on: the shortest
+/// and the longest the classifier accepts (its features are rates, alike
+/// at every length between).
+inline constexpr std::uint32_t kFramesUs[] = {1000000, 2000000};
 inline constexpr std::uint8_t kPhoneWindow = 3; ///< frames per feature window
 inline constexpr std::uint8_t kWatchWindow = 4;
-/// The window lengths the tables are fitted on: the phone's one, and every
-/// length a wrist accepts.
-inline constexpr std::uint8_t kPhoneWindows[] = {kPhoneWindow};
+/// The window lengths the tables are fitted on: every length a wrist
+/// accepts, and the phone's shortest four (longer windows only average
+/// more frames of the same rates).
+inline constexpr std::uint8_t kPhoneWindows[] = {1, 2, 3, 4};
 inline constexpr std::uint8_t kWatchWindows[] = {1, 2, 3, 4};
 inline constexpr double kGravity = 9.81;
 
@@ -47,81 +54,71 @@ struct ChannelSettings
 inline constexpr ChannelSettings kStepChannel{0.17f, 0.2f, 0.3f, 0.0015f};
 inline constexpr ChannelSettings kVibrationChannel{0.05f, 0.05f, 0.08f, 0.0003f};
 
+/// One labelled motion. A gait with turnRad > 0 is carried in a hand or on
+/// a wrist that swings with the stride; with turnRad = 0 the device is held
+/// still against the body (a phone in a pocket, a watch on a bag strap).
 struct Scenario
 {
     const char* name;
-    double cadenceHz;    ///< steps per second; 0: no gait
-    double gaitMs2;      ///< vertical bounce of the gait
-    double swayMs2;      ///< sideways sway at half the cadence
-    double vibrationMs2; ///< random shaking per axis (a vehicle, typing)
-    double vibrationS;   ///< how long the shaking stays alike (0: every sample on its own)
-    double surgeMs2;     ///< slow speed changes along x (a vehicle speeding up and braking)
-    double bumpsPerS;    ///< short knocks (fidgeting)
-    double turnRad;      ///< turning about x: the device handled, or the arm swinging (wrist)
-    double turnHz;
-    double radiusM; ///< distance of the device from the axis it turns about (0: turns in place)
+    double cadenceHz;     ///< steps per second; 0: no gait
+    double cadenceSpread; ///< each run's cadence within +-this fraction of cadenceHz
+    double gaitMs2;       ///< vertical bounce of the gait
+    double swayMs2;       ///< sideways sway at half the cadence
+    double vibrationMs2;  ///< random shaking per axis (a vehicle, typing)
+    double vibrationS;    ///< how long the shaking stays alike (0: every sample on its own)
+    double surgeMs2;      ///< slow speed changes along x (a vehicle speeding up and braking)
+    double bumpsPerS;     ///< short knocks (fidgeting)
+    double turnRad;       ///< turning about x: the device handled, or the arm swinging with a gait
+    double turnHz;        ///< how often it turns; with a gait the arm swings once per stride instead
+    double radiusM;       ///< distance of the device from the axis it turns about (0: turns in place)
 };
 
+// Walks of 1.4-2.4 Hz and runs of 2.6-3.2 Hz, each on a swinging arm (a
+// straight arm at a walk, a bent one at a run) and held still, climbing
+// stairs, and motions without steps.
 // clang-format off
 inline constexpr Scenario kPhoneScenarios[16] = {
-    //                 cadence gait sway  vibr  vibrS surge bumps turn  turnHz radius
-    {"sprint",         3.2,    7.0, 2.0,  0,    0,    0,    0,    0,    0,     0},
-    {"run 2.6 Hz",     2.6,    3.0, 0.8,  0,    0,    0,    0,    0,    0,     0},
-    {"run 2.8 Hz",     2.8,    2.5, 0.6,  0,    0,    0,    0,    0,    0,     0},
-    {"run 3.0 Hz",     3.0,    3.5, 0.8,  0,    0,    0,    0,    0,    0,     0},
-    {"walk 1.7 Hz",    1.7,    2.5, 0.6,  0,    0,    0,    0,    0,    0,     0},
-    {"walk 1.5 Hz",    1.5,    1.5, 0.4,  0,    0,    0,    0,    0,    0,     0},
-    {"walk 1.8 Hz",    1.8,    2.0, 0.5,  0,    0,    0,    0,    0,    0,     0},
-    {"walk 2.0 Hz",    2.0,    2.5, 0.5,  0,    0,    0,    0,    0,    0,     0},
-    {"walk 2.2 Hz",    2.2,    2.0, 0.5,  0,    0,    0,    0,    0,    0,     0},
-    {"soft walk",      1.6,    1.0, 0.3,  0,    0,    0,    0,    0,    0,     0},
-    {"brisk walk",     2.3,    3.5, 0.8,  0,    0,    0,    0,    0,    0,     0},
-    {"swaying walk",   1.9,    2.5, 1.5,  0,    0,    0,    0,    0,    0,     0},
-    {"fidgeting",      0,      0,   0,    0,    0,    0,    0.5,  0,    0,     0},
-    {"on a table",     0,      0,   0,    0,    0,    0,    0,    0,    0,     0},
-    {"riding",         0,      0,   0,    0.5,  0.1,  1.2,  0,    0,    0,     0},
-    {"handling",       0,      0,   0,    0,    0,    0,    0,    0.8,  0.3,   0.1},
+    //                     cadence spread gait sway vibr vibrS surge bumps turn  turnHz radius
+    {"sprint",             3.1,    0.05,  19.0, 2.0, 0,  0,    0,    0,    0.6,  0,     0.35},
+    {"run 2.6 Hz",         2.6,    0.05,  5.0, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"run 2.8 Hz",         2.8,    0.05,  3.0, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"run 3.0 Hz",         3.0,    0.05,  3.5, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 1.7 Hz, arm",   1.7,    0.05,  2.0, 0.6, 0,   0,    0,    0,    0.38, 0,     0.6},
+    {"walk 1.4 Hz",        1.4,    0.05,  1.5, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 1.9 Hz",        1.9,    0.08,  2.5, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 2.4 Hz",        2.4,    0.04,  2.5, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 2.0 Hz, arm",   2.0,    0.06,  2.5, 0.5, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"walk 2.4 Hz, arm",   2.4,    0.04,  2.5, 0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"soft walk",          1.6,    0.1,   1.0, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"stairs",             1.5,    0.1,   3.5, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"fidgeting",          0,      0,     0,   0,   0,   0,    0,    0.5,  0,    0,     0},
+    {"on a table",         0,      0,     0,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"riding",             0,      0,     0,   0,   0.5, 0.1,  1.2,  0,    0,    0,     0},
+    {"handling",           0,      0,     0,   0,   0,   0,    0,    0,    0.8,  0.3,   0.1},
 };
 
 inline constexpr Scenario kWatchScenarios[18] = {
-    //                 cadence gait sway  vibr  vibrS surge bumps turn  turnHz radius
-    {"sprint",         3.2,    7.0, 2.0,  0,    0,    0,    0,    0.6,  1.6,   0.4},
-    {"run 2.6 Hz",     2.6,    3.0, 0.8,  0,    0,    0,    0,    0.5,  1.3,   0.4},
-    {"run, arms still", 2.8,   2.5, 0.6,  0,    0,    0,    0,    0,    0,     0},
-    {"run 3.0 Hz",     3.0,    3.5, 0.8,  0,    0,    0,    0,    0.5,  1.5,   0.4},
-    {"walk 1.7 Hz",    1.7,    2.5, 0.6,  0,    0,    0,    0,    0.3,  0.85,  0.6},
-    {"walk, arms still", 1.9,  2.0, 0.5,  0,    0,    0,    0,    0,    0,     0},
-    {"walk 2.0 Hz",    2.0,    2.5, 0.5,  0,    0,    0,    0,    0.3,  1.0,   0.6},
-    {"brisk, arms still", 2.2, 2.5, 0.5,  0,    0,    0,    0,    0,    0,     0},
-    {"soft walk",      1.6,    1.0, 0.3,  0,    0,    0,    0,    0,    0,     0},
-    {"fidgeting",      0,      0,   0,    0,    0,    0,    0.5,  0,    0,     0},
-    {"on a desk",      0,      0,   0,    0,    0,    0,    0,    0,    0,     0},
-    {"riding",         0,      0,   0,    0.5,  0.1,  1.2,  0,    0,    0,     0},
-    {"typing",         0,      0,   0,    0.1,  0,    0,    0,    0.05, 0.5,   0.3},
-    {"handling",       0,      0,   0,    0,    0,    0,    0,    0.8,  0.3,   0.3},
-    {"gesturing",      0,      0,   0,    0,    0,    0,    0,    1.0,  1.5,   0.3},
-    {"brushing",       0,      0,   0,    0.5,  0,    0,    0,    0.3,  4.0,   0.15},
-    {"arm swinging",   0,      0,   0,    0,    0,    0,    0,    0.6,  1.0,   0.6},
-    {"waving",         0,      0,   0,    0,    0,    0,    0,    0.8,  2.5,   0.15},
+    //                     cadence spread gait sway vibr vibrS surge bumps turn  turnHz radius
+    {"sprint",             2.2,    0.05,  28.0, 2.0, 0,  0,    0,    0,    0.8,  0,     0.4},
+    {"run 2.6 Hz, arm",    2.6,    0.05,  5.0, 0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
+    {"run, arm still",     2.8,    0.05,  2.5, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"run 3.0 Hz, arm",    3.0,    0.05,  3.5, 0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
+    {"walk 1.6 Hz, arm",   1.6,    0.1,   2.5, 0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"stairs",             1.5,    0.1,   3.5, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 2.0 Hz, arm",   2.0,    0.06,  2.5, 0.5, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"walk, arm still",    2.1,    0.15,  2.5, 0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 2.4 Hz, arm",   2.4,    0.04,  2.5, 0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"fidgeting",          0,      0,     0,   0,   0,   0,    0,    0.5,  0,    0,     0},
+    {"on a desk",          0,      0,     0,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"riding",             0,      0,     0,   0,   0.5, 0.1,  1.2,  0,    0,    0,     0},
+    {"typing",             0,      0,     0,   0,   0.1, 0,    0,    0,    0.05, 0.5,   0.3},
+    {"handling",           0,      0,     0,   0,   0,   0,    0,    0,    0.8,  0.3,   0.3},
+    {"gesturing",          0,      0,     0,   0,   0,   0,    0,    0,    1.0,  1.5,   0.3},
+    {"brushing",           0,      0,     0,   0,   0.5, 0,    0,    0,    0.3,  4.0,   0.15},
+    {"arm swinging",       0,      0,     0,   0,   0,   0,    0,    0,    0.6,  1.0,   0.6},
+    {"waving",             0,      0,     0,   0,   0,   0,    0,    0,    0.8,  2.5,   0.15},
 };
 // clang-format on
-
-/// How a device is carried on a gait: as the scenario gives it (a watch on
-/// a swinging arm), or held still against the body (a wrist held to the
-/// chest, a watch on a bag strap): the gait's bounce alone, with neither
-/// the arm's swing nor sideways sway.
-enum class Carriage
-{
-    AsGiven,
-    HeldStill,
-};
-
-/// A watch walks and runs on a swinging arm in every other run of a gait
-/// scenario, and held still in the others.
-inline Carriage watchCarriage(int run)
-{
-    return run % 2 == 0 ? Carriage::AsGiven : Carriage::HeldStill;
-}
 
 /// One run of a scenario on one device: each run draws its own cadence,
 /// strengths and phase around the scenario's values, and a device of its
@@ -130,11 +127,10 @@ inline Carriage watchCarriage(int run)
 class ScenarioSignal
 {
   public:
-    ScenarioSignal(const Scenario& s, std::uint64_t seed, Carriage carriage = Carriage::AsGiven)
-        : s_(s), random_(seed)
+    ScenarioSignal(const Scenario& s, std::uint64_t seed) : s_(s), random_(seed)
     {
         std::uniform_real_distribution<double> spread(0.8, 1.2);
-        std::uniform_real_distribution<double> cadenceSpread(0.9, 1.1);
+        std::uniform_real_distribution<double> cadenceSpread(1.0 - s.cadenceSpread, 1.0 + s.cadenceSpread);
         std::uniform_real_distribution<double> phase(0.0, 2.0 * std::numbers::pi);
         cadence_ = s.cadenceHz * cadenceSpread(random_);
         stepRate_ = cadence_;
@@ -149,10 +145,6 @@ class ScenarioSignal
         gravity_ = 9.77 + 0.08 * uniform_(random_);
         noise_ = 0.015 + 0.105 * uniform_(random_);
         sway_ = s.swayMs2;
-        if (carriage == Carriage::HeldStill && s.cadenceHz > 0) {
-            turn_ = 0;
-            sway_ = 0;
-        }
     }
 
     /// Acceleration (m/s^2, device frame) at sample i, i * periodUs apart.
@@ -164,14 +156,18 @@ class ScenarioSignal
         // Turning about x by theta at radiusM from the axis: gravity turns
         // in the device frame, and the device's own acceleration (along the
         // turn and towards the axis) changes the norm.
-        const double wt = w * s_.turnHz;
-        const double theta = turn_ * std::sin(wt * t + phase_);
-        const double rate = turn_ * wt * std::cos(wt * t + phase_);
-        const double angular = -turn_ * wt * wt * std::sin(wt * t + phase_);
+        // With a gait the arm swings forward and back once per stride (two
+        // steps), locked to the steps; otherwise the device turns at turnHz.
+        const bool gait = cadence_ > 0;
+        const double turnRate = gait ? 0.5 * w * stepRate_ : w * s_.turnHz; // rad/s of the swing's phase
+        const double turnPhase = gait ? 0.5 * w * stepPhase_ + phase_ : turnRate * t + phase_;
+        const double theta = turn_ * std::sin(turnPhase);
+        const double rate = turn_ * turnRate * std::cos(turnPhase);
+        const double angular = -turn_ * turnRate * turnRate * std::sin(turnPhase);
         double x = 0;
         double y = gravity_ * std::sin(theta) + s_.radiusM * angular;
         double z = gravity_ * std::cos(theta) + s_.radiusM * rate * rate;
-        if (cadence_ > 0) {
+        if (gait) {
             const double p = w * stepPhase_ + phase_;
             z += gait_ * (std::sin(p) + 0.3 * std::sin(2.0 * p + 1.0));
             x += sway_ * std::sin(0.5 * p);
@@ -220,14 +216,24 @@ class ScenarioSignal
     int bumpAxis_ = 0;
 };
 
-/// Runs `frames` frames of one scenario run, sampled every periodUs,
-/// through the step channels and a classifier; calls onFrame(features, class) for every frame after the
-/// warm-up.
-inline void runScenario(activity::LdaClassifier& classifier, std::uint8_t window, const Scenario& scenario,
-                        std::uint64_t seed, int frames,
-                        const std::function<void(const float* features, std::uint8_t classCode)>& onFrame,
-                        std::int32_t periodUs = kPeriodUs, Carriage carriage = Carriage::AsGiven)
+/// How one run of a scenario is sampled and classified.
+struct RunSettings
 {
+    std::uint8_t window = kPhoneWindow;
+    std::int32_t periodUs = kPeriodUs;
+    std::uint32_t frameUs = kFrameUs;
+};
+
+/// Runs `frames` frames of one scenario run through the step channels and a
+/// classifier; calls onFrame(features, class) for every frame after the
+/// warm-up. A frame holds ceil(frameUs / periodUs) samples, as in the
+/// activity classifier.
+inline void runScenario(activity::LdaClassifier& classifier, const Scenario& scenario, std::uint64_t seed,
+                        int frames, const RunSettings& run,
+                        const std::function<void(const float* features, std::uint8_t classCode)>& onFrame)
+{
+    const std::uint8_t window = run.window;
+    const std::int32_t periodUs = run.periodUs;
     const vnx_ActivityClassifier_Lda_Config_s config{0, window, {0, 0, 0}};
     classifier.init(&config);
     classifier.enable(true);
@@ -240,8 +246,9 @@ inline void runScenario(activity::LdaClassifier& classifier, std::uint8_t window
     };
     start(steps, kStepChannel);
     start(vibration, kVibrationChannel);
-    ScenarioSignal signal(scenario, seed, carriage);
-    const int samplesPerFrame = 1000000 / periodUs;
+    ScenarioSignal signal(scenario, seed);
+    const auto period = static_cast<std::uint32_t>(periodUs);
+    const auto samplesPerFrame = static_cast<int>((run.frameUs + period - 1) / period);
     for (int frame = 0; frame < frames + window; ++frame) {
         for (int k = 0; k < samplesPerFrame; ++k) {
             vnx_Mobile_Output_s in{};

@@ -1,12 +1,14 @@
 // Trains the Gaussian class models of the LDA activity classifiers on the
 // labelled synthetic scenarios of ldaScenarios.h and writes the table source
-// file. The phone's model is fitted on windows of kPhoneWindow frames; the
-// wrist's on every window length it accepts (its features describe a
-// motion alike at each) and on gaits with and without the arm's swing. The given rows (the reference model's
-// telling classes) are kept as they are; every other mean, inverse covariance and prefactor is fitted: per
-// fine class the sample mean of its feature vectors (or the given mean), their covariance about that mean
-// plus a small per-feature floor (so a feature that never varies, such as a step count, still has a spread),
-// its inverse by Cholesky, and the log prefactor log(1/K) - 1/2 log((2 pi)^d |S|).
+// file. Both models are fitted on every classification frame length of
+// kFramesUs, on windows of 1 to 4 frames and on gaits with and without the
+// arm's swing: their features describe a motion alike at each. The given
+// rows (the reference model's telling classes) are kept as they are; every
+// other mean, inverse covariance and prefactor is fitted: per fine class the
+// sample mean of its feature vectors (or the given mean), their covariance
+// about that mean plus a small per-feature floor (so a feature that never
+// varies, such as a step rate at rest, still has a spread), its inverse by
+// Cholesky, and the log prefactor log(1/K) - 1/2 log((2 pi)^d |S|).
 //
 //   lda_trainer <output .cpp>
 //
@@ -28,7 +30,7 @@ namespace {
 
 using namespace vnx::ldatraining;
 
-constexpr int kRunsPerClass = 9; ///< per window length: three at each rate of kRunPeriodsUs
+constexpr int kRunsPerClass = 9; ///< per window and frame length: three at each rate of kRunPeriodsUs
 constexpr int kFramesPerRun = 40;
 constexpr std::uint64_t kTrainingSeed = 1000;
 
@@ -124,12 +126,15 @@ Model train(const Scenario (&scenarios)[Classes], std::span<const std::uint8_t> 
     for (int k = 0; k < Classes; ++k) {
         std::vector<std::vector<double>> samples;
         for (std::size_t w = 0; w < windows.size(); ++w) {
-            for (int run = 0; run < kRunsPerClass; ++run) {
-                Classifier classifier;
-                runScenario(
-                    classifier, windows[w], scenarios[k], kTrainingSeed + 100 * k + 10000 * w + run,
-                    kFramesPerRun, [&](const float* f, std::uint8_t) { samples.emplace_back(f, f + d); },
-                    kRunPeriodsUs[run % 3], phone ? Carriage::AsGiven : watchCarriage(run));
+            for (std::size_t f = 0; f < std::size(kFramesUs); ++f) {
+                for (int run = 0; run < kRunsPerClass; ++run) {
+                    Classifier classifier;
+                    const RunSettings settings{windows[w], kRunPeriodsUs[run % 3], kFramesUs[f]};
+                    runScenario(classifier, scenarios[k],
+                                kTrainingSeed + 100 * k + 10000 * w + 100000 * f + run, kFramesPerRun,
+                                settings,
+                                [&](const float* x, std::uint8_t) { samples.emplace_back(x, x + d); });
+                }
             }
         }
         const GivenRow* row = nullptr;
@@ -236,9 +241,9 @@ int main(int argc, char** argv)
                       "// with the reference model's telling rows kept as given. Do not edit: change\n"
                       "// the tool and run\n"
                       "//   build/release/tools/ldaTrainer/lda_trainer core/src/activity/ldaModelTables.cpp\n"
-                      "// The model fits 1-s frames at 25, 50 and 100 Hz, windows of 3 (phone)\n"
-                      "// and 1 to 4 (wrist) frames, the wrist's walks and runs on a swinging arm\n"
-                      "// and held still, and the step channels of the tool's ChannelSettings.\n\n"
+                      "// The model fits frames of 1 and 2 s at 25, 50 and 100 Hz, windows of 1\n"
+                      "// to 4 frames, walks and runs on a swinging arm and held still, and the\n"
+                      "// step channels of the tool's ChannelSettings.\n\n"
                       "#include \"activity/ldaModelTables.h\"\n\n"
                       "// clang-format off\n"
                       "namespace vnx::activity::lda {\n\n");

@@ -86,7 +86,7 @@ int ActivityClassifier::init(const vnx_ActivityClassifierConfig_s* config, float
     vehicleClassification_ = false;
     filter_ = ActivityFilterState{};
     lastFrameUs_ = kUnsetTime;
-    if (config == nullptr)
+    if (config == nullptr || !supportsFrame(config->framePeriodUs))
         return VNX_STATUS_INVALID_CONFIG;
     selectLdaClassifier(config->lda.kind == 0);
     const bool refused = lda_->init(&config->lda) != VNX_STATUS_SUCCESS ||
@@ -205,8 +205,8 @@ int ActivityClassifier::setInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s&
     acceleration_.changePeriod(accelerometer);
     stairs_.changePeriod(pressurePeriod);
 
-    // ceil(frame / period): a frame shorter than one sample is one sample;
-    // a frame period of 0 gives 0, which no frame ever reaches.
+    // ceil(frame / period). Before a successful init the frame period is 0,
+    // which gives 0 samples: no frame ever completes.
     const std::uint64_t frame = framePeriodUs_;
     const auto period = static_cast<std::uint64_t>(accelerometer);
     const std::uint64_t samples = (frame + period - 1) / period;

@@ -82,8 +82,18 @@ class ActivityClassifier
     /// The classes the components produce (code 0 with any of them).
     static std::uint32_t producedClasses(std::uint8_t components);
 
+    /// Whether the gait tables are fitted for classification frames of this
+    /// length: 1 s to 2 s. Features of other frames would be classified
+    /// against the wrong model.
+    static constexpr bool supportsFrame(std::uint32_t framePeriodUs)
+    {
+        return framePeriodUs >= VNX_ACTIVITY_CLASSIFIER_SHORTEST_FRAME_US &&
+               framePeriodUs <= VNX_ACTIVITY_CLASSIFIER_LONGEST_FRAME_US;
+    }
+
     /// Disabled, filter fresh; the LDA kind of the record; the components
-    /// from their records. -4 for a null record or one a component refuses.
+    /// from their records. -4 for a null record, a frame length the gait
+    /// tables are not fitted for, or a record a component refuses.
     int init(const vnx_ActivityClassifierConfig_s* config, float noiseMs2);
     /// Puts the phone (true) or wrist classifier in the LDA slot.
     void selectLdaClassifier(bool phone);

@@ -11,13 +11,16 @@ namespace {
 
 constexpr std::int32_t kDesiredPeriodUs = 40000;
 constexpr float kLowestScore = -2147483648.0f;
+/// Steps further apart than this are no rhythm: the walk has stopped.
+constexpr std::int32_t kLongestStepUs = 2000000;
 
 } // namespace
 
 LdaClassifier::LdaClassifier(int featureCount, int fineCount, const std::uint8_t* coarseStarts,
-                             int coarseCount, int ringLength, Model model, std::int32_t maximumPeriodUs)
+                             int coarseCount, int ringLength, Model model, std::int32_t maximumPeriodUs,
+                             float referenceWindowUs)
     : featureCount_(featureCount), fineCount_(fineCount), coarseCount_(coarseCount), ringLength_(ringLength),
-      model_(model), maximumPeriodUs_(maximumPeriodUs)
+      model_(model), maximumPeriodUs_(maximumPeriodUs), referenceWindowUs_(referenceWindowUs)
 {
     for (int g = 0; g < coarseCount; ++g)
         coarseStarts_[g] = coarseStarts[g];
@@ -65,7 +68,40 @@ void LdaClassifier::resetAllStatistics()
         c = 0;
     class_ = kNoDecision;
     framesSeen_ = 0;
+    for (float& us : frameUsRing_)
+        us = 0;
+    sinceStepUs_ = -1;
+    stepIntervalUs_ = 0;
+    phaseAtFrameStart_ = 0;
+    frameSteps_ = 0;
     resetKindStatistics();
+}
+
+void LdaClassifier::countSteps(std::uint32_t stepFlags)
+{
+    // The clock stops past the longest step: it only has to tell that.
+    if (sinceStepUs_ >= 0 && sinceStepUs_ <= kLongestStepUs)
+        sinceStepUs_ += periodUs_;
+    if (stepFlags == 0)
+        return;
+    steps_ = static_cast<std::uint8_t>(steps_ + stepFlags);
+    if (sinceStepUs_ >= 0)
+        stepIntervalUs_ = sinceStepUs_;
+    sinceStepUs_ = 0;
+}
+
+float LdaClassifier::stepPhase() const
+{
+    if (sinceStepUs_ < 0 || stepIntervalUs_ <= 0 || stepIntervalUs_ > kLongestStepUs)
+        return 0.0f;
+    const float phase = static_cast<float>(sinceStepUs_) / static_cast<float>(stepIntervalUs_);
+    return phase < 1.0f ? phase : 1.0f;
+}
+
+float LdaClassifier::perReferenceWindow(float count) const
+{
+    const float windowUs = ringSum(frameUsRing_);
+    return windowUs > 0 ? count * (referenceWindowUs_ / windowUs) : 0.0f;
 }
 
 float LdaClassifier::logLikelihood(const float* features, const float* mean, const float* upperTriangle,
@@ -130,6 +166,10 @@ void LdaClassifier::generateOutput(LdaClassifier_Output_s* out)
         out->classCode = kNoDecision;
         return;
     }
+    frameUsRing_[ringIndex_] = static_cast<float>(samplesInFrame()) * static_cast<float>(periodUs_);
+    const float phaseAtEnd = stepPhase();
+    frameSteps_ = static_cast<float>(steps_) + phaseAtEnd - phaseAtFrameStart_;
+    phaseAtFrameStart_ = phaseAtEnd;
     storeFrame();
     ringIndex_ = static_cast<std::uint8_t>((ringIndex_ + 1) % windowLength_);
     computeFeatures();

@@ -3,7 +3,10 @@
 // LDA activity classifiers: one gait verdict per classification frame.
 // Each frame condenses the acceleration norm and the step channel's record
 // into a few values kept in rings of the last N frames; their sums give the
-// feature vector. A Gaussian model per fine class scores it, the fine
+// feature vector. Counts (steps, vibration flags) enter as rates: per second
+// of the window, scaled to the kind's reference window (the span its given
+// model rows describe), so a walk reads alike at every frame and window
+// length. A Gaussian model per fine class scores it, the fine
 // probabilities are summed into coarse groups, and the largest group is the
 // class: 0 running, 1 walking, 2 not walking, 3 (wrist only) a motion of
 // the arm without steps, 4 no decision (disabled, or the first N frames
@@ -38,6 +41,7 @@ class LdaClassifier : public vnx_LdaClassifierContext
     static constexpr int kMaxFineClasses = 18;
     static constexpr int kMaxCoarseClasses = 4;
     static constexpr std::uint8_t kNoDecision = 4;
+    static constexpr int kMaxRingLength = 10;
     /// Logger block of the statistics in both classifiers.
     static constexpr const char* kStatsBlock = "vnx_core_LdaClassifierMobile";
 
@@ -77,6 +81,12 @@ class LdaClassifier : public vnx_LdaClassifierContext
     const float* coarseProbabilities() const { return coarse_; }
     std::uint8_t currentClass() const { return class_; }
     int windowLength() const { return windowLength_; }
+    /// Steps of the frame that just ended (after generateOutput): its whole
+    /// steps, plus the elapsed share of the step in progress at its end,
+    /// minus that at its start. A steady gait then reads at its cadence
+    /// whatever the frame holds, not as 2 or 3 steps in alternate 1-s frames
+    /// of a 2.4 Hz walk; over a window the shares cancel to the steps taken.
+    float frameSteps() const { return frameSteps_; }
 
     /// Fine probabilities of the current features.
     void CalculateFineProbabilities();
@@ -99,7 +109,7 @@ class LdaClassifier : public vnx_LdaClassifierContext
     };
 
     LdaClassifier(int featureCount, int fineCount, const std::uint8_t* coarseStarts, int coarseCount,
-                  int ringLength, Model model, std::int32_t maximumPeriodUs);
+                  int ringLength, Model model, std::int32_t maximumPeriodUs, float referenceWindowUs);
 
     /// Sum over the whole ring (slots beyond N stay 0).
     template <int N> static float ringSum(const float (&ring)[N])
@@ -110,6 +120,16 @@ class LdaClassifier : public vnx_LdaClassifierContext
         return s;
     }
 
+    /// One sample's step flags from the step channel: the steps of the
+    /// frame and the rhythm of the last two steps.
+    void countSteps(std::uint32_t stepFlags);
+    /// A count over the window's frames as so many per reference window:
+    /// count * reference / (the window's span); 0 while the window holds no
+    /// sample.
+    float perReferenceWindow(float count) const;
+
+    /// Accelerometer samples the current frame holds.
+    virtual std::uint32_t samplesInFrame() const = 0;
     /// This frame's values into the rings at the ring index.
     virtual void storeFrame() = 0;
     virtual void computeFeatures() = 0;
@@ -132,6 +152,10 @@ class LdaClassifier : public vnx_LdaClassifierContext
     std::uint8_t class_ = kNoDecision;
 
   private:
+    /// Elapsed share (0-1) of the step in progress: time since the last step
+    /// over the interval of the last two; 0 without a rhythm.
+    float stepPhase() const;
+
     const int featureCount_;
     const int fineCount_;
     std::uint8_t coarseStarts_[kMaxCoarseClasses + 1] = {};
@@ -139,6 +163,13 @@ class LdaClassifier : public vnx_LdaClassifierContext
     const int ringLength_;
     const Model model_;
     const std::int32_t maximumPeriodUs_;
+    const float referenceWindowUs_;
+    std::int32_t sinceStepUs_ = -1;   ///< since the last step; -1 before the first
+    std::int32_t stepIntervalUs_ = 0; ///< between the last two steps; 0 before the second
+    float phaseAtFrameStart_ = 0;
+    float frameSteps_ = 0;
+    /// Span of each frame in the rings (us): samples times the period.
+    float frameUsRing_[kMaxRingLength] = {};
 };
 
 } // namespace vnx::activity

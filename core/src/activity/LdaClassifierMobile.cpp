@@ -12,13 +12,14 @@ namespace {
 constexpr float kGravityMs2 = 9.8f;
 constexpr std::uint8_t kCoarseStarts[3] = {0, 4, 12};
 constexpr int kRunning = 0, kWalking = 1, kNotWalking = 2;
+constexpr float kReferenceWindowUs = 3000000.0f;
 
 } // namespace
 
 LdaClassifierMobile::LdaClassifierMobile()
     : LdaClassifier(lda::kPhoneFeatures, lda::kPhoneClasses, kCoarseStarts, 3, kRingLength,
                     {&lda::phoneMean_[0][0], &lda::phoneInvCovUpperTriangle_[0][0], lda::phonePrefactor_},
-                    44444)
+                    44444, kReferenceWindowUs)
 {
     NodeManager& nodes = NodeManager::getInstance();
     nodes.addNode(this, &accInStats_, NodeInterface::NODE_SUBNODE, "AccInStats");
@@ -34,7 +35,7 @@ void LdaClassifierMobile::reportNewMotion(const vnx_Mobile_Output_s* in)
 
 void LdaClassifierMobile::reportNewStep(const vnx_StepDetector_Output_s* step)
 {
-    steps_ = static_cast<std::uint8_t>(steps_ + (step->rawStepFlags & 0xFFu));
+    countSteps(step->rawStepFlags & 0xFFu);
     sample_ = step->rawPosition;
     stepInStats_.addSample(&sample_);
 }
@@ -42,7 +43,7 @@ void LdaClassifierMobile::reportNewStep(const vnx_StepDetector_Output_s* step)
 void LdaClassifierMobile::storeFrame()
 {
     meanNormRing_[ringIndex_] = accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f;
-    stepsRing_[ringIndex_] = static_cast<float>(steps_);
+    stepsRing_[ringIndex_] = frameSteps();
     rangeRing_[ringIndex_] = stepInStats_.count > 0 ? stepInStats_.range(0) : 0.0f;
 }
 
@@ -51,7 +52,7 @@ void LdaClassifierMobile::computeFeatures()
     const auto n = static_cast<float>(windowLength_);
     features_[0] = ringSum(meanNormRing_) / n - kGravityMs2;
     features_[1] = ringSum(rangeRing_) / n;
-    features_[2] = ringSum(stepsRing_);
+    features_[2] = perReferenceWindow(ringSum(stepsRing_));
 }
 
 void LdaClassifierMobile::resetKindStatistics()
@@ -70,6 +71,8 @@ void LdaClassifierMobile::endFrame()
 
 std::uint8_t LdaClassifierMobile::decide()
 {
+    // Fewer than two steps per 3 s. The rate, not the window's own count: a
+    // one-frame window of a slow walk holds a single step in some frames.
     if (features_[2] < 2.0f) {
         coarse_[kNotWalking] = 1.0f;
         return kNotWalking;

@@ -2,8 +2,9 @@
 
 // Phone LDA classifier. Per frame: the mean acceleration norm, the steps
 // taken and the range of the step channel's position signal; features over
-// the last N frames: mean norm above gravity, mean range, steps in the
-// window. Fewer than two steps in the window is never a gait.
+// the last N frames: mean norm above gravity, mean range, and the steps of
+// the window as so many per 3 s (three 1-s frames, the window the model's
+// given rows describe). Fewer than two steps per 3 s is never a gait.
 
 #include "activity/LdaClassifier.h"
 
@@ -22,6 +23,7 @@ class LdaClassifierMobile : public LdaClassifier
     void reportNewStep(const vnx_StepDetector_Output_s* step) override;
 
   protected:
+    std::uint32_t samplesInFrame() const override { return accInStats_.count; }
     void storeFrame() override;
     void computeFeatures() override;
     void resetKindStatistics() override;

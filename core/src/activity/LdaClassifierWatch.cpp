@@ -11,6 +11,7 @@ namespace {
 
 constexpr float kGravityMs2 = 9.8f;
 constexpr std::uint8_t kCoarseStarts[4] = {0, 4, 9, 14};
+constexpr float kReferenceWindowUs = 4000000.0f;
 
 /// M2 / (count - 1); 0 below two samples (a frame of one sample has no spread).
 float frameVariance(const LdaClassifier::Stats& stats)
@@ -23,7 +24,7 @@ float frameVariance(const LdaClassifier::Stats& stats)
 LdaClassifierWatch::LdaClassifierWatch()
     : LdaClassifier(lda::kWatchFeatures, lda::kWatchClasses, kCoarseStarts, 4, kRingLength,
                     {&lda::watchMean_[0][0], &lda::watchInvCovUpperTriangle_[0][0], lda::watchPrefactor_},
-                    42105)
+                    42105, kReferenceWindowUs)
 {
     NodeManager& nodes = NodeManager::getInstance();
     nodes.addNode(this, &accInStats_, NodeInterface::NODE_SUBNODE, "AccInStats");
@@ -44,7 +45,7 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
 
 void LdaClassifierWatch::reportNewStep(const vnx_StepDetector_Output_s* step)
 {
-    steps_ = static_cast<std::uint8_t>(steps_ + (step->rawStepFlags & 0xFFu));
+    countSteps(step->rawStepFlags & 0xFFu);
     vibrations_ = static_cast<std::uint8_t>(vibrations_ + ((step->rawStepFlags >> 8) & 0xFFu));
 }
 
@@ -53,7 +54,7 @@ void LdaClassifierWatch::storeFrame()
     const std::uint8_t i = ringIndex_;
     meanNormRing_[i] = accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f;
     normVarianceRing_[i] = frameVariance(accInStats_);
-    stepsRing_[i] = static_cast<float>(steps_);
+    stepsRing_[i] = frameSteps();
     vibrationRing_[i] = static_cast<float>(vibrations_);
     rateMeanRing_[i] = rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f;
     rateVarianceRing_[i] = frameVariance(rateStats_);
@@ -65,15 +66,14 @@ void LdaClassifierWatch::computeFeatures()
     features_[0] = ringSum(rateMeanRing_) / n;
     features_[1] = std::sqrt(ringSum(rateVarianceRing_) / n);
     features_[2] = ringSum(meanNormRing_) / n - kGravityMs2;
-    // A shorter window describes the same motion with the same values: the
-    // norm's variance is averaged over the window's frames and the counts
-    // are scaled to a window of four. Taken as plain sums over the ring, one
-    // frame of a walk (two steps, a quarter of the variance) read as a still
-    // watch. With N = 4 the values are the plain sums' bit for bit.
-    const float perFourFrames = static_cast<float>(kRingLength) / n;
+    // A shorter window or frame describes the same motion with the same
+    // values: the norm's variance is averaged over the window's frames and
+    // the counts are rates. Taken as plain sums over the ring, one 1-s frame
+    // of a walk (two steps, a quarter of the variance) read as a still watch,
+    // and 2-s frames doubled the steps of a walk into a run.
     features_[3] = std::sqrt(ringSum(normVarianceRing_) / n);
-    features_[4] = ringSum(vibrationRing_) * perFourFrames;
-    features_[5] = ringSum(stepsRing_) * perFourFrames;
+    features_[4] = perReferenceWindow(ringSum(vibrationRing_));
+    features_[5] = perReferenceWindow(ringSum(stepsRing_));
 }
 
 void LdaClassifierWatch::resetKindStatistics()

@@ -4,9 +4,11 @@
 // norm and of its rate of change, steps and vibration flags of the step
 // record; features over the last N frames: mean rate, deviation of the
 // rate, mean norm above gravity, deviation of the norm, vibration count,
-// steps. The counts are per four frames and the norm's deviation is that of
-// a mean frame whatever N is, so one model serves every window length from
-// 1 to 4. Its fourth coarse group is a motion of the arm without steps.
+// steps. The counts are per 4 s (four 1-s frames, the window the model's
+// given rows describe) and the norm's deviation is that of a mean frame
+// whatever N is, so one model serves every frame length and every window
+// length from 1 to 4. Its fourth coarse group is a motion of the arm without
+// steps.
 
 #include "activity/LdaClassifier.h"
 
@@ -28,6 +30,7 @@ class LdaClassifierWatch : public LdaClassifier
     float rateMean() const { return rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f; }
 
   protected:
+    std::uint32_t samplesInFrame() const override { return accInStats_.count; }
     void storeFrame() override;
     void computeFeatures() override;
     void resetKindStatistics() override;

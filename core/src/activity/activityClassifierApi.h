@@ -17,9 +17,15 @@
 extern "C" {
 #endif
 
+/// The classification frame lengths (us) the gait classifier's tables are
+/// fitted for, both included: a configuration whose frame period lies
+/// outside them is refused (-4) rather than classified wrongly.
+#define VNX_ACTIVITY_CLASSIFIER_SHORTEST_FRAME_US 1000000u
+#define VNX_ACTIVITY_CLASSIFIER_LONGEST_FRAME_US 2000000u
+
 typedef struct vnx_ActivityClassifierConfig_s
 {
-    uint32_t framePeriodUs; ///< length of one classification frame
+    uint32_t framePeriodUs; ///< length of one classification frame, 1 s to 2 s (above)
     vnx_ActivityClassifier_Lda_Config_s lda;
     vnx_ActivityClassifier_InVehicle_Config_s inVehicle;
     vnx_ActivityClassifier_InVehicle_Acceleration_Config_s inVehicleAcceleration;

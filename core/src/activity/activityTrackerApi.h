@@ -15,7 +15,9 @@
 //   vnx_ActivityTracker_finalize(handle);
 // A new enable and setInputPeriods pair may come at any time. Status codes:
 // 0; 3 no output in this call; -2 a null pointer or a handle that is not
-// live; -4 a refused configuration; -13 a refused SCD; -21 out of memory;
+// live; -4 a refused configuration (among others a classification frame
+// outside the 1 s to 2 s the gait classifier supports: see
+// VNX_ACTIVITY_CLASSIFIER_SHORTEST_FRAME_US); -13 a refused SCD; -21 out of memory;
 // -24 a period the tracker cannot work with (it is then disabled until the
 // next enable and setInputPeriods pair). No exception leaves a call.
 

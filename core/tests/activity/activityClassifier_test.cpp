@@ -181,26 +181,49 @@ TEST(ActivityClassifier, FrameLengthInSamples)
         std::int32_t periodUs, samples;
     };
     const Case cases[] = {{2000000, 40000, 50},  {1000000, 40000, 25}, {1000000, 30000, 34},
-                          {1000000, 10000, 100}, {20000, 40000, 1},    {0, 40000, 0}};
+                          {1000000, 10000, 100}, {1500000, 40000, 38}, {2000000, 44444, 46}};
     for (const Case& c : cases) {
         ClassifierRig rig(1u << 6, c.frameUs, c.periodUs);
         EXPECT_EQ(rig.classifier.samplesPerFrame(), c.samples) << c.frameUs << " at " << c.periodUs;
-        const auto records = still(3.0, static_cast<std::uint32_t>(c.periodUs), kFlat);
+        const auto records = still(5.0, static_cast<std::uint32_t>(c.periodUs), kFlat);
         std::size_t done = 0;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const Frame f = rig.process(records[i]);
-            const bool ends = c.samples > 0 && (i + 1) % static_cast<std::size_t>(c.samples) == 0;
+            const bool ends = (i + 1) % static_cast<std::size_t>(c.samples) == 0;
             ASSERT_EQ(f.status, ends ? VNX_STATUS_SUCCESS : VNX_STATUS_ASYNC_PENDING) << i;
             done += ends;
         }
-        EXPECT_EQ(done, c.samples > 0 ? records.size() / c.samples : 0u);
+        EXPECT_EQ(done, records.size() / c.samples);
+    }
+}
+
+TEST(ActivityClassifier, FrameLengthsTheGaitTablesAreNotFittedForAreRefused)
+{
+    // The gait classifier's features hold for frames of 1 s to 2 s; any
+    // other frame (none at all, one shorter than a sample, a minute) would
+    // be classified against tables made for other frames.
+    const struct
+    {
+        std::uint32_t frameUs;
+        int status;
+    } cases[] = {{0, VNX_STATUS_INVALID_CONFIG},          {20000, VNX_STATUS_INVALID_CONFIG},
+                 {999999, VNX_STATUS_INVALID_CONFIG},     {1000000, VNX_STATUS_SUCCESS},
+                 {1500000, VNX_STATUS_SUCCESS},           {2000000, VNX_STATUS_SUCCESS},
+                 {2000001, VNX_STATUS_INVALID_CONFIG},    {60000000, VNX_STATUS_INVALID_CONFIG},
+                 {0xFFFFFFFFu, VNX_STATUS_INVALID_CONFIG}};
+    for (const auto& c : cases) {
+        for (std::uint32_t ldaKind : {0u, 1u}) {
+            ActivityClassifier classifier;
+            const auto config = classifierFixtureConfig(c.frameUs, ldaKind);
+            EXPECT_EQ(classifier.init(&config, 0.05f), c.status) << c.frameUs << " us, LDA kind " << ldaKind;
+        }
     }
 }
 
 TEST(ActivityClassifier, RecordsWithoutAnAccelerometerSampleDoNotCount)
 {
-    ClassifierRig rig(1u << 6, 200000); // five samples per frame
-    auto records = still(1.0, training::kPeriodUs, kFlat);
+    ClassifierRig rig(1u << 6); // 25 samples per frame
+    auto records = still(5.0, training::kPeriodUs, kFlat);
     int frames = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         vnx_Mobile_Output_s gyroOnly = records[i];
@@ -281,15 +304,17 @@ TEST(ActivityClassifier, InitRefusesWhatAComponentRefuses)
 
 TEST(ActivityClassifier, StartsUnknownAndTheFirstFrameTakesItsTimeFromTheFirstSample)
 {
-    ClassifierRig rig(1u << 6, 40000); // one sample per frame
+    ClassifierRig rig(1u << 6);
     const auto& f = rig.classifier.filter();
     EXPECT_EQ(f.mostLikely, 5);
     EXPECT_EQ(rig.classifier.ldaActivity(), 0);
     // Every record carries the same time: no frame takes time, nothing moves.
-    auto records = still(0.4, 40000, kFlat);
+    auto records = still(4.0, 40000, kFlat);
     for (auto& r : records)
         r.timeUs = 123456;
-    for (const auto& out : rig.frames(records)) {
+    const auto frames = rig.frames(records);
+    EXPECT_EQ(frames.size(), 4u);
+    for (const auto& out : frames) {
         EXPECT_EQ(out.mostLikely, 0);
         EXPECT_EQ(out.confidence[0], 100);
         EXPECT_EQ(out.timeUs, 123456u);

@@ -115,6 +115,8 @@ TEST(ActivityTracker, RefusedBlocksLeaveANullHandleAndNoInstance)
     size227.size = 227;
     auto badWindow = good;
     badWindow.innards.classifier.lda.windowLength = 0;
+    const auto halfSecondFrames = trackerFixtureConfig(0, 500000);
+    const auto threeSecondFrames = trackerFixtureConfig(1, 3000000);
 
     struct Case
     {
@@ -129,6 +131,8 @@ TEST(ActivityTracker, RefusedBlocksLeaveANullHandleAndNoInstance)
         {"size 227", &size227, scd.data(), scd.size(), VNX_STATUS_INVALID_CONFIG},
         {"no block", nullptr, scd.data(), scd.size(), VNX_STATUS_INVALID_CONFIG},
         {"window the classifier refuses", &badWindow, scd.data(), scd.size(), VNX_STATUS_INVALID_CONFIG},
+        {"0.5-s frames", &halfSecondFrames, scd.data(), scd.size(), VNX_STATUS_INVALID_CONFIG},
+        {"3-s frames on a watch", &threeSecondFrames, scd.data(), scd.size(), VNX_STATUS_INVALID_CONFIG},
         {"SCD of 3 bytes", &good, scd.data(), 3, VNX_STATUS_INVALID_SCD},
         {"no SCD", &good, nullptr, 260, VNX_STATUS_INVALID_SCD},
         {"SCD words not summing to zero", &good, corrupt.data(), corrupt.size(), VNX_STATUS_INVALID_SCD},
@@ -282,8 +286,8 @@ TEST(ActivityTracker, ALiveDetectorHandleIsNotATracker)
     vnx_ActivityTracker_OutputCategoriesPeriods_s nothing{0, 0};
     auto periods = accelerometerPeriod(0);
     std::int32_t pressure = 0;
-    EXPECT_EQ(vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(tapAsTracker, &nothing, 0, &periods,
-                                                                           &pressure),
+    EXPECT_EQ(vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(tapAsTracker, &nothing, 0,
+                                                                           &periods, &pressure),
               VNX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(vnx_ActivityTracker_finalize(tapAsTracker), 0);
     EXPECT_EQ(vnx_TapDetector_enableOutputPeriodsAndDeriveInputPeriods(
@@ -629,6 +633,21 @@ TEST(ActivityTracker, StillDevicesAndGaitsAreClassifiedOnDevicesTheTablesNeverSa
                 EXPECT_EQ(verdicts.mostLikely.back(), m.activity);
             }
         }
+    }
+}
+
+TEST(ActivityTracker, TheStepFixturesWalkIsWalkingInTwoSecondFrames)
+{
+    // The walk of the step tests (2 Hz, 2.5 m/s^2 on the norm) at 25 Hz in
+    // 2-s frames: a frame holds twice the steps of a 1-s frame, which read
+    // as running while the gait features counted steps per frame.
+    for (std::int32_t kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "phone" : "watch");
+        Tracker tracker(trackerFixtureConfig(kind, 2000000));
+        tracker.start(kWalking, 100000);
+        const Verdicts verdicts = verdictsOf(runTracker(tracker, walk(60.0, 2.0, training::kPeriodUs, 46)));
+        ASSERT_EQ(verdicts.lda.size(), 30u);
+        expectLdaActivity(verdicts.lda, kind == 0 ? training::kPhoneWindow : training::kWatchWindow, 6);
     }
 }
 

@@ -124,14 +124,13 @@ TEST(LdaClassifier, WristArmMotionsStayApartFromStillnessAndGait)
                          << training::kWatchScenarios[c.fineClass].name << ", " << periodUs << " us");
             LdaClassifierWatch wrist;
             int frames = 0, agreeing = 0;
-            training::runScenario(
-                wrist, training::kWatchWindow, training::kWatchScenarios[c.fineClass],
-                777000 + static_cast<std::uint64_t>(100 * c.fineClass + periodUs / 10000), 20,
-                [&](const float*, std::uint8_t classCode) {
-                    ++frames;
-                    agreeing += classCode == c.expected;
-                },
-                periodUs);
+            training::runScenario(wrist, training::kWatchScenarios[c.fineClass],
+                                  777000 + static_cast<std::uint64_t>(100 * c.fineClass + periodUs / 10000),
+                                  20, {training::kWatchWindow, periodUs},
+                                  [&](const float*, std::uint8_t classCode) {
+                                      ++frames;
+                                      agreeing += classCode == c.expected;
+                                  });
             EXPECT_GE(agreeing, frames * 9 / 10);
         }
     }
@@ -245,43 +244,142 @@ TEST(LdaClassifier, WatchRateStartsFromZeroAfterAReset)
         EXPECT_TRUE(std::isfinite(wrist.features()[i])) << "feature " << i;
 }
 
-TEST(LdaClassifier, WristFeaturesOfASteadyMotionAreAlikeAtEveryWindowLength)
+/// The features after `frames` frames of a steady motion sampled at 50 Hz:
+/// the norm bouncing 2.5 m/s^2 at 2 Hz, a step flag every 0.5 s and a
+/// vibration flag four times a second.
+std::vector<float> steadyGaitFeatures(LdaClassifier& classifier, std::uint8_t n, int samplesPerFrame,
+                                      int frames)
 {
-    // Frames that repeat (a 2 Hz bounce of the norm, two steps and four
-    // vibration flags a frame) describe one motion: the wrist's features
-    // are the same values whether the window holds one frame or four, so
-    // the tables fit every window length. Plain sums made the counts and
-    // the norm's variance of one frame a quarter of a window of four.
-    std::vector<float> expected;
-    for (std::uint8_t n = 4; n >= 1; --n) {
-        SCOPED_TRACE(testing::Message() << "window " << int(n));
-        LdaClassifierWatch wrist;
-        const auto config = window(n, 1);
-        ASSERT_EQ(wrist.init(&config), VNX_STATUS_SUCCESS);
-        wrist.enable(true);
-        wrist.changePeriod(training::kPeriodUs);
-        for (int frame = 0; frame < 6; ++frame) {
-            for (int k = 0; k < training::kSamplesPerFrame; ++k) {
-                vnx_Mobile_Output_s in{};
-                in.accelerometer[2] =
-                    9.81f + 2.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 2.0 * k / 25.0));
-                vnx_StepDetector_Output_s step{};
-                step.rawStepFlags = (k % 12 == 3 ? 1u : 0u) | (k % 6 == 1 ? 1u << 8 : 0u);
-                wrist.reportNewMotion(&in);
-                wrist.reportNewStep(&step);
-            }
+    constexpr std::int32_t kPeriodUs = 20000;
+    const auto config = window(n);
+    EXPECT_EQ(classifier.init(&config), VNX_STATUS_SUCCESS);
+    classifier.enable(true);
+    classifier.changePeriod(kPeriodUs);
+    for (int i = 0; i < frames * samplesPerFrame; ++i) {
+        vnx_Mobile_Output_s in{};
+        in.accelerometer[2] =
+            9.81f + 2.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 2.0 * i / 50.0));
+        vnx_StepDetector_Output_s step{};
+        const int k = i % 25;
+        step.rawStepFlags = (k == 3 ? 1u : 0u) | (k == 3 || k == 15 ? 1u << 8 : 0u);
+        classifier.reportNewMotion(&in);
+        classifier.reportNewStep(&step);
+        if ((i + 1) % samplesPerFrame == 0) {
             LdaClassifier::LdaClassifier_Output_s out{};
-            wrist.generateOutput(&out);
+            classifier.generateOutput(&out);
         }
-        const std::vector<float> features(wrist.features(), wrist.features() + wrist.featureCount());
-        if (expected.empty()) {
-            expected = features;
-            EXPECT_EQ(features[5], 8.0f); // steps in four frames
-            continue;
-        }
-        for (std::size_t i = 0; i < features.size(); ++i)
-            EXPECT_NEAR(features[i], expected[i], 1e-4f * (1.0f + std::fabs(expected[i]))) << "feature " << i;
     }
+    return {classifier.features(), classifier.features() + classifier.featureCount()};
+}
+
+TEST(LdaClassifier, FeaturesOfASteadyGaitAreAlikeAtEveryFrameAndWindowLength)
+{
+    // Frames of one steady motion (2 steps and 4 vibration flags a second)
+    // describe it with the same features whether a frame lasts 1, 1.5 or
+    // 2 s and the window holds one frame or as many as the rings keep, so
+    // the tables fit every frame and window length: the steps are 6 per 3 s
+    // on a phone and 8 per 4 s on a wrist, the vibration flags 16 per 4 s.
+    // Counted per window, one 1-s frame of a walk read as a still device and
+    // 2-s frames doubled a walk's steps into a run's.
+    const struct
+    {
+        bool phone;
+        std::uint8_t windows[5];
+        std::size_t stepFeature;
+        float steps;
+    } kinds[] = {{true, {1, 2, 3, 4, 10}, 2, 6.0f}, {false, {1, 2, 3, 4, 4}, 5, 8.0f}};
+    for (const auto& kind : kinds) {
+        std::vector<float> firstFrameLength;
+        for (int samplesPerFrame : {50, 75, 100}) {
+            std::vector<float> sameFrameLength;
+            for (std::uint8_t n : kind.windows) {
+                SCOPED_TRACE(testing::Message() << (kind.phone ? "phone" : "wrist") << ", frames of "
+                                                << samplesPerFrame << " samples, window " << int(n));
+                LdaClassifierMobile phone;
+                LdaClassifierWatch wrist;
+                LdaClassifier& classifier = kind.phone ? static_cast<LdaClassifier&>(phone) : wrist;
+                const auto features = steadyGaitFeatures(classifier, n, samplesPerFrame, 12);
+                EXPECT_NEAR(features[kind.stepFeature], kind.steps, 1e-4f);
+                if (!kind.phone) {
+                    EXPECT_NEAR(features[4], 16.0f, 1e-4f);
+                }
+                if (firstFrameLength.empty())
+                    firstFrameLength = features;
+                if (sameFrameLength.empty())
+                    sameFrameLength = features;
+                // Alike at every window length; at other frame lengths within a
+                // percent: a frame's variances are sample variances (over count
+                // - 1), which longer frames read a fraction of a percent lower.
+                for (std::size_t i = 0; i < features.size(); ++i) {
+                    EXPECT_NEAR(features[i], sameFrameLength[i],
+                                1e-4f * (1.0f + std::fabs(sameFrameLength[i])))
+                        << "feature " << i;
+                    EXPECT_NEAR(features[i], firstFrameLength[i],
+                                1e-2f * (1.0f + std::fabs(firstFrameLength[i])))
+                        << "feature " << i;
+                }
+            }
+        }
+    }
+}
+
+/// frameSteps() of each 1-s frame (25 samples at 40 ms) of a step train
+/// with a step flag at the given samples.
+std::vector<float> frameSteps(const std::vector<int>& stepSamples, int frames)
+{
+    LdaClassifierMobile phone;
+    const auto config = window(3);
+    EXPECT_EQ(phone.init(&config), VNX_STATUS_SUCCESS);
+    phone.enable(true);
+    phone.changePeriod(training::kPeriodUs);
+    std::vector<float> steps;
+    std::size_t next = 0;
+    for (int i = 0; i < frames * training::kSamplesPerFrame; ++i) {
+        vnx_Mobile_Output_s in{};
+        in.accelerometer[2] = 9.81f;
+        vnx_StepDetector_Output_s step{};
+        if (next < stepSamples.size() && stepSamples[next] == i) {
+            step.rawStepFlags = 1;
+            ++next;
+        }
+        phone.reportNewMotion(&in);
+        phone.reportNewStep(&step);
+        if ((i + 1) % training::kSamplesPerFrame == 0) {
+            LdaClassifier::LdaClassifier_Output_s out{};
+            phone.generateOutput(&out);
+            steps.push_back(phone.frameSteps());
+        }
+    }
+    return steps;
+}
+
+TEST(LdaClassifier, AFrameCountsTheShareOfTheStepInProgress)
+{
+    // A 2.4 Hz walk puts 2 or 3 whole steps into a 1-s frame; counted whole,
+    // a one-frame window read it as 2 or 3 Hz, a walk or a run by turns.
+    // With the elapsed share of the step in progress at each end, every
+    // frame reads close to 2.4 steps, and the frames of a window still add
+    // up to the steps taken.
+    std::vector<int> walk;
+    for (int k = 0; k < 48; ++k)
+        walk.push_back(static_cast<int>(std::lround(k * 25.0 / 2.4)));
+    const auto walking = frameSteps(walk, 24);
+    float total = 0;
+    for (std::size_t f = 0; f < walking.size(); ++f) {
+        total += walking[f];
+        if (f >= 2 && f < 19) {
+            EXPECT_NEAR(walking[f], 2.4f, 0.25f) << "frame " << f;
+        }
+    }
+    // Steps end at the walk's 48th; the one in progress then counts once.
+    EXPECT_GE(total, 48.0f);
+    EXPECT_LE(total, 49.0f);
+    for (std::size_t f = 21; f < walking.size(); ++f)
+        EXPECT_EQ(walking[f], 0.0f) << "frame " << f;
+
+    // Steps with no rhythm (2 s and more apart) count whole: one each.
+    const auto lone = frameSteps({10, 70, 200}, 10);
+    EXPECT_EQ(lone, (std::vector<float>{1, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
 }
 
 TEST(LdaClassifier, WindowLengthMustFitTheRings)

@@ -1,11 +1,12 @@
 #pragma once
 
 // The activity tracker's configuration in the tests and benchmarks: the
-// settings the gait classifier's tables were trained with (1-s frames,
-// windows of 3 frames on a phone and 4 on a wrist, the tracker's step and
-// vibration channels of ldaScenarios.h; the tracker asks for 25 Hz, and the
-// tables hold at 50 and 100 Hz too), the step detectors' fixture
-// configuration, and the SCD of a phone accelerometer.
+// settings the gait classifier's tables were trained with (1-s frames unless
+// a test chooses another length of 1 to 2 s, windows of 3 frames on a phone
+// and 4 on a wrist, the tracker's step and vibration channels of
+// ldaScenarios.h; the tracker asks for 25 Hz, and the tables hold at 50 and
+// 100 Hz too), the step detectors' fixture configuration, and the SCD of a
+// phone accelerometer.
 
 #include <cstdint>
 #include <cstring>
