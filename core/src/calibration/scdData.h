@@ -85,7 +85,9 @@ bool vnx_scdIsSizeAndVersionValid(uint32_t size, uint32_t version);
 /// True when the 65 words of the 260-byte block sum to zero.
 bool vnx_scdIsDataValid(const vnx_scdData_s* scd);
 /// The block as its 260-byte form when it is non-null, 260 bytes, version 5
-/// and sealed, with a finite gyroscope noise on every axis; else null. The result is the block's own address, which need
+/// and sealed, and its fields follow the rules of scdFieldsAreSane
+/// (calibration/scdFieldRules.h); else null. The result is the block's own
+/// address, which need
 /// not be aligned for its fields: readers of fields go through acceptScd
 /// (calibration/scdAcceptance.h), which copies the block first.
 const scdGen4Float_s* scdGen4FloatValidateAndCast(const vnx_scdData_s* scd);
