@@ -30,7 +30,8 @@ class SensorFusionWeightedFusion
     };
 
     /// Intervals at or above this restart the fusion at the measurement
-    /// (0xFFFFFFFF marks the first sample after a reset).
+    /// (0xFFFFFFFF marks the first sample after a reset), unless the sample
+    /// step asks for a longer one (setSampleStepUs).
     static constexpr std::uint32_t kRestartIntervalUs = 250000;
     /// Variance (rad^2) that stands for "unknown".
     static constexpr float kUnknownVariance = 1.999f;
@@ -43,12 +44,20 @@ class SensorFusionWeightedFusion
     /// rate. The integration error scale is the owner's and stays.
     void init();
 
+    /// The step between two runs in us (0: none known). An interval is a
+    /// gap that restarts the fusion from 250 ms on, and at slower rates from
+    /// two steps on: a device sampled every 300 ms would otherwise restart
+    /// at every sample and never turn with its gyroscope. The owner's
+    /// setting: init leaves it.
+    void setSampleStepUs(std::uint32_t stepUs);
+    std::uint32_t restartIntervalUs() const { return restartIntervalUs_; }
+
     /// Trapezoidal integration of the corrected rate (rad/s) when the
     /// interval is below the restart interval; the rate is kept either way.
     /// Inline: once per gyroscope sample.
     void integrateGyro(std::uint32_t intervalUs, const qdVectorFixed::Vector3& rateRadPerS)
     {
-        if (intervalUs < kRestartIntervalUs) {
+        if (intervalUs < restartIntervalUs_) {
             const Fp32 dtS = Fp32(static_cast<float>(intervalUs)) * Fp32(1e-6f);
             q_.integrateTrapz(previousRateRadPerS_, rateRadPerS, dtS);
         }
@@ -96,6 +105,7 @@ class SensorFusionWeightedFusion
     std::uint8_t mode_ = kNormal;
     Fp32 integrationErrorScale_ = Fp32(kDefaultIntegrationErrorScale); // k
     qdVectorFixed::Quaternion qw_ = qdVectorFixed::Quaternion::identity();
+    std::uint32_t restartIntervalUs_ = kRestartIntervalUs;
 };
 
 } // namespace vnx
