@@ -58,7 +58,7 @@ class SensorFusionWeightedFusion
     void integrateGyro(std::uint32_t intervalUs, const qdVectorFixed::Vector3& rateRadPerS)
     {
         if (intervalUs < restartIntervalUs_) {
-            const Fp32 dtS = Fp32(static_cast<float>(intervalUs)) * Fp32(1e-6f);
+            const Fp32 dtS = intervalSeconds(intervalUs);
             q_.integrateTrapz(previousRateRadPerS_, rateRadPerS, dtS);
         }
         previousRateRadPerS_ = rateRadPerS;
@@ -98,6 +98,12 @@ class SensorFusionWeightedFusion
     void setIntegrationErrorScale(Fp32 k) { integrationErrorScale_ = k; }
 
   private:
+    /// An interval below the restart interval in seconds: it fits an int32.
+    static Fp32 intervalSeconds(std::uint32_t intervalUs)
+    {
+        return Fp32(static_cast<float>(static_cast<std::int32_t>(intervalUs))) * Fp32(1e-6f);
+    }
+
     qdVectorFixed::Quaternion q_ = qdVectorFixed::Quaternion::identity();
     Fp32 headingVariance_ = Fp32(kUnknownVariance); // Ph, rad^2
     Fp32 tiltVariance_ = Fp32(kUnknownVariance);    // Pt, rad^2
