@@ -3,9 +3,9 @@
 // The one acceptance step of an SCD offered at init, shared by every module,
 // engine and flat function that reads calibration fields: the block is copied
 // into aligned storage of its own, then checked there once (260 bytes,
-// version 5, words summing to zero, a finite gyroscope noise). Readers take every field from the copy:
-// SCDs come from files, devices and clients at any byte offset, and the
-// offered block may go away after init.
+// version 5, words summing to zero, fields that are sane numbers). Readers
+// take every field from the copy: SCDs come from files, devices and clients
+// at any byte offset, and the offered block may go away after init.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "calibration/scdData.h"
 
 #include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "calibration/blockWords.h"
+#include "calibration/scdFieldRules.h"
 
 static_assert(std::endian::native == std::endian::little,
               "SCD words are read in place; the format is little-endian");
@@ -32,19 +32,13 @@ uint32_t wordSum(const void* block, std::size_t count)
     return sum;
 }
 
-/// The gyroscope noise of every axis is a number: the offset estimator
-/// weighs every rate against it, and a NaN or infinite noise lets it take a
-/// turn for offset.
-bool hasFiniteGyroscopeNoise(const vnx_scdData_s* scd)
+/// The calibration fields, read from a block at any address.
+bool hasSaneFields(const vnx_scdData_s* scd)
 {
-    constexpr std::size_t kFirst = offsetof(scdGen4Float_s, innards) + offsetof(scdGen4FloatInnards_s, rsNoise);
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-        float noise;
-        std::memcpy(&noise, reinterpret_cast<const unsigned char*>(scd) + kFirst + axis * sizeof noise, sizeof noise);
-        if (!std::isfinite(noise))
-            return false;
-    }
-    return true;
+    scdGen4FloatInnards_s innards;
+    std::memcpy(&innards, reinterpret_cast<const unsigned char*>(scd) + offsetof(scdGen4Float_s, innards),
+                sizeof innards);
+    return vnx::scdFieldsAreSane(innards);
 }
 
 } // namespace
@@ -114,7 +108,9 @@ const scdGen4Float_s* scdGen4FloatValidateAndCast(const vnx_scdData_s* scd)
         return nullptr;
     if (!vnx_scdIsDataValid(scd))
         return nullptr;
-    if (!hasFiniteGyroscopeNoise(scd))
+    // Sealed is not yet sane: a NaN noise, say, would let the offset
+    // estimator take a turn for offset.
+    if (!hasSaneFields(scd))
         return nullptr;
     return reinterpret_cast<const scdGen4Float_s*>(scd);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "calibration/scdData.h"
 
 namespace vnx {
@@ -12,6 +14,14 @@ inline constexpr float kDefaultScdPeriodS = 0.008f;
 /// 1 s on, rotation between samples is no longer tracked.
 inline constexpr float kShortestScdPeriodS = 50e-6f;
 inline constexpr float kLongestScdPeriodS = 1.0f;
+
+/// The same band in whole microseconds, for periods that clients declare.
+inline constexpr std::uint32_t kShortestPeriodUs = 50;
+inline constexpr std::uint32_t kLongestPeriodUs = 1000000; // not included
+inline constexpr bool isUsablePeriodUs(std::uint32_t periodUs)
+{
+    return periodUs >= kShortestPeriodUs && periodUs < kLongestPeriodUs;
+}
 
 /// Sample period of an SCD in seconds: the period field when the format word
 /// marks it present and it is a usable period (finite, at least

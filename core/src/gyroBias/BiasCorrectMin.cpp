@@ -23,7 +23,8 @@ constexpr float kStoredOffsetChange = 0.01f;
 // Offset change (rad/s) after which a stored state is offered again.
 constexpr float kStoredOffsetLimit = 0.02f;
 // Kept gap of a fully converged state: the time after which aging has used
-// up the nominal uncertainty, as rate x 1.4256e7 (us).
+// up the nominal uncertainty, as a count of samples: rate x 1.4256e7 (about
+// 165 days).
 constexpr double kKeptGapPerRate = 1.4256e7;
 // Per-unit seeding: an offset uncertainty below this (rad/s) is trusted as
 // the per-unit calibration; without temperature input 25 degC of drift are
@@ -107,10 +108,13 @@ void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixe
     seedPerUnitIfNeeded();
 
     if (best_.state == BCM_STATE_BEST) {
-        const double gap = std::floor(static_cast<double>(cal.rate) * kKeptGapPerRate);
-        keptGap_ = gap >= 4294967295.0 ? 0xFFFFFFFFu : (gap > 0.0 ? static_cast<std::uint32_t>(gap) : 0u);
+        // The count of samples becomes microseconds here, once, at the
+        // calibration's own period: at any rate it is the same 165 days.
+        const double samples = std::floor(static_cast<double>(cal.rate) * kKeptGapPerRate);
+        const double us = std::round(samples / static_cast<double>(cal.rate) * 1e6);
+        keptGapUs_ = us > 0.0 ? static_cast<std::uint64_t>(us) : 0u;
     } else {
-        keptGap_ = 0xFFFFFFFFu;
+        keptGapUs_ = kUnknownGapUs;
     }
     updateReferenceFromBestDcd();
 }

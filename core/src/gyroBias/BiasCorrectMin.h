@@ -96,14 +96,24 @@ class BiasCorrectMin
     /// The device reports no temperature.
     bool isNoTInput() const { return cal_->tempScale == 0.0f; }
 
-    /// One sample. sampleDelta: sample periods (or microseconds) since the
-    /// previous call, 0xFFFFFFFF unknown; step: the value of one sample in
-    /// the same unit (1 for sample counts).
-    void process(std::uint32_t sampleDelta, std::uint32_t step, const Interpret::Output& sample, Output& out);
+    /// A pause of unknown length, in the 64-bit microseconds a gap is kept in.
+    static constexpr std::uint64_t kUnknownGapUs = UINT64_MAX;
 
-    // Steps of process and init.
-    void computeAgingEffect(std::uint32_t gap, std::uint32_t step);
-    void predictDeltaTUsingSampleGap(std::uint32_t gap);
+    /// One sample. gapUs: microseconds since the previous call, 0xFFFFFFFF
+    /// unknown; stepUs: one sample period in microseconds.
+    void process(std::uint32_t gapUs, std::uint32_t stepUs, const Interpret::Output& sample, Output& out);
+
+    /// The 32-bit gap a caller gives, as the gap is kept: unknown when it
+    /// lies within one step of the end of the 32-bit range (0xFFFFFFFF
+    /// unknown, 0xFFFFFFFE the first call after a reset, or a gap the caller
+    /// saturated), or when there is no step; else the same microseconds.
+    std::uint64_t keptGapOf(std::uint32_t gapUs, std::uint32_t stepUs) const;
+
+    // Steps of process and init. Gaps in microseconds, kUnknownGapUs unknown.
+    /// The offset ages by the hours of the gap, at most to the initial
+    /// uncertainty, which an unknown gap gives.
+    void computeAgingEffect(std::uint64_t gapUs);
+    void predictDeltaTUsingSampleGap(std::uint64_t gapUs);
     void updateInitP(Fp32 temperatureDegC);
     void updateTemperature(Fp32 temperatureDegC, const CalcPeak2Peak::Output& stats);
     /// Per acceleration axis the window spread squared (8 for a spread of
@@ -117,7 +127,7 @@ class BiasCorrectMin
     /// Restores the per-unit seed: offset 0 with variance rFloor, state 5.
     void updateDcdForPerUnitCalibratedDevices(const ZroKfMin::StaticCalConstants_t& constants);
     /// Offset change a temperature drift over the gap could cause, rad/s.
-    Fp32 predictZROTEffect(std::uint32_t gap) const;
+    Fp32 predictZROTEffect(std::uint64_t gapUs) const;
 
     /// a is worse than b when it is lower and at least one of them is below 11.
     static bool isDcdWorseThan(std::uint32_t a, std::uint32_t b);
@@ -137,7 +147,8 @@ class BiasCorrectMin
     std::int32_t temperatureMode() const { return temperatureMode_; }
     Fp32 agingEffect() const { return agingEffect_; }
     Fp32 initialVariance() const { return initialVariance_; }
-    std::uint32_t keptGap() const { return keptGap_; }
+    /// The gap of the best state in microseconds (kUnknownGapUs unknown).
+    std::uint64_t keptGapUs() const { return keptGapUs_; }
     const ZroKfMin::StaticCalConstants_t& constants() const { return constants_; }
     const CalcPeak2Peak::Output& statistics() const { return stats_; }
     const OffsetWindowCheck& windowCheck() const { return windowCheck_; }
@@ -210,13 +221,13 @@ class BiasCorrectMin
     Fp32 currentTemperature_;       ///< filtered, degC; -256 none yet, 0 without input
     std::uint16_t updateCount_ = 0; ///< temperature updates since the last rate estimate
     std::int32_t temperatureMode_ =
-        0;                      ///< 0 start, 1 restored, 2 restored and valid, 3 rate known, 4 no input
-    Fp32 agingEffect_;          ///< rad/s allowed for since the reference
-    Fp32 tempChangeLimit_;      ///< degC
-    Fp32 initialVariance_;      ///< (rad/s)^2 added at a gap or a table restart
-    Vector3 referenceOffset_{}; ///< rad/s per channel
-    std::uint32_t keptGap_ = 0; ///< gap of the best state
-    Fp32 referenceTemperature_; ///< degC of the best state (predicted change without input)
+        0;                        ///< 0 start, 1 restored, 2 restored and valid, 3 rate known, 4 no input
+    Fp32 agingEffect_;            ///< rad/s allowed for since the reference
+    Fp32 tempChangeLimit_;        ///< degC
+    Fp32 initialVariance_;        ///< (rad/s)^2 added at a gap or a table restart
+    Vector3 referenceOffset_{};   ///< rad/s per channel
+    std::uint64_t keptGapUs_ = 0; ///< gap of the best state, us
+    Fp32 referenceTemperature_;   ///< degC of the best state (predicted change without input)
     std::uint8_t hasRun_ = 0;
     std::uint8_t preFilterFlags_[3] = {0, 0, 0};
     const FixedPointCal::Output* cal_ = nullptr;

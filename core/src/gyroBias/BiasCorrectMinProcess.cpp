@@ -31,19 +31,28 @@ constexpr float kReferenceSigmas = 3.0f;
 
 } // namespace
 
-void BiasCorrectMin::computeAgingEffect(std::uint32_t gap, std::uint32_t step)
+std::uint64_t BiasCorrectMin::keptGapOf(std::uint32_t gapUs, std::uint32_t stepUs) const
 {
-    // The limit times the step wraps like the unsigned product it is.
-    const std::uint32_t limit = step * constants_.agingLimit;
-    if (gap == kUnknownGap || gap >= limit) {
-        agingEffect_ = Fp32(cal_->zroInitSigma);
+    // The aging limit in steps, as the 32-bit product it is: it wraps to the
+    // last step of the range (and to 0 without a step).
+    const std::uint32_t limit = stepUs * constants_.agingLimit;
+    return gapUs >= limit ? kUnknownGapUs : gapUs;
+}
+
+void BiasCorrectMin::computeAgingEffect(std::uint64_t gapUs)
+{
+    const Fp32 initSigma(cal_->zroInitSigma);
+    if (gapUs == kUnknownGapUs) {
+        agingEffect_ = initSigma;
     } else {
         // Gaps above 2^31 us are real values here, not "unknown": the first
         // product is taken in plain float before it enters the value type.
-        agingEffect_ = Fp32(static_cast<float>(gap) * kUsToS) * Fp32(kPerHour) * Fp32(cal_->agingRate);
+        // No pause leaves the offset less known than an unknown one does.
+        agingEffect_ =
+            min(Fp32(static_cast<float>(gapUs) * kUsToS) * Fp32(kPerHour) * Fp32(cal_->agingRate), initSigma);
     }
     if (isNoTInput())
-        predictDeltaTUsingSampleGap(gap);
+        predictDeltaTUsingSampleGap(gapUs);
 }
 
 void BiasCorrectMin::updateInitP(Fp32 temperatureDegC)
@@ -124,14 +133,13 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
         const bool current = getDcd(state);
         if (hasRun_)
             setDcd(state);
-        std::uint32_t gap = keptGap_ * k;
-        if (current) {
-            gap = g;
-            keptGap_ = g;
-        }
+        // The best state's own gap, or this pause's when the current state
+        // is the best: both in microseconds.
+        if (current)
+            keptGapUs_ = keptGapOf(g, k);
         if (current || !hasRun_)
             updateReferenceFromBestDcd();
-        computeAgingEffect(gap, k);
+        computeAgingEffect(keptGapUs_);
         updateInitP(sample.temperature);
         windowCheck_.reset();
     }

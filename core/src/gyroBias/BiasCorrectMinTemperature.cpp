@@ -20,8 +20,8 @@ constexpr float kRateDecaySlow = 0.0625f;
 constexpr std::uint16_t kKindSlowRateDecay = 8;
 
 /// Gap in seconds; gaps above 2^31 us are converted before they enter the
-/// saturating value type.
-Fp32 gapSeconds(std::uint32_t gapUs)
+/// saturating value type, and an unknown gap counts as the longest.
+Fp32 gapSeconds(std::uint64_t gapUs)
 {
     return Fp32(static_cast<float>(gapUs) * kUsToS);
 }
@@ -37,14 +37,14 @@ enum TemperatureMode_e : std::int32_t
 
 } // namespace
 
-void BiasCorrectMin::predictDeltaTUsingSampleGap(std::uint32_t gap)
+void BiasCorrectMin::predictDeltaTUsingSampleGap(std::uint64_t gapUs)
 {
-    referenceTemperature_ = min(gapSeconds(gap) * Fp32(kAssumedRateDegCPerS), Fp32(kAssumedMaxChangeDegC));
+    referenceTemperature_ = min(gapSeconds(gapUs) * Fp32(kAssumedRateDegCPerS), Fp32(kAssumedMaxChangeDegC));
 }
 
-Fp32 BiasCorrectMin::predictZROTEffect(std::uint32_t gap) const
+Fp32 BiasCorrectMin::predictZROTEffect(std::uint64_t gapUs) const
 {
-    const Fp32 change = min(gapSeconds(gap) * Fp32(kAssumedRateDegCPerS), Fp32(kAssumedMaxChangeDegC));
+    const Fp32 change = min(gapSeconds(gapUs) * Fp32(kAssumedRateDegCPerS), Fp32(kAssumedMaxChangeDegC));
     return change * Fp32(cal_->zroTempCoef);
 }
 

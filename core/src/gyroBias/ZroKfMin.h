@@ -45,7 +45,7 @@ class ZroKfMin
         Fp32 gainFloor;           ///< smallest running gain
         Fp32 tempRateFloor;       ///< degC/s
         std::int32_t gapSamples;  ///< samples x step after which a pause counts as a gap
-        std::uint32_t agingLimit; ///< gap (us) beyond which aging is unknown
+        std::uint32_t agingLimit; ///< steps from which a caller's 32-bit gap is unknown
         Fp32 consistencyLimit;    ///< rad/s, largest table-offset disagreement
         Fp32 pScale;              ///< 1 / samples in 0.16 s
         std::int32_t rateSamples; ///< samples per second

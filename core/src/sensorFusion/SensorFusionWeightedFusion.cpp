@@ -79,13 +79,22 @@ std::uint8_t SensorFusionWeightedFusion::computeHu(const Vector3& m, const Vecto
     return 1;
 }
 
+void SensorFusionWeightedFusion::setSampleStepUs(std::uint32_t stepUs)
+{
+    // At most 2^31 - 1, far below 0xFFFFFFFE, which marks the first run
+    // after a reset; an interval that is integrated then fits an int32.
+    const std::uint64_t twoSteps = std::uint64_t{2} * stepUs;
+    restartIntervalUs_ =
+        static_cast<std::uint32_t>(std::clamp<std::uint64_t>(twoSteps, kRestartIntervalUs, INT32_MAX));
+}
+
 void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const Vector3& m, const Vector3& a,
                                                const Vector3& gyroErrorRadPerS, Fp32& accNoise,
                                                Fp32 /*unusedNoise*/,
                                                const MagnetometerAmplitudeCal::Output& magCal)
 {
-    const bool restart = intervalUs >= kRestartIntervalUs;
-    const Fp32 dtS = restart ? Fp32(0.0f) : Fp32(static_cast<float>(intervalUs)) * Fp32(1e-6f);
+    const bool restart = intervalUs >= restartIntervalUs_;
+    const Fp32 dtS = restart ? Fp32(0.0f) : intervalSeconds(intervalUs);
     const std::uint8_t previousMode = mode_;
     const Quaternion q0 = q_;
     const Fp32 unknown(kUnknownVariance);

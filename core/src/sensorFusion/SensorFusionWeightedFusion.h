@@ -30,7 +30,8 @@ class SensorFusionWeightedFusion
     };
 
     /// Intervals at or above this restart the fusion at the measurement
-    /// (0xFFFFFFFF marks the first sample after a reset).
+    /// (0xFFFFFFFF marks the first sample after a reset), unless the sample
+    /// step asks for a longer one (setSampleStepUs).
     static constexpr std::uint32_t kRestartIntervalUs = 250000;
     /// Variance (rad^2) that stands for "unknown".
     static constexpr float kUnknownVariance = 1.999f;
@@ -43,13 +44,21 @@ class SensorFusionWeightedFusion
     /// rate. The integration error scale is the owner's and stays.
     void init();
 
+    /// The step between two runs in us (0: none known). An interval is a
+    /// gap that restarts the fusion from 250 ms on, and at slower rates from
+    /// two steps on: a device sampled every 300 ms would otherwise restart
+    /// at every sample and never turn with its gyroscope. The owner's
+    /// setting: init leaves it.
+    void setSampleStepUs(std::uint32_t stepUs);
+    std::uint32_t restartIntervalUs() const { return restartIntervalUs_; }
+
     /// Trapezoidal integration of the corrected rate (rad/s) when the
     /// interval is below the restart interval; the rate is kept either way.
     /// Inline: once per gyroscope sample.
     void integrateGyro(std::uint32_t intervalUs, const qdVectorFixed::Vector3& rateRadPerS)
     {
-        if (intervalUs < kRestartIntervalUs) {
-            const Fp32 dtS = Fp32(static_cast<float>(intervalUs)) * Fp32(1e-6f);
+        if (intervalUs < restartIntervalUs_) {
+            const Fp32 dtS = intervalSeconds(intervalUs);
             q_.integrateTrapz(previousRateRadPerS_, rateRadPerS, dtS);
         }
         previousRateRadPerS_ = rateRadPerS;
@@ -89,6 +98,12 @@ class SensorFusionWeightedFusion
     void setIntegrationErrorScale(Fp32 k) { integrationErrorScale_ = k; }
 
   private:
+    /// An interval below the restart interval in seconds: it fits an int32.
+    static Fp32 intervalSeconds(std::uint32_t intervalUs)
+    {
+        return Fp32(static_cast<float>(static_cast<std::int32_t>(intervalUs))) * Fp32(1e-6f);
+    }
+
     qdVectorFixed::Quaternion q_ = qdVectorFixed::Quaternion::identity();
     Fp32 headingVariance_ = Fp32(kUnknownVariance); // Ph, rad^2
     Fp32 tiltVariance_ = Fp32(kUnknownVariance);    // Pt, rad^2
@@ -96,6 +111,7 @@ class SensorFusionWeightedFusion
     std::uint8_t mode_ = kNormal;
     Fp32 integrationErrorScale_ = Fp32(kDefaultIntegrationErrorScale); // k
     qdVectorFixed::Quaternion qw_ = qdVectorFixed::Quaternion::identity();
+    std::uint32_t restartIntervalUs_ = kRestartIntervalUs;
 };
 
 } // namespace vnx

@@ -186,9 +186,11 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
     accCal_.init(cal, accPart);
     accPlanarCal_.init(cal, accPart);
 
-    // 12. Fusions.
+    // 12. Fusions, with no sample step until the periods are set.
     sf_.init();
     sf6AG_.init();
+    sf_.setSampleStepUs(0);
+    sf6AG_.setSampleStepUs(0);
     sf9AM_.init();
 
     // 13. Window flags, accelerometer range, magnetometer output.
@@ -277,6 +279,8 @@ void SensorFusionMobile::refreshMagnetometerNoise()
 int SensorFusionMobile::enableOutputPeriodsAndDeriveInputPeriods(
     const vnx_Mobile_VirtualSensorPeriods_s& requested, vnx_Mobile_PhysicalSensorPeriods_s* derived)
 {
+    if (!mobile::periodsUsable(requested))
+        return VNX_STATUS_INVALID_CONFIG;
     const mobile::DerivedPeriods d = mobile::deriveInputPeriods(requested);
     enabledOutputs_ = d.enabledOutputs;
     if (derived != nullptr)
@@ -286,6 +290,8 @@ int SensorFusionMobile::enableOutputPeriodsAndDeriveInputPeriods(
 
 int SensorFusionMobile::setInputPeriods(const vnx_Mobile_PhysicalSensorPeriods_s& periods)
 {
+    if (!mobile::periodsUsable(periods))
+        return VNX_STATUS_INVALID_CONFIG;
     periods_ = periods;
     if (periods.magnetometerUs == 0) {
         magDelta_ = kDeltaInvalid;
@@ -301,6 +307,12 @@ int SensorFusionMobile::setInputPeriods(const vnx_Mobile_PhysicalSensorPeriods_s
         decimation_ = mobile::decimationFactor(periods.gyroscopeUs);
         decimationCounter_ = 0;
     }
+    // The fusions run once per decimated gyroscope step (a usable period
+    // keeps the product small).
+    const std::uint32_t stepUs =
+        periods.gyroscopeUs > 0 ? decimation_ * static_cast<std::uint32_t>(periods.gyroscopeUs) : 0u;
+    sf_.setSampleStepUs(stepUs);
+    sf6AG_.setSampleStepUs(stepUs);
     const Fp32 decimated = decimatedStepS();
     zroFromStable_.updatePeriods(decimated, seconds(periods.accelerometerUs), seconds(periods.magnetometerUs),
                                  decimated);

@@ -90,6 +90,8 @@ class SensorFusionMobile
     /// changed).
     int init(const vnx_Mobile_Configuration_s& config);
 
+    /// Both refuse (INVALID_CONFIG, nothing changed) a period that is on but
+    /// outside 50 us up to 1 s, the band an SCD may carry.
     int enableOutputPeriodsAndDeriveInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& requested,
                                                  vnx_Mobile_PhysicalSensorPeriods_s* derived);
     int setInputPeriods(const vnx_Mobile_PhysicalSensorPeriods_s& periods);

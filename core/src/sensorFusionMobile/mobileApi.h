@@ -44,6 +44,9 @@ int vnx_Mobile_initialize(vnx_Mobile_Handle* handle, const vnx_Mobile_Configurat
 /// Destroys the engine; a null or stale handle is ignored.
 void vnx_Mobile_finalize(vnx_Mobile_Handle handle);
 
+/// The period functions take periods in us, 0 or below for "off"; a period
+/// that is on must lie within 50 us up to (not including) 1 s, else
+/// INVALID_CONFIG (-4) and nothing changes.
 int vnx_Mobile_enableOutputPeriodsAndDeriveInputPeriods(vnx_Mobile_Handle handle,
                                                         const vnx_Mobile_VirtualSensorPeriods_s* requested,
                                                         vnx_Mobile_PhysicalSensorPeriods_s* derived);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+
+#include "calibration/scdPeriod.h"
 
 namespace vnx::mobile {
 
@@ -39,7 +42,23 @@ std::int32_t minEnabled(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>((ua < ub ? ua : ub) + 1u);
 }
 
+bool usableOrOff(std::int32_t periodUs)
+{
+    return periodUs <= 0 || isUsablePeriodUs(static_cast<std::uint32_t>(periodUs));
+}
+
 } // namespace
+
+bool periodsUsable(const vnx_Mobile_VirtualSensorPeriods_s& periods)
+{
+    return std::all_of(std::begin(periods.periodUs), std::end(periods.periodUs), usableOrOff);
+}
+
+bool periodsUsable(const vnx_Mobile_PhysicalSensorPeriods_s& periods)
+{
+    return usableOrOff(periods.accelerometerUs) && usableOrOff(periods.gyroscopeUs) &&
+           usableOrOff(periods.magnetometerUs) && usableOrOff(periods.fusionUs);
+}
 
 std::uint32_t outputBitOfSlot(int slot)
 {
@@ -101,9 +120,8 @@ vnx_Mobile_VirtualSensorPeriods_s effectiveOutputPeriods(const vnx_Mobile_Physic
     // Formed in 64 bits and clamped: the caller's gyroscope period may be any
     // int32, and the engine's decimation factor belongs to another period.
     const std::int64_t wide = std::int64_t{decimation} * physical.gyroscopeUs;
-    const std::int32_t decimated = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(wide, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    const std::int32_t decimated = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        wide, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     const std::int32_t bySlot[VNX_MOBILE_VIRTUAL_SENSOR_COUNT] = {
         physical.accelerometerUs,
         physical.gyroscopeUs,

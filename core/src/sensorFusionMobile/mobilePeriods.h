@@ -20,6 +20,12 @@ struct DerivedPeriods
 
 DerivedPeriods deriveInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& requested);
 
+/// Whether every period that is on (above 0) lies within the band an SCD
+/// may carry (50 us up to, not including, 1 s): the engine's orientation
+/// and time stamps follow a device only there.
+bool periodsUsable(const vnx_Mobile_VirtualSensorPeriods_s& periods);
+bool periodsUsable(const vnx_Mobile_PhysicalSensorPeriods_s& periods);
+
 /// Output bit of each virtual sensor slot.
 std::uint32_t outputBitOfSlot(int slot);
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "calibration/scdAcceptance.h"
+#include "calibration/scdPeriod.h"
 #include "common/NodeManager.h"
 #include "common/moduleType.h"
 #include "common/properties.h"
@@ -206,11 +207,10 @@ int SensorFusionPerDevice::applyInterpretationConfig(const vnx_SensorInterpretat
     if (mode == kPeriodUnsupported) {
         return VNX_STATUS_UNSUPPORTED_CONFIG;
     }
-    // The engine takes periods as signed 32-bit microseconds, where a
-    // negative period switches a sensor off: a given period from 2^31 us on
-    // would stop every sensor (and freeze the orientation) like period 0.
-    if (mode == kPeriodGiven &&
-        (config.periodUs == 0 || config.periodUs > static_cast<std::uint32_t>(INT32_MAX))) {
+    // A given period is one an SCD could carry: 0 and from 2^31 us on would
+    // switch every sensor off (the engine's periods are signed), and below
+    // 50 us or from 1 s on no orientation could follow the device.
+    if (mode == kPeriodGiven && !vnx::isUsablePeriodUs(config.periodUs)) {
         return VNX_STATUS_INVALID_CONFIG;
     }
     if (engine_ == nullptr) {

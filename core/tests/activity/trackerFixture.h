@@ -81,7 +81,7 @@ inline std::vector<std::uint8_t> phoneScd()
     const scdGen4Float_s scd = vnx::testsupport::ScdBuilder()
                                    .period(0.01)
                                    .accelMatrix(kFullScaleMs2 * vnx::testsupport::I)
-                                   .accelNoise(0.05f * counts, -0.05f * counts, 0.06f * counts)
+                                   .accelNoise(0.05f * counts, 0.05f * counts, 0.06f * counts)
                                    .build();
     std::vector<std::uint8_t> bytes(sizeof scd);
     std::memcpy(bytes.data(), &scd, sizeof scd);

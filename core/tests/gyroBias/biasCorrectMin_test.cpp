@@ -173,14 +173,13 @@ TEST(BiasCorrectMin, RestoresTheStoredStateAndItsReference)
         float temperature;
         ZroKfMin::KfPhase_e mainPhase;
         float reference; // first offset 0.02, second -0.02
-        std::uint32_t keptGap;
+        bool fullGap;    // a fully converged state keeps 165 days, the others an unknown gap
     };
-    const std::uint32_t fullGap = static_cast<std::uint32_t>(std::floor(double(cal.rate) * 1.4256e7));
-    const Case cases[] = {{28, 25.0f, kRestored, 0.02f, fullGap},
-                          {12, 25.0f, kRestored, 0.02f, 0xFFFFFFFFu},
-                          {9, 25.0f, kRestored, -0.02f, 0xFFFFFFFFu},
-                          {27, 25.0f, kRestored, -0.02f, 0xFFFFFFFFu},
-                          {28, -256.0f, kStart, 0.02f, fullGap}};
+    const Case cases[] = {{28, 25.0f, kRestored, 0.02f, true},
+                          {12, 25.0f, kRestored, 0.02f, false},
+                          {9, 25.0f, kRestored, -0.02f, false},
+                          {27, 25.0f, kRestored, -0.02f, false},
+                          {28, -256.0f, kStart, 0.02f, true}};
     for (const Case& c : cases) {
         const dcdAlg4MinFixedInnards_s stored = storedState(c.state, 0.02f, c.temperature);
         BiasCorrectMin bias;
@@ -192,7 +191,10 @@ TEST(BiasCorrectMin, RestoresTheStoredStateAndItsReference)
         EXPECT_EQ(bias.check2Estimator().phase(), kStart);
         EXPECT_EQ(bias.referenceOffset()[2].value(), c.reference) << c.state;
         EXPECT_EQ(bias.referenceTemperature().value(), c.temperature);
-        EXPECT_EQ(bias.keptGap(), c.keptGap) << c.state;
+        if (c.fullGap)
+            EXPECT_NEAR(double(bias.keptGapUs()), 1.4256e13, 8000.0) << c.state;
+        else
+            EXPECT_EQ(bias.keptGapUs(), BiasCorrectMin::kUnknownGapUs) << c.state;
         EXPECT_EQ(bias.temperatureMode(), c.mainPhase == kRestored ? 1 : 0);
         EXPECT_TRUE(bias.bestDcdWritten());
         EXPECT_EQ(bias.bestDcd().state, c.state);
@@ -259,14 +261,14 @@ TEST(BiasCorrectMin, SaturatedRateSkipsTheEstimation)
     Interpret::Output fast = rig.sample;
     BiasCorrectMin::Output out{};
     fast.rs = v3(8.71f, 0, 0);
-    rig.bias.process(1, 1, fast, out);
+    rig.bias.process(rig.periodUs, rig.periodUs, fast, out);
     EXPECT_EQ(rig.bias.statistics().spread[0].value(), statsBefore.spread[0].value());
     EXPECT_EQ(rig.bias.outputEstimator().x(), xBefore);
     EXPECT_EQ(out.rate[0].value(), (Fp32(8.71f) - xBefore[0]).value());
     EXPECT_EQ(out.onTable, 0);
 
     fast.rs = v3(8.7f, 0, 0); // 8.7^2 in single precision is just below 75.69
-    rig.bias.process(1, 1, fast, out);
+    rig.bias.process(rig.periodUs, rig.periodUs, fast, out);
     EXPECT_GT(rig.bias.statistics().spread[0].value(), 8.0f);
 }
 
@@ -276,7 +278,7 @@ TEST(BiasCorrectMin, WithoutTemperatureInputTheStateCarriesTemperatureZero)
     Interpret::Output fast = rig.sample;
     BiasCorrectMin::Output out{};
     fast.rs = v3(9, 0, 0);
-    rig.bias.process(0xFFFFFFFFu, 1, fast, out);
+    rig.bias.process(0xFFFFFFFFu, rig.periodUs, fast, out);
     EXPECT_EQ(rig.bias.currentTemperature().value(), -256.0f) << "saturated: no temperature update";
     rig.step(kOffset10mrad, 0.0f);
     EXPECT_EQ(rig.bias.currentTemperature().value(), 0.0f);
@@ -325,8 +327,54 @@ TEST(BiasCorrectMin, WithoutNominalLevelPausesUpToOneSecondArePlainSamples)
     rig.skip(oneSecond);
     rig.step(kOffset10mrad, 0.0f);
     EXPECT_EQ(rig.bias.mainEstimator().phase(), kRestored);
-    EXPECT_EQ(rig.bias.keptGap(), oneSecond + 1);
+    EXPECT_EQ(rig.bias.keptGapUs(), (oneSecond + 1) * std::uint64_t{rig.periodUs});
     EXPECT_LT(rig.out.rate.infNorm().value(), 1e-4f);
+}
+
+TEST(BiasCorrectMin, KeptGapAgesByItsOwnLengthAtEveryRate)
+{
+    // The gap kept with the best state is one length in microseconds,
+    // whether it came from a fully converged stored state (165 days at any
+    // rate) or from the pause that made the current state the best; a later
+    // pause that falls back to the best state ages it by that length.
+    const double kFullGapUs = 1.4256e13;
+    for (double rateHz : {100.0, 125.0, 200.0, 250.0, 400.0, 500.0, 800.0, 1000.0}) {
+        SCOPED_TRACE(testing::Message() << rateHz << " Hz");
+        const ScdBuilder scd = presenterScd().period(1.0 / rateHz);
+        const double agingPerUs = double(scd.calibration().agingRate) / 3.6e9;
+
+        // Loaded: a fully converged stored state, then the first sample.
+        const dcdAlg4MinFixedInnards_s stored = storedState(BCM_STATE_BEST, 0.01f);
+        BiasRig loaded(scd, &stored);
+        EXPECT_NEAR(double(loaded.bias.keptGapUs()), kFullGapUs, loaded.periodUs);
+        loaded.step(kOffset10mrad);
+        EXPECT_NEAR(loaded.bias.agingEffect().value(), kFullGapUs * agingPerUs,
+                    1e-5 * kFullGapUs * agingPerUs);
+
+        // Set from a current gap: pauses up to the longest a caller's 32-bit
+        // microseconds can carry.
+        const std::uint32_t longestPause = (0xFFFFFFFFu - 2 * loaded.periodUs) / loaded.periodUs;
+        for (std::uint32_t pauseSamples : {static_cast<std::uint32_t>(60 * rateHz),
+                                           static_cast<std::uint32_t>(600 * rateHz), longestPause}) {
+            SCOPED_TRACE(testing::Message() << pauseSamples << " samples lost");
+            BiasRig rig(scd);
+            rig.run(static_cast<int>(20 * rateHz), kOffset10mrad);
+            ASSERT_GE(rig.dcd().state, static_cast<std::uint32_t>(BCM_STATE_PER_UNIT));
+            rig.skip(pauseSamples);
+            rig.step(kOffset10mrad);
+            const std::uint64_t pauseUs = std::uint64_t{pauseSamples + 1} * rig.periodUs;
+            EXPECT_EQ(rig.bias.keptGapUs(), pauseUs);
+            const double aging = double(pauseUs) * agingPerUs;
+            EXPECT_NEAR(rig.bias.agingEffect().value(), aging, 1e-5 * aging);
+
+            // The restored state is worse than the best: the next pause
+            // ages the best state by its own gap.
+            rig.skip(static_cast<std::uint32_t>(2 * rateHz));
+            rig.step(kOffset10mrad);
+            EXPECT_EQ(rig.bias.keptGapUs(), pauseUs);
+            EXPECT_NEAR(rig.bias.agingEffect().value(), aging, 1e-5 * aging);
+        }
+    }
 }
 
 TEST(BiasCorrectMin, ShortPauseBeyondTheWindowRestartsTheStatistics)
@@ -347,22 +395,53 @@ TEST(BiasCorrectMin, AgingEffectOfAGap)
     BiasRig rig(presenterScd());
     const float initSigma = rig.cal.zroInitSigma;
     const float aging = rig.cal.agingRate;
+    constexpr std::uint64_t kUnknown = BiasCorrectMin::kUnknownGapUs;
+
+    // A caller's 32-bit gap within one step of the end of its range is a gap
+    // of unknown length: 0xFFFFFFFF, the first call after a reset
+    // (0xFFFFFFFE) with a step of 2 us or more, a gap the caller saturated.
+    struct Given
+    {
+        std::uint32_t gapUs, stepUs;
+        std::uint64_t kept;
+    };
+    const Given given[] = {
+        {0xFFFFFFFFu, 1, kUnknown},
+        {0xFFFFFFFEu, 2, kUnknown},
+        {0xFFFFFFFEu, 1, 0xFFFFFFFEu},
+        {0xFFFFFFFFu - 7999u, 8000, kUnknown},
+        {0xFFFFFFFFu - 8000u, 8000, 0xFFFFFFFFu - 8000u},
+        {1000000u, 0, kUnknown},
+        {8000u, 8000, 8000u},
+    };
+    for (const Given& c : given)
+        EXPECT_EQ(rig.bias.keptGapOf(c.gapUs, c.stepUs), c.kept) << c.gapUs << " " << c.stepUs;
+
+    // The offset ages by the hours of the gap, whatever the step.
     struct Case
     {
-        std::uint32_t gap, step;
+        std::uint64_t gapUs;
         float expected;
     };
+    const double hoursIn165Days = 1.4256e7 / 3600.0;
     const Case cases[] = {
-        {0xFFFFFFFFu, 1, initSigma},
-        // 0xFFFFFFFE >= 2 x 0xFFFFFFFF wrapped (2^32 - 2).
-        {0xFFFFFFFEu, 2, initSigma},
-        {0xFFFFFFFEu, 1, float(0xFFFFFFFEu) * 1e-6f * 0.00027777778f * aging},
-        {3600000000u, 1, 3600000000.0f * 1e-6f * 0.00027777778f * aging},
+        {kUnknown, initSigma},
+        {0xFFFFFFFEu, float(0xFFFFFFFEu) * 1e-6f * 0.00027777778f * aging},
+        {3600000000u, 3600000000.0f * 1e-6f * 0.00027777778f * aging},
+        {14256000000000u, float(hoursIn165Days) * aging},
     };
     for (const Case& c : cases) {
-        rig.bias.computeAgingEffect(c.gap, c.step);
-        EXPECT_FLOAT_EQ(rig.bias.agingEffect().value(), c.expected) << c.gap << " " << c.step;
+        rig.bias.computeAgingEffect(c.gapUs);
+        EXPECT_FLOAT_EQ(rig.bias.agingEffect().value(), c.expected) << c.gapUs;
     }
+    // No gap leaves the offset less known than an unknown one: a device
+    // that ages fast (1 %/h of 1 rad/s, initial sigma 0.05 rad/s) is at the
+    // initial sigma after five hours.
+    BiasRig fast(presenterScd().nominalMarker(-0.02f).zroInitSigma(0.05f).zroAging(1.0f));
+    fast.bias.computeAgingEffect(3600000000u);
+    EXPECT_FLOAT_EQ(fast.bias.agingEffect().value(), 0.01f);
+    fast.bias.computeAgingEffect(std::uint64_t{6} * 3600000000u);
+    EXPECT_FLOAT_EQ(fast.bias.agingEffect().value(), 0.05f);
 
     // Offset change a temperature drift of 0.125 degC/s (12.5 degC at most)
     // over the gap could cause.
@@ -370,9 +449,9 @@ TEST(BiasCorrectMin, AgingEffectOfAGap)
     EXPECT_FLOAT_EQ(rig.bias.predictZROTEffect(4000000000u).value(), 12.5f * rig.cal.zroTempCoef);
 
     BiasRig noInput(presenterScd().tempScale(0.0f));
-    noInput.bias.computeAgingEffect(1000000u, 1);
+    noInput.bias.computeAgingEffect(1000000u);
     EXPECT_FLOAT_EQ(noInput.bias.referenceTemperature().value(), 0.125f);
-    noInput.bias.computeAgingEffect(200000000u, 1);
+    noInput.bias.computeAgingEffect(200000000u);
     EXPECT_EQ(noInput.bias.referenceTemperature().value(), 12.5f);
 }
 
@@ -405,16 +484,19 @@ TEST(BiasCorrectMin, LearningConstantsFollowTemperatureAndAgingSampleBySample)
         const ZroKfMin::TimeVaryingConstants_t* used = rig.bias.lastTimeVaryingConstants();
         ASSERT_NE(used, nullptr);
         const ZroKfMin::TimeVaryingConstants_t expected(rig.cal, rig.bias.constants(), expectedTempChange(),
-                                                        rig.bias.temperatureRate(), rig.bias.agingEffect(), 0);
+                                                        rig.bias.temperatureRate(), rig.bias.agingEffect(),
+                                                        0);
         ++samples;
         // To the bit: a constant may be infinite or NaN without a nominal level.
-        const Fp32 pairs[][2] = {{used->qPerSample, expected.qPerSample},     {used->zroSpan, expected.zroSpan},
-                                 {used->invZroSpan, expected.invZroSpan},     {used->qPhase2, expected.qPhase2},
-                                 {used->outlierLimit, expected.outlierLimit}, {used->gainCapPhase3, expected.gainCapPhase3},
-                                 {used->pCapPhase3, expected.pCapPhase3}};
+        const Fp32 pairs[][2] = {
+            {used->qPerSample, expected.qPerSample},     {used->zroSpan, expected.zroSpan},
+            {used->invZroSpan, expected.invZroSpan},     {used->qPhase2, expected.qPhase2},
+            {used->outlierLimit, expected.outlierLimit}, {used->gainCapPhase3, expected.gainCapPhase3},
+            {used->pCapPhase3, expected.pCapPhase3}};
         bool same = true;
         for (const auto& pair : pairs)
-            same = same && std::bit_cast<std::uint32_t>(pair[0].value()) == std::bit_cast<std::uint32_t>(pair[1].value());
+            same = same && std::bit_cast<std::uint32_t>(pair[0].value()) ==
+                               std::bit_cast<std::uint32_t>(pair[1].value());
         matching += same ? 1 : 0;
     }
     EXPECT_EQ(matching, samples);

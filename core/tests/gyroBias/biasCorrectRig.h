@@ -2,7 +2,8 @@
 
 // A simulated device feeding BiasCorrectMin the way the sensor
 // interpretation module does: raw counts through an SCD and Interpret, the
-// sample delta from StateManagement, sample step 1.
+// sample delta from StateManagement as microseconds (0xFFFFFFFF unknown or
+// beyond 32 bits), the period in whole microseconds as the step.
 
 #include <cstdint>
 #include <random>
@@ -53,7 +54,7 @@ class BiasRig
   public:
     explicit BiasRig(const ScdBuilder& scd, const dcdAlg4MinFixedInnards_s* dcd = nullptr,
                      std::uint32_t seed = 7, std::uint8_t rsChannels = 3)
-        : cal(scd.calibration()), random_(seed)
+        : cal(scd.calibration()), periodUs(static_cast<std::uint32_t>(cal.period * 1e6f)), random_(seed)
     {
         states_.init();
         bias.init(cal, dcd, true, rsChannels);
@@ -96,8 +97,17 @@ class BiasRig
         interpret_.accInterpret(cal, acc, sample.acc, sample.flags);
         interpret_.rsInterpret(cal, rs, sample.acc, sample.rs, sample.flags);
         interpret_.tempInterpret(cal, temperatureCount, sample.temperature);
-        bias.process(delta, 1, sample, out);
+        bias.process(gapUs(delta), periodUs, sample, out);
         return out;
+    }
+
+    /// A sample delta in microseconds, as the interpretation module gives it.
+    std::uint32_t gapUs(std::uint32_t delta) const
+    {
+        if (delta == 0xFFFFFFFFu)
+            return delta;
+        const std::uint64_t us = std::uint64_t{delta} * periodUs;
+        return us >= 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(us);
     }
 
     /// Leaves out `samples` sample numbers, as lost reports do.
@@ -105,6 +115,7 @@ class BiasRig
     double timeS() const { return sampleNumber_ * static_cast<double>(cal.period); }
 
     FixedPointCal::Output cal;
+    std::uint32_t periodUs; ///< whole us
     BiasCorrectMin bias;
     Interpret::Output sample{};
     BiasCorrectMin::Output out{};

@@ -310,7 +310,9 @@ TEST(SensorFusionPerDevice, PeriodModesSetTheSensorPeriods)
         // switch every sensor off.
         {"given period 2^31 us", 1, 0x80000000u, VNX_STATUS_INVALID_CONFIG, 10000},
         {"largest given period", 1, 0xFFFFFFFFu, VNX_STATUS_INVALID_CONFIG, 10000},
-        {"longest given period", 1, 0x7FFFFFFFu, VNX_STATUS_SUCCESS, 0x7FFFFFFFu},
+        // From 1 s on no orientation follows the device.
+        {"2^31 - 1 us", 1, 0x7FFFFFFFu, VNX_STATUS_INVALID_CONFIG, 10000},
+        {"longest given period", 1, 999999, VNX_STATUS_SUCCESS, 999999},
         {"back to the SCD", 0, 0, VNX_STATUS_SUCCESS, 8000},
     };
     for (const Case& c : cases) {
