@@ -4,6 +4,7 @@
 #include "settings/PVFilePathManager.h"
 #include "settings/PVPropertyList.h"
 #include "settings/PVReplaceFile.h"
+#include "settings/PVSettingsShape.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,8 +25,6 @@ const QString kId = QStringLiteral("_id");
 const QString kSerialId = QStringLiteral("serial_id");
 const QString kTag = QStringLiteral("tag");
 const QString kImageName = QStringLiteral("image_name");
-/// The top-level keys the program reads; a file may hold others.
-const QStringList kKnownKeys{QStringLiteral("Version"), kDeviceStatus, kPointerStyle, kLatestAppVersion};
 
 quint64 unsignedOf(const QVariant& value)
 {
@@ -187,22 +186,22 @@ bool PVPlistManager::seed(const QString& path, PVFileError* error)
 
 bool PVPlistManager::writeRoot(const QString& path, QVariantMap root, PVFileError* error)
 {
+    root = PVSettingsShape::bounded(root);
     // A file the reader refuses would be set aside at the next start, with
-    // every setting in it: keys of no use to the program go first.
+    // every setting in it: keys of no use to the program go first, at every
+    // level. What the program reads always fits.
     if (!PVPropertyList::withinReadBounds(PVPropertyList::toXml(root))) {
         QStringList dropped;
-        for (auto it = root.begin(); it != root.end();) {
-            if (kKnownKeys.contains(it.key())) {
-                ++it;
-            } else {
-                dropped.append(it.key());
-                it = root.erase(it);
-            }
-        }
+        root = PVSettingsShape::knownPart(root, &dropped);
         if (!dropped.isEmpty()) {
+            constexpr qsizetype kNamed = 10;
+            QString names = dropped.mid(0, kNamed).join(QStringLiteral(", "));
+            if (dropped.size() > kNamed) {
+                names += QStringLiteral(" and %1 more").arg(dropped.size() - kNamed);
+            }
             DXLogWarn("The keys %s of the settings file are dropped: with them the file would be past the bounds "
                       "it is read within",
-                      qUtf8Printable(dropped.join(QStringLiteral(", "))));
+                      qUtf8Printable(names));
         }
     }
     return PVPropertyList::writeFile(path, root, error);
@@ -220,7 +219,7 @@ bool PVPlistManager::load(const QString& path)
 
 void PVPlistManager::install(const QVariantMap& root)
 {
-    root_ = root;
+    root_ = PVSettingsShape::bounded(root);
     deviceStatus_ = root_.value(kDeviceStatus).toList();
     pointerStyles_ = root_.value(kPointerStyle).toList();
     loaded_ = true;
@@ -269,6 +268,7 @@ void PVPlistManager::registerStrayImages()
     }
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    qsizetype unregistered = 0;
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         if (entry.isDir() || entry.suffix() == QLatin1String("db") ||
@@ -279,9 +279,20 @@ void PVPlistManager::registerStrayImages()
             std::any_of(pointerStyles_.begin(), pointerStyles_.end(), [&name](const QVariant& style) {
                 return style.toMap().value(kImageName).toString() == name;
             });
-        if (!named) {
-            addPointerStyle(name);
+        if (named) {
+            continue;
         }
+        // Each style is a rewrite of the file and a tile of the grid: a
+        // folder of thousands of files must not turn into as many.
+        if (pointerStyles_.size() >= PVSettingsShape::kMostPointerStyles) {
+            ++unregistered;
+            continue;
+        }
+        addPointerStyle(name);
+    }
+    if (unregistered > 0) {
+        DXLogWarn("%lld files of the document folder do not become pointer styles: the settings keep at most %lld",
+                  static_cast<long long>(unregistered), static_cast<long long>(PVSettingsShape::kMostPointerStyles));
     }
 }
 

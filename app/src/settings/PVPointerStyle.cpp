@@ -1,6 +1,25 @@
 #include "settings/PVPointerStyle.h"
 
 #include "settings/PVFilePathManager.h"
+#include "settings/PVPointerImageFile.h"
+
+#include <QHash>
+
+namespace {
+
+// Every built-in style of a name shares one decoded copy of its image.
+// Main thread only, like the styles.
+QImage sharedResourceImage(const QString& name)
+{
+    static QHash<QString, QImage> decoded;
+    auto found = decoded.find(name);
+    if (found == decoded.end()) {
+        found = decoded.insert(name, PVPointerStyle::resourceImage(name));
+    }
+    return *found;
+}
+
+} // namespace
 
 PVPointerStyle::PVPointerStyle(const QVariantMap& styleDict)
     : id_(styleDict.value(QStringLiteral("_id")).toULongLong()),
@@ -14,10 +33,10 @@ PVPointerStyle::PVPointerStyle(const QVariantMap& styleDict)
     if (pointerTag_ == PVPointerTagCustom) {
         const QString path = PVFilePathManager::filePath(imageName_);
         if (!path.isNull()) {
-            image_.load(path);
+            image_ = PVPointerImageFile::load(path);
         }
     } else {
-        image_ = resourceImage(imageName_);
+        image_ = sharedResourceImage(imageName_);
     }
 }
 

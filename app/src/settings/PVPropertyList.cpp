@@ -1,19 +1,20 @@
 #include "settings/PVPropertyList.h"
 
 #include "settings/PVPropertyListBounds.h"
+#include "settings/PVRegularFile.h"
 #include "settings/PVReplaceFile.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QTimeZone>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <limits>
 #include <plist/plist.h>
 #include <string_view>
-#include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -41,7 +42,10 @@ class NodeReader
     }
 
   private:
-    QVariant fromDict(plist_t node, int depth)
+    /// `release`: the dictionary is an element of an array, and gives its
+    /// items back to the parser once read. A file of many records would
+    /// otherwise be held twice, as the parser's tree and as Qt values.
+    QVariant fromDict(plist_t node, int depth, bool release)
     {
         QVariantMap map;
         plist_dict_iter iter = nullptr;
@@ -49,19 +53,40 @@ class NodeReader
         if (iter == nullptr) {
             return map;
         }
+        std::vector<std::unique_ptr<char, decltype(&std::free)>> read;
         for (;;) {
             char* key = nullptr;
             plist_t value = nullptr;
             plist_dict_next_item(node, iter, &key, &value);
+            std::unique_ptr<char, decltype(&std::free)> owned(key, &std::free);
             if (value == nullptr || failed_) {
-                std::free(key);
                 break;
             }
-            map.insert(QString::fromUtf8(key), fromNode(value, depth));
-            std::free(key);
+            map.insert(sharedKey(key), fromNode(value, depth));
+            if (release) {
+                read.push_back(std::move(owned));
+            }
         }
         std::free(iter);
+        // In the order read: each is then the dictionary's first item, found
+        // without a walk.
+        for (const auto& key : read) {
+            plist_dict_remove_item(node, key.get());
+        }
         return map;
+    }
+
+    /// One string for every use of a key: records of an array name the same
+    /// few keys thousands of times.
+    QString sharedKey(const char* key)
+    {
+        const QString text = QString::fromUtf8(key);
+        const auto found = keys_.constFind(text);
+        if (found != keys_.constEnd()) {
+            return *found;
+        }
+        keys_.insert(text);
+        return text;
     }
 
     // Walked with an iterator: the binary parser builds arrays without the
@@ -82,13 +107,13 @@ class NodeReader
             if (item == nullptr) {
                 break;
             }
-            list.append(fromNode(item, depth));
+            list.append(fromNode(item, depth, true));
         }
         std::free(iter);
         return list;
     }
 
-    QVariant fromNode(plist_t node, int outerDepth)
+    QVariant fromNode(plist_t node, int outerDepth, bool release = false)
     {
         const plist_type type = plist_get_node_type(node);
         if (type == PLIST_DICT || type == PLIST_ARRAY) {
@@ -99,7 +124,7 @@ class NodeReader
         }
         switch (type) {
         case PLIST_DICT:
-            return fromDict(node, outerDepth + 1);
+            return fromDict(node, outerDepth + 1, release);
         case PLIST_ARRAY:
             return fromArray(node, outerDepth + 1);
         case PLIST_STRING: {
@@ -147,6 +172,7 @@ class NodeReader
     }
 
     bool failed_ = false;
+    QSet<QString> keys_;
 };
 
 bool textCanBeXml(const QString& text)
@@ -306,9 +332,6 @@ QByteArray toXml(const QVariant& value)
 
 QVariant readFile(const QString& path)
 {
-    // Only a regular file is read. Opening a FIFO would wait for a writer
-    // and a device node may answer forever: look before opening, and open
-    // without waiting in case the path changed in between.
     if (path.startsWith(QLatin1Char(':'))) {
         // A resource built into the program.
         QFile resource(path);
@@ -317,18 +340,13 @@ QVariant readFile(const QString& path)
         }
         return parse(resource.read(static_cast<qint64>(PVPropertyListBounds::kMaxFileBytes) + 1));
     }
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info = {};
-    if (name.isEmpty() || ::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return {};
-    }
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    qint64 size = 0;
+    const int fd = PVOpenRegularFile(path, &size);
     if (fd < 0) {
         return {};
     }
     QByteArray bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<uint64_t>(info.st_size) <= PVPropertyListBounds::kMaxFileBytes) {
+    if (static_cast<uint64_t>(size) <= PVPropertyListBounds::kMaxFileBytes) {
         // One byte more than allowed tells a file that grew meanwhile.
         bytes.resize(static_cast<qsizetype>(PVPropertyListBounds::kMaxFileBytes) + 1);
         qsizetype filled = 0;

@@ -10,6 +10,7 @@
 #include "support/DamagedPropertyLists.h"
 #include "support/LogCapture.h"
 #include "support/SettingsFolder.h"
+#include "support/StartedSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,24 +22,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QVariantMap resourceRoot()
-{
-    return PVPropertyList::readFile(PVPlistManager::defaultResourcePath()).toMap();
-}
 
 /// The files the store kept aside in the document folder.
 QStringList keptAside(const SettingsFolder& folder)
@@ -56,26 +39,6 @@ bool isFifo(const QString& path)
 {
     struct stat info = {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
-}
-
-struct Started
-{
-    std::unique_ptr<PVPlistManager> store;
-    std::unique_ptr<PVPointerStyleManager> styles;
-    std::unique_ptr<PVModelManager> model;
-    QList<PVSettingsNotice> notices;
-};
-
-/// The store, its styles and the model, as the program's start makes them.
-std::unique_ptr<Started> start()
-{
-    auto started = std::make_unique<Started>();
-    started->store = std::make_unique<PVPlistManager>();
-    started->store->setNoticeHandler(
-        [raw = started.get()](const PVSettingsNotice& notice) { raw->notices.append(notice); });
-    started->styles = std::make_unique<PVPointerStyleManager>(*started->store);
-    started->model = std::make_unique<PVModelManager>(*started->store, *started->styles);
-    return started;
 }
 
 TEST(DamagedSettingsFile, IsKeptAsideAndTheModelStartsFromTheDefaults)
@@ -116,7 +79,7 @@ TEST(DamagedSettingsFile, IsKeptAsideAndTheModelStartsFromTheDefaults)
         ASSERT_TRUE(QDir().mkpath(folder.document()));
         c.place(folder.settingsFile());
         LogCapture log;
-        const std::unique_ptr<Started> started = start();
+        const std::unique_ptr<StartedSettings> started = startSettings();
 
         ASSERT_TRUE(started->store->isLoaded());
         const QStringList aside = keptAside(folder);
@@ -173,7 +136,7 @@ TEST(DamagedSettingsFile, ASectionThatCannotBeUsedIsReplacedAndTheOthersKept)
         root.insert(c.section, c.damaged);
         ASSERT_TRUE(PVPropertyList::writeFile(folder.settingsFile(), root));
         const QByteArray original = readBytes(folder.settingsFile());
-        const std::unique_ptr<Started> started = start();
+        const std::unique_ptr<StartedSettings> started = startSettings();
 
         const QStringList aside = keptAside(folder);
         ASSERT_EQ(aside.size(), 1);
@@ -215,22 +178,13 @@ TEST(DamagedSettingsFile, AStringXmlCannotCarryIsTreatedAsDamage)
     const uint32_t devices = plist.array({record});
     const uint32_t devicesKey = plist.string("Device_Status");
     writeBytes(folder.settingsFile(), plist.bytes(plist.dict({{devicesKey, devices}})));
-    const std::unique_ptr<Started> started = start();
+    const std::unique_ptr<StartedSettings> started = startSettings();
     ASSERT_EQ(keptAside(folder).size(), 1);
     EXPECT_EQ(started->notices.size(), 1);
     started->model->settingDevice().setPointerSize(2);
     started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
     const QVariantMap stored = started->store->queryDevices({"General"}).value(0).toMap();
     EXPECT_EQ(stored.value("pointer_size").toInt(), 2) << "the devices are written again";
-}
-
-/// The user's settings: General with button mode 3 and pointer size 0.
-QVariantMap userRoot()
-{
-    QVariantMap root = resourceRoot();
-    root.insert("Device_Status", QVariantList{QVariantMap{
-                                     {"_id", 1}, {"serial_id", "General"}, {"button_setting", 3}, {"pointer_size", 0}}});
-    return root;
 }
 
 TEST(DamagedSettingsFile, SharedCopiesPastTheBudgetSetTheFileAsideAndTheNextStartReadsWhatTheUserStored)
@@ -249,7 +203,7 @@ TEST(DamagedSettingsFile, SharedCopiesPastTheBudgetSetTheFileAsideAndTheNextStar
                                        {plist.string("Attachments"), attachments}})));
     const QByteArray hostile = readBytes(folder.settingsFile());
     {
-        const std::unique_ptr<Started> started = start();
+        const std::unique_ptr<StartedSettings> started = startSettings();
         const QStringList aside = keptAside(folder);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(readBytes(aside.first()), hostile);
@@ -260,7 +214,7 @@ TEST(DamagedSettingsFile, SharedCopiesPastTheBudgetSetTheFileAsideAndTheNextStar
         device.setPointerSize(0);
         device.syncronizedDeviceDictWithPropertiesAndUpdate();
     }
-    const std::unique_ptr<Started> next = start();
+    const std::unique_ptr<StartedSettings> next = startSettings();
     EXPECT_TRUE(next->notices.isEmpty());
     EXPECT_EQ(keptAside(folder).size(), 1);
     EXPECT_EQ(next->model->settingDevice().buttonSetting.value(), 4u);
@@ -298,7 +252,7 @@ TEST(DamagedSettingsFile, UnknownKeysAreDroppedWhenTheWrittenFileWouldBePastTheR
         writeBytes(folder.settingsFile(), binary);
         LogCapture log;
         {
-            const std::unique_ptr<Started> started = start();
+            const std::unique_ptr<StartedSettings> started = startSettings();
             ASSERT_TRUE(started->notices.isEmpty());
             PVDevice& device = started->model->settingDevice();
             EXPECT_EQ(device.buttonSetting.value(), 3u) << "the user's file is read";
@@ -310,7 +264,7 @@ TEST(DamagedSettingsFile, UnknownKeysAreDroppedWhenTheWrittenFileWouldBePastTheR
                   !c.kept);
         const QVariantMap onDisk = PVPropertyList::readFile(folder.settingsFile()).toMap();
         EXPECT_EQ(onDisk.contains("Attachments"), c.kept);
-        const std::unique_ptr<Started> next = start();
+        const std::unique_ptr<StartedSettings> next = startSettings();
         EXPECT_TRUE(next->notices.isEmpty());
         EXPECT_TRUE(keptAside(folder).isEmpty());
         EXPECT_EQ(next->model->settingDevice().buttonSetting.value(), 3u);
@@ -329,7 +283,7 @@ TEST(DamagedSettingsFile, ASymbolicLinkAtTheSettingsPathIsReplacedAndItsTargetLe
     const QByteArray targetBytes = readBytes(target);
     ASSERT_TRUE(QFile::link(target, folder.settingsFile()));
     {
-        const std::unique_ptr<Started> started = start();
+        const std::unique_ptr<StartedSettings> started = startSettings();
         EXPECT_TRUE(started->notices.isEmpty());
         PVDevice& device = started->model->settingDevice();
         EXPECT_EQ(device.buttonSetting.value(), 3u) << "read through the link";
@@ -340,7 +294,7 @@ TEST(DamagedSettingsFile, ASymbolicLinkAtTheSettingsPathIsReplacedAndItsTargetLe
     const QFileInfo written(folder.settingsFile());
     EXPECT_FALSE(written.isSymLink());
     EXPECT_TRUE(written.isFile());
-    const std::unique_ptr<Started> next = start();
+    const std::unique_ptr<StartedSettings> next = startSettings();
     EXPECT_EQ(next->model->settingDevice().buttonSetting.value(), 3u);
     EXPECT_EQ(next->model->settingDevice().pointerSize(), 2u);
 }
@@ -383,7 +337,7 @@ TEST(SettingsNotices, AFolderThatCannotBeWrittenIsToldOnceWithWhatFailed)
     // A file where the document folder should be: it cannot be made.
     writeBytes(folder.document(), "x");
     LogCapture log;
-    const std::unique_ptr<Started> started = start();
+    const std::unique_ptr<StartedSettings> started = startSettings();
     EXPECT_FALSE(started->store->isLoaded());
     ASSERT_EQ(started->notices.size(), 1);
     EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::CannotSave);

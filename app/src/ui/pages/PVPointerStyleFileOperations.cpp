@@ -8,6 +8,7 @@
 #include "settings/PVDevice.h"
 #include "settings/PVFilePathManager.h"
 #include "settings/PVPlistManager.h"
+#include "settings/PVPointerImageFile.h"
 #include "settings/PVPointerStyleManager.h"
 #include "ui/pages/PVMainViewModel.h"
 #include "ui/pages/PVPointerStyleViewController.h"
@@ -104,9 +105,16 @@ void PVPointerStyleViewController::openFile(OpenFileCompletion completion)
         if (paths.size() >= 2) {
             DXLogWarn("You choosed too many files! Only the first file will be used.");
         }
+        const QString& source = paths.first();
+        // An image too large to decode is refused before it is copied: it
+        // would be refused at every start.
+        if (const QString problem = PVPointerImageFile::problemOf(source); !problem.isEmpty()) {
+            DXLogWarn("The image %s is not imported: %s", qUtf8Printable(source), qUtf8Printable(problem));
+            completion(false, std::nullopt);
+            return;
+        }
         const QString name = PVFilePathManager::createImageName();
         const QString target = PVFilePathManager::filePath(name);
-        const QString& source = paths.first();
         // The record follows the copy: a failed copy leaves no style that
         // names a missing file.
         if (target.isNull() || !QFile::copy(source, target)) {
