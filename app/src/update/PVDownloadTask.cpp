@@ -33,10 +33,10 @@ QString makePrivateFolder()
 } // namespace
 
 PVDownloadTask::PVDownloadTask(QNetworkAccessManager& manager, const QSslConfiguration& sslConfiguration,
-                               QUrl url, QString folder, qint64 mostBytes, Progress progress,
-                               Completion completion)
+                               QUrl url, QString folder, qint64 mostBytes, PVTransferPace pace,
+                               Progress progress, Completion completion)
     : manager_(manager), sslConfiguration_(sslConfiguration), url_(std::move(url)), folder_(std::move(folder)),
-      mostBytes_(mostBytes), progress_(std::move(progress)), completion_(std::move(completion))
+      mostBytes_(mostBytes), pace_(pace), progress_(std::move(progress)), completion_(std::move(completion))
 {
     response_.url = url_;
 }
@@ -87,8 +87,9 @@ void PVDownloadTask::start()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     reply_ = manager_.get(request);
     // No bigger than what the unpacker takes: a server sending without end
-    // would otherwise fill the disk.
-    bounds_ = new PVReplyBounds(*reply_, mostBytes_);
+    // would otherwise fill the disk; and no slower than the pace: a server
+    // sending a byte now and then would keep the download open for ever.
+    bounds_ = new PVReplyBounds(*reply_, mostBytes_, -1, pace_);
     connect(reply_, &QNetworkReply::readyRead, this, &PVDownloadTask::writeAvailable);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (progress_ && !done_) {

@@ -12,6 +12,7 @@
 // the user's.
 
 #include "update/PVNetworkError.h"
+#include "update/PVReplyBounds.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,6 @@
 #include <memory>
 #include <optional>
 
-class PVReplyBounds;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTemporaryFile;
@@ -51,9 +51,11 @@ class PVDownloadTask : public QObject
     static constexpr const char* kPrivateFolderPattern = "pelvaro-download-XXXXXX";
 
     /// A download of more than `mostBytes` (announced or received) is ended
-    /// with kPVNetworkErrorDataLengthExceedsMaximum.
+    /// with kPVNetworkErrorDataLengthExceedsMaximum, one slower than `pace`
+    /// with kPVNetworkErrorTimedOut.
     PVDownloadTask(QNetworkAccessManager& manager, const QSslConfiguration& sslConfiguration, QUrl url,
-                   QString folder, qint64 mostBytes, Progress progress, Completion completion);
+                   QString folder, qint64 mostBytes, PVTransferPace pace, Progress progress,
+                   Completion completion);
     ~PVDownloadTask() override;
 
     /// Starts the transfer. The completion runs exactly once, always from the
@@ -78,6 +80,7 @@ class PVDownloadTask : public QObject
     QUrl url_;
     QString folder_;
     qint64 mostBytes_;
+    PVTransferPace pace_;
     bool ownsFolder_ = false;
     Progress progress_;
     Completion completion_;

@@ -162,7 +162,8 @@ PVDownloadTask* PVNetworkAPI::downloadFromURL(const QString& address, const QStr
     QString compact = address;
     compact.remove(QLatin1Char(' '));
     auto* task = new PVDownloadTask(*manager_, sslConfiguration_, QUrl(compact, QUrl::StrictMode), folder,
-                                    downloadMostBytes_, std::move(progress), std::move(completionHandler));
+                                    downloadMostBytes_, downloadPace_, std::move(progress),
+                                    std::move(completionHandler));
     task->setParent(this);
     downloadTask_ = task;
     task->start();

@@ -67,8 +67,9 @@ class PVNetworkAPI : public QObject
 
     /// Downloads `address` (every space removed) into `folder`, or into a
     /// fresh private folder when `folder` is empty; an address that is not
-    /// https is refused before any request, and an answer of more than
-    /// downloadMostBytes() ends in kPVNetworkErrorDataLengthExceedsMaximum.
+    /// https is refused before any request, an answer of more than
+    /// downloadMostBytes() ends in kPVNetworkErrorDataLengthExceedsMaximum,
+    /// and one slower than downloadPace() in kPVNetworkErrorTimedOut.
     /// The task is kept until it completes; a download still running when
     /// the next one starts is cancelled first.
     PVDownloadTask* downloadFromURL(const QString& address, const QString& folder, PVDownloadTask::Progress progress,
@@ -77,6 +78,18 @@ class PVNetworkAPI : public QObject
     /// (DXZippingHelper::kMostUnpackedBytes) unless changed.
     qint64 downloadMostBytes() const { return downloadMostBytes_; }
     void setDownloadMostBytes(qint64 bytes) { downloadMostBytes_ = bytes; }
+
+    /// The slowest a download may go: 4 KiB a second on average over every
+    /// 30 seconds, unless changed. A total deadline fit for the largest
+    /// download on a slow line would be hours, and would also end a slow
+    /// line that makes progress; a pace ends a server that sends a byte now
+    /// and then (or stops after a fast start) within one window, and never
+    /// a line that brings 32 kbit/s, slower than any worth downloading an
+    /// installer over. A window of 30 s leaves a slow connection time to
+    /// start; a long stall ends by the idle time-out as before.
+    static constexpr PVTransferPace kDownloadPace{4 * 1024, 30'000};
+    const PVTransferPace& downloadPace() const { return downloadPace_; }
+    void setDownloadPace(const PVTransferPace& pace) { downloadPace_ = pace; }
 
     /// Cancels the kept download, which then completes with
     /// kPVNetworkErrorCancelled; nothing when none runs.
@@ -107,5 +120,6 @@ class PVNetworkAPI : public QObject
     QSslConfiguration sslConfiguration_;
     std::atomic<int> versionTimeoutMs_{kVersionTimeoutMs};
     qint64 downloadMostBytes_;
+    PVTransferPace downloadPace_ = kDownloadPace;
     QPointer<PVDownloadTask> downloadTask_;
 };

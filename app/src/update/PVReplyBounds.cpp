@@ -13,7 +13,8 @@ constexpr qint64 kSlackBytes = 64 * 1024;
 
 } // namespace
 
-PVReplyBounds::PVReplyBounds(QNetworkReply& reply, qint64 mostBytes, int deadlineMs)
+PVReplyBounds::PVReplyBounds(QNetworkReply& reply, qint64 mostBytes, int deadlineMs,
+                             std::optional<PVTransferPace> pace)
     : QObject(&reply), reply_(reply), mostBytes_(mostBytes)
 {
     // The reply holds little more than the bound: past it the reply is
@@ -22,10 +23,11 @@ PVReplyBounds::PVReplyBounds(QNetworkReply& reply, qint64 mostBytes, int deadlin
     // milliseconds, and the last before a full buffer may be dropped).
     reply.setReadBufferSize(mostBytes + kSlackBytes);
     connect(&reply, &QNetworkReply::metaDataChanged, this,
-            [this] { check(reply_.header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+            [this] { checkSize(reply_.header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
     connect(&reply, &QNetworkReply::readyRead, this, [this] { check(reply_.bytesAvailable()); });
     connect(&reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        check(std::max(received, total));
+        check(received);
+        checkSize(total);
     });
     if (deadlineMs >= 0) {
         auto* deadline = new QTimer(this);
@@ -34,6 +36,11 @@ PVReplyBounds::PVReplyBounds(QNetworkReply& reply, qint64 mostBytes, int deadlin
             fail(PVNetworkError{kPVNetworkErrorTimedOut, PVLocalizedText("Request timed out")});
         });
         deadline->start(deadlineMs);
+    }
+    if (pace.has_value() && pace->windowMs > 0) {
+        auto* window = new QTimer(this);
+        connect(window, &QTimer::timeout, this, [this, pace = *pace] { checkPace(pace); });
+        window->start(pace->windowMs);
     }
 }
 
@@ -44,6 +51,30 @@ std::optional<PVNetworkError> PVReplyBounds::failureOf(const QNetworkReply& repl
 }
 
 void PVReplyBounds::check(qint64 bytes)
+{
+    noteReceived(bytes);
+    checkSize(bytes);
+}
+
+void PVReplyBounds::noteReceived(qint64 bytes)
+{
+    received_ = std::max(received_, bytes);
+}
+
+void PVReplyBounds::checkPace(const PVTransferPace& pace)
+{
+    const qint64 least = pace.bytesPerSecond * pace.windowMs / 1000;
+    if (received_ - receivedBeforeWindow_ < least) {
+        fail(PVNetworkError{kPVNetworkErrorTimedOut,
+                            QStringLiteral("The request timed out: less than %1 bytes arrived in %2 seconds.")
+                                .arg(least)
+                                .arg(pace.windowMs / 1000.0)});
+        return;
+    }
+    receivedBeforeWindow_ = received_;
+}
+
+void PVReplyBounds::checkSize(qint64 bytes)
 {
     if (bytes > mostBytes_) {
         fail(PVNetworkError{kPVNetworkErrorDataLengthExceedsMaximum,

@@ -1,5 +1,6 @@
 #include "update/PVVersionFile.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 PVVersionInfo PVParseVersionFile(const QString& content)
@@ -14,8 +15,19 @@ PVVersionInfo PVParseVersionFile(const QString& content)
     });
     lastLine.remove(QLatin1Char('}'));
     const QStringList pieces = lastLine.split(QLatin1Char(';'));
+    const QString version = pieces.first().trimmed();
+    if (!PVIsDottedVersion(version)) {
+        return {QStringLiteral(""), QStringLiteral("")};
+    }
     QString path = pieces.last();
     path.remove(QLatin1Char(' '));
     path.remove(QLatin1Char('"'));
-    return {pieces.first(), path};
+    return {version, path};
+}
+
+bool PVIsDottedVersion(const QString& text)
+{
+    static const QRegularExpression dotted(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,9}(\\.[0-9]{1,9}){0,7}")));
+    return dotted.match(text).hasMatch();
 }

@@ -17,5 +17,12 @@ struct PVVersionInfo
 /// the last line is dropped and the rest split at ";": the first
 /// piece is the version, the last piece without spaces and double quotes the
 /// address. A line without ";" gives the same text to both; a file ending in
-/// a line feed gives two empty texts.
+/// a line feed gives two empty texts. A version that is not dotted numbers
+/// (PVIsDottedVersion, spaces around it aside) is no valid version: both
+/// texts are then empty, as for a file that names none.
 PVVersionInfo PVParseVersionFile(const QString& content);
+
+/// One to eight numbers of one to nine ASCII digits, joined by single dots
+/// ("2.4.0"). Versions are shown to the user and compared number by number:
+/// nothing else the server sends is taken for one.
+bool PVIsDottedVersion(const QString& text);

@@ -4,6 +4,7 @@
 #include "platform/PVPackageOpener.h"
 #include "support/AlertAnswer.h"
 #include "support/FakeReachability.h"
+#include "support/FifoWatch.h"
 #include "support/LoopbackUpdateServer.h"
 #include "support/WidgetShots.h"
 #include "ui/controls/PVColorTheme.h"
@@ -487,6 +488,78 @@ TEST_F(HelpPage, AFailedDownloadShowsItsReasonAfterTheDialogHasGone)
     EXPECT_NE(message, text("PV042"));
     EXPECT_EQ(page->progressWC(), nullptr);
     EXPECT_TRUE(opener.paths.isEmpty());
+}
+
+// What the update server sends is shown as text: a version line or a
+// status line that looks like HTML is never rendered, and no file an image
+// tag of it names is read. A FIFO stands in for /dev/zero: rendering the tag
+// would open it.
+TEST_F(HelpPage, TheServersTextsShowAsTextAndNoFileTheyNameIsRead)
+{
+    FifoWatch zero(update.tmp.filePath("zero"));
+    const QString tag = "<img src=" + zero.path() + ">";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> start;
+        QString message;
+    };
+    const Case cases[] = {
+        {"version line",
+         [&] {
+             update.server.setReply(LoopbackUpdateServer::kVersionPath,
+                                    TestHttpsServer::Reply::ok(("9.0.0" + tag + ";" + address("/x.zip")).toUtf8()));
+             pressUpgrade();
+         },
+         text("PV040")},
+        {"status line of the version file",
+         [&] {
+             update.server.setReply(LoopbackUpdateServer::kVersionPath,
+                                    TestHttpsServer::Reply::withReason(500, tag.toUtf8()));
+             pressUpgrade();
+         },
+         tag},
+        {"status line of the download",
+         [&] {
+             update.server.setReply("/setup.deb", TestHttpsServer::Reply::withReason(500, tag.toUtf8()));
+             page->tryUpgradeAtPath(address("/setup.deb"));
+         },
+         tag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        upgrade().onlineVersion.reset();
+        // The button acts in the active window, which the last alert gives back.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+        bool answered = false;
+        QString message;
+        Qt::TextFormat format = Qt::RichText;
+        pressWhenShown(2, 1, [&](PVAlertViewController* alert) {
+            answered = true;
+            message = alert->textField()->text();
+            format = alert->textField()->textFormat();
+            grabWidget(alert->alertWindow());
+        });
+        c.start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&answered] { return answered && PVAlertViewController::currentAlert() == nullptr; }, kWaitMs));
+        EXPECT_TRUE(message == c.message || message.contains(c.message)) << message.toStdString();
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_FALSE(upgrade().upgradeAvailable());
+        EXPECT_TRUE(page->upgradeAvailableTextField()->isHidden());
+        EXPECT_FALSE(zero.opened());
+        timers.advance(1.0);
+    }
+
+    // A version known by other means shows as text on the upgrade line.
+    upgrade().onlineVersion = "9.0.0" + tag;
+    page->loadInitialState();
+    QLabel* line = page->upgradeAvailableTextField();
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(line->text().contains(tag));
+    grabWidget(controller->window());
+    EXPECT_FALSE(zero.opened());
 }
 
 TEST_F(HelpPage, CancellingTheDialogCancelsTheDownloadSilently)

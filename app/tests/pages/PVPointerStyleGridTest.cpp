@@ -2,6 +2,7 @@
 #include "localisation/PVLocalizedStringManager.h"
 #include "platform/PVImageView.h"
 #include "platform/PVQtOpenPanel.h"
+#include "support/FifoWatch.h"
 #include "support/LogCapture.h"
 #include "support/WidgetShots.h"
 #include "ui/controls/PVColorTheme.h"
@@ -315,6 +316,36 @@ TEST_F(PointerStylePage, AFileThatIsNoImageImportsWithAnEmptyTileAndAFailedCopyA
     EXPECT_EQ(chosenId(), 6u);
     EXPECT_EQ(selectedTiles(), (std::vector<quint64>{6}));
     EXPECT_EQ(styleChanges, 0);
+}
+
+// An image whose header names more pixels than are ever decoded, or a file
+// that is not a regular one (a FIFO would block the copy for good), is
+// refused before anything is copied: it would never be shown.
+TEST_F(PointerStylePage, AnImageTooLargeToDecodeOrAFifoIsRefusedBeforeItIsCopied)
+{
+    QTemporaryDir source;
+    const QString huge = source.filePath("huge.png");
+    QImage picture(2049, 2048, QImage::Format_ARGB32);
+    picture.fill(Qt::magenta);
+    ASSERT_TRUE(picture.save(huge, "PNG"));
+    FifoWatch fifo(source.filePath("fifo.png"));
+    openOnPage();
+    const QStringList before = QDir(PVFilePathManager::documentPath()).entryList(QDir::Files);
+    for (const QString& path : {huge, fifo.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        LogCapture log;
+        click(tileOf(5));
+        panel.answer(QStringList{path});
+        EXPECT_EQ(styleIds(), (std::vector<quint64>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(chosenId(), 1u);
+        EXPECT_EQ(styleChanges, 0);
+        EXPECT_EQ(QDir(PVFilePathManager::documentPath()).entryList(QDir::Files), before);
+        const std::vector<DXLogEntry> entries = log.entries();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const DXLogEntry& entry) {
+            return entry.level == DXLogLevelWarn && entry.text.find("is not imported") != std::string::npos;
+        }));
+    }
+    EXPECT_FALSE(fifo.opened());
 }
 
 TEST_F(PointerStylePage, OnlyACustomStylesTileHasAMenuAndItsItemDeletesTheStyle)

@@ -133,7 +133,8 @@ void TestHttpsServer::serve(QTcpSocket* socket)
         socket->abort();
         return;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    const QByteArray reason = reply.reason.isEmpty() ? reasonPhrase(reply.status) : reply.reason;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason + "\r\n";
     if (reply.generatedBytes >= 0) {
         if (reply.announced) {
             head += "Content-Length: " + QByteArray::number(reply.generatedBytes) + "\r\n";

@@ -38,6 +38,8 @@ class TestHttpsServer : public QObject
     struct Reply
     {
         int status = 200;
+        /// The status line's reason phrase; empty: the usual one.
+        QByteArray reason;
         QByteArray body;
         /// Extra header lines (name, value), e.g. Content-Disposition.
         QList<std::pair<QByteArray, QByteArray>> headers;
@@ -64,6 +66,13 @@ class TestHttpsServer : public QObject
             Reply reply;
             reply.status = status;
             reply.body = std::move(body);
+            return reply;
+        }
+        /// An answer of `status` whose status line carries `reason`.
+        static Reply withReason(int status, QByteArray reason)
+        {
+            Reply reply = withStatus(status, "failed");
+            reply.reason = std::move(reason);
             return reply;
         }
         /// A body sent under the Content-Disposition value `disposition`.

@@ -528,6 +528,51 @@ TEST_F(Download, AnAnswerPastTheLargestDownloadIsAbortedLeavingNothing)
     api.setDownloadMostBytes(before);
 }
 
+// A server that sends a byte now and then, or stops after a fast start,
+// keeps no download open for long: slower than the pace over one window, it
+// ends with the time-out and leaves nothing; a download that keeps the pace
+// completes. The window is cut to a fraction of a second here.
+TEST_F(Download, ADownloadSlowerThanItsPaceEndsWithTheTimeOutLeavingNothing)
+{
+    PVNetworkAPI& api = PVNetworkAPI::sharedInstance();
+    EXPECT_EQ(api.downloadPace().bytesPerSecond, 4096);
+    EXPECT_EQ(api.downloadPace().windowMs, 30'000);
+    const PVTransferPace before = api.downloadPace();
+    constexpr int kWindowMs = 300;
+    api.setDownloadPace({4096, kWindowMs});
+    const struct
+    {
+        const char* name;
+        TestHttpsServer::Reply reply;
+        bool completes;
+    } cases[] = {
+        {"a byte every 20 ms", TestHttpsServer::Reply::trickling(20), false},
+        {"a fast start, then nothing", TestHttpsServer::Reply::stalling(QByteArray(1'000'000, 'b'), 200'000), false},
+        {"2 MiB at the server's pace", TestHttpsServer::Reply::generated(qint64{2} << 20), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply("/pelvaro.zip", c.reply);
+        QElapsedTimer clock;
+        clock.start();
+        const DownloadOutcome outcome = download(server.baseAddress() + "/pelvaro.zip");
+        EXPECT_EQ(outcome.calls, 1);
+        if (c.completes) {
+            EXPECT_FALSE(outcome.error.has_value());
+            QDir(QFileInfo(outcome.path).absolutePath()).removeRecursively();
+            continue;
+        }
+        EXPECT_LT(clock.elapsed(), 10 * kWindowMs);
+        ASSERT_TRUE(outcome.error.has_value());
+        EXPECT_EQ(outcome.error->code, kPVNetworkErrorTimedOut);
+        EXPECT_EQ(outcome.error->description,
+                  QStringLiteral("The request timed out: less than 1228 bytes arrived in 0.3 seconds."));
+        EXPECT_TRUE(outcome.path.isEmpty());
+        EXPECT_EQ(filesUnderTmp(), "");
+    }
+    api.setDownloadPace(before);
+}
+
 TEST_F(Download, UntrustedCertificateFailsTheDownload)
 {
     server.setReply("/pelvaro.zip", TestHttpsServer::Reply::ok("zip bytes"));

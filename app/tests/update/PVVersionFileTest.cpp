@@ -20,8 +20,10 @@ TEST(VersionFile, LastLineGivesVersionAndAddress)
         {"2.4.0;\"https://host/pel varo.zip\"}", "2.4.0", "https://host/pelvaro.zip"},
         {"{\"note\": \"old\"}\n1.0.0;\"https://old/x.zip\"}\n2.4.0;\"https://host/pel varo.zip\"}", "2.4.0",
          "https://host/pelvaro.zip"},
-        // Without ";" the one piece is both, the address stripped.
-        {"1.0.0\n2.4.0 \"beta\"}", "2.4.0 \"beta\"", "2.4.0beta"},
+        // Without ";" the one piece is both.
+        {"1.0.0\n2.4.0}", "2.4.0", "2.4.0"},
+        // Spaces around the version are no part of it.
+        {" 2.4.0 ;\"https://host/a.zip\"", "2.4.0", "https://host/a.zip"},
         // A file ending in a line feed has an empty last line.
         {"2.4.0;\"https://host/a.zip\"}\n", "", ""},
         {"", "", ""},
@@ -40,6 +42,29 @@ TEST(VersionFile, LastLineGivesVersionAndAddress)
         const PVVersionInfo info = PVParseVersionFile(QString::fromUtf8(c.content));
         EXPECT_EQ(info.version.toStdString(), c.version) << c.content;
         EXPECT_EQ(info.path.toStdString(), c.path) << c.content;
+    }
+}
+
+// The version is shown to the user and compared number by number: a last
+// line whose version is anything but dotted numbers names no valid version,
+// and its address is not taken either.
+TEST(VersionFile, AVersionOtherThanDottedNumbersIsNoVersion)
+{
+    const char* const valid[] = {"2", "2.4.0", "10.20.30.40", "1.2.3.4.5.6.7.8", "999999999.0"};
+    for (const char* version : valid) {
+        const PVVersionInfo info = PVParseVersionFile(QString::fromUtf8(version) + ";https://h/a.zip");
+        EXPECT_EQ(info.version, QString::fromUtf8(version));
+        EXPECT_EQ(info.path, QStringLiteral("https://h/a.zip"));
+    }
+    const char* const invalid[] = {
+        "9.0.0<img src=/dev/zero>", "<b>9.0.0</b>", "9.0.0 beta", "2.4.0 \"beta\"", "v2.0", "2.0-rc1",
+        "2..0", ".2.0", "2.0.", "1.2.3.4.5.6.7.8.9", "1234567890.0", "\uff12.\uff10", "2,0", "2.0\t1",
+    };
+    for (const char* version : invalid) {
+        const PVVersionInfo info = PVParseVersionFile(QString::fromUtf8(version) + ";https://h/a.zip");
+        EXPECT_EQ(info.version, QString()) << version;
+        EXPECT_FALSE(info.version.isNull()) << version;
+        EXPECT_EQ(info.path, QString()) << version;
     }
 }
 

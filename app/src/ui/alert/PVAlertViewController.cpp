@@ -7,7 +7,7 @@
 #include "ui/alert/PVAlertButton.h"
 #include "ui/base/PVWindow.h"
 #include "ui/controls/PVColorTheme.h"
-#include "ui/controls/PVFontTheme.h"
+#include "ui/controls/PVThemeLabel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -32,16 +32,12 @@ std::vector<PVAlertViewController*>& runningAlerts()
     return alerts;
 }
 
+// Plain text, as every theme label: a message may carry a server's reason
+// phrase or a path.
 QLabel* wrappingLabel(const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setFont(themeFont());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    QLabel* label = createThemeLabel(color, Qt::AlignHCenter | Qt::AlignTop, parent);
     label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
 }
 

@@ -1,6 +1,10 @@
 #include "ui/controls/PVTextField.h"
 
-PVTextField::PVTextField(QWidget* parent) : QLabel(parent) {}
+PVTextField::PVTextField(QWidget* parent) : QLabel(parent)
+{
+    // Never rendered as HTML: the text may come from outside the program.
+    setTextFormat(Qt::PlainText);
+}
 
 QSize PVTextField::sizeHint() const
 {

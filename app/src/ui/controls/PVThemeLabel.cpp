@@ -5,6 +5,11 @@
 QLabel* createThemeLabel(const QColor& textColor, Qt::Alignment alignment, QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    // Labels show texts from outside the program (a server's answer, an
+    // error, a file name, a setting): left at Qt::AutoText, one that looks
+    // like HTML would be rendered, and an image tag in it would have a file
+    // read. A label of the program's own rich text says so itself.
+    label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setWordWrap(false);
     label->setAlignment(alignment);

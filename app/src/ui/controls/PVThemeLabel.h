@@ -1,7 +1,8 @@
 #pragma once
 
-// The plain labels of the custom controls: one line, not selectable, no
-// frame, transparent, in the theme's font and the given text colour.
+// The plain labels of the custom controls: plain text (never rendered as
+// HTML), one line, not selectable, no frame, transparent, in the theme's
+// font and the given text colour.
 
 #include <QColor>
 #include <QLabel>
