@@ -1,6 +1,7 @@
 #include "update/PVReplyBounds.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "log/DXLog.h"
 
 #include <QNetworkReply>
 #include <QTimer>
@@ -64,11 +65,12 @@ void PVReplyBounds::noteReceived(qint64 bytes)
 void PVReplyBounds::checkPace(const PVTransferPace& pace)
 {
     const qint64 least = pace.bytesPerSecond * pace.windowMs / 1000;
-    if (received_ - receivedBeforeWindow_ < least) {
-        fail(PVNetworkError{kPVNetworkErrorTimedOut,
-                            QStringLiteral("The request timed out: less than %1 bytes arrived in %2 seconds.")
-                                .arg(least)
-                                .arg(pace.windowMs / 1000.0)});
+    const qint64 arrived = received_ - receivedBeforeWindow_;
+    if (arrived < least && !failure_ && !reply_.isFinished()) {
+        DXLogWarn("%s is ended: %lld bytes arrived in the last %d ms, less than %lld",
+                  qUtf8Printable(reply_.url().toString()), static_cast<long long>(arrived), pace.windowMs,
+                  static_cast<long long>(least));
+        fail(PVNetworkError{kPVNetworkErrorTimedOut, PVLocalizedText("Request timed out")});
         return;
     }
     receivedBeforeWindow_ = received_;

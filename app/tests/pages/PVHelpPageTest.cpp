@@ -492,12 +492,14 @@ TEST_F(HelpPage, AFailedDownloadShowsItsReasonAfterTheDialogHasGone)
 
 // What the update server sends is shown as text: a version line or a
 // status line that looks like HTML is never rendered, and no file an image
-// tag of it names is read. A FIFO stands in for /dev/zero: rendering the tag
-// would open it.
+// tag of it names is read (the status line's reason phrase goes to the log,
+// the alert says which status came). A FIFO stands in for /dev/zero:
+// rendering the tag would open it.
 TEST_F(HelpPage, TheServersTextsShowAsTextAndNoFileTheyNameIsRead)
 {
     FifoWatch zero(update.tmp.filePath("zero"));
     const QString tag = "<img src=" + zero.path() + ">";
+    const QString status500 = text("Server answered with status").arg(500);
     struct Case
     {
         const char* name;
@@ -518,13 +520,13 @@ TEST_F(HelpPage, TheServersTextsShowAsTextAndNoFileTheyNameIsRead)
                                     TestHttpsServer::Reply::withReason(500, tag.toUtf8()));
              pressUpgrade();
          },
-         tag},
+         status500},
         {"status line of the download",
          [&] {
              update.server.setReply("/setup.deb", TestHttpsServer::Reply::withReason(500, tag.toUtf8()));
              page->tryUpgradeAtPath(address("/setup.deb"));
          },
-         tag},
+         status500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -543,7 +545,7 @@ TEST_F(HelpPage, TheServersTextsShowAsTextAndNoFileTheyNameIsRead)
         c.start();
         ASSERT_TRUE(QTest::qWaitFor(
             [&answered] { return answered && PVAlertViewController::currentAlert() == nullptr; }, kWaitMs));
-        EXPECT_TRUE(message == c.message || message.contains(c.message)) << message.toStdString();
+        EXPECT_EQ(message, c.message);
         EXPECT_EQ(format, Qt::PlainText);
         EXPECT_FALSE(upgrade().upgradeAvailable());
         EXPECT_TRUE(page->upgradeAvailableTextField()->isHidden());

@@ -1,4 +1,5 @@
 #include "UpdateServerFixture.h"
+#include "localisation/PVLocalizedStringManager.h"
 #include "log/DXLogConfig.h"
 #include "support/LogCapture.h"
 #include "update/DXZippingHelper.h"
@@ -553,6 +554,7 @@ TEST_F(Download, ADownloadSlowerThanItsPaceEndsWithTheTimeOutLeavingNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.setReply("/pelvaro.zip", c.reply);
+        LogCapture log;
         QElapsedTimer clock;
         clock.start();
         const DownloadOutcome outcome = download(server.baseAddress() + "/pelvaro.zip");
@@ -565,8 +567,11 @@ TEST_F(Download, ADownloadSlowerThanItsPaceEndsWithTheTimeOutLeavingNothing)
         EXPECT_LT(clock.elapsed(), 10 * kWindowMs);
         ASSERT_TRUE(outcome.error.has_value());
         EXPECT_EQ(outcome.error->code, kPVNetworkErrorTimedOut);
-        EXPECT_EQ(outcome.error->description,
-                  QStringLiteral("The request timed out: less than 1228 bytes arrived in 0.3 seconds."));
+        EXPECT_EQ(outcome.error->description, PVLocalizedText("Request timed out"));
+        const std::vector<DXLogEntry> entries = log.entries();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const DXLogEntry& entry) {
+            return entry.level == DXLogLevelWarn && entry.text.find("less than 1228") != std::string::npos;
+        }));
         EXPECT_TRUE(outcome.path.isEmpty());
         EXPECT_EQ(filesUnderTmp(), "");
     }
