@@ -540,7 +540,8 @@ TEST_F(HelpPage, TheServersTextsShowAsTextAndNoFileTheyNameIsRead)
             answered = true;
             message = alert->textField()->text();
             format = alert->textField()->textFormat();
-            grabWidget(alert->alertWindow());
+            grabWidget(alert->alertWindow(),
+                       QStringLiteral("help-page-server-text-") + QString(c.name).replace(' ', '-'));
         });
         c.start();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -560,7 +561,7 @@ TEST_F(HelpPage, TheServersTextsShowAsTextAndNoFileTheyNameIsRead)
     ASSERT_TRUE(line->isVisible());
     EXPECT_EQ(line->textFormat(), Qt::PlainText);
     EXPECT_TRUE(line->text().contains(tag));
-    grabWidget(controller->window());
+    grabWidget(controller->window(), QStringLiteral("help-page-server-text-upgrade-line"));
     EXPECT_FALSE(zero.opened());
 }
 
