@@ -219,8 +219,8 @@ void turns(PresenterScenario& scenario, double from, double seconds, Between bet
     for (double t = 0.0; t < seconds; t += 0.1) {
         between(t);
         const double at = from + t;
-        const vnx::testsupport::Vec3d rate{0.3 * std::sin(0.7 * at), 0.35 * std::sin(0.45 * at + 1.0),
-                                           0.5 * std::cos(0.3 * at)};
+        const PresenterMotion::Vector rate{0.3 * std::sin(0.7 * at), 0.35 * std::sin(0.45 * at + 1.0),
+                                          0.5 * std::cos(0.3 * at)};
         scenario.turn(rate, std::hypot(rate[0], rate[1], rate[2]), std::min(0.1, seconds - t));
     }
 }

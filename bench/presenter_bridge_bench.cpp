@@ -43,7 +43,7 @@ struct Stream
         for (int minute = 0; minute < 10; ++minute) {
             scenario.still(5.0).turn({1, 0, 0}, 0.5, 1.0).turn({0, 1, 0}, -0.7, 1.0).turn({0, 0, 1}, 1.0, 2.0);
             for (double t = 0.0; t < 51.0; t += 0.1) {
-                const vnx::testsupport::Vec3d rate{0.4 * std::sin(0.9 * t), 0.3 * std::sin(0.6 * t + 1.0),
+                const PresenterMotion::Vector rate{0.4 * std::sin(0.9 * t), 0.3 * std::sin(0.6 * t + 1.0),
                                                    0.5 * std::cos(0.35 * t)};
                 scenario.turn(rate, std::hypot(rate[0], rate[1], rate[2]), 0.1);
             }

@@ -5,7 +5,6 @@
 # libraries (libkinemora3), "devel" the headers, the development links and
 # the package files (libkinemora-dev).
 include(CMakePackageConfigHelpers)
-include(${CMAKE_CURRENT_LIST_DIR}/KinemoraPublicHeaders.cmake)
 
 # Every library the tree builds, in link order (core, bundle, ext).
 get_property(KINEMORA_INSTALLED_LIBS GLOBAL PROPERTY KINEMORA_BUILT_LIBS)
@@ -30,7 +29,9 @@ foreach(lib IN LISTS KINEMORA_INSTALLED_LIBS)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT devel)
 endforeach()
 
-kinemora_public_headers(public_headers ${KINEMORA_INSTALLED_LIBS})
+# The public headers, as kinemora_public_interface (KinemoraPublicHeaders.cmake)
+# picked them.
+get_property(public_headers GLOBAL PROPERTY KINEMORA_PUBLIC_HEADERS)
 foreach(header IN LISTS public_headers)
   # <lib>/src/<family>/<file>.h -> include/kinemora/<family>/<file>.h
   get_filename_component(family_dir "${header}" DIRECTORY)

@@ -1,5 +1,5 @@
 # The engine's public interface: the headers libkinemora-dev and an install
-# carry (the README's "The engine's public interface" says the same).
+# carry (docs/engine-interface.md says the same).
 # - The flat API of every family: each header that declares functions or
 #   records with C linkage (a line starting with extern "C"), but for those
 #   of KINEMORA_PRIVATE_C_HEADERS, which only the library itself calls.
@@ -57,4 +57,34 @@ function(kinemora_public_headers out)
   endwhile()
   list(SORT public)
   set(${out} ${public} PARENT_SCOPE)
+endfunction()
+
+# kinemora_public_interface(<target> <lib>...): an interface target that gives
+# what an embedder of the installed libraries <lib>... has, and nothing more:
+# their public headers laid out as under include/kinemora/<family>/ and the
+# libraries to link, without the libraries' own source folders on the include
+# path. The layout in the build folder is made of links to the sources, so an
+# edited header is seen at once; configuring makes it anew. The global
+# property KINEMORA_PUBLIC_HEADERS keeps the headers for the install rules.
+function(kinemora_public_interface target)
+  kinemora_public_headers(headers ${ARGN})
+  set_property(GLOBAL PROPERTY KINEMORA_PUBLIC_HEADERS "${headers}")
+  set(root ${PROJECT_BINARY_DIR}/public-headers)
+  # Made anew: a header that left the public set must not stay reachable.
+  file(REMOVE_RECURSE ${root})
+  foreach(header IN LISTS headers)
+    # <lib>/src/<family>/<file>.h -> <root>/kinemora/<family>/<file>.h
+    get_filename_component(family_dir "${header}" DIRECTORY)
+    get_filename_component(family "${family_dir}" NAME)
+    get_filename_component(name "${header}" NAME)
+    file(MAKE_DIRECTORY ${root}/kinemora/${family})
+    file(CREATE_LINK ${header} ${root}/kinemora/${family}/${name} SYMBOLIC)
+  endforeach()
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE ${root}/kinemora)
+  # Linked only: the libraries' usage requirements would put every source
+  # folder of the engine on the include path.
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} INTERFACE $<LINK_ONLY:Kinemora-${lib}>)
+  endforeach()
 endfunction()

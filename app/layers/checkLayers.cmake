@@ -3,11 +3,14 @@
 # -P checkLayers.cmake
 #
 # Every folder of SRC (the top folder "." holds main.cpp) must stand in the
-# layers file. An include that resolves to a file of SRC is wrong when
+# layers file. The check reads the C++ files of SRC (.h, .hpp, .inl, .cpp);
+# every other file must be of a kind the program reads as data (.csv, .plist,
+# .png), so that no source passes unread. An include that resolves to a file
+# of SRC is wrong when
 # - it points into a higher layer than its own file's folder;
-# - it closes a circle of units (a unit is a header with its sources: X.h,
-#   X.cpp and X*.cpp of one folder count as one, so a class split over files
-#   is one node);
+# - it closes a circle of units (a unit is a header with its sources: X.h or
+#   X.hpp, X.inl, X.cpp and X*.cpp of one folder count as one, so a class
+#   split over files is one node);
 # - it closes a circle of folders.
 # Includes listed in the allowed file are left out; an entry that no longer
 # names an include, or whose include would break no rule, is itself an error,
@@ -73,8 +76,25 @@ foreach(row IN LISTS allowed_rows)
 endforeach()
 set(allowed_found "")
 
-file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
-list(SORT sources)
+# The kinds of file the check reads, and those it may pass over: anything
+# else could hold includes the check would never see.
+set(read_extensions .h .hpp .inl .cpp)
+set(data_extensions .csv .plist .png)
+list(JOIN read_extensions " " read_shown)
+list(JOIN data_extensions " " data_shown)
+file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*")
+list(SORT files)
+set(sources "")
+foreach(file IN LISTS files)
+  get_filename_component(name "${file}" NAME)
+  string(REGEX MATCH "\\.[^.]*$" extension "${name}")
+  string(TOLOWER "${extension}" extension)
+  if(extension IN_LIST read_extensions)
+    list(APPEND sources "${file}")
+  elseif(NOT extension IN_LIST data_extensions)
+    layer_error("${file}: a kind of file the check does not read (it reads ${read_shown}; data: ${data_shown})")
+  endif()
+endforeach()
 if(sources STREQUAL "")
   message(FATAL_ERROR "layers: no source below ${SRC}")
 endif()
@@ -90,8 +110,8 @@ function(folder_of file out)
   set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
-# X.h, X.cpp and XMore.cpp (a class split over files) belong to the unit X
-# when X.h exists beside them.
+# X.h (or X.hpp), X.inl, X.cpp and XMore.cpp (a class split over files)
+# belong to the unit X when its header exists beside them.
 function(unit_of file out)
   get_filename_component(folder "${file}" DIRECTORY)
   get_filename_component(stem "${file}" NAME_WE)
@@ -99,12 +119,12 @@ function(unit_of file out)
     string(APPEND folder "/")
   endif()
   set(unit "${folder}${stem}")
-  if(file MATCHES "\\.cpp$" AND NOT DEFINED "known_${folder}${stem}.h")
+  if(file MATCHES "\\.cpp$" AND NOT DEFINED "known_${folder}${stem}.h" AND NOT DEFINED "known_${folder}${stem}.hpp")
     string(LENGTH "${stem}" length)
     while(length GREATER 1)
       math(EXPR length "${length} - 1")
       string(SUBSTRING "${stem}" 0 ${length} prefix)
-      if(DEFINED "known_${folder}${prefix}.h")
+      if(DEFINED "known_${folder}${prefix}.h" OR DEFINED "known_${folder}${prefix}.hpp")
         set(unit "${folder}${prefix}")
         break()
       endif()

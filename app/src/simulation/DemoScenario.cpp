@@ -25,7 +25,7 @@ void figureOfEight(PresenterScenario& scenario, double fromS, double toS)
         const double across = a * w * std::cos(w * middle);
         // Pointer up is a positive turn about the body's sideways (y) axis.
         const double up = a * w * std::cos(2.0 * w * middle);
-        const vnx::testsupport::Vec3d axis{0.0, up, across};
+        const PresenterMotion::Vector axis{0.0, up, across};
         scenario.turn(axis, std::hypot(across, up), step);
     }
 }

@@ -3,16 +3,14 @@
 #include "device/presenterCodes.h"
 #include "sensor/defaultScd.h"
 
-PresenterScenario::PresenterScenario(const Options& options) : PresenterScenario(options, kDefaultScdBlock) {}
-
-PresenterScenario::PresenterScenario(const Options& options, const scdGen4Float_s& scd)
-    : options_(options), trace_(scd, options.motion), periodUs_(static_cast<uint32_t>(vnx_scdGetPeriod(&scd.head)))
+PresenterScenario::PresenterScenario(const Options& options)
+    : options_(options), motion_(kDefaultScdBlock, options.motion)
 {
 }
 
 PresenterScenario& PresenterScenario::mark(PresenterReport report)
 {
-    marked_.push_back({trace_.sampleCount(), report});
+    marked_.push_back({motion_.sampleCount(), report});
     return *this;
 }
 
@@ -44,25 +42,26 @@ PresenterScenario& PresenterScenario::button(uint8_t code)
 
 PresenterScenario& PresenterScenario::still(double seconds)
 {
-    trace_.still(seconds);
+    motion_.still(seconds);
     return *this;
 }
 
-PresenterScenario& PresenterScenario::turn(const vnx::testsupport::Vec3d& axis, double rateRadPerS, double seconds)
+PresenterScenario& PresenterScenario::turn(const PresenterMotion::Vector& axis, double rateRadPerS,
+                                           double seconds)
 {
-    trace_.turn(axis, rateRadPerS, seconds);
+    motion_.turn(axis, rateRadPerS, seconds);
     return *this;
 }
 
 PresenterScenario& PresenterScenario::gap(int samples)
 {
-    trace_.gap(samples);
+    motion_.gap(samples);
     return *this;
 }
 
 int64_t PresenterScenario::reportCount() const
 {
-    return trace_.sampleCount() + static_cast<int64_t>(marked_.size());
+    return motion_.sampleCount() + static_cast<int64_t>(marked_.size());
 }
 
 void PresenterScenario::rewind()
@@ -70,7 +69,7 @@ void PresenterScenario::rewind()
     nextMarked_ = 0;
     samplesSent_ = 0;
     lastSampleTimeUs_ = 0;
-    traceStarted_ = false;
+    motionStarted_ = false;
 }
 
 std::optional<PresenterScenario::TimedReport> PresenterScenario::next()
@@ -78,16 +77,17 @@ std::optional<PresenterScenario::TimedReport> PresenterScenario::next()
     if (nextMarked_ < marked_.size() && marked_[nextMarked_].afterSamples <= samplesSent_) {
         return TimedReport{lastSampleTimeUs_, marked_[nextMarked_++].report};
     }
-    if (!traceStarted_) {
-        trace_.rewind();
-        traceStarted_ = true;
+    if (!motionStarted_) {
+        motion_.rewind();
+        motionStarted_ = true;
     }
-    const vnx::testsupport::MotionSample* sample = trace_.next();
+    const PresenterMotion::Sample* sample = motion_.next();
     if (sample == nullptr) {
         return std::nullopt;
     }
     ++samplesSent_;
-    lastSampleTimeUs_ = static_cast<int64_t>(sample->sampleNumber) * periodUs_;
-    const auto counter = static_cast<uint16_t>(options_.firstCounter + static_cast<uint32_t>(sample->sampleNumber - 1));
-    return TimedReport{lastSampleTimeUs_, motionReport(options_.deviceNumber, counter, sample->output6AG)};
+    lastSampleTimeUs_ = sample->number * motion_.periodUs();
+    const auto counter =
+        static_cast<uint16_t>(options_.firstCounter + static_cast<uint64_t>(sample->number - 1));
+    return TimedReport{lastSampleTimeUs_, motionReport(options_.deviceNumber, counter, sample->counts)};
 }

@@ -10,18 +10,17 @@
 //
 // Sample n of the motion (n from 1, lost samples counted) comes n periods
 // after the start; its counter is firstCounter + n - 1, wrapping at 16 bits.
+// The motion is played with the application's default calibration.
 // A status or button report comes at the time of the sample before it (the
 // start for those scripted before any motion).
 
+#include "simulation/PresenterMotion.h"
 #include "simulation/presenterReports.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "calibration/scdData.h"
-#include "support/MotionTrace.h"
 
 class PresenterScenario
 {
@@ -30,7 +29,7 @@ class PresenterScenario
     {
         uint8_t deviceNumber = 1;
         uint16_t firstCounter = 0;
-        vnx::testsupport::MotionTraceOptions motion{};
+        PresenterMotion::Options motion{};
     };
 
     struct TimedReport
@@ -39,11 +38,7 @@ class PresenterScenario
         PresenterReport report;
     };
 
-    /// Motion of a presenter calibrated by `scd` (the application's default
-    /// calibration unless given). Throws std::invalid_argument for an SCD
-    /// the motion generator cannot invert.
     explicit PresenterScenario(const Options& options);
-    PresenterScenario(const Options& options, const scdGen4Float_s& scd);
 
     // Reports.
     PresenterScenario& identity();
@@ -52,13 +47,13 @@ class PresenterScenario
     PresenterScenario& firmware(const std::array<uint8_t, 8>& version);
     PresenterScenario& button(uint8_t code);
 
-    // Motion, durations in seconds (see MotionTrace).
+    // Motion, durations in seconds (see PresenterMotion).
     PresenterScenario& still(double seconds);
-    PresenterScenario& turn(const vnx::testsupport::Vec3d& axis, double rateRadPerS, double seconds);
+    PresenterScenario& turn(const PresenterMotion::Vector& axis, double rateRadPerS, double seconds);
     /// Samples the receiver loses: their counter values are skipped.
     PresenterScenario& gap(int samples);
 
-    uint32_t periodUs() const { return periodUs_; }
+    uint32_t periodUs() const { return motion_.periodUs(); }
     /// Reports the scenario sends, motion samples included.
     int64_t reportCount() const;
 
@@ -77,13 +72,12 @@ class PresenterScenario
     PresenterScenario& mark(PresenterReport report);
 
     Options options_;
-    vnx::testsupport::MotionTrace trace_;
-    uint32_t periodUs_ = 0;
+    PresenterMotion motion_;
     std::vector<Marked> marked_;
 
     // Playing.
     size_t nextMarked_ = 0;
     int64_t samplesSent_ = 0;
     int64_t lastSampleTimeUs_ = 0;
-    bool traceStarted_ = false;
+    bool motionStarted_ = false;
 };

@@ -159,6 +159,39 @@ case_file(settings/B.cpp B.h A.h)
 case_allow("settings/B.cpp -> settings/A.h")
 expect(FAIL "'settings/B.cpp -> settings/A.h' breaks no rule any more")
 
+# Headers and inline parts of other kinds are read like .h and .cpp files:
+# an upward include from each is found, and each is part of its class's unit.
+foreach(extension hpp inl)
+  case_tree(upward_from_${extension})
+  case_file(log/Log.h)
+  case_file(platform/Screen.${extension} log/Log.h settings/Model.h)
+  case_file(settings/Model.h)
+  expect(FAIL "platform/Screen.${extension} -> settings/Model.h: points up")
+endforeach()
+
+case_tree(circle_through_an_inline_part)
+case_file(settings/A.hpp A.inl)
+case_file(settings/A.inl B.hpp)
+case_file(settings/B.hpp)
+case_file(settings/B.cpp B.hpp A.hpp)
+case_file(settings/AMore.cpp A.hpp)
+expect(FAIL "a circle of units: settings/(A -> settings/B|B -> settings/A)")
+
+# A source of a kind the check does not read fails the check, whatever its
+# content; the program's data files do not.
+foreach(name Thing.cc Thing.cxx Thing.c Thing.hh Thing.hxx Thing.ipp Thing.tpp Thing.mm notes)
+  case_tree(unread_${name})
+  case_file(log/Log.h)
+  case_file(platform/${name} log/Log.h)
+  expect(FAIL "platform/${name}: a kind of file the check does not read")
+endforeach()
+case_tree(data_files)
+case_file(log/Log.h)
+foreach(name strings.csv defaults.plist icon.png)
+  file(WRITE "${case_root}/src/log/${name}" "data\n")
+endforeach()
+expect(PASS)
+
 case_tree(empty_tree)
 expect(FAIL "no source below")
 

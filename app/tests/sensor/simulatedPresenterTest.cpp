@@ -20,9 +20,6 @@
 
 namespace {
 
-using vnx::testsupport::MotionTrace;
-using vnx::testsupport::MotionTraceOptions;
-
 int16_t wordAt(const PresenterReport& report, size_t at)
 {
     return static_cast<int16_t>(report[at] | report[at + 1] << 8);
@@ -30,7 +27,7 @@ int16_t wordAt(const PresenterReport& report, size_t at)
 
 TEST(PresenterScenario, PlaysStatusButtonsAndSamplesInScriptOrder)
 {
-    const MotionTraceOptions motion{.seed = 4, .gyroOffset = {0.01, 0, 0}, .accNoise = 0.02, .gyroNoise = 0.002};
+    const PresenterMotion::Options motion{.seed = 4, .gyroOffset = {0.01, 0, 0}, .accNoise = 0.02, .gyroNoise = 0.002};
     PresenterScenario scenario({.deviceNumber = 3, .firstCounter = 0xFFFE, .motion = motion});
     const std::array<uint8_t, 8> version{1, 2, 3, 4, 5, 6, 7, 8};
     scenario.identity().paired().battery(80).still(0.04).button(presenterButtonHotClick).firmware(version);
@@ -54,14 +51,13 @@ TEST(PresenterScenario, PlaysStatusButtonsAndSamplesInScriptOrder)
     }
     EXPECT_EQ(reports[2].report[5], 80) << "the battery level at packet byte 6";
 
-    // The samples: the generator's records, the counter from 0xFFFE on.
-    MotionTrace trace(kDefaultScdBlock, motion);
-    trace.still(0.04);
+    // The samples: the motion's counts, the counter from 0xFFFE on.
+    PresenterMotion presenter(kDefaultScdBlock, motion);
+    presenter.still(0.04);
     const uint16_t counters[] = {0xFFFE, 0xFFFF, 0x0000, 0x0001, 0x0002};
-    trace.rewind();
     for (size_t i = 0; i < 5; ++i) {
         const auto& report = reports[3 + i].report;
-        const auto& sample = trace.next()->output6AG;
+        const auto& sample = presenter.next()->counts;
         SCOPED_TRACE(i);
         EXPECT_EQ(reports[3 + i].timeUs, 8000 * static_cast<int64_t>(i + 1));
         EXPECT_EQ(report[1], 1);
