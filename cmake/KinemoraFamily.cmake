@@ -25,6 +25,24 @@ if(KINEMORA_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# What ships (the engine libraries and the program) is built as Debian builds
+# its packages (dpkg-buildflags with hardening=+all): fortified C library calls
+# (they need optimisation), stack protector and stack-clash probes, control-flow
+# protection, format-string checks, relocations resolved and made read-only at
+# start; the program is a position-independent executable. Linked privately by
+# what ships, so the test programs' own code (at -O0) is left as it is; the
+# tests still run the same hardened library objects. The sanitizer and fuzzing
+# builds, which ship nothing, check with their own instruments instead.
+option(KINEMORA_HARDENING "Build the libraries and the program with Debian's hardening flags" ON)
+add_library(kinemora_hardening INTERFACE)
+if(KINEMORA_HARDENING AND NOT (KINEMORA_SANITIZE OR KINEMORA_TSAN OR KINEMORA_FUZZ))
+  target_compile_definitions(kinemora_hardening INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+  target_compile_options(kinemora_hardening INTERFACE
+    -fstack-protector-strong -fstack-clash-protection -fcf-protection -Wformat -Werror=format-security)
+  target_link_options(kinemora_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
+
 # kinemora_add_family(<lib> <family> [DEPENDS <family>...])
 # Call from <lib>/src/<family>/CMakeLists.txt. Sources are every *.cpp of the
 # directory; headers are included as "<family>/<file>.h".
@@ -51,7 +69,7 @@ function(kinemora_add_family lib family)
   set(obj kin_${lib}_${family}_obj)
   add_library(${obj} OBJECT ${sources})
   set_target_properties(${obj} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_link_libraries(${obj} PUBLIC kinemora_build_flags kinemora_${lib}_includes)
+  target_link_libraries(${obj} PUBLIC kinemora_build_flags kinemora_${lib}_includes PRIVATE kinemora_hardening)
 
   set(static kin_${lib}_${family})
   add_library(${static} STATIC $<TARGET_OBJECTS:${obj}>)
@@ -121,7 +139,7 @@ function(kinemora_end_library lib)
     VERSION ${PROJECT_VERSION}
     SOVERSION 3
     EXPORT_NAME ${lib})
-  target_link_libraries(Kinemora-${lib} PRIVATE kinemora_build_flags)
+  target_link_libraries(Kinemora-${lib} PRIVATE kinemora_build_flags kinemora_hardening)
   foreach(req IN LISTS required)
     target_link_libraries(Kinemora-${lib} PUBLIC Kinemora-${req})
   endforeach()

@@ -5,11 +5,12 @@
 #   their shlibs file and the linker-cache trigger, nothing to develop with;
 # - libkinemora-dev: the public headers (every one compiles), the development
 #   links, the pkg-config files and the CMake package; installed alone (with
-#   the libraries it depends on) the README's quick start builds against it
+#   the libraries it depends on) the engine's quick start builds against it
 #   with find_package(Kinemora) and with pkg-config, and runs;
 # - pelvaro: the program starts, the receiver's udev rule, a valid menu entry;
 # - every package: the copyright and the changelog; lintian finds no error
-#   (the warnings left are listed in the README).
+#   and, among its informational tags too, no hardening one (the tags left are
+#   listed in docs/packaging.md).
 # As root (or with sudo) on a machine where none of the three is installed,
 # the packages are really installed with apt-get, the quick start is built
 # against /usr, and each package is removed again with apt-get, which must
@@ -121,7 +122,7 @@ find "$root/usr/include/kinemora" -name '*.h' | sort | sed "s|^$root/usr/include
 echo "-- the $(wc -l <"$work/all_headers.cpp") public headers compile"
 g++ -std=c++20 -fsyntax-only -Wall -Wextra -I"$root/usr/include/kinemora" "$work/all_headers.cpp"
 
-# quick_start <prefix> <environment...>: the README's quick start built with
+# quick_start <prefix> <environment...>: the engine's quick start built with
 # find_package(Kinemora) and with pkg-config against what is installed under
 # <prefix>; both programs run and end at a quarter turn.
 quick_start() {
@@ -188,13 +189,18 @@ else
   quick_start "$root/usr" PKG_CONFIG_PATH="$root/$libdir/pkgconfig" LD_LIBRARY_PATH="$root/$libdir"
 fi
 
-# Errors fail the check; the warnings left are listed in the README.
+# Errors fail the check, and so does any hardening tag, informational ones
+# (--display-info) included: hardening-no-fortify-functions, -no-bindnow,
+# -no-relro, -no-pie ... The tags left are listed in docs/packaging.md.
 echo "-- lintian"
-lintian --tag-display-limit 0 "$libs_deb" "$dev_deb" "$program_deb" | tee "$work/lintian.txt" || true
+lintian --display-info --tag-display-limit 0 "$libs_deb" "$dev_deb" "$program_deb" | tee "$work/lintian.txt" || true
 if grep -q '^E: ' "$work/lintian.txt"; then
   fail "lintian reports errors"
 fi
 if grep -q 'package-name-doesnt-match-sonames' "$work/lintian.txt"; then
   fail "lintian says a package name does not match the libraries it holds"
+fi
+if grep -qE '^[A-Z]: [^ ]+: hardening-' "$work/lintian.txt"; then
+  fail "lintian finds binaries built without Debian's hardening: $(grep -oE 'hardening-[a-z-]+' "$work/lintian.txt" | sort -u | tr '\n' ' ')"
 fi
 echo "-- package checks passed"
