@@ -23,8 +23,8 @@
 #   stops with an #error naming the rule rather than compiling on.
 #
 # Names at file scope must still differ between the files of one folder of
-# one target (see the README): two definitions of one name stop the build
-# with a redefinition error.
+# one target (see docs/architecture.md): two definitions of one name stop the
+# build with a redefinition error.
 
 set(KINEMORA_UNITY_SOLO_HEADERS "^(X11|xcb|GL)/" CACHE STRING
   "Regular expression of included headers whose macros keep a source out of unity units")

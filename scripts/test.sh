@@ -57,7 +57,7 @@ bash scripts/skip-reasons.sh build/sanitize
 stage_end
 
 stage_begin "Threads test under ThreadSanitizer"
-# Only the program that checks the threading contract of the README.
+# Only the program that checks the threading contract (docs/engine-interface.md).
 compiler_cache_begin
 cmake -S . -B build/tsan $(generator_args build/tsan) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_TSAN=ON -DKINEMORA_BUILD_BENCH=OFF \
   "${compiler_cache_args[@]}"
