@@ -26,10 +26,10 @@ if(KINEMORA_SANITIZE)
 endif()
 
 # What ships (the engine libraries and the program) is built as Debian builds
-# its packages (dpkg-buildflags with hardening=+all): fortified C library calls
-# (they need optimisation), stack protector and stack-clash probes, control-flow
-# protection, format-string checks, relocations resolved and made read-only at
-# start; the program is a position-independent executable. Linked privately by
+# its packages (what dpkg-buildflags gives on Debian 12 for hardening=+all):
+# fortified C library calls (they need optimisation), the stack protector,
+# format-string checks, relocations resolved and made read-only at start; the
+# program is a position-independent executable. Linked privately by
 # what ships, so the test programs' own code (at -O0) is left as it is; the
 # tests still run the same hardened library objects. The sanitizer and fuzzing
 # builds, which ship nothing, check with their own instruments instead.
@@ -39,7 +39,7 @@ if(KINEMORA_HARDENING AND NOT (KINEMORA_SANITIZE OR KINEMORA_TSAN OR KINEMORA_FU
   target_compile_definitions(kinemora_hardening INTERFACE
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
   target_compile_options(kinemora_hardening INTERFACE
-    -fstack-protector-strong -fstack-clash-protection -fcf-protection -Wformat -Werror=format-security)
+    -fstack-protector-strong -Wformat -Werror=format-security)
   target_link_options(kinemora_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()
 
