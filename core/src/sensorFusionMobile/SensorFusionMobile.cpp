@@ -7,7 +7,7 @@
 #include "common/statusCode.h"
 #include "gyroBias/rsChannels.h"
 #include "numerics/numericConstants.h"
-#include "sensorFusionMobile/mobileIntegrationScale.h"
+#include "sensorFusionMobile/mobileParams.h"
 #include "sensorFusionMobile/mobilePeriods.h"
 #include "sensorFusionMobile/mobileReorientation.h"
 
@@ -18,32 +18,11 @@ namespace {
 using qdVectorFixed::Quaternion;
 using qdVectorFixed::Vector3;
 
-// Defaults of the configuration record.
-constexpr float kDefaultReorientationW = 10000.0f;
-constexpr std::int16_t kDefaultStabilityTimeS = 3;
-constexpr float kDefaultStabilityThreshold = 1.0f;
-constexpr float kDefaultClientThreshold = 0.2f;
+using mobile::kParams;
 
-// Inclination term (unit gravity . unit field) before anything is learned.
-constexpr float kDefaultInclination = -0.76f;
-
-// Warm-up of BiasCorrectMin from a stored offset: samples, interval and
-// period (us), and the acceleration of a device lying flat (m/s^2).
-constexpr int kWarmUpSamples = 128;
-constexpr std::uint32_t kWarmUpIntervalUs = 10000;
-constexpr float kWarmUpGravity = -9.8f;
-// Bit of the calibration's device kind that asks for the warm-up.
+// Bit of the calibration's device kind that asks for the warm-up of
+// BiasCorrectMin from a stored offset.
 constexpr std::uint16_t kDeviceKindWarmUp = 2;
-
-// Settled group delays: 0.25 s for a quiet sensor, longer for a noisy one.
-constexpr float kSettledDelayS = 0.25f;
-constexpr float kQuietAccNoise = 0.03f;  // m/s^2
-constexpr float kQuietMagNoise = 0.003f; // field units
-constexpr float kLongestSettledAccDelayS = 1.0f;
-
-// A sample at rest reads as the offset within this many deviations of the
-// gyroscope's noise; one further out has begun to turn.
-constexpr float kRestRateBandDeviations = 5.0f;
 
 } // namespace
 
@@ -67,7 +46,7 @@ SensorFusionMobile::SensorFusionMobile()
     add(&sf6AG_, "sf6AG");
     add(&sf9AM_, "sf9AM");
     add(&inclAngFromStable_, "inclAngFromStable");
-    errorScale_ = Fp32(mobile::kDefaultIntegrationErrorScale);
+    errorScale_ = Fp32(kParams.integration.defaultErrorScale);
 }
 
 SensorFusionMobile::~SensorFusionMobile()
@@ -85,10 +64,10 @@ int SensorFusionMobile::getDefaults(vnx_Mobile_Configuration_s* config)
     config->scdSize = 0;
     config->dcd = nullptr;
     config->dcdSize = 0;
-    config->reorientation = {0.0f, 0.0f, 0.0f, kDefaultReorientationW};
-    config->stabilityTimeS = kDefaultStabilityTimeS;
-    config->stabilityThreshold = kDefaultStabilityThreshold;
-    config->clientThreshold = kDefaultClientThreshold;
+    config->reorientation = {0.0f, 0.0f, 0.0f, kParams.configuration.reorientationW};
+    config->stabilityTimeS = kParams.configuration.stabilityTimeS;
+    config->stabilityThreshold = kParams.configuration.stabilityThresholdRadPerS;
+    config->clientThreshold = kParams.configuration.clientThreshold;
     config->clientWord = 0;
     std::memset(config->clientBytes, 0, sizeof config->clientBytes);
     config->rawTimestamps = 0;
@@ -134,7 +113,7 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
     zro_.motion = 0;
     zro_.onTableOverride = 0;
     zro_.windowReported = 0;
-    restRateBand_ = Fp32(kRestRateBandDeviations) * cal.rsNoise.infNorm();
+    restRateBand_ = Fp32(kParams.rate.restRateBandDeviations) * cal.rsNoise.infNorm();
     biasCorrectMin_.init(cal, innards, true, rsChannels);
 
     // 6. A stored offset of a device that asks for it warms BiasCorrectMin up.
@@ -152,7 +131,7 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
     previousAccFilterState_ = 0;
 
     // 8. Integration error scale, learned or default.
-    errorScale_ = Fp32(mobile::kDefaultIntegrationErrorScale);
+    errorScale_ = Fp32(kParams.integration.defaultErrorScale);
     if (dcd49 != nullptr) {
         float stored;
         std::memcpy(&stored, &dcd49->mobileWord, sizeof stored);
@@ -164,10 +143,12 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
 
     // 9. Settled group delays from the sensor noise.
     const Fp32 accNoise = cal.accNoise.infNorm();
-    accDelay_.settledS = min(Fp32(kLongestSettledAccDelayS),
-                             Fp32(kSettledDelayS) * max(Fp32(1.0f), accNoise / Fp32(kQuietAccNoise)));
+    accDelay_.settledS =
+        min(Fp32(kParams.delay.longestSettledAccS),
+            Fp32(kParams.delay.settledS) * max(Fp32(1.0f), accNoise / Fp32(kParams.delay.quietAccNoiseMps2)));
     const Fp32 magNoise = cal.rsStableParam.infNorm();
-    magDelay_.settledS = Fp32(kSettledDelayS) * max(Fp32(1.0f), magNoise / Fp32(kQuietMagNoise));
+    magDelay_.settledS =
+        Fp32(kParams.delay.settledS) * max(Fp32(1.0f), magNoise / Fp32(kParams.delay.quietMagNoise));
 
     // 10. Report times, the magnetometer calibration and filter.
     accDelta_ = kDeltaInvalid;
@@ -222,7 +203,7 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
     magIir_.reset();
     geoAcc_ = geoMag_ = geoMagPrevious_ = Vector3{};
     incl_ = InclAngFromStable::Output{};
-    incl_.estimate = kDefaultInclination;
+    incl_.estimate = InclAngFromStable::kDefaultCosine;
     inclAngFromStable_.init(cal, innards, true);
     rotationVectorAccuracy_ = 0;
     magnetometerAccuracy_ = 0;
@@ -260,12 +241,12 @@ int SensorFusionMobile::dcdStatus(const vnx_Mobile_Configuration_s& config, cons
 void SensorFusionMobile::warmUpBiasCorrectMin(const dcdAlg4MinFixedInnards_s& innards)
 {
     Interpret::Output warm{};
-    warm.acc = Vector3{Fp32(0.0f), Fp32(0.0f), Fp32(kWarmUpGravity)};
+    warm.acc = Vector3{Fp32(0.0f), Fp32(0.0f), Fp32(kParams.warmUp.gravityZMps2)};
     warm.accCalibrated = warm.acc;
     warm.rs = Vector3{Fp32(innards.zro[0]), Fp32(innards.zro[1]), Fp32(innards.zro[2])};
     warm.temperature = Fp32(innards.temperature);
-    for (int i = 0; i < kWarmUpSamples; ++i) {
-        biasCorrectMin_.process(kWarmUpIntervalUs, kWarmUpIntervalUs, warm, bcm_);
+    for (int i = 0; i < kParams.warmUp.samples; ++i) {
+        biasCorrectMin_.process(kParams.warmUp.intervalUs, kParams.warmUp.intervalUs, warm, bcm_);
     }
 }
 

@@ -9,30 +9,24 @@
 #include "sensorFusionMobile/SensorFusionMobile.h"
 #include "sensorFusionMobile/mobileAccuracy.h"
 #include "sensorFusionMobile/mobileOutputFrame.h"
+#include "sensorFusionMobile/mobileParams.h"
 #include "sensorFusionMobile/mobileStability.h"
 
 namespace vnx {
 
 namespace {
 
+using mobile::kParams;
 using mobile::updateAccuracy;
 using mobile::writeQuaternion;
 using mobile::writeVector;
 using qdVectorFixed::Quaternion;
 using qdVectorFixed::Vector3;
 
-constexpr float kDegPerRad = 57.29578f;
+constexpr float kDegPerRad = 57.29578f; // 180 / pi
+
 // Internal magnetometer unit to uT.
 constexpr float kMicroTeslaPerUnit = 100.0f;
-// Gravity the rotation vector carries into the device frame while the
-// accelerometer filter settles, m/s^2.
-constexpr float kGravity = 9.8f;
-// Time constant (s) of each stage of the geomagnetic pre-filters.
-constexpr float kGeomagneticTauS = 0.125f;
-// Heading error (deg) up to which the field teaches the inclination.
-constexpr float kInclinationHeadingDeg = 20.0f;
-// Weight of the field change in the geomagnetic accuracy.
-constexpr float kFieldChangeWeight = 0.25f;
 
 Fp32 clampAngle(Fp32 a)
 {
@@ -84,10 +78,11 @@ void SensorFusionMobile::outputDecimatedGyro(vnx_Mobile_Output_s& out)
     const bool linearOn = enabled(VNX_MOBILE_BIT_LINEAR_ACCELERATION);
     if (gravityOn || linearOn) {
         // Until the filter has settled, gravity comes from the orientation.
-        const Vector3 g = accDelay_.isSettled()
-                              ? filteredAcc_
-                              : sensorFusion::rotateByConjugate(
-                                    sf_.quaternion(), Vector3{Fp32(0.0f), Fp32(0.0f), Fp32(-kGravity)});
+        const Vector3 g =
+            accDelay_.isSettled()
+                ? filteredAcc_
+                : sensorFusion::rotateByConjugate(
+                      sf_.quaternion(), Vector3{Fp32(0.0f), Fp32(0.0f), Fp32(-kParams.outputs.gravityMps2)});
         if (gravityOn) {
             writeVector(reorientation_, g, out.gravity);
             out.validBits |= VNX_MOBILE_BIT_GRAVITY;
@@ -115,8 +110,8 @@ void SensorFusionMobile::outputDecimatedGyro(vnx_Mobile_Output_s& out)
 void SensorFusionMobile::outputAccel(vnx_Mobile_Output_s& out)
 {
     if (enabled(VNX_MOBILE_BIT_GEOMAGNETIC_ROTATION_VECTOR)) {
-        const Fp32 alpha =
-            IIR_DoubleAlphaFilterClass::alphaFor(seconds(periods_.accelerometerUs), Fp32(kGeomagneticTauS));
+        const Fp32 alpha = IIR_DoubleAlphaFilterClass::alphaFor(seconds(periods_.accelerometerUs),
+                                                                Fp32(kParams.outputs.geomagneticTauS));
         accIir_.process(accDelta_, static_cast<std::uint32_t>(periods_.accelerometerUs), alpha,
                         sample_.accCalibrated, geoAcc_);
     }
@@ -155,9 +150,9 @@ void SensorFusionMobile::outputMag(vnx_Mobile_Output_s& out)
         const Fp32 periodS = seconds(periods_.magnetometerUs);
         geoMagPrevious_ = geoMag_;
         magIir_.process(magDelta_, static_cast<std::uint32_t>(periods_.magnetometerUs),
-                        IIR_DoubleAlphaFilterClass::alphaFor(periodS, Fp32(kGeomagneticTauS)),
+                        IIR_DoubleAlphaFilterClass::alphaFor(periodS, Fp32(kParams.outputs.geomagneticTauS)),
                         mag_.calibratedField, geoMag_);
-        if (headingErrorDeg <= Fp32(kInclinationHeadingDeg)) {
+        if (headingErrorDeg <= Fp32(kParams.outputs.inclinationHeadingDeg)) {
             inclAngFromStable_.updateMagWorstDrift(mag_.fieldStrength);
             inclAngFromStable_.process(mag_.calibratedField, sample_.accCalibrated, &incl_);
         }
@@ -165,8 +160,8 @@ void SensorFusionMobile::outputMag(vnx_Mobile_Output_s& out)
         sf9AM_.process(periodS, magDelta_, headingErrorDeg, Fp32(incl_.estimate), geoAcc_, geoMag_, q);
         writeQuaternion(reorientation_, q, out.geomagneticRotationVector);
         Fp32 accuracy;
-        SensorFusionTwoRotation9AM::getAccuracy(periodS, Fp32(kFieldChangeWeight), headingErrorDeg, geoMag_,
-                                                geoMagPrevious_, accuracy);
+        SensorFusionTwoRotation9AM::getAccuracy(periodS, Fp32(kParams.outputs.fieldChangeWeight),
+                                                headingErrorDeg, geoMag_, geoMagPrevious_, accuracy);
         out.geomagneticRotationVectorAccuracy = clampAngle(accuracy).value();
         out.validBits |= VNX_MOBILE_BIT_GEOMAGNETIC_ROTATION_VECTOR;
     }

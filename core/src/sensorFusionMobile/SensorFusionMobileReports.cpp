@@ -8,16 +8,14 @@
 
 #include "common/statusCode.h"
 #include "sensorFusionMobile/SensorFusionMobile.h"
-#include "sensorFusionMobile/mobileGroupDelay.h"
+#include "sensorFusionMobile/mobileParams.h"
 
 namespace vnx {
 
 namespace {
 
+using mobile::kParams;
 using qdVectorFixed::Vector3;
-
-// The accelerometer goes to the rate and stillness paths clamped to 2 g.
-constexpr float kAccClampMps2 = 19.6f;
 
 std::uint8_t incrementSaturated(std::uint8_t count)
 {
@@ -71,7 +69,7 @@ int SensorFusionMobile::reportAcc(std::uint32_t timeUs, std::int16_t x, std::int
     } else {
         accCal_.applyCal(sample_.accCalibrated, &sample_.accCalibrated);
     }
-    const Fp32 limit(kAccClampMps2);
+    const Fp32 limit(kParams.outputs.accClampMps2);
     for (int i = 0; i < 3; ++i)
         sample_.acc[i] = min(max(sample_.accCalibrated[i], -limit), limit);
     newData_ |= kNewAccelerometer;
@@ -120,12 +118,12 @@ int SensorFusionMobile::reportGyro(std::uint32_t timeUs, std::int16_t x, std::in
         gyroDelta_ = kDeltaFirst;
     } else {
         gyroDelta_ = delta;
-        if (delta >= mobile::kGroupDelayGapUs) {
+        if (delta >= kParams.delay.gapUs) {
             // A pause in the gyroscope stream: sensors that paused too are
             // no longer valid, and decimation starts over.
-            if (timeUs - accTimeUs_ >= mobile::kGroupDelayGapUs)
+            if (timeUs - accTimeUs_ >= kParams.delay.gapUs)
                 accDelta_ = kDeltaInvalid;
-            if (timeUs - magTimeUs_ >= mobile::kGroupDelayGapUs)
+            if (timeUs - magTimeUs_ >= kParams.delay.gapUs)
                 magDelta_ = kDeltaInvalid;
             decimationCounter_ = 0;
         }

@@ -6,18 +6,13 @@
 
 #include "common/statusCode.h"
 #include "sensorFusionMobile/SensorFusionMobile.h"
+#include "sensorFusionMobile/mobileParams.h"
 
 namespace vnx {
 
 namespace {
 
-// A fusion whose last run is older than this (us) has fallen behind; its
-// stages run before any more outputs.
-constexpr std::uint32_t kStaleFusionUs = 124999;
-// Fusion ticks served at once; a longer backlog is cut to one.
-constexpr std::uint8_t kMaxPendingFusionTicks = 3;
-// Number of calls the magnetometer solver spreads one solve over.
-constexpr unsigned char kBackgroundStages = 4;
+using mobile::kParams;
 
 enum Stage_e : std::uint8_t
 {
@@ -51,13 +46,13 @@ int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
 {
     startStep(out);
 
-    const bool sfStale =
-        enabled(VNX_MOBILE_BIT_ROTATION_VECTOR) && gyroTimeUs_ - lastRunSfUs_ > kStaleFusionUs;
-    const bool sf6AGStale =
-        enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR) && gyroTimeUs_ - lastRunSf6AGUs_ > kStaleFusionUs;
+    const bool sfStale = enabled(VNX_MOBILE_BIT_ROTATION_VECTOR) &&
+                         gyroTimeUs_ - lastRunSfUs_ > kParams.scheduler.staleFusionUs;
+    const bool sf6AGStale = enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR) &&
+                            gyroTimeUs_ - lastRunSf6AGUs_ > kParams.scheduler.staleFusionUs;
     if (!sfStale && !sf6AGStale) {
         if (pendingFusionTicks_ > 0) {
-            if (pendingFusionTicks_ > kMaxPendingFusionTicks)
+            if (pendingFusionTicks_ > kParams.scheduler.maxPendingFusionTicks)
                 pendingFusionTicks_ = 1;
             out.timeUs = gyroTimeUs_;
             outputFusion(out);
@@ -213,7 +208,8 @@ int SensorFusionMobile::finishStep(vnx_Mobile_Output_s& out)
 
 int SensorFusionMobile::runBackground()
 {
-    const bool worked = magCal_.backgroundProcess(kBackgroundStages, dynamicCalibration(kUseMagnetometer));
+    const bool worked =
+        magCal_.backgroundProcess(kParams.scheduler.backgroundStages, dynamicCalibration(kUseMagnetometer));
     return worked ? VNX_STATUS_SUCCESS : VNX_STATUS_WARNING_WAITING_FOR_FUSION;
 }
 

@@ -9,6 +9,7 @@
 #include "numerics/numericConstants.h"
 #include "sensorFusionMobile/SensorFusionMobile.h"
 #include "sensorFusionMobile/mobileIntegrationScale.h"
+#include "sensorFusionMobile/mobileParams.h"
 
 namespace vnx {
 
@@ -19,38 +20,7 @@ using mobile::GroupDelayInput_e;
 using qdVectorFixed::Quaternion;
 using qdVectorFixed::Vector3;
 
-// ZRO variance ((rad/s)^2) up to which the temperature fit of the still
-// estimator is trusted over BiasCorrectMin.
-constexpr float kTrustedZroVariance = 4.4e-5f;
-// Rate uncertainty (rad/s) of a young and of a settled still estimate.
-constexpr float kYoungEstimateError = 0.099999994f;
-constexpr float kSettledEstimateError = 0.01f;
-constexpr float kSettledEstimateWeight = 3.5f;
-// Added to the rate uncertainty of a saturated sample (150 deg/s).
-constexpr float kSaturatedRateError = 2.6179938f;
-
-// Accelerometer filter: delay after a disturbance (s), residual handed on
-// after a gap, and the noise cap of a still device (m/s^2).
-constexpr float kAccDisturbedDelayS = -0.24f;
-constexpr float kAccGapResidual = 0.41320428f;
-constexpr float kAccStillResidual = 0.1f;
-// Magnetometer filter: heading error (rad, 50 deg) beyond which the field is
-// disturbed, residual after a gap, noise cap of a still device, and the
-// field strength drop that restarts the filter.
-constexpr float kMagDisturbedHeadingRad = 0.87266463f;
-constexpr float kMagGapResidual = 0.014142135f;
-constexpr float kMagStillResidual = 0.01f;
-constexpr float kMagFieldDrop = 0.8f;
-
-// Reference accelerometer of the magnetometer calibration: plausible
-// magnitudes of gravity (m/s^2).
-constexpr float kMinGravity = 4.9f;
-constexpr float kMaxGravity = 19.6f;
-
-// Saturation margin of the rate (rad/s) and the time (s) the integration
-// stays suspect after a saturated sample.
-constexpr float kSaturationMarginRadPerS = 1.1f;
-constexpr float kSaturationHoldS = 3.0f;
+using mobile::kParams;
 
 Vector3 meansOf(const ZroFromStable::Detector& detector, int first)
 {
@@ -78,7 +48,7 @@ void SensorFusionMobile::processDecimatedGyroPreAcc()
     biasCorrectMin_.process(interval, static_cast<std::uint32_t>(stepUs), sample_, bcm_);
 
     if (!dynamicCalibration(kAlwaysUseBiasCorrectMin) &&
-        zro_.zroVariance.infNorm() <= Fp32(kTrustedZroVariance)) {
+        zro_.zroVariance.infNorm() <= Fp32(kParams.rate.trustedZroVariance)) {
         if (zro_.onTableOverride != 0) {
             correctedRate_ = Vector3{};
             zro_.zro = sample_.rs;
@@ -91,13 +61,13 @@ void SensorFusionMobile::processDecimatedGyroPreAcc()
         zro_.zro = sample_.rs - correctedRate_;
     }
 
-    const Fp32 estimateError = zro_.estimateWeight <= Fp32(kSettledEstimateWeight)
-                                   ? Fp32(kYoungEstimateError)
-                                   : Fp32(kSettledEstimateError);
+    const Fp32 estimateError = zro_.estimateWeight <= Fp32(kParams.rate.settledEstimateWeight)
+                                   ? Fp32(kParams.rate.youngEstimateErrorRadPerS)
+                                   : Fp32(kParams.rate.settledEstimateErrorRadPerS);
     gyroError_ =
         correctedRate_.infNorm() * Fp32(cal.rsScaleErrorRatio) + cal.rsNoise.infNorm() + estimateError;
     if ((sample_.flags & Interpret::kFlagRsSaturated) != 0)
-        gyroError_ += Fp32(kSaturatedRateError);
+        gyroError_ += Fp32(kParams.rate.saturatedRateErrorRadPerS);
 }
 
 void SensorFusionMobile::processAccel()
@@ -130,7 +100,7 @@ void SensorFusionMobile::processDecimatedGyroPreMag()
     const mobile::GroupDelayStep step{interval,
                                       decimatedStepS(),
                                       disturbed,
-                                      Fp32(kAccDisturbedDelayS),
+                                      Fp32(kParams.delay.accDisturbedS),
                                       mobile::accelerometerDelayLimit(gyroError_),
                                       zro_.motion != 0,
                                       zro_.windowReported != 0};
@@ -151,10 +121,10 @@ void SensorFusionMobile::processDecimatedGyroPreMag()
     accFilt_.process(interval, static_cast<std::uint32_t>(periods_.accelerometerUs), accDelay_.coefficient,
                      input, gyroInteg_.quaternion(), filteredAcc_, noise, residual);
     if (accDelay_.state == GroupDelay::kGrowingAfterGap) {
-        accResidual_ = Fp32(kAccGapResidual);
+        accResidual_ = Fp32(kParams.accFilter.gapResidualMps2);
     } else if (accDelay_.state == GroupDelay::kStill) {
-        accResidual_ = min(noise, Fp32(kAccStillResidual));
-        if (noise <= Fp32(kAccStillResidual))
+        accResidual_ = min(noise, Fp32(kParams.accFilter.stillResidualMps2));
+        if (noise <= Fp32(kParams.accFilter.stillResidualMps2))
             accDelay_.state = GroupDelay::kSettled;
     } else {
         accResidual_ = noise;
@@ -172,8 +142,9 @@ void SensorFusionMobile::processMag()
         noise = cal_.output().rsStableParam.infNorm();
     }
     const Fp32 gravity = filteredAcc_.infNorm();
-    const bool referenceValid = periods_.gyroscopeUs > 0 && gravity > Fp32(kMinGravity) &&
-                                gravity < Fp32(kMaxGravity) && accDelay_.isSettled();
+    const bool referenceValid = periods_.gyroscopeUs > 0 &&
+                                gravity > Fp32(kParams.magReference.minGravityMps2) &&
+                                gravity < Fp32(kParams.magReference.maxGravityMps2) && accDelay_.isSettled();
     const Vector3 reference = referenceValid ? filteredAcc_ : Vector3{};
     magCal_.process(seconds(periods_.magnetometerUs), dynamicCalibration(kUseMagnetometer), noise,
                     sample_.mag, sample_.rs, q, reference, referenceValid, &mag_);
@@ -183,7 +154,7 @@ void SensorFusionMobile::processMag()
 
 void SensorFusionMobile::processDecimatedGyro()
 {
-    const bool headingBad = mag_.externalAccuracy > Fp32(kMagDisturbedHeadingRad);
+    const bool headingBad = mag_.externalAccuracy > Fp32(kParams.magFilter.disturbedHeadingRad);
     const mobile::GroupDelayStep step{0,
                                       decimatedStepS(),
                                       headingBad,
@@ -209,16 +180,16 @@ void SensorFusionMobile::processDecimatedGyro()
     magFilt_.process(0, static_cast<std::uint32_t>(periods_.magnetometerUs), magDelay_.coefficient, input,
                      gyroInteg_.quaternion(), filtered, noise, residual);
     // A field that suddenly weakens from its first value is a new field.
-    if (previousFieldStrength_ == Fp32(1.0f) && mag_.fieldStrength < Fp32(kMagFieldDrop))
+    if (previousFieldStrength_ == Fp32(1.0f) && mag_.fieldStrength < Fp32(kParams.magFilter.fieldDrop))
         magFilt_.init();
     previousFieldStrength_ = mag_.fieldStrength;
 
     const Fp32 level = noise + residual;
     if (magDelay_.state == GroupDelay::kGrowingAfterGap) {
-        magResidual_ = Fp32(kMagGapResidual);
+        magResidual_ = Fp32(kParams.magFilter.gapResidual);
     } else if (magDelay_.state == GroupDelay::kStill) {
-        magResidual_ = min(level, Fp32(kMagStillResidual));
-        if (level <= Fp32(kMagStillResidual))
+        magResidual_ = min(level, Fp32(kParams.magFilter.stillResidual));
+        if (level <= Fp32(kParams.magFilter.stillResidual))
             magDelay_.state = GroupDelay::kSettled;
     } else {
         magResidual_ = level;
@@ -235,7 +206,7 @@ void SensorFusionMobile::updateGyroIntegrationQuality()
 
     // A rate near the end of the gyroscope's range may have clipped: the
     // integrated frame stays suspect for a few seconds after it.
-    const Fp32 limit = Fp32(cal_.output().rsFullScale) - Fp32(kSaturationMarginRadPerS);
+    const Fp32 limit = Fp32(cal_.output().rsFullScale) - Fp32(kParams.integration.saturationMarginRadPerS);
     bool inRange = true;
     for (int i = 0; i < 3; ++i) {
         if (!(correctedRate_[i] > -limit && correctedRate_[i] < limit))
@@ -245,7 +216,7 @@ void SensorFusionMobile::updateGyroIntegrationQuality()
         if (saturationCounter_ > 0)
             --saturationCounter_;
     } else {
-        const float hold = std::floor(kSaturationHoldS / gyroPeriodS.value());
+        const float hold = std::floor(kParams.integration.saturationHoldS / gyroPeriodS.value());
         saturationCounter_ = hold >= 2147483647.0f ? 2147483647 : static_cast<std::int32_t>(hold);
     }
 
@@ -253,7 +224,7 @@ void SensorFusionMobile::updateGyroIntegrationQuality()
                  (filterState >= GroupDelay::kStill && previousAccFilterState_ < GroupDelay::kStill);
     if (!reset) {
         const bool tracking = filterState >= GroupDelay::kStill && saturationCounter_ <= 0 && calibrated &&
-                              zro_.estimateWeight > Fp32(kSettledEstimateWeight);
+                              zro_.estimateWeight > Fp32(kParams.rate.settledEstimateWeight);
         const bool still = zro_.windowReported != 0;
         if (still) {
             if (tracking) {
@@ -287,14 +258,13 @@ void SensorFusionMobile::runRotationVector(std::uint32_t intervalUs)
 void SensorFusionMobile::runGameRotationVector(std::uint32_t intervalUs)
 {
     // A fixed magnetic reference: only the tilt is corrected.
-    static constexpr float kNoFieldResidual = 10.0f;
     MagnetometerAmplitudeCal::Output noField{};
     noField.externalAccuracy = Fp32(kPiF);
     noField.internalAccuracy = Fp32(kPiF);
     const Vector3 reference{Fp32(1.0f), Fp32(0.0f), Fp32(0.0f)};
     const Vector3 gyroError{gyroError_, Fp32(0.0f), Fp32(0.0f)};
-    sf6AG_.processDirect(intervalUs, reference, filteredAcc_, gyroError, accResidual_, Fp32(kNoFieldResidual),
-                         noField);
+    sf6AG_.processDirect(intervalUs, reference, filteredAcc_, gyroError, accResidual_,
+                         Fp32(kParams.scheduler.noFieldResidual), noField);
 }
 
 void SensorFusionMobile::runAllStages(vnx_Mobile_Output_s& out, bool due)
