@@ -15,10 +15,9 @@ namespace vnx {
 
 namespace {
 
+using mobile::kParams;
 using qdVectorFixed::Quaternion;
 using qdVectorFixed::Vector3;
-
-using mobile::kParams;
 
 // Bit of the calibration's device kind that asks for the warm-up of
 // BiasCorrectMin from a stored offset.
