@@ -1,8 +1,8 @@
 #pragma once
 
 // How a bundle calls the modules it created: a child the factory could not
-// create (its library not started, or started out of order) answers -14
-// (NOT_ACTIVE) wherever it would have been called, routing included, so a
+// create (its library not started, or started out of order) answers
+// NOT_ACTIVE wherever it would have been called, routing included, so a
 // bundle with a missing child reports it instead of crashing.
 
 #include <cstddef>
@@ -15,7 +15,7 @@
 
 namespace vnx::bundle {
 
-/// `call(*child)`, or -14 for an absent child.
+/// `call(*child)`, or NOT_ACTIVE for an absent child.
 template <class Call> int callChild(ModuleInterface* child, Call&& call)
 {
     return child != nullptr ? call(*child) : VNX_STATUS_NOT_ACTIVE;
@@ -85,8 +85,8 @@ inline bool processStep(ChainResult& chain, ModuleInterface* child, int inputInt
     }));
 }
 
-/// Offers a Config or Command to the children in order while they answer -3
-/// (NOT_FOR_ME): the first other answer, else the last -3.
+/// Offers a Config or Command to the children in order while they answer
+/// NOT_FOR_ME: the first other answer, else the last NOT_FOR_ME.
 template <class Call> int routeWhileNotForMe(std::span<ModuleInterface* const> children, Call&& call)
 {
     int result = VNX_STATUS_NOT_FOR_ME;

@@ -22,7 +22,8 @@ class ExtendedBundle : public ModuleInterface
 
   public:
     /// Creates the five children under this module's node; a child whose
-    /// factory is missing stays absent and answers -14 where it is called.
+    /// factory is missing stays absent and answers NOT_ACTIVE where it is
+    /// called.
     ExtendedBundle();
     ~ExtendedBundle() override;
     ExtendedBundle(const ExtendedBundle&) = delete;
@@ -33,14 +34,14 @@ class ExtendedBundle : public ModuleInterface
     int setModuleListener(ModuleListenerInterface* listener) override;
     /// Its own Config: the wake-on-shake detector's settings into the embedded
     /// record. Any other Config: offered to the children in order while they
-    /// answer -3.
+    /// answer NOT_FOR_ME.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Its own Config is kept and configures the wake-on-shake detector;
     /// others are routed as in getConfig.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Its own Commands are ignored (0); the cursor's force show and force
     /// hide also change the bundle's hidden state; every other Command is
-    /// routed to the children while they answer -3.
+    /// routed to the children while they answer NOT_FOR_ME.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
@@ -58,10 +59,10 @@ class ExtendedBundle : public ModuleInterface
     int getOutputInterfaceCount() const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
-    /// One sample into the five output slots. -2, nothing written, for an
-    /// input interface outside 0 to 6, an input count outside 1 to 4, an
-    /// output interface other than 0 or an output count other than 5. A
-    /// child's negative result ends the sample; otherwise the last warning.
+    /// One sample into the five output slots. INVALID_PARAMETER, nothing
+    /// written, for an input interface outside 0 to 6, an input count outside 1
+    /// to 4, an output interface other than 0 or an output count other than 5.
+    /// A child's negative result ends the sample; otherwise the last warning.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

@@ -34,11 +34,11 @@ class GestureBundle : public ModuleInterface
     /// first non-zero result ends the chain.
     int setModuleListener(ModuleListenerInterface* listener) override;
     /// Its own Config: 0. Others: the recogniser whose instance id is the
-    /// record's instance field, else -3.
+    /// record's instance field, else NOT_FOR_ME.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// Its own Command: 0 nothing, 1 add, 2 remove, other codes -9. Others:
-    /// routed by instance id as Configs are.
+    /// Its own Command: 0 nothing, 1 add, 2 remove, other codes
+    /// INVALID_COMMAND. Others: routed by instance id as Configs are.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
@@ -57,8 +57,9 @@ class GestureBundle : public ModuleInterface
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
     /// Runs each recogniser on its input into output slot i, stamped with the
-    /// recogniser's instance id. -2 for a bad interface or input count; with
-    /// recognisers, -24 unless there is one output slot per recogniser.
+    /// recogniser's instance id. INVALID_PARAMETER for a bad interface or input
+    /// count; with recognisers, ARRAY_SIZE_MISMATCH unless there is one output
+    /// slot per recogniser.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

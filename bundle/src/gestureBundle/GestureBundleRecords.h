@@ -62,7 +62,8 @@ typedef vnx_StructOutput_s vnx_GestureBundle_Output_s;
 
 VNX_DECLARE_RECORD_FAMILY(GestureBundle)
 
-/// Zeroes type and instance id (padding left alone); 0, or -2 for null.
+/// Zeroes type and instance id (padding left alone); 0, or INVALID_PARAMETER
+/// for null.
 VNX_RECORD_FAMILY_API int
 vnx_GestureBundle_initStatusModuleDetail(vnx_GestureBundle_StatusModuleDetail_s* detail);
 

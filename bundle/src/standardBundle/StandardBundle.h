@@ -17,7 +17,7 @@ namespace vnx {
 ///
 /// Its fusion child (type 17) has no module in this system unless a library
 /// registers one; while it is absent, every operation that would call it
-/// answers -14 (NOT_ACTIVE), after the children before it in that operation
+/// answers NOT_ACTIVE, after the children before it in that operation
 /// have run.
 class StandardBundle : public ModuleInterface
 {
@@ -29,10 +29,11 @@ class StandardBundle : public ModuleInterface
 
     /// The activity child, then the fusion child; the other two get none.
     int setModuleListener(ModuleListenerInterface* listener) override;
-    /// By type: 64 the stored Config; 6 the cursor; 3 the fusion; others -3.
+    /// By type: 64 the stored Config; 6 the cursor; 3 the fusion; others
+    /// NOT_FOR_ME.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// By type: 6 the cursor; 3 the fusion; 64 configures cursor and fusion
-    /// from the bundle Config; others -3.
+    /// from the bundle Config; others NOT_FOR_ME.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Only type 64: translated into a fusion Command.
     int sendCommand(const vnx_StructCommand_s* command) override;
@@ -53,8 +54,9 @@ class StandardBundle : public ModuleInterface
     int getOutputInterfaceCount() const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
-    /// One sample. -2, nothing written, unless exactly the records of the
-    /// input interface (the button record last) and three output slots.
+    /// One sample. INVALID_PARAMETER, nothing written, unless exactly the
+    /// records of the input interface (the button record last) and three output
+    /// slots.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

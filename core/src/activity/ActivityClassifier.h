@@ -91,8 +91,8 @@ class ActivityClassifier
                framePeriodUs <= VNX_ACTIVITY_CLASSIFIER_LONGEST_FRAME_US;
     }
 
-    /// Disabled, filter fresh; the LDA kind of the record; the components
-    /// from their records. -4 for a null record, a frame length the gait
+    /// Disabled, filter fresh; the LDA kind of the record; the components from
+    /// their records. INVALID_CONFIG for a null record, a frame length the gait
     /// tables are not fitted for, or a record a component refuses.
     int init(const vnx_ActivityClassifierConfig_s* config, float noiseMs2);
     /// Puts the phone (true) or wrist classifier in the LDA slot.
@@ -103,7 +103,8 @@ class ActivityClassifier
     int enableOutputPeriodsAndDeriveInputPeriods(std::uint32_t* classes,
                                                  vnx_Mobile_VirtualSensorPeriods_s* periods,
                                                  std::int32_t* pressurePeriod);
-    /// 0, or -24 (and disabled) for periods the components cannot take.
+    /// 0, or ARRAY_SIZE_MISMATCH (and disabled) for periods the components
+    /// cannot take.
     int setInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& periods, std::int32_t pressurePeriod);
     int getEffectiveOutputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& periods, int unused,
                                   std::int32_t* framePeriod, std::uint32_t* classes) const;

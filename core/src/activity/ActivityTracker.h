@@ -40,8 +40,9 @@ class ActivityTracker
     ActivityTracker(const ActivityTracker&) = delete;
     ActivityTracker& operator=(const ActivityTracker&) = delete;
 
-    /// 0; -13 for a missing, short or invalid SCD; -4 for a configuration
-    /// block that is missing, of another size or version, or refused.
+    /// 0; INVALID_SCD for a missing, short or invalid SCD; INVALID_CONFIG for a
+    /// configuration block that is missing, of another size or version, or
+    /// refused.
     int init(const vnx_ActivityTracker_atConfigMemory_s* config, const std::uint8_t* scd,
              std::size_t scdLength);
     int enableOutputPeriodsAndDeriveInputPeriods(vnx_ActivityTracker_OutputCategoriesPeriods_s& categories,
@@ -68,7 +69,8 @@ class ActivityTracker
   private:
     using Channel = StepDetectorInterface::StepDetectorInstance;
 
-    /// -13 unless scd holds a valid SCD within scdLength bytes; else the noise level.
+    /// INVALID_SCD unless scd holds a valid SCD within scdLength bytes; else
+    /// the noise level.
     int readCalibration(const std::uint8_t* scd, std::size_t scdLength);
     void disable()
     {

@@ -11,8 +11,9 @@
 //       is fine). Always 0.
 //   setInputPeriods(periods): the period the engine really delivers.
 //       Disabled: 0, nothing changes. periods[0] outside 1 .. acceptedMaxUs:
-//       disabled, onPeriodRejected, -24. Otherwise the period is stored and
-//       onInputPeriod derives the member's per-sample coefficients; 0.
+//       disabled, onPeriodRejected, ARRAY_SIZE_MISMATCH. Otherwise the
+//       period is stored and onInputPeriod derives the member's per-sample
+//       coefficients; 0.
 //   getEffectiveOutputPeriods(periods, out): periods[0] when enabled, else 0.
 //       A detector reports at its input rate.
 //
@@ -64,7 +65,7 @@ class DetectorBase
     {
         return periodUs >= 1 && periodUs <= member_.acceptedMaxUs;
     }
-    /// Refuses a period: disabled, onPeriodRejected, -24.
+    /// Refuses a period: disabled, onPeriodRejected, ARRAY_SIZE_MISMATCH.
     int rejectPeriod();
 
     /// Back to the state after construction: disabled, no period.

@@ -15,11 +15,12 @@
 // A new enable and setInputPeriods pair may come at any time.
 //
 // Instances come from a per-class pool and are named by handle values
-// (HandlePool.h), not by their addresses: initialize answers -21 (handle
-// untouched) when memory runs out, finalize answers 1 for null or a live
-// handle (destroyed now) and 0 for anything else. The other calls answer -2
-// for a handle that is not live (finalized, or never handed out) or a null
-// record pointer instead of following it. No exception leaves a call.
+// (HandlePool.h), not by their addresses: initialize answers OUT_OF_MEMORY
+// (handle untouched) when memory runs out, finalize answers 1 for null or a
+// live handle (destroyed now) and 0 for anything else. The other calls answer
+// INVALID_PARAMETER for a handle that is not live (finalized, or never handed
+// out) or a null record pointer instead of following it. No exception leaves a
+// call.
 //
 // Adding a member:
 //   1. Its row in detectorMembers.h (defaults name, version, periods).

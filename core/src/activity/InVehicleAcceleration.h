@@ -33,7 +33,7 @@ class InVehicleAcceleration
     InVehicleAcceleration(const InVehicleAcceleration&) = delete;
     InVehicleAcceleration& operator=(const InVehicleAcceleration&) = delete;
 
-    /// The noise level has no effect here. -4 for a null record.
+    /// The noise level has no effect here. INVALID_CONFIG for a null record.
     int init(const vnx_ActivityClassifier_InVehicle_Acceleration_Config_s* config, float noiseMs2);
     void enable(bool on) { enabled_ = on; }
     void changePeriod(std::int32_t periodUs);

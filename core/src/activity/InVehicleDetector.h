@@ -46,7 +46,8 @@ class InVehicleDetector
     InVehicleDetector(const InVehicleDetector&) = delete;
     InVehicleDetector& operator=(const InVehicleDetector&) = delete;
 
-    /// noise: the accelerometer's noise level (m/s^2); -4 for a null record.
+    /// noise: the accelerometer's noise level (m/s^2); INVALID_CONFIG for a
+    /// null record.
     int init(const vnx_ActivityClassifier_InVehicle_Config_s* config, float noiseMs2);
     void enable(bool on, bool vehicleClassification);
     /// The accelerometer period the detector needs: period := min(period, limit).

@@ -57,7 +57,8 @@ class LdaClassifier : public vnx_LdaClassifierContext
     LdaClassifier(const LdaClassifier&) = delete;
     LdaClassifier& operator=(const LdaClassifier&) = delete;
 
-    /// -4 for a null record or a window length of 0 or above the ring length.
+    /// INVALID_CONFIG for a null record or a window length of 0 or above the
+    /// ring length.
     virtual int init(const vnx_ActivityClassifier_Lda_Config_s* config);
     virtual void enable(bool on) { enabled_ = on; }
     virtual void generateOutput(LdaClassifier_Output_s* out);

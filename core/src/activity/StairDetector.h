@@ -36,7 +36,7 @@ class StairDetector
     StairDetector(const StairDetector&) = delete;
     StairDetector& operator=(const StairDetector&) = delete;
 
-    /// -4 for a null record. The probability is kept.
+    /// INVALID_CONFIG for a null record. The probability is kept.
     int init(const vnx_ActivityClassifier_Stair_Config_s* config);
     void enable(bool on) { enabled_ = on; }
     static void applyInputPeriod(bool maximum, bool phoneLda, std::int32_t& accelerometerPeriodUs,

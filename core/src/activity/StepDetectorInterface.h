@@ -106,15 +106,15 @@ class StepDetectorInterface : public DetectorBase
     StepDetectorInterface(DetectorId id, int secondChannel, const char* secondName);
     ~StepDetectorInterface() override;
 
-    /// Disabled, filters to restart, total 0, channel 3 current; -4 for a
-    /// null record.
+    /// Disabled, filters to restart, total 0, channel 3 current; INVALID_CONFIG
+    /// for a null record.
     virtual int init(const vnx_StepDetectorConfig_s* config);
     virtual int enableOutputPeriodsAndDeriveInputPeriods(std::int32_t outputPeriod,
                                                          vnx_Mobile_VirtualSensorPeriods_s* periods);
     virtual int setInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s* periods);
     /// 3 (with changed 0 and the current total) when disabled or without a
     /// new accelerometer sample or with a damaged one (dropped, counted);
-    /// else 0. -2 for null records.
+    /// else 0. INVALID_PARAMETER for null records.
     virtual int process(const vnx_Mobile_Output_s* in, std::uint8_t activity, vnx_StepDetector_Output_s* out,
                         std::uint8_t* flag);
     virtual int getEffectiveOutputPeriods(const vnx_Mobile_VirtualSensorPeriods_s* periods,

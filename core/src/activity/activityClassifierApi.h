@@ -19,7 +19,7 @@ extern "C" {
 
 /// The classification frame lengths (us) the gait classifier's tables are
 /// fitted for, both included: a configuration whose frame period lies
-/// outside them is refused (-4) rather than classified wrongly.
+/// outside them is refused (INVALID_CONFIG) rather than classified wrongly.
 #define VNX_ACTIVITY_CLASSIFIER_SHORTEST_FRAME_US 1000000u
 #define VNX_ACTIVITY_CLASSIFIER_LONGEST_FRAME_US 2000000u
 
@@ -49,7 +49,7 @@ typedef struct vnx_ActivityClassifier_Output_s
 } vnx_ActivityClassifier_Output_s;
 
 /// Writes the mask of the activity codes the classifier knows (511: codes
-/// 0-8) and returns 0; -2 for a null pointer.
+/// 0-8) and returns 0; INVALID_PARAMETER for a null pointer.
 int vnx_ActivityClassifier_getSupportedClassificationFlags(uint32_t* flags);
 /// Version of the classification algorithm: 1.
 int vnx_ActivityClassifier_getActivityVersion(void);

@@ -14,12 +14,13 @@
 //   per pressure sample: vnx_ActivityTracker_reportPressure(handle, pressure, timeUs);
 //   vnx_ActivityTracker_finalize(handle);
 // A new enable and setInputPeriods pair may come at any time. Status codes:
-// 0; 3 no output in this call; -2 a null pointer or a handle that is not
-// live; -4 a refused configuration (among others a classification frame
-// outside the 1 s to 2 s the gait classifier supports: see
-// VNX_ACTIVITY_CLASSIFIER_SHORTEST_FRAME_US); -13 a refused SCD; -21 out of memory;
-// -24 a period the tracker cannot work with (it is then disabled until the
-// next enable and setInputPeriods pair). No exception leaves a call.
+// 0; ASYNC_PENDING no output in this call; INVALID_PARAMETER a null pointer
+// or a handle that is not live; INVALID_CONFIG a refused configuration (among
+// others a classification frame outside the 1 s to 2 s the gait classifier
+// supports: see VNX_ACTIVITY_CLASSIFIER_SHORTEST_FRAME_US); INVALID_SCD a
+// refused SCD; OUT_OF_MEMORY out of memory; ARRAY_SIZE_MISMATCH a period the
+// tracker cannot work with (it is then disabled until the next enable and
+// setInputPeriods pair). No exception leaves a call.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -95,8 +96,8 @@ int vnx_ActivityTracker_getVersion(void);
 /// Writes 511 (activity codes 0-8) and returns 0.
 int vnx_ActivityTracker_getSupportedClassificationFlags(uint32_t* flags);
 /// A new tracker for the device the SCD (scdLength bytes) describes.
-/// -21 with *handle untouched when memory runs out; -13 (bad SCD) or -4 (bad
-/// configuration) with *handle null.
+/// OUT_OF_MEMORY with *handle untouched when memory runs out; INVALID_SCD (bad
+/// SCD) or INVALID_CONFIG (bad configuration) with *handle null.
 int vnx_ActivityTracker_initialize(vnx_ActivityTracker_Handle* handle,
                                    const vnx_ActivityTracker_atConfigMemory_s* config, const uint8_t* scd,
                                    size_t scdLength);
@@ -111,7 +112,7 @@ int vnx_ActivityTracker_finalize(vnx_ActivityTracker_Handle handle);
 int vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(
     vnx_ActivityTracker_Handle handle, vnx_ActivityTracker_OutputCategoriesPeriods_s* categories,
     int32_t outputPeriod, vnx_Mobile_VirtualSensorPeriods_s* periods, int32_t* pressurePeriodUs);
-/// The periods really delivered: 0, or -24 (tracker disabled).
+/// The periods really delivered: 0, or ARRAY_SIZE_MISMATCH (tracker disabled).
 int vnx_ActivityTracker_setInputPeriods(vnx_ActivityTracker_Handle handle,
                                         const vnx_Mobile_VirtualSensorPeriods_s* periods,
                                         int32_t pressurePeriodUs);
@@ -123,8 +124,8 @@ int vnx_ActivityTracker_getEffectiveOutputPeriods(vnx_ActivityTracker_Handle han
                                                   vnx_ActivityTracker_OutputCategoriesPeriods_s* effective,
                                                   int32_t* classificationPeriodUs,
                                                   int32_t* accelerometerPeriodUs);
-/// 0; 3 while disabled, for a record without an accelerometer sample, or
-/// for one whose sample is damaged (a component not finite or beyond
+/// 0; ASYNC_PENDING while disabled, for a record without an accelerometer
+/// sample, or for one whose sample is damaged (a component not finite or beyond
 /// 1000 m/s^2: dropped before anything sees it); then only out->valid is
 /// written, as 0.
 int vnx_ActivityTracker_process(vnx_ActivityTracker_Handle handle, const vnx_Mobile_Output_s* in,

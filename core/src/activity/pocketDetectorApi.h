@@ -9,7 +9,8 @@
 //
 // Event word of vnx_Detector_Output_s: 1 entered a pocket, 2 left it. It is
 // written only on the call where the decision changes (which answers 0);
-// every other call leaves the caller's word as it was and answers 3.
+// every other call leaves the caller's word as it was and answers
+// ASYNC_PENDING.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -52,7 +53,8 @@ int vnx_PocketDetector_enableOutputPeriodsAndDeriveInputPeriods(vnx_PocketDetect
                                                                 vnx_Mobile_VirtualSensorPeriods_s* periods,
                                                                 int32_t* lightPeriodUs,
                                                                 int32_t* proximityPeriodUs);
-/// -24 (disabled, light and proximity back to unknown) unless all three periods lie in 1 to 200000 us.
+/// ARRAY_SIZE_MISMATCH (disabled, light and proximity back to unknown) unless
+/// all three periods lie in 1 to 200000 us.
 int vnx_PocketDetector_setInputPeriods(vnx_PocketDetector_Handle handle,
                                        const vnx_Mobile_VirtualSensorPeriods_s* periods,
                                        int32_t lightPeriodUs, int32_t proximityPeriodUs);

@@ -13,7 +13,7 @@
 //   2 window ended, asleep
 //   3 window ended, asleep for long: over 1800 s of wear counted and over
 //     1200 s since the last window that was not asleep
-//   4 no window ended with this call (process then answers 3)
+//   4 no window ended with this call (process then answers ASYNC_PENDING)
 
 #include <stddef.h>
 #include <stdint.h>

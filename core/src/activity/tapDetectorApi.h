@@ -47,9 +47,9 @@ int vnx_TapDetector_getEffectiveOutputPeriods(vnx_TapDetector_Handle handle,
 int vnx_TapDetector_process(vnx_TapDetector_Handle handle, const vnx_Mobile_Output_s* in,
                             vnx_Detector_Output_s* out, uint8_t* flag);
 
-/// Each axis of an event word as -1, 0 or +1 (the knock's direction), or
-/// -2, 0 or +2 when the word marks a double tap. Returns 0; -2 for a null
-/// output.
+/// Each axis of an event word as -1, 0 or +1 (the knock's direction), or -2, 0
+/// or +2 when the word marks a double tap. Returns 0; INVALID_PARAMETER for a
+/// null output.
 int vnx_TapDetector_decodeTapField(uint32_t field, int8_t* x, int8_t* y, int8_t* z);
 
 #ifdef __cplusplus

@@ -28,19 +28,19 @@ class ActivityClassification : public vnx::ModuleInterface
     ActivityClassification& operator=(const ActivityClassification&) = delete;
 
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
-    /// Copies the stored Config into an ActivityClassification Config; -3 for
-    /// any other record.
+    /// Copies the stored Config into an ActivityClassification Config;
+    /// NOT_FOR_ME for any other record.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Re-arms the detector for a new still time, takes a new threshold and
-    /// stores the record; -3 for any other record.
+    /// stores the record; NOT_FOR_ME for any other record.
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// Codes 0 to 2: 0. Other codes -9; other records -3.
+    /// Codes 0 to 2: 0. Other codes INVALID_COMMAND; other records NOT_FOR_ME.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
     /// Arms the detector from the SCD's sample period and the stored Config,
     /// then returns the stored Config to its defaults (the detector keeps the
-    /// armed values). -13 for an unusable SCD, with nothing armed.
+    /// armed values). INVALID_SCD for an unusable SCD, with nothing armed.
     int init(const vnx_scdData_s* scd, int& scdOffset, const vnx_dcdData_s* dcd, int& dcdOffset) override;
     int term() override;
     int getDcd(vnx_dcdData_s* dcd, int capacity, int& dcdOffset) const override;
@@ -52,8 +52,8 @@ class ActivityClassification : public vnx::ModuleInterface
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
     /// One interpreted-motion Output and Format in, one ActivityClassification
-    /// Output out (its Format is not written). -2 when a record is missing or
-    /// of another kind; 0 otherwise.
+    /// Output out (its Format is not written). INVALID_PARAMETER when a record
+    /// is missing or of another kind; 0 otherwise.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

@@ -35,8 +35,8 @@ class ButtonActivity : public vnx::ModuleInterface
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
     /// Copies inputs[0] to outputs[0] (the same record is the usual case) and
-    /// derives the flags when the record asks for it. -2 when either record is
-    /// missing or not a ButtonActivity Output.
+    /// derives the flags when the record asks for it. INVALID_PARAMETER when
+    /// either record is missing or not a ButtonActivity Output.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

@@ -27,10 +27,10 @@ int vnx_StringTable_initialize(void);
 int vnx_StringTable_finalize(void);
 
 /// Puts the lookup into the first empty slot and returns 0; a null lookup or a
-/// full array gives -11 and changes nothing.
+/// full array gives SIZE_TOO_SMALL and changes nothing.
 int vnx_StringTable_registerErrorLookup(vnx_StatusLookup_f lookup);
 /// Empties the first slot holding the lookup and returns 0; a null or unknown
-/// lookup gives -2.
+/// lookup gives INVALID_PARAMETER.
 int vnx_StringTable_unregisterErrorLookup(vnx_StatusLookup_f lookup);
 int vnx_StringTable_registerTypeLookup(vnx_TypeLookup_f lookup);
 int vnx_StringTable_unregisterTypeLookup(vnx_TypeLookup_f lookup);

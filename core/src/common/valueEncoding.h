@@ -4,9 +4,9 @@
 // number or float bits; the q code of its group in the Format record says
 // which: 127 float bits, 129 (the byte 0x81, -127 as a signed byte) no value,
 // any other q a fixed-point number with q fractional bits (value = word / 2^q,
-// q may be negative or above 31). Results: 0 success, -2 no value (or divisor
-// 0, or a null target), -16 the result does not fit its target (the target is
-// then untouched).
+// q may be negative or above 31). Results: 0 success, INVALID_PARAMETER no
+// value (or divisor 0, or a null target), SATURATION the result does not fit
+// its target (the target is then untouched).
 
 #include <stdint.h>
 
@@ -24,10 +24,11 @@ typedef union vnx_Number32_u {
 #define VNX_QPOINT_FLOAT ((int8_t)127)
 #define VNX_QPOINT_INVALID ((int8_t)-127) /* the byte 129 */
 
-/// Reads the word as float. No value (-2): `out` untouched.
+/// Reads the word as float. No value (INVALID_PARAMETER): `out` untouched.
 int32_t vnx_getFloat32(vnx_Number32_u word, int8_t q, float* out);
 
-/// As vnx_getFloat32, but when there is no value `out` gets `defaultValue` (still -2).
+/// As vnx_getFloat32, but when there is no value `out` gets `defaultValue`
+/// (still INVALID_PARAMETER).
 int32_t vnx_getFloat32WithDefault(vnx_Number32_u word, int8_t q, float* out, float defaultValue);
 
 /// The value times `scale`, rounded to an integer in -32767..32767; from float

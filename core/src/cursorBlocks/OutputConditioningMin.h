@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "cursorBlocks/pointerCounts.h"
 #include "log/DefaultLogger.h"
 #include "numerics/FloatingPoint.h"
 
@@ -18,7 +19,7 @@ class OutputConditioningMin
     /// Flag of `process`: gain follows the nonlinear low-speed curve.
     static constexpr std::uint16_t kNonlinearGain = 0x1000;
     /// Counts per radian of device rotation at a gain parameter of 1.
-    static constexpr float kCountsPerRadian = 1994.1073f;
+    static constexpr float kCountsPerRadian = vnx::kCountsPerRadian;
     /// Largest count of one axis in one sample.
     static constexpr std::int16_t kMaxCount = 127;
 

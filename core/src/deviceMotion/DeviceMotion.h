@@ -19,7 +19,8 @@ class DeviceMotion : public vnx::ModuleInterface
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
     /// -1 (not implemented); writes nothing.
     int getConfig(vnx_StructConfig_s* config) const override;
-    /// Keeps a whole copy of a DeviceMotion Config; -3 for any other record.
+    /// Keeps a whole copy of a DeviceMotion Config; NOT_FOR_ME for any other
+    /// record.
     int setConfig(const vnx_StructConfig_s* config) override;
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;

@@ -17,7 +17,7 @@ class DeviceMotionFloat : public vnx::ModuleInterface
     DeviceMotionFloat() = default;
 
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
-    /// -3 (not for me) for every record.
+    /// NOT_FOR_ME for every record.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
     int sendCommand(const vnx_StructCommand_s* command) override;
@@ -37,7 +37,7 @@ class DeviceMotionFloat : public vnx::ModuleInterface
     /// DeviceMotionFloat Output among the inputs is copied (with its Format
     /// when both Formats are there and alike); otherwise the first
     /// SensorFusion Output, with its SensorFusion Format, is converted and the
-    /// output Format is not written. -2 for anything else.
+    /// output Format is not written. INVALID_PARAMETER for anything else.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

@@ -7,6 +7,7 @@
 #include "common/moduleType.h"
 #include "common/statusCode.h"
 #include "common/timeSource.h"
+#include "cursorBlocks/pointerCounts.h"
 #include "extendedCursor/ExtendedCursorRecordFamily.h"
 #include "moduleFactory/interfaceDescription.h"
 #include "moduleFactory/processArguments.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr uint8_t kInputTypes[] = {VNX_TYPE_SENSOR_FUSION, VNX_TYPE_BUTTON_ACTIVITY, VNX_TYPE_SHAKE_DETECTOR};
 constexpr uint8_t kOutputTypes[] = {VNX_TYPE_EXTENDED_CURSOR};
-constexpr float kCountsPerRadian = 1994.1073f;
 constexpr float kBacklashMagnitude = 0.005f; // rad of hand jitter the pre-filter swallows
 // Below this squared pointer rate ((rad/s)^2) a hidden pointer may come back.
 constexpr float kLatchReleaseRateSquared = 0.10549504f;

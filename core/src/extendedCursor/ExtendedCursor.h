@@ -29,11 +29,13 @@ class ExtendedCursor : public ModuleInterface
     ~ExtendedCursor() override;
 
     int setModuleListener(ModuleListenerInterface* listener) override;
-    /// Copies the stored Config; -3 for a record that is not an ExtendedCursor Config.
+    /// Copies the stored Config; NOT_FOR_ME for a record that is not an
+    /// ExtendedCursor Config.
     int getConfig(vnx_StructConfig_s* config) const override;
-    /// -3 for another record, -4 for a wrong selector or format words.
+    /// NOT_FOR_ME for another record, INVALID_CONFIG for a wrong selector or
+    /// format words.
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// -3 for another record; unknown codes are accepted.
+    /// NOT_FOR_ME for another record; unknown codes are accepted.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 

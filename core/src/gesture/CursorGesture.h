@@ -18,12 +18,13 @@ class CursorGesture : public vnx::ModuleInterface
     CursorGesture();
 
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
-    /// There is no configuration: -1, the record untouched.
+    /// There is no configuration: FEATURE_NOT_IMPLEMENTED, the record
+    /// untouched.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Accepts anything; 0.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Reads the code and Definition of any Command as its own (bundles pass
-    /// on the gesture commands they do not claim); -2 for null.
+    /// on the gesture commands they do not claim); INVALID_PARAMETER for null.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
@@ -39,7 +40,8 @@ class CursorGesture : public vnx::ModuleInterface
     int getOutputInterfaceCount() const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
-    /// One cursor sample; 0, or -2 for missing records or records of another type.
+    /// One cursor sample; 0, or INVALID_PARAMETER for missing records or
+    /// records of another type.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

@@ -87,9 +87,9 @@ typedef struct vnx_CursorGesture_Output_s
 
 VNX_DECLARE_RECORD_FAMILY(CursorGesture)
 
-/// Zeroes the 192 bytes; 0 (-2 for null).
+/// Zeroes the 192 bytes; 0 (INVALID_PARAMETER for null).
 VNX_RECORD_FAMILY_API int vnx_CursorGesture_initDefinition(vnx_CursorGesture_Definition_s* definition);
-/// Zeroes the 72 bytes; 0 (-2 for null).
+/// Zeroes the 72 bytes; 0 (INVALID_PARAMETER for null).
 VNX_RECORD_FAMILY_API int
 vnx_CursorGesture_initLearningSuccessData(vnx_CursorGesture_LearningSuccessData_s* data);
 

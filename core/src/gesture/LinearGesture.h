@@ -21,12 +21,14 @@ class LinearGesture : public vnx::ModuleInterface
 
     /// Keeps no listener; 0.
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
-    /// Copies the kept Config; -3 for a record that is not a LinearGesture Config.
+    /// Copies the kept Config; NOT_FOR_ME for a record that is not a
+    /// LinearGesture Config.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Keeps the Config whole and derives the frame and the rotation from it;
-    /// -3 for a record that is not a LinearGesture Config.
+    /// NOT_FOR_ME for a record that is not a LinearGesture Config.
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// 0 nothing, 1 activate, 2 deactivate; -9 other codes, -3 other records.
+    /// 0 nothing, 1 activate, 2 deactivate; INVALID_COMMAND other codes,
+    /// NOT_FOR_ME other records.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
@@ -45,8 +47,8 @@ class LinearGesture : public vnx::ModuleInterface
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
     /// One fusion sample: writes sample number, active flag and slider value.
-    /// -4 for frame mode 2 while active; -2 for missing records or records of
-    /// another type.
+    /// INVALID_CONFIG for frame mode 2 while active; INVALID_PARAMETER for
+    /// missing records or records of another type.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

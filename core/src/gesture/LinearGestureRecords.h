@@ -18,7 +18,7 @@ typedef enum vnx_LinearGesture_FrameMode_e
 {
     VNX_LINEAR_GESTURE_USER_FRAME = 0,    ///< from the orientation, about a world axis
     VNX_LINEAR_GESTURE_BODY_FRAME = 1,    ///< about the device's own axis
-    VNX_LINEAR_GESTURE_REFUSED_FRAME = 2, ///< process answers -4 while active
+    VNX_LINEAR_GESTURE_REFUSED_FRAME = 2, ///< process answers INVALID_CONFIG while active
 } vnx_LinearGesture_FrameMode_e;
 
 /// How angles become the slider value (Config `incrementMode`).

@@ -44,12 +44,13 @@ class MultistrokeGesture : public vnx::ModuleInterface
     MultistrokeGesture();
 
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
-    /// Copies the kept Config (a freshly initialised one before any
-    /// setConfig); -3 for a record that is not a MultistrokeGesture Config.
+    /// Copies the kept Config (a freshly initialised one before any setConfig);
+    /// NOT_FOR_ME for a record that is not a MultistrokeGesture Config.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Keeps the Config; its grouping distance replaces the module's.
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// Reads the code and Definition of any Command as its own; -2 for null.
+    /// Reads the code and Definition of any Command as its own;
+    /// INVALID_PARAMETER for null.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
@@ -65,7 +66,8 @@ class MultistrokeGesture : public vnx::ModuleInterface
     int getOutputInterfaceCount() const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
-    /// One cursor sample; 0, or -2 for missing records or records of another type.
+    /// One cursor sample; 0, or INVALID_PARAMETER for missing records or
+    /// records of another type.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

@@ -67,7 +67,7 @@ typedef struct vnx_MultistrokeGesture_Output_s
 
 VNX_DECLARE_RECORD_FAMILY(MultistrokeGesture)
 
-/// Zeroes the 192 bytes; 0 (-2 for null).
+/// Zeroes the 192 bytes; 0 (INVALID_PARAMETER for null).
 VNX_RECORD_FAMILY_API int
 vnx_MultistrokeGesture_initDefinition(vnx_MultistrokeGesture_Definition_s* definition);
 

@@ -36,7 +36,8 @@ class FactoryImpl
     const FactoryImplStruct* find(uint8_t type) const;
     ModuleFactoryInterface* findFactory(uint8_t type) const;
 
-    /// A new entry for the factory (not null): 0; -2 when no entry can be made.
+    /// A new entry for the factory (not null): 0; INVALID_PARAMETER when no
+    /// entry can be made.
     int add(ModuleFactoryInterface* factory);
     /// Frees the first entry of the type id, if any.
     void remove(uint8_t type);

@@ -33,11 +33,11 @@ template <class T, class Opaque> class HandlePool
     HandlePool(const HandlePool&) = delete;
     HandlePool& operator=(const HandlePool&) = delete;
 
-    /// Makes a T from `args`, lets `setUp` prepare it (it returns a status:
-    /// a negative one destroys the object again) and registers it. On a
-    /// status of 0 or more `*handle` is the new handle; on any failure
-    /// nothing stays behind and `*handle` is not written. -21 when memory
-    /// runs out, -10 for any other exception.
+    /// Makes a T from `args`, lets `setUp` prepare it (it returns a status: a
+    /// negative one destroys the object again) and registers it. On a status of
+    /// 0 or more `*handle` is the new handle; on any failure nothing stays
+    /// behind and `*handle` is not written. OUT_OF_MEMORY when memory runs out,
+    /// INTERNAL_ERROR for any other exception.
     template <class SetUp, class... Args> int create(Handle* handle, SetUp&& setUp, Args&&... args) noexcept
     {
         T* object = nullptr;

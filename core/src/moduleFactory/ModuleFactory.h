@@ -33,8 +33,9 @@ class ModuleFactory
     /// under the node of `parent`, named after its type.
     static ModuleInterface* createModule(void* parent, uint8_t type);
     /// 0 for null. Removes the module's node, then hands the module to the
-    /// factory of its type: -2 when there is none any more, else the
-    /// factory's answer (-10 when its pool did not create the module).
+    /// factory of its type: INVALID_PARAMETER when there is none any more, else
+    /// the factory's answer (INTERNAL_ERROR when its pool did not create the
+    /// module).
     static int destroyModule(ModuleInterface* module);
 
     /// The registered name of the type, "Undefined" when none is registered.
@@ -47,21 +48,23 @@ class ModuleFactory
     static vnx_StructFormat_s* createFormat(uint8_t type);
     static vnx_StructOutput_s* createOutput(uint8_t type);
 
-    /// Hands the record to the factory of its type byte: -2 when there is none
-    /// (the record stays allocated), else 0. Null is 0: nothing to free.
+    /// Hands the record to the factory of its type byte: INVALID_PARAMETER when
+    /// there is none (the record stays allocated), else 0. Null is 0: nothing
+    /// to free.
     static int destroyConfig(vnx_StructConfig_s* record);
     static int destroyCommand(vnx_StructCommand_s* record);
     static int destroyStatus(vnx_StructStatus_s* record);
     static int destroyFormat(vnx_StructFormat_s* record);
     static int destroyOutput(vnx_StructOutput_s* record);
-    /// Dispatches on the kind byte; a kind outside 1 to 5 gives -2 and frees
-    /// nothing. Null is 0.
+    /// Dispatches on the kind byte; a kind outside 1 to 5 gives
+    /// INVALID_PARAMETER and frees nothing. Null is 0.
     static int destroyStruct(vnx_Struct_s* record);
 
-    /// Adds an entry for the factory's type id: 0; null or no room: -2.
+    /// Adds an entry for the factory's type id: 0; null or no room:
+    /// INVALID_PARAMETER.
     static int registerModule(ModuleFactoryInterface* factory);
     /// Frees the first entry of the factory's type id: 1 whether or not there
-    /// was one; null: -2.
+    /// was one; null: INVALID_PARAMETER.
     static int unregisterModule(ModuleFactoryInterface* factory);
 };
 

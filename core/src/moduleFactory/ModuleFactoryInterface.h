@@ -20,8 +20,8 @@ class ModuleFactoryInterface
     /// A new module in its constructed state, not initialised; null when the
     /// type has no module class (or it could not be made).
     virtual ModuleInterface* createModule() = 0;
-    /// 0 for null and for a module this factory destroyed; -10 for a module it
-    /// did not create (nothing is freed).
+    /// 0 for null and for a module this factory destroyed; INTERNAL_ERROR for a
+    /// module it did not create (nothing is freed).
     virtual int destroyModule(ModuleInterface* module) = 0;
 
     /// Each creates a zero-filled record of the type's size for the kind, run

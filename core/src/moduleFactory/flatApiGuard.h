@@ -9,7 +9,8 @@
 
 namespace vnx {
 
-/// `call`'s status code; -21 when memory ran out, -10 for any other exception.
+/// `call`'s status code; OUT_OF_MEMORY when memory ran out, INTERNAL_ERROR for
+/// any other exception.
 template <class Call> int guardStatus(Call&& call) noexcept
 {
     try {

@@ -13,8 +13,8 @@ namespace vnx {
 
 /// Sets `count` to the number of records the interface takes per call; when
 /// `capacity` holds them, writes their type ids to `typeIds` and returns 0,
-/// else -11 (and -2 for a null `typeIds` when there is an id to write: an
-/// interface without records needs no list).
+/// else SIZE_TOO_SMALL (and INVALID_PARAMETER for a null `typeIds` when there
+/// is an id to write: an interface without records needs no list).
 inline int describeInterface(std::span<const uint8_t> types, size_t capacity, uint8_t* typeIds,
                              size_t& count) noexcept
 {

@@ -4,7 +4,7 @@
 // clients that do not use the engine's classes. vnx_ModuleFactory_* create and
 // destroy modules and records by type id; vnx_Module_* operate a module. No
 // function lets an exception out: a failure inside becomes null or a status
-// code (-21 when memory ran out, -10 for anything else).
+// code (OUT_OF_MEMORY when memory ran out, INTERNAL_ERROR for anything else).
 //
 // Threads: modules may be created and destroyed on any thread while other
 // threads do the same (the core library's lock guards creation, destruction
@@ -42,10 +42,10 @@ vnx_ModuleHandle_s* vnx_ModuleFactory_createModule(uint8_t type);
 vnx_ModuleHandle_s* vnx_ModuleFactory_createModuleWithParent(vnx_ModuleHandle_s* parent, uint8_t type);
 /// Frees the handle, clears the module's listener and destroys the module: 0.
 /// Null: 0. A pointer that is not a live handle (already destroyed, or never
-/// made here): -10, and nothing is touched. Called from the module's own
-/// status callback (while a vnx_Module_* call on it runs), it answers 0 at
-/// once, the handle is no longer live, no further status reaches the
-/// callback, and the module is destroyed when that call has returned.
+/// made here): INTERNAL_ERROR, and nothing is touched. Called from the module's
+/// own status callback (while a vnx_Module_* call on it runs), it answers 0 at
+/// once, the handle is no longer live, no further status reaches the callback,
+/// and the module is destroyed when that call has returned.
 int vnx_ModuleFactory_destroyModule(vnx_ModuleHandle_s* handle);
 
 vnx_StructConfig_s* vnx_ModuleFactory_createConfig(uint8_t type);
@@ -62,16 +62,17 @@ int vnx_ModuleFactory_destroyStruct(vnx_Struct_s* record);
 /// The registered name of the type, "Undefined" when none is registered.
 const char* vnx_ModuleFactory_typeIdToString(uint8_t type);
 
-/// Stores the callback and user data; the module reports to the handle while
-/// a callback is set and to nobody when it is null. Returns 0 (-2 for a null
-/// handle or one that is not live).
+/// Stores the callback and user data; the module reports to the handle while a
+/// callback is set and to nobody when it is null. Returns 0 (INVALID_PARAMETER
+/// for a null handle or one that is not live).
 int vnx_Module_setModuleListener(vnx_ModuleHandle_s* handle, vnx_ModuleCallback_f callback, void* userData);
 /// The module's type id; 0 for a null handle or one that is not live.
 uint8_t vnx_Module_getType(vnx_ModuleHandle_s* handle);
 
 // The module operations of the same name; the module's answer is returned
-// unchanged. A null handle, a handle that is not live (destroyed, or never
-// made here) or a null out-pointer gives -2 and nothing is read or written.
+// unchanged. A null handle, a handle that is not live (destroyed, or never made
+// here) or a null out-pointer gives INVALID_PARAMETER and nothing is read or
+// written.
 int vnx_Module_getConfig(vnx_ModuleHandle_s* handle, vnx_StructConfig_s* config);
 int vnx_Module_setConfig(vnx_ModuleHandle_s* handle, const vnx_StructConfig_s* config);
 int vnx_Module_sendCommand(vnx_ModuleHandle_s* handle, const vnx_StructCommand_s* command);

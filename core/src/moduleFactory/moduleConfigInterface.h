@@ -20,9 +20,9 @@ class ModuleConfigInterface
     virtual int setModuleListener(ModuleListenerInterface* listener) = 0;
     /// Fills a caller-owned Config record initialised with this module's initialiser.
     virtual int getConfig(vnx_StructConfig_s* config) const = 0;
-    /// A Config of another module's type is answered -3 (NOT_FOR_ME).
+    /// A Config of another module's type is answered NOT_FOR_ME.
     virtual int setConfig(const vnx_StructConfig_s* config) = 0;
-    /// A Command of another module's type is answered -3 (NOT_FOR_ME).
+    /// A Command of another module's type is answered NOT_FOR_ME.
     virtual int sendCommand(const vnx_StructCommand_s* command) = 0;
     virtual uint8_t getType() const = 0;
 };

@@ -24,14 +24,15 @@ class ModuleInterface : public ModuleConfigInterface
     /// share moves the offset past it.
     virtual int init(const vnx_scdData_s* scd, int& scdOffset, const vnx_dcdData_s* dcd, int& dcdOffset) = 0;
     virtual int term() = 0;
-    /// Writes the learned calibration at dcdOffset and advances it; -11 when
-    /// `capacity` bytes leave no room for this module's share.
+    /// Writes the learned calibration at dcdOffset and advances it;
+    /// SIZE_TOO_SMALL when `capacity` bytes leave no room for this module's
+    /// share.
     virtual int getDcd(vnx_dcdData_s* dcd, int capacity, int& dcdOffset) const = 0;
 
     /// Interfaces are numbered 0 to count - 1. For a valid index, sets `count`
     /// to the number of records per call and, when `capacity` suffices, writes
-    /// their type ids and returns 0; else -11 (count still set). An index out of
-    /// range gives -17 and sets nothing.
+    /// their type ids and returns 0; else SIZE_TOO_SMALL (count still set). An
+    /// index out of range gives INVALID_INTERFACE and sets nothing.
     virtual int getInputInterfaceCount() const = 0;
     virtual int getInputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const = 0;
     virtual int getOutputInterfaceCount() const = 0;

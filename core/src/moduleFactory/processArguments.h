@@ -3,7 +3,7 @@
 // Checks of the record arrays handed to a module's process: the count must
 // cover the record, the array and the record must be there, and the record's
 // header must be the one the module expects. A module reads its records only
-// through these, and answers -2 (INVALID_PARAMETER) when one is missing:
+// through these, and answers INVALID_PARAMETER when one is missing:
 //
 //   const auto* in = vnx::processRecord(inputCount, inputs, 0, vnx_X_dynamicDownCastConstOutput);
 //   auto* out = vnx::processRecord(outputCount, outputs, 0, vnx_X_dynamicDownCastOutput);

@@ -104,9 +104,9 @@ template <typename Family, typename Kind, uint8_t KindValue> struct RecordKindOp
 
     static_assert(sizeof(Record) >= sizeof(Generic), "a record starts with its kind's layout");
 
-    /// Header, for Config, Command and Status `result` 0 and `extra` -1, then the
-    /// module's field defaults; a zero-filled kind is zeroed first. Returns 0
-    /// (-2 for a null record).
+    /// Header, for Config, Command and Status `result` 0 and `extra` -1, then
+    /// the module's field defaults; a zero-filled kind is zeroed first. Returns
+    /// 0 (INVALID_PARAMETER for a null record).
     static int init(Record* record) noexcept
     {
         if (record == nullptr) {
@@ -224,7 +224,7 @@ template <typename Family> struct RecordFamilyOperations
 
 /// Defines vnx_<Module>_moduleFactoryRegister/Unregister over the module's one
 /// factory instance. A failure inside the registry never escapes as an
-/// exception: it is answered -2 (INVALID_PARAMETER), the registry's own answer
+/// exception: it is answered INVALID_PARAMETER, the registry's own answer
 /// when it cannot make an entry.
 #define VNX_DEFINE_MODULE_FACTORY_REGISTRATION(Module, factoryInstance)                                      \
     extern "C" int vnx_##Module##_moduleFactoryRegister(void)                                                \

@@ -8,7 +8,8 @@ namespace vnx {
 
 namespace {
 
-// Screen heights are relative to a 720-pixel screen.
+// Screen heights are relative to a 720-pixel screen: 1 / 720 rounded to
+// float.
 constexpr float kPerPixelOf720 = 0.0013888889f;
 
 float carriedResidual(float residual)

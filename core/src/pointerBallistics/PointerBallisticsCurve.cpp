@@ -8,17 +8,13 @@
 #include <locale.h>
 
 #include "common/regularFile.h"
+#include "cursorBlocks/pointerCounts.h"
 #include "pointerBallistics/builtInCurves.h"
 #include "pointerBallistics/fopenLocal.h"
 
 namespace vnx {
 
 namespace {
-
-// The product 1.435 * 1389.6218 is the Linear gain; an empty curve applies
-// it in this order.
-constexpr float kEmptyCurveFactorA = 1.435f;
-constexpr float kEmptyCurveFactorB = 1389.6218f;
 
 constexpr float kCurveDeadZone = 0.02f; // rad/s of hand jitter below any motion
 
@@ -135,8 +131,9 @@ float PointerBallisticsCurve::evaluate(float dt, float speed) const
         return 0.0f;
     const float s = speed - minimumVelocity_;
     const std::size_t n = pointCount();
+    // No points: the unit gain, its two factors applied in turn.
     if (n == 0)
-        return s * kEmptyCurveFactorA * kEmptyCurveFactorB * dt;
+        return s * kCountsPerRadianFactorA * kCountsPerRadianFactorB * dt;
     const float* speeds = speeds_.values;
     const float* gains = gains_.values;
     if (s >= speeds[n - 1])

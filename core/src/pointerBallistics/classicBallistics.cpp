@@ -2,8 +2,11 @@
 
 namespace {
 
+// Bounds of the post gain (128 = 1.0); where they come from is not recorded.
 constexpr int32_t kMaxPostGain = 650;
 constexpr int32_t kMinPostGain = -374;
+// The last filled entry of the multiplier table: faster motion keeps its
+// multiplier.
 constexpr uint32_t kLastSpeedIndex = 193;
 
 // floor(sqrt(m)) for m below 65536 and 255 above, by eight binary digits.

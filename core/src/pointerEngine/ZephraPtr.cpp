@@ -9,13 +9,13 @@
 #include <new>
 
 #include "common/NodeManager.h"
+#include "cursorBlocks/pointerCounts.h"
 #include "numerics/saturatingCast.h"
 
 namespace vnx {
 
 namespace {
 
-constexpr float kCountsPerRadian = 1994.1073f;
 constexpr float kShakePull = 0.85f; // each shake keeps 85 % of the distance to the centre
 constexpr float kHalfPi = 1.5707964f;
 constexpr std::size_t kTraceLineBytes = 512;

@@ -41,7 +41,8 @@ class ZephraPtr
     /// Bounded absolute pointing; scale and pointingState feed the bounded map.
     int processDeltaUserframeBoundedOptimized(const ZephraPtr_ProcessDeltaUserframeData& data, float scale,
                                               std::uint8_t pointingState, ZephraPtr_ProcessResult& result);
-    /// Not supported: stores the sample id and answers -1008.
+    /// Not supported: stores the sample id and answers
+    /// ZEPHRA_PTR_ERROR_NOT_SUPPORTED.
     int processDeltaBodyframe(const ZephraPtr_ProcessDeltaBodyframeData& data);
 
     int forceLocation(const ZephraPtr_ForceLocationData& data, ZephraPtr_ProcessResult& result);
@@ -137,19 +138,21 @@ ZephraPtr* zephraPtrEngineOf(ZephraPtr* handle) noexcept;
 extern "C" {
 #endif
 
-// A handle is opaque: it carries a handle value, not the engine's address,
-// so it must not be dereferenced. Every call answers -1001 for a null handle
-// and -2 for one that is not live (exited, or never handed out); an exited
-// handle never names a later engine.
+// A handle is opaque: it carries a handle value, not the engine's address, so
+// it must not be dereferenced. Every call answers ZEPHRA_PTR_ERROR_NULL_HANDLE
+// for a null handle and INVALID_PARAMETER for one that is not live (exited, or
+// never handed out); an exited handle never names a later engine.
 
-/// A new engine in *handle: 0; -1002 for a null time source; -21 with a null
-/// handle when it cannot be allocated; -2 for a null place.
+/// A new engine in *handle: 0; ZEPHRA_PTR_ERROR_NULL_TIME_SOURCE for a null
+/// time source; OUT_OF_MEMORY with a null handle when it cannot be allocated;
+/// INVALID_PARAMETER for a null place.
 int zephraPtr_init(ZephraPtr_TimeSource timeSource, vnx::ZephraPtr** handle);
 /// Destroys the engine: 0.
 int zephraPtr_exit(vnx::ZephraPtr* handle);
 int zephraPtr_getConfig(vnx::ZephraPtr* handle, ZephraPtr_Config* config);
 int zephraPtr_setConfig(vnx::ZephraPtr* handle, const ZephraPtr_Config* config);
-/// Runs one command: -1007 for a code above 12, else the command's result.
+/// Runs one command: ZEPHRA_PTR_ERROR_UNKNOWN_COMMAND for a code above 12, else
+/// the command's result.
 int zephraPtr_run(vnx::ZephraPtr* handle, const ZephraPtr_Command* command, ZephraPtr_ProcessResult* result);
 void zephraPtr_trace(int level, ZephraPtr_TraceCallback callback);
 

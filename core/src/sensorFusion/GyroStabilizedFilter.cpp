@@ -16,7 +16,7 @@ using qdVectorFixed::Vector3;
 constexpr const char* kStatsBlock = "vnx_core_GyroStabilizedFilter";
 // Noise level reported until a window holds enough samples to measure it.
 constexpr float kUnknownNoise = 10.0f;
-// Residual level after a restart.
+// Residual level after a restart. Tuned.
 constexpr float kRestartResidual = 0.06f;
 
 Fp32 largestRange(const GyroStabilizedFilter::Stats& s)
@@ -91,6 +91,7 @@ void GyroStabilizedFilter::changeOverWindows()
 
 Fp32 GyroStabilizedFilter::updateResidual(const Vector3& u)
 {
+    // Each take is 1 - keep computed in float (0.004000008 is 1 - 0.996f).
     const Fp32 fastKeep(0.926f), fastTake(0.074f), slowKeep(0.996f), slowTake(0.004000008f);
     for (int i = 0; i < 3; ++i)
         fastAverage_[i] = fastAverage_[i] * fastKeep + fastTake * u[i];
@@ -101,7 +102,7 @@ Fp32 GyroStabilizedFilter::updateResidual(const Vector3& u)
     const Fp32 r = sensorFusion::saturated(
         max(max(abs(fastAverage_[0] - fastAverage_[3]), abs(fastAverage_[1] - slowAverage_[0])),
             abs(fastAverage_[2] - slowAverage_[1])));
-    // The level rises at once and decays slowly.
+    // The level rises at once and decays slowly (0.03850001 is 1 - 0.9615f).
     if (residualLevel_ > r) {
         residualLevel_ = Fp32(0.9615f) * residualLevel_ + Fp32(0.03850001f) * r;
     } else {

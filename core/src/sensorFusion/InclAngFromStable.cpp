@@ -146,7 +146,8 @@ void InclAngFromStable::updateInHandNoise(Fp32 a, Fp32 m)
         thresholds_[i] = Fp32(0.5f);
     a = max(a, eps);
     quietLimit_ = Fp32(10.0f) * a;
-    // In-hand tremor adds about 0.1 m/s^2 to the accelerometer noise.
+    // In-hand tremor adds about 0.1 m/s^2 to the accelerometer noise
+    // (0.010000001 is 0.1f x 0.1f).
     const Fp32 x = a * a + Fp32(0.010000001f);
     sigmaAcc_ = Fp32(1.2f) * sqrt(x);
     for (int i = kAcc; i < kAcc + 3; ++i)

@@ -23,7 +23,7 @@ constexpr std::uint64_t kReloadPeriods = 30;
 // back; the gap between them is the hysteresis.
 constexpr float kMagnetometerLedBelowDeg = 20.0f;
 constexpr float kAccelerometerLedFromDeg = 30.0f;
-constexpr float kRadPerDeg = 0.017453292f;
+constexpr float kRadPerDeg = 0.017453292f; // pi / 180
 
 } // namespace
 

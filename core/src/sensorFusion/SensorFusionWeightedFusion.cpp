@@ -16,23 +16,49 @@ using qdVectorFixed::Quaternion;
 using qdVectorFixed::Vector3;
 using sensorFusion::saturated;
 
+// Values marked "tuned" are the filter's choices, with no derivation.
+
 // cos(5 degrees): closer to parallel leaves no usable heading.
 constexpr float kParallelCos = 0.9961947f;
+// Caps of the variances (rad^2) and noise levels: just below 8 and 4.
 constexpr float kMaxVariance = 7.999f;
 constexpr float kMaxNoise = 3.999f;
-constexpr float kMinNoise = 0.0001f;
-constexpr float kGravity = 9.8f; // m/s^2
-// Accelerometer noise level that marks a vector without direction.
+constexpr float kMinNoise = 0.0001f; // (0.01 rad)^2
+constexpr float kGravity = 9.8f;     // m/s^2
+// Accelerometer noise level that marks a vector without direction: 2^7 - 1.
 constexpr float kNoDirectionNoise = 127.0f;
+// Tilt noise per squared accelerometer noise level. Tuned.
+constexpr float kTiltNoisePerAccNoiseSq = 0.0104f;
+// Tilt and heading noise (rad^2) of the measurement a restart starts from:
+// (0.067 rad)^2 and (0.14 rad)^2. Tuned.
+constexpr float kRestartTiltNoise = 0.0045f;
+constexpr float kRestartHeadingNoise = 0.02f;
+// Variance (rad^2) every prediction adds beside the integration error.
+constexpr float kPredictionFloor = 1e-7f;
 // Tilt noise above which, or above the tilt variance and this floor, the
-// accelerometer is rejected (the device accelerates).
+// accelerometer is rejected (the device accelerates): 1.04 is the tilt noise
+// of a noise level of 10 m/s^2 (0.0104 x 10^2), 0.027 tuned.
 constexpr float kAccRejectNoise = 1.04f;
 constexpr float kAccRejectFloor = 0.027f;
+// Heading noise above which, beside the variance, the field is rejected:
+// (0.3 rad)^2.
 constexpr float kMagRejectFloor = 0.09f;
-// Gain caps: overall, and for tilt-only corrections within 1 degree.
+// Share of the variance a sensor rejected in the previous step is compared
+// with: it must earn its way back. Tuned.
+constexpr float kRejectedVarianceShare = 0.3f;
+// Measurement weight per unit of noise: tilt-only and full corrections.
+// Tuned.
+constexpr float kTiltOnlyWeight = 60.0f;
+constexpr float kFullWeight = 15.0f;
+// Gain when measurement weight and variance are both 0: almost all
+// measurement.
+constexpr float kGainWithoutVariance = 0.999f;
+// Gain caps: overall, and for tilt-only corrections within 1 degree (1/80).
 constexpr float kMaxGain = 0.8f;
 constexpr float kFineTiltGain = 0.0125f;
-constexpr float kOneDegreeRad = 0.017453292f;
+constexpr float kOneDegreeRad = 0.017453292f; // pi / 180
+// The heading accuracy is this many deviations of the heading.
+constexpr float kAccuracyDeviations = 2.5f;
 
 const Vector3 kWorldX{Fp32(1.0f), Fp32(0.0f), Fp32(0.0f)};
 
@@ -102,7 +128,7 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
     // Predict: the variances grow by the integration error of this interval.
     const Fp32 processNoise =
         min(saturated((dtS * dtS >> 2) * gyroErrorRadPerS.normSquared() * integrationErrorScale_), unknown);
-    const Fp32 increase = restart ? Fp32(1.0f) : processNoise + Fp32(1e-7f);
+    const Fp32 increase = restart ? Fp32(1.0f) : processNoise + Fp32(kPredictionFloor);
     const Fp32 headingPredicted = min(headingVariance_ + increase, Fp32(kMaxVariance));
     const Fp32 tiltPredicted = min(tiltVariance_ + increase, Fp32(kMaxVariance));
 
@@ -114,9 +140,11 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
         u = sensorFusion::normalizedSaturated(a);
     }
     Fp32 tiltNoise =
-        clampTo(restart ? Fp32(0.0045f) : accNoise * accNoise * Fp32(0.0104f), kMinNoise, kUnknownVariance);
+        clampTo(restart ? Fp32(kRestartTiltNoise) : accNoise * accNoise * Fp32(kTiltNoisePerAccNoiseSq),
+                kMinNoise, kUnknownVariance);
 
-    Fp32 p = previousMode == kAccelerometerRejected ? tiltVariance_ * Fp32(0.3f) : tiltVariance_;
+    Fp32 p =
+        previousMode == kAccelerometerRejected ? tiltVariance_ * Fp32(kRejectedVarianceShare) : tiltVariance_;
     if (tiltNoise >= Fp32(kAccRejectNoise) || (p <= tiltNoise && tiltNoise >= Fp32(kAccRejectFloor))) {
         mode_ = kAccelerometerRejected;
         tiltNoise = Fp32(kAccRejectNoise);
@@ -125,8 +153,8 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
     }
 
     // Magnetometer direction, its world reference h and its noise.
-    Fp32 magNoise =
-        restart ? Fp32(0.02f) : max(magCal.externalAccuracy * magCal.externalAccuracy, Fp32(kMinNoise));
+    Fp32 magNoise = restart ? Fp32(kRestartHeadingNoise)
+                            : max(magCal.externalAccuracy * magCal.externalAccuracy, Fp32(kMinNoise));
     magNoise = min(saturated(magNoise), unknown);
     Vector3 h = kWorldX;
     Vector3 n;
@@ -148,7 +176,8 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
 
     Fp32 weight(0.0f);
     if (mode_ == kNormal) {
-        p = previousMode == kMagnetometerRejected ? headingVariance_ * Fp32(0.3f) : headingVariance_;
+        p = previousMode == kMagnetometerRejected ? headingVariance_ * Fp32(kRejectedVarianceShare)
+                                                  : headingVariance_;
         if (magNoise >= unknown || (p <= magNoise && magNoise >= Fp32(kMagRejectFloor))) {
             mode_ = kMagnetometerRejected;
             h = kWorldX;
@@ -156,10 +185,10 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
             // measurement then carries the predicted heading.
             if (!nPredicted)
                 n = sensorFusion::rotateByConjugate(q0, kWorldX);
-            weight = tiltNoise * Fp32(60.0f);
+            weight = tiltNoise * Fp32(kTiltOnlyWeight);
         } else {
             tiltNoise = tiltNoise + magNoise;
-            weight = tiltNoise * Fp32(15.0f);
+            weight = tiltNoise * Fp32(kFullWeight);
         }
     }
     tiltNoise = min(tiltNoise, Fp32(kMaxNoise));
@@ -193,7 +222,7 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
         const bool tiltOnly = mode_ == kMagnetometerRejected;
         p = tiltOnly ? tiltPredicted : headingPredicted;
         const Fp32 sum = weight + p;
-        Fp32 gain = sum == Fp32(0.0f) ? Fp32(0.999f) : saturated(p / sum);
+        Fp32 gain = sum == Fp32(0.0f) ? Fp32(kGainWithoutVariance) : saturated(p / sum);
         gain = min(gain, Fp32(kMaxGain));
         // A tilt-only correction within a degree is mostly noise: take it in
         // slowly.
@@ -220,7 +249,7 @@ Fp32 SensorFusionWeightedFusion::getAccuracy(const MagnetometerAmplitudeCal::Out
 {
     if (headingVariance_ >= Fp32(kUnknownVariance))
         return Fp32(kPiF);
-    return clampTo(Fp32(2.5f) * sqrt(headingVariance_), 0.0f, kPiF);
+    return clampTo(Fp32(kAccuracyDeviations) * sqrt(headingVariance_), 0.0f, kPiF);
 }
 
 void SensorFusionWeightedFusion::tareAngPosZ()

@@ -33,9 +33,9 @@ class SensorFusionWeightedFusion
     /// (0xFFFFFFFF marks the first sample after a reset), unless the sample
     /// step asks for a longer one (setSampleStepUs).
     static constexpr std::uint32_t kRestartIntervalUs = 250000;
-    /// Variance (rad^2) that stands for "unknown".
+    /// Variance (rad^2) that stands for "unknown": just below 2.
     static constexpr float kUnknownVariance = 1.999f;
-    /// Integration error scale until the owner writes a learned one.
+    /// Integration error scale until the owner writes a learned one. Tuned.
     static constexpr float kDefaultIntegrationErrorScale = 30.0f;
 
     SensorFusionWeightedFusion() = default;

@@ -17,6 +17,7 @@ using qdVectorFixed::Quaternion;
 using qdVectorFixed::Vector3;
 using sensorFusion::saturated;
 
+// Gauss-Newton steps of the solver, a fixed count. Tuned.
 constexpr int kGaussNewtonSteps = 10;
 
 Fp32 clampUnit(Fp32 x)

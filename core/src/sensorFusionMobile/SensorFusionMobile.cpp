@@ -7,7 +7,7 @@
 #include "common/statusCode.h"
 #include "gyroBias/rsChannels.h"
 #include "numerics/numericConstants.h"
-#include "sensorFusionMobile/mobileIntegrationScale.h"
+#include "sensorFusionMobile/mobileParams.h"
 #include "sensorFusionMobile/mobilePeriods.h"
 #include "sensorFusionMobile/mobileReorientation.h"
 
@@ -15,35 +15,13 @@ namespace vnx {
 
 namespace {
 
+using mobile::kParams;
 using qdVectorFixed::Quaternion;
 using qdVectorFixed::Vector3;
 
-// Defaults of the configuration record.
-constexpr float kDefaultReorientationW = 10000.0f;
-constexpr std::int16_t kDefaultStabilityTimeS = 3;
-constexpr float kDefaultStabilityThreshold = 1.0f;
-constexpr float kDefaultClientThreshold = 0.2f;
-
-// Inclination term (unit gravity . unit field) before anything is learned.
-constexpr float kDefaultInclination = -0.76f;
-
-// Warm-up of BiasCorrectMin from a stored offset: samples, interval and
-// period (us), and the acceleration of a device lying flat (m/s^2).
-constexpr int kWarmUpSamples = 128;
-constexpr std::uint32_t kWarmUpIntervalUs = 10000;
-constexpr float kWarmUpGravity = -9.8f;
-// Bit of the calibration's device kind that asks for the warm-up.
+// Bit of the calibration's device kind that asks for the warm-up of
+// BiasCorrectMin from a stored offset.
 constexpr std::uint16_t kDeviceKindWarmUp = 2;
-
-// Settled group delays: 0.25 s for a quiet sensor, longer for a noisy one.
-constexpr float kSettledDelayS = 0.25f;
-constexpr float kQuietAccNoise = 0.03f;  // m/s^2
-constexpr float kQuietMagNoise = 0.003f; // field units
-constexpr float kLongestSettledAccDelayS = 1.0f;
-
-// A sample at rest reads as the offset within this many deviations of the
-// gyroscope's noise; one further out has begun to turn.
-constexpr float kRestRateBandDeviations = 5.0f;
 
 } // namespace
 
@@ -67,7 +45,6 @@ SensorFusionMobile::SensorFusionMobile()
     add(&sf6AG_, "sf6AG");
     add(&sf9AM_, "sf9AM");
     add(&inclAngFromStable_, "inclAngFromStable");
-    errorScale_ = Fp32(mobile::kDefaultIntegrationErrorScale);
 }
 
 SensorFusionMobile::~SensorFusionMobile()
@@ -85,10 +62,10 @@ int SensorFusionMobile::getDefaults(vnx_Mobile_Configuration_s* config)
     config->scdSize = 0;
     config->dcd = nullptr;
     config->dcdSize = 0;
-    config->reorientation = {0.0f, 0.0f, 0.0f, kDefaultReorientationW};
-    config->stabilityTimeS = kDefaultStabilityTimeS;
-    config->stabilityThreshold = kDefaultStabilityThreshold;
-    config->clientThreshold = kDefaultClientThreshold;
+    config->reorientation = {0.0f, 0.0f, 0.0f, kParams.configuration.reorientationW};
+    config->stabilityTimeS = kParams.configuration.stabilityTimeS;
+    config->stabilityThreshold = kParams.configuration.stabilityThresholdRadPerS;
+    config->clientThreshold = kParams.configuration.clientThreshold;
     config->clientWord = 0;
     std::memset(config->clientBytes, 0, sizeof config->clientBytes);
     config->rawTimestamps = 0;
@@ -108,12 +85,15 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
         VNX_STATUS_SUCCESS)
         return VNX_STATUS_INVALID_SCD;
     const FixedPointCal::Output& cal = cal_.output();
+    // Periods off, deltas invalid, times 0, D = 1, every estimate and filter
+    // of the engine at its start.
+    resetState();
 
     // 2. Reorientation: the configured one turns the calibration.
-    reorientation_ = Quaternion::identity();
-    if (mobile::reorientationFromClient(config.reorientation, configuredReorientation_)) {
-        cal_.applyReorientation(configuredReorientation_);
+    if (mobile::reorientationFromClient(config.reorientation, state_.configuredReorientation)) {
+        cal_.applyReorientation(state_.configuredReorientation);
     }
+    coefficients_ = coefficientsFor(cal, config);
 
     // 3. Devices of kind 1 have three gyroscope axes, the others two (y, z).
     const std::uint8_t rsChannels = clampRsChannels(cal.deviceKind == 1 ? 3u : 2u);
@@ -123,63 +103,41 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
     const dcdAlg4MinFixedInnards_s* innards = chosen.innards();
     const dcdAlg49AxisFixed_s* dcd49 = chosen.nineAxis();
 
-    // 5. Periods, interpretation and the two zero-rate estimators.
-    periods_ = {};
+    // 5. Interpretation and the two zero-rate estimators.
     interpret_.init();
     zroFromStable_.init(cal, innards, true);
-    zro_.zro = Vector3{};
-    zro_.zroVariance = Vector3{};
-    zro_.estimateWeight = Fp32(0.0f);
-    zro_.windowWeight = Fp32(0.0f);
-    zro_.motion = 0;
-    zro_.onTableOverride = 0;
-    zro_.windowReported = 0;
-    restRateBand_ = Fp32(kRestRateBandDeviations) * cal.rsNoise.infNorm();
     biasCorrectMin_.init(cal, innards, true, rsChannels);
 
     // 6. A stored offset of a device that asks for it warms BiasCorrectMin up.
     if (innards != nullptr && (cal.deviceKind & kDeviceKindWarmUp) != 0)
         warmUpBiasCorrectMin(*innards);
 
-    // 7. Integrator, accelerometer filter and integration quality.
+    // 7. Integrator and accelerometer filter.
     gyroInteg_.init();
     accFilt_.init();
-    accDelay_.delayS = decimatedStepS();
-    accDelay_.state = mobile::GroupDelay::kGrowingAfterGap;
-    accumulatedAngleRad_ = Fp32(0.0f);
-    saturationCounter_ = 0;
-    previousCalibrated_ = false;
-    previousAccFilterState_ = 0;
 
     // 8. Integration error scale, learned or default.
-    errorScale_ = Fp32(mobile::kDefaultIntegrationErrorScale);
     if (dcd49 != nullptr) {
         float stored;
         std::memcpy(&stored, &dcd49->mobileWord, sizeof stored);
         if (stored != 0.0f)
-            errorScale_ = Fp32(stored);
+            state_.errorScale = Fp32(stored);
     }
-    sf_.setIntegrationErrorScale(errorScale_);
-    sf6AG_.setIntegrationErrorScale(errorScale_);
+    sf_.setIntegrationErrorScale(state_.errorScale);
+    sf6AG_.setIntegrationErrorScale(state_.errorScale);
 
     // 9. Settled group delays from the sensor noise.
     const Fp32 accNoise = cal.accNoise.infNorm();
-    accDelay_.settledS = min(Fp32(kLongestSettledAccDelayS),
-                             Fp32(kSettledDelayS) * max(Fp32(1.0f), accNoise / Fp32(kQuietAccNoise)));
+    state_.accDelay.settledS =
+        min(Fp32(kParams.delay.longestSettledAccS),
+            Fp32(kParams.delay.settledS) * max(Fp32(1.0f), accNoise / Fp32(kParams.delay.quietAccNoiseMps2)));
     const Fp32 magNoise = cal.rsStableParam.infNorm();
-    magDelay_.settledS = Fp32(kSettledDelayS) * max(Fp32(1.0f), magNoise / Fp32(kQuietMagNoise));
+    state_.magDelay.settledS =
+        Fp32(kParams.delay.settledS) * max(Fp32(1.0f), magNoise / Fp32(kParams.delay.quietMagNoise));
 
-    // 10. Report times, the magnetometer calibration and filter.
-    accDelta_ = kDeltaInvalid;
-    gyroDelta_ = kDeltaInvalid;
-    accTimeUs_ = gyroTimeUs_ = magTimeUs_ = 0;
-    lastRunSfUs_ = lastRunSf6AGUs_ = lastRunStabilityUs_ = lastRunPreAccUs_ = lastRunPreMagUs_ = 0;
-    rawTimestamps_ = config.rawTimestamps != 0;
+    // 10. The magnetometer calibration and filter.
     magCal_.init(cal, dcd49 != nullptr ? &dcd49->magAmpCal : nullptr);
     magFilt_.init();
-    magDelay_.delayS = decimatedStepS();
-    magDelay_.state = mobile::GroupDelay::kGrowingAfterGap;
-    magDelta_ = kDeltaInvalid;
 
     // 11. Accelerometer calibrations.
     const dcdAccOffsetCal_s* accPart = dcd49 != nullptr ? &dcd49->accOffsetCal : nullptr;
@@ -193,47 +151,14 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
     sf6AG_.setSampleStepUs(0);
     sf9AM_.init();
 
-    // 13. Window flags, accelerometer range, magnetometer output.
-    zro_.windowWeight = Fp32(0.0f);
-    zro_.motion = 0;
-    zro_.windowReported = 0;
-    accFullScale_ = Fp32(cal.accFullScale);
-    mag_ = MagnetometerAmplitudeCal::Output{};
-    mag_.externalAccuracy = Fp32(kPiF);
-    mag_.internalAccuracy = Fp32(kPiF);
-    previousFieldStrength_ = Fp32(1.0f);
-
-    // 14. Stability detector.
+    // 13. Stability detector.
     isStable_.init(config.stabilityTimeS, Fp32(config.stabilityThreshold));
 
-    // 15. Sample, scheduling and output state.
-    sample_.acc = Vector3{};
-    sample_.rs = Vector3{};
-    sample_.mag = Vector3{};
-    sample_.accCalibrated = Vector3{};
-    correctedRate_ = Vector3{};
-    filteredMag_ = Vector3{};
-    filteredAcc_ = Vector3{};
-    newData_ = 0;
-    dynamicCalibration_ = 0xFF;
-    stage_ = 0;
-    rawAccOr_ = 0;
-    accIir_.reset();
-    magIir_.reset();
-    geoAcc_ = geoMag_ = geoMagPrevious_ = Vector3{};
-    incl_ = InclAngFromStable::Output{};
-    incl_.estimate = kDefaultInclination;
+    // 14. Inclination and the magnetometer noise level.
     inclAngFromStable_.init(cal, innards, true);
-    rotationVectorAccuracy_ = 0;
-    magnetometerAccuracy_ = 0;
-    stabilityClass_ = 0;
-    decimation_ = 1;
-    decimationCounter_ = 0;
-    pendingGyroOutputs_ = 0;
-    pendingFusionTicks_ = 0;
     refreshMagnetometerNoise();
 
-    // 16.
+    // 15.
     return dcdStatus(config, chosen);
 }
 
@@ -257,15 +182,44 @@ int SensorFusionMobile::dcdStatus(const vnx_Mobile_Configuration_s& config, cons
     return head.size != 0 ? VNX_STATUS_WARNING_INVALID_DCD : VNX_STATUS_SUCCESS;
 }
 
+SensorFusionMobile::Coefficients SensorFusionMobile::coefficientsFor(const FixedPointCal::Output& cal,
+                                                                     const vnx_Mobile_Configuration_s& config)
+{
+    Coefficients c;
+    c.rawTimestamps = config.rawTimestamps != 0;
+    c.accFullScaleMps2 = Fp32(cal.accFullScale);
+    c.restRateBandRadPerS = Fp32(kParams.rate.restRateBandDeviations) * cal.rsNoise.infNorm();
+    return c;
+}
+
+void SensorFusionMobile::resetState()
+{
+    State fresh;
+    // init has always left these as the previous stream left them: the time
+    // of the last report, the last temperature and Interpret flags, the last
+    // still window's acceleration mean and long-still override (which the
+    // zero-rate estimator writes only now and then), and the coefficients of
+    // the two filters, which the next group delay step replaces as soon as
+    // the delay moves.
+    fresh.lastReportUs = state_.lastReportUs;
+    fresh.sample.temperature = state_.sample.temperature;
+    fresh.sample.flags = state_.sample.flags;
+    fresh.zro.accMean = state_.zro.accMean;
+    fresh.zro.longStillOverride = state_.zro.longStillOverride;
+    fresh.accDelay.coefficient = state_.accDelay.coefficient;
+    fresh.magDelay.coefficient = state_.magDelay.coefficient;
+    state_ = fresh;
+}
+
 void SensorFusionMobile::warmUpBiasCorrectMin(const dcdAlg4MinFixedInnards_s& innards)
 {
     Interpret::Output warm{};
-    warm.acc = Vector3{Fp32(0.0f), Fp32(0.0f), Fp32(kWarmUpGravity)};
+    warm.acc = Vector3{Fp32(0.0f), Fp32(0.0f), Fp32(kParams.warmUp.gravityZMps2)};
     warm.accCalibrated = warm.acc;
     warm.rs = Vector3{Fp32(innards.zro[0]), Fp32(innards.zro[1]), Fp32(innards.zro[2])};
     warm.temperature = Fp32(innards.temperature);
-    for (int i = 0; i < kWarmUpSamples; ++i) {
-        biasCorrectMin_.process(kWarmUpIntervalUs, kWarmUpIntervalUs, warm, bcm_);
+    for (int i = 0; i < kParams.warmUp.samples; ++i) {
+        biasCorrectMin_.process(kParams.warmUp.intervalUs, kParams.warmUp.intervalUs, warm, state_.bcm);
     }
 }
 
@@ -273,7 +227,7 @@ void SensorFusionMobile::refreshMagnetometerNoise()
 {
     // The zero-rate estimator's magnetometer noise level changes only at
     // init and with a still window.
-    magNoise_ = zroFromStable_.magNoiseLevel();
+    state_.magNoise = zroFromStable_.magNoiseLevel();
 }
 
 int SensorFusionMobile::enableOutputPeriodsAndDeriveInputPeriods(
@@ -292,25 +246,25 @@ int SensorFusionMobile::setInputPeriods(const vnx_Mobile_PhysicalSensorPeriods_s
 {
     if (!mobile::periodsUsable(periods))
         return VNX_STATUS_INVALID_CONFIG;
-    periods_ = periods;
+    state_.periods = periods;
     if (periods.magnetometerUs == 0) {
-        magDelta_ = kDeltaInvalid;
+        state_.magDelta = kDeltaInvalid;
         magCal_.reset();
     }
     if (periods.accelerometerUs == 0) {
-        accDelta_ = kDeltaInvalid;
-        rawAccOr_ = 0;
+        state_.accDelta = kDeltaInvalid;
+        state_.rawAccOr = 0;
     }
     if (periods.gyroscopeUs <= 0) {
-        gyroDelta_ = kDeltaInvalid;
+        state_.gyroDelta = kDeltaInvalid;
     } else {
-        decimation_ = mobile::decimationFactor(periods.gyroscopeUs);
-        decimationCounter_ = 0;
+        state_.decimation = mobile::decimationFactor(periods.gyroscopeUs);
+        state_.decimationCounter = 0;
     }
     // The fusions run once per decimated gyroscope step (a usable period
     // keeps the product small).
     const std::uint32_t stepUs =
-        periods.gyroscopeUs > 0 ? decimation_ * static_cast<std::uint32_t>(periods.gyroscopeUs) : 0u;
+        periods.gyroscopeUs > 0 ? state_.decimation * static_cast<std::uint32_t>(periods.gyroscopeUs) : 0u;
     sf_.setSampleStepUs(stepUs);
     sf6AG_.setSampleStepUs(stepUs);
     const Fp32 decimated = decimatedStepS();
@@ -323,7 +277,7 @@ int SensorFusionMobile::getEffectiveOutputPeriods(const vnx_Mobile_PhysicalSenso
                                                   vnx_Mobile_VirtualSensorPeriods_s* effective) const
 {
     if (effective != nullptr)
-        *effective = mobile::effectiveOutputPeriods(periods, enabledOutputs_, decimation_);
+        *effective = mobile::effectiveOutputPeriods(periods, enabledOutputs_, state_.decimation);
     return VNX_STATUS_SUCCESS;
 }
 
@@ -346,12 +300,12 @@ int SensorFusionMobile::tareNow(std::uint8_t mode, std::uint8_t sensor)
         return VNX_STATUS_INVALID_PARAMETER;
     }
     if (mode == kTareAllAxes) {
-        reorientation_ = mobile::tareAllAxes(*q);
+        state_.reorientation = mobile::tareAllAxes(*q);
     } else if (sensor == kTareGameRotationVector) {
         // The game rotation vector has no heading reference: clear its own.
         sf6AG_.tareAngPosZ();
     } else {
-        reorientation_ = mobile::tareHeading(*q, reorientation_);
+        state_.reorientation = mobile::tareHeading(*q, state_.reorientation);
     }
     return VNX_STATUS_SUCCESS;
 }
@@ -360,7 +314,7 @@ int SensorFusionMobile::getReorientation(vnx_Mobile_Quaternion_s* q) const
 {
     if (q == nullptr)
         return VNX_STATUS_INVALID_PARAMETER;
-    *q = mobile::reportedReorientation(configuredReorientation_, reorientation_);
+    *q = mobile::reportedReorientation(state_.configuredReorientation, state_.reorientation);
     return VNX_STATUS_SUCCESS;
 }
 
@@ -368,7 +322,7 @@ int SensorFusionMobile::setReorientation(const vnx_Mobile_Quaternion_s& q)
 {
     if (!mobile::reorientationIsUsable(q))
         return VNX_STATUS_INVALID_PARAMETER;
-    reorientation_ = mobile::outputReorientation(configuredReorientation_, q);
+    state_.reorientation = mobile::outputReorientation(state_.configuredReorientation, q);
     return VNX_STATUS_SUCCESS;
 }
 
@@ -377,7 +331,7 @@ int SensorFusionMobile::setDynamicCalibrationEnable(std::uint8_t bits)
     // Turning the magnetometer on starts its calibration learning afresh.
     if ((bits & kUseMagnetometer) != 0 && !dynamicCalibration(kUseMagnetometer))
         magCal_.reset();
-    dynamicCalibration_ = bits;
+    state_.dynamicCalibration = bits;
     return VNX_STATUS_SUCCESS;
 }
 
@@ -385,7 +339,7 @@ int SensorFusionMobile::getDynamicCalibrationEnable(std::uint8_t* bits) const
 {
     if (bits == nullptr)
         return VNX_STATUS_INVALID_PARAMETER;
-    *bits = dynamicCalibration_;
+    *bits = state_.dynamicCalibration;
     return VNX_STATUS_SUCCESS;
 }
 
@@ -405,7 +359,7 @@ int SensorFusionMobile::getDynamicCalibration(std::uint8_t* buffer, std::size_t 
     } else {
         accCal_.getDcd(&dcd.accOffsetCal);
     }
-    const float k = errorScale_.value();
+    const float k = state_.errorScale.value();
     std::memcpy(&dcd.mobileWord, &k, sizeof k);
     dcdAlg49AxisFixedSeal(&dcd, cal_.output().scdCrc);
     std::memcpy(buffer, &dcd, sizeof dcd);

@@ -28,6 +28,7 @@
 #include "log/DefaultLogger.h"
 #include "magCalibration/MagnetometerAmplitudeCal.h"
 #include "moduleFactory/StaticMemoryManager.h"
+#include "numerics/numericConstants.h"
 #include "numerics/qdVectorFixed.h"
 #include "sensorFusion/GyroIntegrator.h"
 #include "sensorFusion/GyroStabilizedFilter.h"
@@ -36,6 +37,7 @@
 #include "sensorFusion/SensorFusionWeightedFusion.h"
 #include "sensorFusionMobile/IIR_DoubleAlphaFilterClass.h"
 #include "sensorFusionMobile/mobileGroupDelay.h"
+#include "sensorFusionMobile/mobileParams.h"
 #include "sensorFusionMobile/mobileRecords.h"
 #include "sensorInterpretation/Interpret.h"
 #include "statistics/IsStableMultiRate.h"
@@ -134,21 +136,21 @@ class SensorFusionMobile
 
     // Read access for owners and tests.
     std::uint32_t enabledOutputs() const { return enabledOutputs_; }
-    std::uint8_t decimation() const { return decimation_; }
-    std::uint8_t stage() const { return stage_; }
-    const vnx_Mobile_PhysicalSensorPeriods_s& inputPeriods() const { return periods_; }
-    const mobile::GroupDelay& accelerometerDelay() const { return accDelay_; }
-    const mobile::GroupDelay& magnetometerDelay() const { return magDelay_; }
-    std::uint32_t accelerometerDelta() const { return accDelta_; }
-    std::uint32_t gyroscopeDelta() const { return gyroDelta_; }
-    std::uint32_t magnetometerDelta() const { return magDelta_; }
-    Fp32 integrationErrorScale() const { return errorScale_; }
-    std::int32_t saturationCounter() const { return saturationCounter_; }
-    Fp32 gyroscopeError() const { return gyroError_; }
-    const Vector3& correctedRate() const { return correctedRate_; }
-    const ZroFromStable::Output& zroOutput() const { return zro_; }
+    std::uint8_t decimation() const { return state_.decimation; }
+    std::uint8_t stage() const { return state_.stage; }
+    const vnx_Mobile_PhysicalSensorPeriods_s& inputPeriods() const { return state_.periods; }
+    const mobile::GroupDelay& accelerometerDelay() const { return state_.accDelay; }
+    const mobile::GroupDelay& magnetometerDelay() const { return state_.magDelay; }
+    std::uint32_t accelerometerDelta() const { return state_.accDelta; }
+    std::uint32_t gyroscopeDelta() const { return state_.gyroDelta; }
+    std::uint32_t magnetometerDelta() const { return state_.magDelta; }
+    Fp32 integrationErrorScale() const { return state_.errorScale; }
+    std::int32_t saturationCounter() const { return state_.saturationCounter; }
+    Fp32 gyroscopeError() const { return state_.gyroError; }
+    const Vector3& correctedRate() const { return state_.correctedRate; }
+    const ZroFromStable::Output& zroOutput() const { return state_.zro; }
     const BiasCorrectMin& biasCorrector() const { return biasCorrectMin_; }
-    const Quaternion& outputReorientation() const { return reorientation_; }
+    const Quaternion& outputReorientation() const { return state_.reorientation; }
     const FixedPointCal::Output& calibration() const { return cal_.output(); }
     const SensorFusionWeightedFusion& rotationVectorFusion() const { return sf_; }
     const SensorFusionWeightedFusion& gameRotationVectorFusion() const { return sf6AG_; }
@@ -159,13 +161,14 @@ class SensorFusionMobile
 
   private:
     bool enabled(std::uint32_t bit) const { return (enabledOutputs_ & bit) != 0; }
-    bool dynamicCalibration(std::uint8_t bit) const { return (dynamicCalibration_ & bit) != 0; }
+    bool dynamicCalibration(std::uint8_t bit) const { return (state_.dynamicCalibration & bit) != 0; }
     /// Sensor period in seconds.
     static Fp32 seconds(std::int32_t periodUs) { return Fp32(static_cast<float>(periodUs) * 1e-6f); }
     /// Decimated gyroscope period in seconds.
     Fp32 decimatedStepS() const
     {
-        return Fp32(static_cast<float>(decimation_) * static_cast<float>(periods_.gyroscopeUs) * 1e-6f);
+        return Fp32(static_cast<float>(state_.decimation) * static_cast<float>(state_.periods.gyroscopeUs) *
+                    1e-6f);
     }
 
     // Init steps.
@@ -202,14 +205,14 @@ class SensorFusionMobile
     static void startStep(vnx_Mobile_Output_s& out);
     /// Whether the decimated gyroscope stages run in this pass.
     bool stageDue() const;
-    /// Runs the first stage from stage_ on whose condition holds and returns
+    /// Runs the first stage from the stored stage on whose condition holds and returns
     /// true; when none is left, writes the decimated outputs if due and
     /// returns false.
     bool runStage(vnx_Mobile_Output_s& out, bool due);
-    /// The steps from stage_ to the end of the pass in one call, for drain.
+    /// The steps from the stored stage to the end of the pass in one call, for drain.
     int finishPass(vnx_Mobile_Output_s& out);
     /// Every stage due in a pass from the first one on, then the decimated
-    /// outputs if due; stage_ is left for finishStep to set. Beside the
+    /// outputs if due; the stage is left for finishStep to set. Beside the
     /// stages, which it takes in whole (flatten): a drained pass calls no
     /// stage.
     [[gnu::flatten]] void runAllStages(vnx_Mobile_Output_s& out, bool due);
@@ -239,85 +242,127 @@ class SensorFusionMobile
     SensorFusionTwoRotation9AM sf9AM_;
     InclAngFromStable inclAngFromStable_;
     IsStableMultiRate isStable_;
-    IIR_DoubleAlphaFilterClass accIir_;
-    IIR_DoubleAlphaFilterClass magIir_;
 
-    // Periods and scheduling.
-    vnx_Mobile_PhysicalSensorPeriods_s periods_{};
-    std::uint32_t enabledOutputs_ = 0;
-    std::uint8_t newData_ = 0;
-    std::uint8_t dynamicCalibration_ = 0xFF;
-    std::uint8_t decimation_ = 1;
-    std::uint8_t decimationCounter_ = 0;
-    std::uint8_t pendingGyroOutputs_ = 0;
-    std::uint8_t stage_ = 0;
-    std::uint8_t pendingFusionTicks_ = 0;
-    bool rawTimestamps_ = false;
-
-    // Report times and deltas.
-    std::uint32_t accTimeUs_ = 0;
-    std::uint32_t gyroTimeUs_ = 0;
-    std::uint32_t magTimeUs_ = 0;
-    std::uint32_t lastReportUs_ = 0;
-    std::uint32_t accDelta_ = kDeltaInvalid;
-    std::uint32_t gyroDelta_ = kDeltaInvalid;
-    std::uint32_t magDelta_ = kDeltaInvalid;
-    std::uint32_t lastRunSfUs_ = 0;
-    std::uint32_t lastRunSf6AGUs_ = 0;
-    std::uint32_t lastRunStabilityUs_ = 0;
-    std::uint32_t lastRunPreAccUs_ = 0;
-    std::uint32_t lastRunPreMagUs_ = 0;
-    std::uint16_t rawAccOr_ = 0; // OR of every raw accelerometer count since the sensor was switched on
-    // The last scaled gyroscope period and the period and scale bits it is of.
-    struct
+    /// What init derives from the configuration and the device's
+    /// calibration; fixed until the next init.
+    struct Coefficients
     {
-        std::uint32_t periodUs = 0;
-        std::uint32_t scaleBits = 0;
-    } scaledPeriodFor_;
-    float scaledGyroPeriodUs_ = 0.0f; // round(0 x 0.0f)
+        bool rawTimestamps = false; ///< report intervals are taken as given, not rounded to the period
+        Fp32 accFullScaleMps2{};    ///< accelerometer range: a sample at it is disturbed
+        Fp32 restRateBandRadPerS{}; ///< a rate this far from the offset held at rest is motion
+    };
 
-    // The current sample: accelerometer (clamped to +-19.6 m/s^2 in acc,
-    // calibrated and unclamped in accCalibrated), rate, temperature,
-    // magnetometer and the Interpret flags.
-    Interpret::Output sample_{};
-    Vector3 correctedRate_{}; // rad/s, rate - bias
-    Vector3 filteredMag_{};
-    Vector3 filteredAcc_{}; // m/s^2
-    Fp32 gyroError_{};      // rad/s
-    Fp32 accResidual_{};
-    Fp32 magResidual_{};
-    Fp32 accFullScale_{}; // m/s^2
-    Fp32 magNoise_{};     // magnetometer noise level of the zero-rate estimator
-    Fp32 restRateBand_{}; // rad/s: a rate this far from the offset held at rest is motion
+    /// Everything the engine tracks and learns from the samples. init starts
+    /// from a fresh State (resetState); the tunables are mobile::kParams.
+    struct State
+    {
+        // Periods and scheduling.
+        vnx_Mobile_PhysicalSensorPeriods_s periods{};
+        std::uint8_t newData = 0;               ///< kNew* flags of reports not yet processed
+        std::uint8_t dynamicCalibration = 0xFF; ///< DynamicCalibration_e bits
+        std::uint8_t decimation = 1;            ///< gyroscope samples per decimated step
+        std::uint8_t decimationCounter = 0;
+        std::uint8_t pendingGyroOutputs = 0;
+        std::uint8_t stage = 0; ///< the scheduler stage the next step starts at
+        std::uint8_t pendingFusionTicks = 0;
 
-    ZroFromStable::Output zro_{};
-    BiasCorrectMin::Output bcm_{};
-    MagnetometerAmplitudeCal::Output mag_{};
-    Fp32 previousFieldStrength_ = Fp32(1.0f);
+        // Report times and deltas, us.
+        std::uint32_t accTimeUs = 0;
+        std::uint32_t gyroTimeUs = 0;
+        std::uint32_t magTimeUs = 0;
+        std::uint32_t lastReportUs = 0; ///< of any sensor
+        std::uint32_t accDelta = kDeltaInvalid;
+        std::uint32_t gyroDelta = kDeltaInvalid;
+        std::uint32_t magDelta = kDeltaInvalid;
+        std::uint32_t lastRunSfUs = 0;
+        std::uint32_t lastRunSf6AGUs = 0;
+        std::uint32_t lastRunStabilityUs = 0;
+        std::uint32_t lastRunPreAccUs = 0;
+        std::uint32_t lastRunPreMagUs = 0;
+        std::uint16_t rawAccOr = 0; ///< OR of every raw accelerometer count since the sensor was switched on
+        /// The last scaled gyroscope period (us) and the period and scale bits
+        /// it is of: round(0 x 0.0f) to start with.
+        struct
+        {
+            std::uint32_t periodUs = 0;
+            std::uint32_t scaleBits = 0;
+        } scaledPeriodFor;
+        float scaledGyroPeriodUs = 0.0f;
 
-    mobile::GroupDelay accDelay_{};
-    mobile::GroupDelay magDelay_{};
+        // The current sample: accelerometer (clamped to +-19.6 m/s^2 in acc,
+        // calibrated and unclamped in accCalibrated), rate, temperature,
+        // magnetometer and the Interpret flags.
+        Interpret::Output sample{};
+        Vector3 correctedRate{}; ///< rad/s, rate - bias
+        Vector3 filteredMag{};
+        Vector3 filteredAcc{}; ///< m/s^2
+        // Noise levels handed to the fusions.
+        Fp32 gyroError{}; ///< rad/s
+        Fp32 accResidual{};
+        Fp32 magResidual{};
+        Fp32 magNoise{}; ///< the zero-rate estimator's magnetometer noise level
 
-    // Reorientation: configured (applied to the calibration) and output.
-    Quaternion configuredReorientation_ = Quaternion::identity();
-    Quaternion reorientation_ = Quaternion::identity();
+        // The children's last outputs.
+        ZroFromStable::Output zro{};
+        BiasCorrectMin::Output bcm{};
+        MagnetometerAmplitudeCal::Output mag = unknownField();
+        Fp32 previousFieldStrength = Fp32(1.0f);
 
-    // Gyroscope integration quality.
-    Fp32 accumulatedAngleRad_{};
-    std::int32_t saturationCounter_ = 0;
-    bool previousCalibrated_ = false;
-    std::uint8_t previousAccFilterState_ = 0;
-    Fp32 errorScale_{};
+        // Adaptive group delays of the accelerometer and magnetometer filters.
+        mobile::GroupDelay accDelay{};
+        mobile::GroupDelay magDelay{};
 
-    InclAngFromStable::Output incl_{};
-    std::uint8_t rotationVectorAccuracy_ = 0;
-    std::uint8_t magnetometerAccuracy_ = 0;
-    std::uint8_t stabilityClass_ = 0;
+        // Reorientation: configured (applied to the calibration) and output.
+        Quaternion configuredReorientation = Quaternion::identity();
+        Quaternion reorientation = Quaternion::identity();
 
-    // Geomagnetic rotation vector inputs.
-    Vector3 geoAcc_{};
-    Vector3 geoMag_{};
-    Vector3 geoMagPrevious_{};
+        // Gyroscope integration quality.
+        Fp32 accumulatedAngleRad{};
+        std::int32_t saturationCounter = 0;
+        bool previousCalibrated = false;
+        std::uint8_t previousAccFilterState = 0;
+        /// Integration error scale k, shared with the weighted fusions and
+        /// stored in the DCD.
+        Fp32 errorScale = Fp32(mobile::kParams.integration.defaultErrorScale);
+
+        // Inclination, accuracy hysteresis and stability class.
+        InclAngFromStable::Output incl = defaultInclination();
+        std::uint8_t rotationVectorAccuracy = 0;
+        std::uint8_t magnetometerAccuracy = 0;
+        std::uint8_t stabilityClass = 0;
+
+        // Geomagnetic rotation vector: its pre-filters and their vectors.
+        IIR_DoubleAlphaFilterClass accIir;
+        IIR_DoubleAlphaFilterClass magIir;
+        Vector3 geoAcc{};
+        Vector3 geoMag{};
+        Vector3 geoMagPrevious{};
+    };
+
+    /// The magnetometer output of no field: nothing known, accuracies pi.
+    static MagnetometerAmplitudeCal::Output unknownField()
+    {
+        MagnetometerAmplitudeCal::Output field{};
+        field.externalAccuracy = Fp32(kPiF);
+        field.internalAccuracy = Fp32(kPiF);
+        return field;
+    }
+    /// The inclination output before anything is learned.
+    static InclAngFromStable::Output defaultInclination()
+    {
+        InclAngFromStable::Output incl{};
+        incl.estimate = InclAngFromStable::kDefaultCosine;
+        return incl;
+    }
+    static Coefficients coefficientsFor(const FixedPointCal::Output& cal,
+                                        const vnx_Mobile_Configuration_s& config);
+    /// state_ = a fresh State, but for what init has always carried over.
+    void resetState();
+
+    Coefficients coefficients_;
+    State state_;
+    /// Enabled-output bits: the client's choice, kept by init.
+    std::uint32_t enabledOutputs_ = 0;
 };
 
 } // namespace vnx

@@ -9,30 +9,24 @@
 #include "sensorFusionMobile/SensorFusionMobile.h"
 #include "sensorFusionMobile/mobileAccuracy.h"
 #include "sensorFusionMobile/mobileOutputFrame.h"
+#include "sensorFusionMobile/mobileParams.h"
 #include "sensorFusionMobile/mobileStability.h"
 
 namespace vnx {
 
 namespace {
 
+using mobile::kParams;
 using mobile::updateAccuracy;
 using mobile::writeQuaternion;
 using mobile::writeVector;
 using qdVectorFixed::Quaternion;
 using qdVectorFixed::Vector3;
 
-constexpr float kDegPerRad = 57.29578f;
+constexpr float kDegPerRad = 57.29578f; // 180 / pi
+
 // Internal magnetometer unit to uT.
 constexpr float kMicroTeslaPerUnit = 100.0f;
-// Gravity the rotation vector carries into the device frame while the
-// accelerometer filter settles, m/s^2.
-constexpr float kGravity = 9.8f;
-// Time constant (s) of each stage of the geomagnetic pre-filters.
-constexpr float kGeomagneticTauS = 0.125f;
-// Heading error (deg) up to which the field teaches the inclination.
-constexpr float kInclinationHeadingDeg = 20.0f;
-// Weight of the field change in the geomagnetic accuracy.
-constexpr float kFieldChangeWeight = 0.25f;
 
 Fp32 clampAngle(Fp32 a)
 {
@@ -47,16 +41,16 @@ Fp32 clampAngle(Fp32 a)
 void SensorFusionMobile::outputFusion(vnx_Mobile_Output_s& out)
 {
     if (enabled(VNX_MOBILE_BIT_ROTATION_VECTOR)) {
-        writeQuaternion(reorientation_, sf_.quaternion(), out.rotationVector);
-        const Fp32 accuracy = clampAngle(sf_.getAccuracy(mag_));
+        writeQuaternion(state_.reorientation, sf_.quaternion(), out.rotationVector);
+        const Fp32 accuracy = clampAngle(sf_.getAccuracy(state_.mag));
         out.rotationVectorAccuracy = accuracy.value();
-        rotationVectorAccuracy_ =
-            mobile::get2BitAccuracyWithHysteresis(accuracy.value() * kDegPerRad, rotationVectorAccuracy_);
-        updateAccuracy(out, VNX_MOBILE_BIT_ROTATION_VECTOR, rotationVectorAccuracy_);
+        state_.rotationVectorAccuracy = mobile::get2BitAccuracyWithHysteresis(accuracy.value() * kDegPerRad,
+                                                                              state_.rotationVectorAccuracy);
+        updateAccuracy(out, VNX_MOBILE_BIT_ROTATION_VECTOR, state_.rotationVectorAccuracy);
         out.validBits |= VNX_MOBILE_BIT_ROTATION_VECTOR;
     }
     if (enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR)) {
-        writeQuaternion(reorientation_, sf6AG_.quaternion(), out.gameRotationVector);
+        writeQuaternion(state_.reorientation, sf6AG_.quaternion(), out.gameRotationVector);
         out.gameRotationVectorAccuracy = 0.0f;
         out.validBits |= VNX_MOBILE_BIT_GAME_ROTATION_VECTOR;
     }
@@ -64,15 +58,15 @@ void SensorFusionMobile::outputFusion(vnx_Mobile_Output_s& out)
 
 void SensorFusionMobile::outputGyro(vnx_Mobile_Output_s& out)
 {
-    const std::uint8_t accuracy = mobile::get2BitZroAccuracy(zro_.estimateWeight.value());
+    const std::uint8_t accuracy = mobile::get2BitZroAccuracy(state_.zro.estimateWeight.value());
     if (enabled(VNX_MOBILE_BIT_UNCALIBRATED_ROTATION_RATE)) {
-        writeVector(reorientation_, sample_.rs, out.uncalibratedRotationRate);
-        writeVector(reorientation_, zro_.zro, out.rotationRateBias);
+        writeVector(state_.reorientation, state_.sample.rs, out.uncalibratedRotationRate);
+        writeVector(state_.reorientation, state_.zro.zro, out.rotationRateBias);
         updateAccuracy(out, VNX_MOBILE_BIT_UNCALIBRATED_ROTATION_RATE, accuracy);
         out.validBits |= VNX_MOBILE_BIT_UNCALIBRATED_ROTATION_RATE;
     }
     if (enabled(VNX_MOBILE_BIT_CALIBRATED_ROTATION_RATE)) {
-        writeVector(reorientation_, correctedRate_, out.rotationRate);
+        writeVector(state_.reorientation, state_.correctedRate, out.rotationRate);
         updateAccuracy(out, VNX_MOBILE_BIT_CALIBRATED_ROTATION_RATE, accuracy);
         out.validBits |= VNX_MOBILE_BIT_CALIBRATED_ROTATION_RATE;
     }
@@ -84,30 +78,32 @@ void SensorFusionMobile::outputDecimatedGyro(vnx_Mobile_Output_s& out)
     const bool linearOn = enabled(VNX_MOBILE_BIT_LINEAR_ACCELERATION);
     if (gravityOn || linearOn) {
         // Until the filter has settled, gravity comes from the orientation.
-        const Vector3 g = accDelay_.isSettled()
-                              ? filteredAcc_
-                              : sensorFusion::rotateByConjugate(
-                                    sf_.quaternion(), Vector3{Fp32(0.0f), Fp32(0.0f), Fp32(-kGravity)});
+        const Vector3 g =
+            state_.accDelay.isSettled()
+                ? state_.filteredAcc
+                : sensorFusion::rotateByConjugate(
+                      sf_.quaternion(), Vector3{Fp32(0.0f), Fp32(0.0f), Fp32(-kParams.outputs.gravityMps2)});
         if (gravityOn) {
-            writeVector(reorientation_, g, out.gravity);
+            writeVector(state_.reorientation, g, out.gravity);
             out.validBits |= VNX_MOBILE_BIT_GRAVITY;
         }
         if (linearOn) {
-            writeVector(reorientation_, sample_.accCalibrated - g, out.linearAcceleration);
+            writeVector(state_.reorientation, state_.sample.accCalibrated - g, out.linearAcceleration);
             out.validBits |= VNX_MOBILE_BIT_LINEAR_ACCELERATION;
         }
     }
     if (enabled(VNX_MOBILE_BIT_STABILITY)) {
-        const mobile::StabilityInputs in{zro_.onTableOverride != 0, isStable_.getIsStable(), zro_.motion != 0,
-                                         zro_.windowReported != 0, zro_.windowWeight};
-        stabilityClass_ = mobile::updateStabilityClassification(stabilityClass_, in);
-        out.stabilityClass = stabilityClass_;
+        const mobile::StabilityInputs in{state_.zro.onTableOverride != 0, isStable_.getIsStable(),
+                                         state_.zro.motion != 0, state_.zro.windowReported != 0,
+                                         state_.zro.windowWeight};
+        state_.stabilityClass = mobile::updateStabilityClassification(state_.stabilityClass, in);
+        out.stabilityClass = state_.stabilityClass;
         bool event = false;
-        isStable_.process(gyroTimeUs_ - lastRunStabilityUs_, correctedRate_, &event);
-        lastRunStabilityUs_ = gyroTimeUs_;
-        out.stabilityFlags =
-            static_cast<std::uint8_t>((zro_.onTableOverride != 0 ? VNX_MOBILE_STABILITY_STATIONARY : 0) |
-                                      (event ? VNX_MOBILE_STABILITY_EVENT : 0));
+        isStable_.process(state_.gyroTimeUs - state_.lastRunStabilityUs, state_.correctedRate, &event);
+        state_.lastRunStabilityUs = state_.gyroTimeUs;
+        out.stabilityFlags = static_cast<std::uint8_t>(
+            (state_.zro.onTableOverride != 0 ? VNX_MOBILE_STABILITY_STATIONARY : 0) |
+            (event ? VNX_MOBILE_STABILITY_EVENT : 0));
         out.validBits |= VNX_MOBILE_BIT_STABILITY;
     }
 }
@@ -115,13 +111,13 @@ void SensorFusionMobile::outputDecimatedGyro(vnx_Mobile_Output_s& out)
 void SensorFusionMobile::outputAccel(vnx_Mobile_Output_s& out)
 {
     if (enabled(VNX_MOBILE_BIT_GEOMAGNETIC_ROTATION_VECTOR)) {
-        const Fp32 alpha =
-            IIR_DoubleAlphaFilterClass::alphaFor(seconds(periods_.accelerometerUs), Fp32(kGeomagneticTauS));
-        accIir_.process(accDelta_, static_cast<std::uint32_t>(periods_.accelerometerUs), alpha,
-                        sample_.accCalibrated, geoAcc_);
+        const Fp32 alpha = IIR_DoubleAlphaFilterClass::alphaFor(seconds(state_.periods.accelerometerUs),
+                                                                Fp32(kParams.outputs.geomagneticTauS));
+        state_.accIir.process(state_.accDelta, static_cast<std::uint32_t>(state_.periods.accelerometerUs),
+                              alpha, state_.sample.accCalibrated, state_.geoAcc);
     }
     if (enabled(VNX_MOBILE_BIT_ACCELEROMETER)) {
-        writeVector(reorientation_, sample_.accCalibrated, out.accelerometer);
+        writeVector(state_.reorientation, state_.sample.accCalibrated, out.accelerometer);
         // Accuracy 3 once an offset was learned, else 2.
         updateAccuracy(out, VNX_MOBILE_BIT_ACCELEROMETER, accCal_.calibrated() ? 3 : 2);
         out.validBits |= VNX_MOBILE_BIT_ACCELEROMETER;
@@ -130,43 +126,46 @@ void SensorFusionMobile::outputAccel(vnx_Mobile_Output_s& out)
 
 void SensorFusionMobile::outputMag(vnx_Mobile_Output_s& out)
 {
-    const Fp32 headingErrorDeg = mag_.externalAccuracy * Fp32(kDegPerRad);
+    const Fp32 headingErrorDeg = state_.mag.externalAccuracy * Fp32(kDegPerRad);
     const bool calibratedOn = enabled(VNX_MOBILE_BIT_CALIBRATED_MAGNETOMETER);
     const bool uncalibratedOn = enabled(VNX_MOBILE_BIT_UNCALIBRATED_MAGNETOMETER);
     if (calibratedOn || uncalibratedOn) {
-        magnetometerAccuracy_ =
-            mobile::get2BitAccuracyWithHysteresis(headingErrorDeg.value(), magnetometerAccuracy_);
+        state_.magnetometerAccuracy =
+            mobile::get2BitAccuracyWithHysteresis(headingErrorDeg.value(), state_.magnetometerAccuracy);
     }
     const Fp32 toMicroTesla(kMicroTeslaPerUnit);
     if (calibratedOn) {
-        writeVector(reorientation_, mag_.calibratedField * toMicroTesla, out.magnetometer);
+        writeVector(state_.reorientation, state_.mag.calibratedField * toMicroTesla, out.magnetometer);
         out.magnetometerHeadingErrorDeg = headingErrorDeg.value();
-        updateAccuracy(out, VNX_MOBILE_BIT_CALIBRATED_MAGNETOMETER, magnetometerAccuracy_);
+        updateAccuracy(out, VNX_MOBILE_BIT_CALIBRATED_MAGNETOMETER, state_.magnetometerAccuracy);
         out.validBits |= VNX_MOBILE_BIT_CALIBRATED_MAGNETOMETER;
     }
     if (uncalibratedOn) {
-        writeVector(reorientation_, (mag_.calibratedField + mag_.offset) * toMicroTesla,
+        writeVector(state_.reorientation, (state_.mag.calibratedField + state_.mag.offset) * toMicroTesla,
                     out.uncalibratedMagnetometer);
-        writeVector(reorientation_, mag_.offset * toMicroTesla, out.magnetometerBias);
-        updateAccuracy(out, VNX_MOBILE_BIT_UNCALIBRATED_MAGNETOMETER, magnetometerAccuracy_);
+        writeVector(state_.reorientation, state_.mag.offset * toMicroTesla, out.magnetometerBias);
+        updateAccuracy(out, VNX_MOBILE_BIT_UNCALIBRATED_MAGNETOMETER, state_.magnetometerAccuracy);
         out.validBits |= VNX_MOBILE_BIT_UNCALIBRATED_MAGNETOMETER;
     }
     if (enabled(VNX_MOBILE_BIT_GEOMAGNETIC_ROTATION_VECTOR)) {
-        const Fp32 periodS = seconds(periods_.magnetometerUs);
-        geoMagPrevious_ = geoMag_;
-        magIir_.process(magDelta_, static_cast<std::uint32_t>(periods_.magnetometerUs),
-                        IIR_DoubleAlphaFilterClass::alphaFor(periodS, Fp32(kGeomagneticTauS)),
-                        mag_.calibratedField, geoMag_);
-        if (headingErrorDeg <= Fp32(kInclinationHeadingDeg)) {
-            inclAngFromStable_.updateMagWorstDrift(mag_.fieldStrength);
-            inclAngFromStable_.process(mag_.calibratedField, sample_.accCalibrated, &incl_);
+        const Fp32 periodS = seconds(state_.periods.magnetometerUs);
+        state_.geoMagPrevious = state_.geoMag;
+        state_.magIir.process(
+            state_.magDelta, static_cast<std::uint32_t>(state_.periods.magnetometerUs),
+            IIR_DoubleAlphaFilterClass::alphaFor(periodS, Fp32(kParams.outputs.geomagneticTauS)),
+            state_.mag.calibratedField, state_.geoMag);
+        if (headingErrorDeg <= Fp32(kParams.outputs.inclinationHeadingDeg)) {
+            inclAngFromStable_.updateMagWorstDrift(state_.mag.fieldStrength);
+            inclAngFromStable_.process(state_.mag.calibratedField, state_.sample.accCalibrated, &state_.incl);
         }
         Quaternion q;
-        sf9AM_.process(periodS, magDelta_, headingErrorDeg, Fp32(incl_.estimate), geoAcc_, geoMag_, q);
-        writeQuaternion(reorientation_, q, out.geomagneticRotationVector);
+        sf9AM_.process(periodS, state_.magDelta, headingErrorDeg, Fp32(state_.incl.estimate), state_.geoAcc,
+                       state_.geoMag, q);
+        writeQuaternion(state_.reorientation, q, out.geomagneticRotationVector);
         Fp32 accuracy;
-        SensorFusionTwoRotation9AM::getAccuracy(periodS, Fp32(kFieldChangeWeight), headingErrorDeg, geoMag_,
-                                                geoMagPrevious_, accuracy);
+        SensorFusionTwoRotation9AM::getAccuracy(periodS, Fp32(kParams.outputs.fieldChangeWeight),
+                                                headingErrorDeg, state_.geoMag, state_.geoMagPrevious,
+                                                accuracy);
         out.geomagneticRotationVectorAccuracy = clampAngle(accuracy).value();
         out.validBits |= VNX_MOBILE_BIT_GEOMAGNETIC_ROTATION_VECTOR;
     }

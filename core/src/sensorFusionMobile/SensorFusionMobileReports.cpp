@@ -8,16 +8,14 @@
 
 #include "common/statusCode.h"
 #include "sensorFusionMobile/SensorFusionMobile.h"
-#include "sensorFusionMobile/mobileGroupDelay.h"
+#include "sensorFusionMobile/mobileParams.h"
 
 namespace vnx {
 
 namespace {
 
+using mobile::kParams;
 using qdVectorFixed::Vector3;
-
-// The accelerometer goes to the rate and stillness paths clamped to 2 g.
-constexpr float kAccClampMps2 = 19.6f;
 
 std::uint8_t incrementSaturated(std::uint8_t count)
 {
@@ -31,20 +29,20 @@ float SensorFusionMobile::scaledGyroPeriodUs(std::uint32_t periodUs, float perio
     // Both inputs stay put for the whole stream: the rounding runs only when
     // one of them changes.
     const std::uint32_t scaleBits = std::bit_cast<std::uint32_t>(periodScale);
-    if (periodUs != scaledPeriodFor_.periodUs || scaleBits != scaledPeriodFor_.scaleBits) {
-        scaledPeriodFor_ = {periodUs, scaleBits};
-        scaledGyroPeriodUs_ = std::round(static_cast<float>(periodUs) * periodScale);
+    if (periodUs != state_.scaledPeriodFor.periodUs || scaleBits != state_.scaledPeriodFor.scaleBits) {
+        state_.scaledPeriodFor = {periodUs, scaleBits};
+        state_.scaledGyroPeriodUs = std::round(static_cast<float>(periodUs) * periodScale);
     }
-    return scaledGyroPeriodUs_;
+    return state_.scaledGyroPeriodUs;
 }
 
 void SensorFusionMobile::stampReport(std::uint32_t timeUs, std::int32_t periodUs, std::uint32_t& sensorTimeUs,
                                      std::uint32_t& sensorDelta)
 {
-    lastReportUs_ = timeUs;
+    state_.lastReportUs = timeUs;
     std::uint32_t delta = timeUs - sensorTimeUs;
     sensorTimeUs = timeUs;
-    if (!rawTimestamps_) {
+    if (!coefficients_.rawTimestamps) {
         // Jittery time stamps are rounded to whole periods.
         const std::uint32_t p = static_cast<std::uint32_t>(periodUs);
         const std::uint32_t h = delta + p / 2u;
@@ -55,46 +53,47 @@ void SensorFusionMobile::stampReport(std::uint32_t timeUs, std::int32_t periodUs
 
 int SensorFusionMobile::reportAcc(std::uint32_t timeUs, std::int16_t x, std::int16_t y, std::int16_t z)
 {
-    if (periods_.accelerometerUs < 1)
+    if (state_.periods.accelerometerUs < 1)
         return VNX_STATUS_NOT_ACTIVE;
-    stampReport(timeUs, periods_.accelerometerUs, accTimeUs_, accDelta_);
-    rawAccOr_ = static_cast<std::uint16_t>(rawAccOr_ | static_cast<std::uint16_t>(x) |
-                                           static_cast<std::uint16_t>(y) | static_cast<std::uint16_t>(z));
+    stampReport(timeUs, state_.periods.accelerometerUs, state_.accTimeUs, state_.accDelta);
+    state_.rawAccOr =
+        static_cast<std::uint16_t>(state_.rawAccOr | static_cast<std::uint16_t>(x) |
+                                   static_cast<std::uint16_t>(y) | static_cast<std::uint16_t>(z));
 
     const FixedPointCal::Output& cal = cal_.output();
-    interpret_.accInterpret(cal, RawTriple{x, y, z}, sample_.accCalibrated, sample_.flags);
+    interpret_.accInterpret(cal, RawTriple{x, y, z}, state_.sample.accCalibrated, state_.sample.flags);
     // The estimator gets the clamped vector of the previous report.
-    zroFromStable_.reportAcc(timeUs, dynamicCalibration(kUseMagnetometer), sample_.acc,
-                             static_cast<std::int16_t>(rawAccOr_));
+    zroFromStable_.reportAcc(timeUs, dynamicCalibration(kUseMagnetometer), state_.sample.acc,
+                             static_cast<std::int16_t>(state_.rawAccOr));
     if (dynamicCalibration(kUsePlanarCalibration)) {
-        accPlanarCal_.applyCal(sample_.accCalibrated, &sample_.accCalibrated);
+        accPlanarCal_.applyCal(state_.sample.accCalibrated, &state_.sample.accCalibrated);
     } else {
-        accCal_.applyCal(sample_.accCalibrated, &sample_.accCalibrated);
+        accCal_.applyCal(state_.sample.accCalibrated, &state_.sample.accCalibrated);
     }
-    const Fp32 limit(kAccClampMps2);
+    const Fp32 limit(kParams.outputs.accClampMps2);
     for (int i = 0; i < 3; ++i)
-        sample_.acc[i] = min(max(sample_.accCalibrated[i], -limit), limit);
-    newData_ |= kNewAccelerometer;
+        state_.sample.acc[i] = min(max(state_.sample.accCalibrated[i], -limit), limit);
+    state_.newData |= kNewAccelerometer;
     return VNX_STATUS_SUCCESS;
 }
 
 int SensorFusionMobile::reportMag(std::uint32_t timeUs, std::int16_t x, std::int16_t y, std::int16_t z)
 {
-    if (periods_.magnetometerUs < 1)
+    if (state_.periods.magnetometerUs < 1)
         return VNX_STATUS_NOT_ACTIVE;
-    stampReport(timeUs, periods_.magnetometerUs, magTimeUs_, magDelta_);
+    stampReport(timeUs, state_.periods.magnetometerUs, state_.magTimeUs, state_.magDelta);
 
-    interpret_.magInterpret(cal_.output(), RawTriple{x, y, z}, sample_.mag, sample_.flags);
+    interpret_.magInterpret(cal_.output(), RawTriple{x, y, z}, state_.sample.mag, state_.sample.flags);
     if (dynamicCalibration(kUseMagnetometer)) {
         Vector3 calibrated;
-        magCal_.applyCalExternal(sample_.mag, &calibrated);
-        zroFromStable_.reportMag(timeUs, calibrated, mag_.fieldStrength);
+        magCal_.applyCalExternal(state_.sample.mag, &calibrated);
+        zroFromStable_.reportMag(timeUs, calibrated, state_.mag.fieldStrength);
     }
     // A magnetometer sample is of use only beside a valid accelerometer.
-    if (periods_.accelerometerUs < 1 || accDelta_ != kDeltaInvalid) {
-        newData_ |= kNewMagnetometer;
+    if (state_.periods.accelerometerUs < 1 || state_.accDelta != kDeltaInvalid) {
+        state_.newData |= kNewMagnetometer;
     } else {
-        magDelta_ = kDeltaInvalid;
+        state_.magDelta = kDeltaInvalid;
     }
     return VNX_STATUS_SUCCESS;
 }
@@ -102,65 +101,66 @@ int SensorFusionMobile::reportMag(std::uint32_t timeUs, std::int16_t x, std::int
 int SensorFusionMobile::reportGyro(std::uint32_t timeUs, std::int16_t x, std::int16_t y, std::int16_t z,
                                    std::int16_t temperature)
 {
-    if (periods_.gyroscopeUs < 1)
+    if (state_.periods.gyroscopeUs < 1)
         return VNX_STATUS_NOT_ACTIVE;
-    lastReportUs_ = timeUs;
-    std::uint32_t delta = timeUs - gyroTimeUs_;
-    gyroTimeUs_ = timeUs;
-    pendingGyroOutputs_ = incrementSaturated(pendingGyroOutputs_);
+    state_.lastReportUs = timeUs;
+    std::uint32_t delta = timeUs - state_.gyroTimeUs;
+    state_.gyroTimeUs = timeUs;
+    state_.pendingGyroOutputs = incrementSaturated(state_.pendingGyroOutputs);
 
     const FixedPointCal::Output& cal = cal_.output();
-    if (!rawTimestamps_) {
+    if (!coefficients_.rawTimestamps) {
         // Whole periods, each period scaled as the calibration says.
-        const std::uint32_t p = static_cast<std::uint32_t>(periods_.gyroscopeUs);
+        const std::uint32_t p = static_cast<std::uint32_t>(state_.periods.gyroscopeUs);
         const std::uint32_t n = (delta + p / 2u) / p;
         delta = static_cast<std::uint32_t>(scaledGyroPeriodUs(p, cal.periodScale)) * n;
     }
-    if (gyroDelta_ == kDeltaInvalid) {
-        gyroDelta_ = kDeltaFirst;
+    if (state_.gyroDelta == kDeltaInvalid) {
+        state_.gyroDelta = kDeltaFirst;
     } else {
-        gyroDelta_ = delta;
-        if (delta >= mobile::kGroupDelayGapUs) {
+        state_.gyroDelta = delta;
+        if (delta >= kParams.delay.gapUs) {
             // A pause in the gyroscope stream: sensors that paused too are
             // no longer valid, and decimation starts over.
-            if (timeUs - accTimeUs_ >= mobile::kGroupDelayGapUs)
-                accDelta_ = kDeltaInvalid;
-            if (timeUs - magTimeUs_ >= mobile::kGroupDelayGapUs)
-                magDelta_ = kDeltaInvalid;
-            decimationCounter_ = 0;
+            if (timeUs - state_.accTimeUs >= kParams.delay.gapUs)
+                state_.accDelta = kDeltaInvalid;
+            if (timeUs - state_.magTimeUs >= kParams.delay.gapUs)
+                state_.magDelta = kDeltaInvalid;
+            state_.decimationCounter = 0;
         }
     }
 
-    interpret_.rsInterpret(cal, RawTriple{x, y, z}, sample_.acc, sample_.rs, sample_.flags);
+    interpret_.rsInterpret(cal, RawTriple{x, y, z}, state_.sample.acc, state_.sample.rs, state_.sample.flags);
     // The estimator gets the temperature of the previous report.
-    zroFromStable_.reportRs(timeUs, dynamicCalibration(kUseMagnetometer), sample_.rs, sample_.temperature);
-    interpret_.tempInterpret(cal, temperature, sample_.temperature);
+    zroFromStable_.reportRs(timeUs, dynamicCalibration(kUseMagnetometer), state_.sample.rs,
+                            state_.sample.temperature);
+    interpret_.tempInterpret(cal, temperature, state_.sample.temperature);
 
-    const bool magOk = periods_.magnetometerUs < 1 || magDelta_ != kDeltaInvalid;
-    if (accDelta_ == kDeltaInvalid || !magOk) {
+    const bool magOk = state_.periods.magnetometerUs < 1 || state_.magDelta != kDeltaInvalid;
+    if (state_.accDelta == kDeltaInvalid || !magOk) {
         // Without its companions the sample restarts nothing; the next valid
         // one starts as the first after a reset.
-        gyroDelta_ = kDeltaInvalid;
+        state_.gyroDelta = kDeltaInvalid;
         return VNX_STATUS_SUCCESS;
     }
-    if (gyroDelta_ != kDeltaFirst) {
+    if (state_.gyroDelta != kDeltaFirst) {
         integrate();
-        decimationCounter_ = incrementSaturated(decimationCounter_);
+        state_.decimationCounter = incrementSaturated(state_.decimationCounter);
     } else {
         restartAfterReset();
     }
-    newData_ |= kNewGyroscope;
+    state_.newData |= kNewGyroscope;
     return VNX_STATUS_SUCCESS;
 }
 
 int SensorFusionMobile::reportFusionTick(std::uint32_t /*timeUs*/)
 {
-    if (periods_.fusionUs < 1)
+    if (state_.periods.fusionUs < 1)
         return VNX_STATUS_NOT_ACTIVE;
-    if (gyroDelta_ == kDeltaInvalid)
+    if (state_.gyroDelta == kDeltaInvalid)
         return VNX_STATUS_SUCCESS;
-    newData_ |= kFusionTickPending;
-    pendingFusionTicks_ = incrementSaturated(pendingFusionTicks_);
+    state_.newData |= kFusionTickPending;
+    state_.pendingFusionTicks = incrementSaturated(state_.pendingFusionTicks);
     return VNX_STATUS_SUCCESS;
 }
 
@@ -170,19 +170,21 @@ void SensorFusionMobile::integrate()
     // sample. A rate that has left the offset held at rest by more than the
     // sensor's noise is the first sample of a turn: it is integrated, never
     // taken as offset.
-    const bool stillAtRest = zro_.onTableOverride != 0 && (sample_.rs - zro_.zro).infNorm() <= restRateBand_;
+    const bool stillAtRest =
+        state_.zro.onTableOverride != 0 &&
+        (state_.sample.rs - state_.zro.zro).infNorm() <= coefficients_.restRateBandRadPerS;
     if (stillAtRest) {
         // At rest the whole rate is offset.
-        correctedRate_ = Vector3{};
-        zro_.zro = sample_.rs;
+        state_.correctedRate = Vector3{};
+        state_.zro.zro = state_.sample.rs;
     } else {
-        correctedRate_ = sample_.rs - zro_.zro;
+        state_.correctedRate = state_.sample.rs - state_.zro.zro;
     }
-    gyroInteg_.process(gyroDelta_, correctedRate_);
+    gyroInteg_.process(state_.gyroDelta, state_.correctedRate);
     if (enabled(VNX_MOBILE_BIT_ROTATION_VECTOR))
-        sf_.integrateGyro(gyroDelta_, correctedRate_);
+        sf_.integrateGyro(state_.gyroDelta, state_.correctedRate);
     if (enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR))
-        sf6AG_.integrateGyro(gyroDelta_, correctedRate_);
+        sf6AG_.integrateGyro(state_.gyroDelta, state_.correctedRate);
 }
 
 void SensorFusionMobile::restartAfterReset()
@@ -197,10 +199,10 @@ void SensorFusionMobile::restartAfterReset()
         runRotationVector(kDeltaInvalid);
     if (enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR))
         runGameRotationVector(kDeltaInvalid);
-    lastRunSfUs_ = gyroTimeUs_;
-    lastRunSf6AGUs_ = gyroTimeUs_;
+    state_.lastRunSfUs = state_.gyroTimeUs;
+    state_.lastRunSf6AGUs = state_.gyroTimeUs;
     integrate();
-    decimationCounter_ = decimation_;
+    state_.decimationCounter = state_.decimation;
 }
 
 } // namespace vnx

@@ -6,18 +6,13 @@
 
 #include "common/statusCode.h"
 #include "sensorFusionMobile/SensorFusionMobile.h"
+#include "sensorFusionMobile/mobileParams.h"
 
 namespace vnx {
 
 namespace {
 
-// A fusion whose last run is older than this (us) has fallen behind; its
-// stages run before any more outputs.
-constexpr std::uint32_t kStaleFusionUs = 124999;
-// Fusion ticks served at once; a longer backlog is cut to one.
-constexpr std::uint8_t kMaxPendingFusionTicks = 3;
-// Number of calls the magnetometer solver spreads one solve over.
-constexpr unsigned char kBackgroundStages = 4;
+using mobile::kParams;
 
 enum Stage_e : std::uint8_t
 {
@@ -44,38 +39,38 @@ void SensorFusionMobile::startStep(vnx_Mobile_Output_s& out)
 
 bool SensorFusionMobile::stageDue() const
 {
-    return (newData_ & kNewGyroscope) != 0 && decimationCounter_ >= decimation_;
+    return (state_.newData & kNewGyroscope) != 0 && state_.decimationCounter >= state_.decimation;
 }
 
 int SensorFusionMobile::step(vnx_Mobile_Output_s& out)
 {
     startStep(out);
 
-    const bool sfStale =
-        enabled(VNX_MOBILE_BIT_ROTATION_VECTOR) && gyroTimeUs_ - lastRunSfUs_ > kStaleFusionUs;
-    const bool sf6AGStale =
-        enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR) && gyroTimeUs_ - lastRunSf6AGUs_ > kStaleFusionUs;
+    const bool sfStale = enabled(VNX_MOBILE_BIT_ROTATION_VECTOR) &&
+                         state_.gyroTimeUs - state_.lastRunSfUs > kParams.scheduler.staleFusionUs;
+    const bool sf6AGStale = enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR) &&
+                            state_.gyroTimeUs - state_.lastRunSf6AGUs > kParams.scheduler.staleFusionUs;
     if (!sfStale && !sf6AGStale) {
-        if (pendingFusionTicks_ > 0) {
-            if (pendingFusionTicks_ > kMaxPendingFusionTicks)
-                pendingFusionTicks_ = 1;
-            out.timeUs = gyroTimeUs_;
+        if (state_.pendingFusionTicks > 0) {
+            if (state_.pendingFusionTicks > kParams.scheduler.maxPendingFusionTicks)
+                state_.pendingFusionTicks = 1;
+            out.timeUs = state_.gyroTimeUs;
             outputFusion(out);
-            --pendingFusionTicks_;
-            newData_ &= static_cast<std::uint8_t>(~kFusionTickPending);
+            --state_.pendingFusionTicks;
+            state_.newData &= static_cast<std::uint8_t>(~kFusionTickPending);
             return VNX_STATUS_SUCCESS;
         }
-        if (pendingGyroOutputs_ > 0) {
-            out.timeUs = gyroTimeUs_;
+        if (state_.pendingGyroOutputs > 0) {
+            out.timeUs = state_.gyroTimeUs;
             outputGyro(out);
-            pendingGyroOutputs_ = 0;
+            state_.pendingGyroOutputs = 0;
             return VNX_STATUS_SUCCESS;
         }
     }
 
-    out.timeUs = lastReportUs_;
-    if (stage_ == kOutputsWritten) {
-        stage_ = kPreAccelerometer;
+    out.timeUs = state_.lastReportUs;
+    if (state_.stage == kOutputsWritten) {
+        state_.stage = kPreAccelerometer;
         return runBackground();
     }
     if (runStage(out, stageDue()))
@@ -87,39 +82,39 @@ bool SensorFusionMobile::runStage(vnx_Mobile_Output_s& out, bool due)
 {
     // Each stage that runs stores the next one and returns true; a stage
     // whose condition fails falls through to the next.
-    switch (stage_) {
+    switch (state_.stage) {
     case kPreAccelerometer:
         if (due) {
             processDecimatedGyroPreAcc();
-            stage_ = kAccelerometer;
+            state_.stage = kAccelerometer;
             return true;
         }
         [[fallthrough]];
     case kAccelerometer:
-        if ((newData_ & kNewAccelerometer) != 0) {
+        if ((state_.newData & kNewAccelerometer) != 0) {
             processAccel();
-            stage_ = kPreMagnetometer;
+            state_.stage = kPreMagnetometer;
             return true;
         }
         [[fallthrough]];
     case kPreMagnetometer:
         if (due) {
             processDecimatedGyroPreMag();
-            stage_ = kMagnetometer;
+            state_.stage = kMagnetometer;
             return true;
         }
         [[fallthrough]];
     case kMagnetometer:
-        if ((newData_ & kNewMagnetometer) != 0) {
+        if ((state_.newData & kNewMagnetometer) != 0) {
             processMag();
-            stage_ = kDecimatedGyroscope;
+            state_.stage = kDecimatedGyroscope;
             return true;
         }
         [[fallthrough]];
     case kDecimatedGyroscope:
         if (due) {
             processDecimatedGyro();
-            stage_ = kRotationVector;
+            state_.stage = kRotationVector;
             return true;
         }
         [[fallthrough]];
@@ -127,9 +122,9 @@ bool SensorFusionMobile::runStage(vnx_Mobile_Output_s& out, bool due)
         if (!due)
             break;
         if (enabled(VNX_MOBILE_BIT_ROTATION_VECTOR)) {
-            runRotationVector(gyroTimeUs_ - lastRunSfUs_);
-            lastRunSfUs_ = gyroTimeUs_;
-            stage_ = kGameRotationVector;
+            runRotationVector(state_.gyroTimeUs - state_.lastRunSfUs);
+            state_.lastRunSfUs = state_.gyroTimeUs;
+            state_.stage = kGameRotationVector;
             return true;
         }
         [[fallthrough]];
@@ -137,9 +132,9 @@ bool SensorFusionMobile::runStage(vnx_Mobile_Output_s& out, bool due)
         if (!due)
             break;
         if (enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR)) {
-            runGameRotationVector(gyroTimeUs_ - lastRunSf6AGUs_);
-            lastRunSf6AGUs_ = gyroTimeUs_;
-            stage_ = kDecimatedOutputs;
+            runGameRotationVector(state_.gyroTimeUs - state_.lastRunSf6AGUs);
+            state_.lastRunSf6AGUs = state_.gyroTimeUs;
+            state_.stage = kDecimatedOutputs;
             return true;
         }
         [[fallthrough]];
@@ -147,7 +142,7 @@ bool SensorFusionMobile::runStage(vnx_Mobile_Output_s& out, bool due)
         if (!due)
             break;
         outputDecimatedGyro(out);
-        decimationCounter_ = 0;
+        state_.decimationCounter = 0;
         break;
     default:
         break;
@@ -168,7 +163,8 @@ int SensorFusionMobile::drain(vnx_Mobile_Output_s& out, std::uint32_t& validBits
 {
     int result;
     do {
-        result = pendingFusionTicks_ == 0 && pendingGyroOutputs_ == 0 && stage_ != kOutputsWritten
+        result = state_.pendingFusionTicks == 0 && state_.pendingGyroOutputs == 0 &&
+                         state_.stage != kOutputsWritten
                      ? finishPass(out)
                      : step(out);
         validBits |= out.validBits;
@@ -185,9 +181,9 @@ int SensorFusionMobile::finishPass(vnx_Mobile_Output_s& out)
     // each of those steps adds nothing to the drained result but a fresh
     // header. Here they run in one go, with the header written once.
     startStep(out);
-    out.timeUs = lastReportUs_;
+    out.timeUs = state_.lastReportUs;
     const bool due = stageDue();
-    if (stage_ == kPreAccelerometer) {
+    if (state_.stage == kPreAccelerometer) {
         runAllStages(out, due);
     } else {
         while (runStage(out, due)) {
@@ -198,22 +194,23 @@ int SensorFusionMobile::finishPass(vnx_Mobile_Output_s& out)
 
 int SensorFusionMobile::finishStep(vnx_Mobile_Output_s& out)
 {
-    if ((newData_ & kNewAccelerometer) != 0)
+    if ((state_.newData & kNewAccelerometer) != 0)
         outputAccel(out);
-    if ((newData_ & kNewMagnetometer) != 0)
+    if ((state_.newData & kNewMagnetometer) != 0)
         outputMag(out);
-    newData_ = 0;
+    state_.newData = 0;
     if (out.validBits != 0) {
-        stage_ = kOutputsWritten;
+        state_.stage = kOutputsWritten;
         return VNX_STATUS_SUCCESS;
     }
-    stage_ = kPreAccelerometer;
+    state_.stage = kPreAccelerometer;
     return runBackground();
 }
 
 int SensorFusionMobile::runBackground()
 {
-    const bool worked = magCal_.backgroundProcess(kBackgroundStages, dynamicCalibration(kUseMagnetometer));
+    const bool worked =
+        magCal_.backgroundProcess(kParams.scheduler.backgroundStages, dynamicCalibration(kUseMagnetometer));
     return worked ? VNX_STATUS_SUCCESS : VNX_STATUS_WARNING_WAITING_FOR_FUSION;
 }
 

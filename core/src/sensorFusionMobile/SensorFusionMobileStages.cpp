@@ -9,6 +9,7 @@
 #include "numerics/numericConstants.h"
 #include "sensorFusionMobile/SensorFusionMobile.h"
 #include "sensorFusionMobile/mobileIntegrationScale.h"
+#include "sensorFusionMobile/mobileParams.h"
 
 namespace vnx {
 
@@ -19,38 +20,7 @@ using mobile::GroupDelayInput_e;
 using qdVectorFixed::Quaternion;
 using qdVectorFixed::Vector3;
 
-// ZRO variance ((rad/s)^2) up to which the temperature fit of the still
-// estimator is trusted over BiasCorrectMin.
-constexpr float kTrustedZroVariance = 4.4e-5f;
-// Rate uncertainty (rad/s) of a young and of a settled still estimate.
-constexpr float kYoungEstimateError = 0.099999994f;
-constexpr float kSettledEstimateError = 0.01f;
-constexpr float kSettledEstimateWeight = 3.5f;
-// Added to the rate uncertainty of a saturated sample (150 deg/s).
-constexpr float kSaturatedRateError = 2.6179938f;
-
-// Accelerometer filter: delay after a disturbance (s), residual handed on
-// after a gap, and the noise cap of a still device (m/s^2).
-constexpr float kAccDisturbedDelayS = -0.24f;
-constexpr float kAccGapResidual = 0.41320428f;
-constexpr float kAccStillResidual = 0.1f;
-// Magnetometer filter: heading error (rad, 50 deg) beyond which the field is
-// disturbed, residual after a gap, noise cap of a still device, and the
-// field strength drop that restarts the filter.
-constexpr float kMagDisturbedHeadingRad = 0.87266463f;
-constexpr float kMagGapResidual = 0.014142135f;
-constexpr float kMagStillResidual = 0.01f;
-constexpr float kMagFieldDrop = 0.8f;
-
-// Reference accelerometer of the magnetometer calibration: plausible
-// magnitudes of gravity (m/s^2).
-constexpr float kMinGravity = 4.9f;
-constexpr float kMaxGravity = 19.6f;
-
-// Saturation margin of the rate (rad/s) and the time (s) the integration
-// stays suspect after a saturated sample.
-constexpr float kSaturationMarginRadPerS = 1.1f;
-constexpr float kSaturationHoldS = 3.0f;
+using mobile::kParams;
 
 Vector3 meansOf(const ZroFromStable::Detector& detector, int first)
 {
@@ -63,79 +33,81 @@ Vector3 meansOf(const ZroFromStable::Detector& detector, int first)
 void SensorFusionMobile::processDecimatedGyroPreAcc()
 {
     const FixedPointCal::Output& cal = cal_.output();
-    zroFromStable_.process(gyroTimeUs_, sample_.temperature, dynamicCalibration(kAlwaysUseBiasCorrectMin),
-                           dynamicCalibration(kUseMagnetometer), &zro_);
-    if (zro_.windowReported != 0)
+    zroFromStable_.process(state_.gyroTimeUs, state_.sample.temperature,
+                           dynamicCalibration(kAlwaysUseBiasCorrectMin), dynamicCalibration(kUseMagnetometer),
+                           &state_.zro);
+    if (state_.zro.windowReported != 0)
         refreshMagnetometerNoise();
 
-    const std::uint32_t interval = gyroDelta_ == kDeltaFirst ? kDeltaFirst : gyroTimeUs_ - lastRunPreAccUs_;
-    lastRunPreAccUs_ = gyroTimeUs_;
+    const std::uint32_t interval =
+        state_.gyroDelta == kDeltaFirst ? kDeltaFirst : state_.gyroTimeUs - state_.lastRunPreAccUs;
+    state_.lastRunPreAccUs = state_.gyroTimeUs;
     // One step of BiasCorrectMin is one fusion period; without fusion ticks
     // it is one decimated gyroscope period.
-    const std::int32_t stepUs = periods_.fusionUs > 0
-                                    ? periods_.fusionUs
-                                    : static_cast<std::int32_t>(decimation_) * periods_.gyroscopeUs;
-    biasCorrectMin_.process(interval, static_cast<std::uint32_t>(stepUs), sample_, bcm_);
+    const std::int32_t stepUs = state_.periods.fusionUs > 0 ? state_.periods.fusionUs
+                                                            : static_cast<std::int32_t>(state_.decimation) *
+                                                                  state_.periods.gyroscopeUs;
+    biasCorrectMin_.process(interval, static_cast<std::uint32_t>(stepUs), state_.sample, state_.bcm);
 
     if (!dynamicCalibration(kAlwaysUseBiasCorrectMin) &&
-        zro_.zroVariance.infNorm() <= Fp32(kTrustedZroVariance)) {
-        if (zro_.onTableOverride != 0) {
-            correctedRate_ = Vector3{};
-            zro_.zro = sample_.rs;
+        state_.zro.zroVariance.infNorm() <= Fp32(kParams.rate.trustedZroVariance)) {
+        if (state_.zro.onTableOverride != 0) {
+            state_.correctedRate = Vector3{};
+            state_.zro.zro = state_.sample.rs;
         } else {
-            correctedRate_ = sample_.rs - zro_.zro;
+            state_.correctedRate = state_.sample.rs - state_.zro.zro;
         }
     } else {
-        correctedRate_ = bcm_.rate;
-        zro_.onTableOverride = bcm_.onTable;
-        zro_.zro = sample_.rs - correctedRate_;
+        state_.correctedRate = state_.bcm.rate;
+        state_.zro.onTableOverride = state_.bcm.onTable;
+        state_.zro.zro = state_.sample.rs - state_.correctedRate;
     }
 
-    const Fp32 estimateError = zro_.estimateWeight <= Fp32(kSettledEstimateWeight)
-                                   ? Fp32(kYoungEstimateError)
-                                   : Fp32(kSettledEstimateError);
-    gyroError_ =
-        correctedRate_.infNorm() * Fp32(cal.rsScaleErrorRatio) + cal.rsNoise.infNorm() + estimateError;
-    if ((sample_.flags & Interpret::kFlagRsSaturated) != 0)
-        gyroError_ += Fp32(kSaturatedRateError);
+    const Fp32 estimateError = state_.zro.estimateWeight <= Fp32(kParams.rate.settledEstimateWeight)
+                                   ? Fp32(kParams.rate.youngEstimateErrorRadPerS)
+                                   : Fp32(kParams.rate.settledEstimateErrorRadPerS);
+    state_.gyroError =
+        state_.correctedRate.infNorm() * Fp32(cal.rsScaleErrorRatio) + cal.rsNoise.infNorm() + estimateError;
+    if ((state_.sample.flags & Interpret::kFlagRsSaturated) != 0)
+        state_.gyroError += Fp32(kParams.rate.saturatedRateErrorRadPerS);
 }
 
 void SensorFusionMobile::processAccel()
 {
-    const Fp32 periodS = seconds(periods_.accelerometerUs);
+    const Fp32 periodS = seconds(state_.periods.accelerometerUs);
     if (dynamicCalibration(kUsePlanarCalibration)) {
         Vector3 raw;
-        accPlanarCal_.undoCal(sample_.accCalibrated, &raw);
-        accPlanarCal_.process(accTimeUs_, periodS, gyroInteg_.quaternion(), raw);
+        accPlanarCal_.undoCal(state_.sample.accCalibrated, &raw);
+        accPlanarCal_.process(state_.accTimeUs, periodS, gyroInteg_.quaternion(), raw);
     } else {
-        const bool stillOrStationary = zro_.windowReported != 0 || zro_.onTableOverride != 0;
-        const bool hasMean = !(zro_.accMean == Vector3{});
+        const bool stillOrStationary = state_.zro.windowReported != 0 || state_.zro.onTableOverride != 0;
+        const bool hasMean = !(state_.zro.accMean == Vector3{});
         const bool learn = dynamicCalibration(kLearnAccelerometerOffset) && stillOrStationary && hasMean;
         Vector3 raw;
         Vector3 rawMean;
-        accCal_.undoCal(sample_.accCalibrated, &raw);
-        accCal_.undoCal(zro_.accMean, &rawMean);
+        accCal_.undoCal(state_.sample.accCalibrated, &raw);
+        accCal_.undoCal(state_.zro.accMean, &rawMean);
         accCal_.process(periodS, learn, raw, rawMean);
     }
-    zro_.accMean = Vector3{};
+    state_.zro.accMean = Vector3{};
 }
 
 void SensorFusionMobile::processDecimatedGyroPreMag()
 {
-    const std::uint32_t interval = gyroTimeUs_ - lastRunPreMagUs_;
-    lastRunPreMagUs_ = gyroTimeUs_;
+    const std::uint32_t interval = state_.gyroTimeUs - state_.lastRunPreMagUs;
+    state_.lastRunPreMagUs = state_.gyroTimeUs;
 
-    const bool disturbed = sample_.accCalibrated.infNorm() >= accFullScale_ ||
-                           (sample_.flags & Interpret::kFlagAccSaturated) != 0;
+    const bool disturbed = state_.sample.accCalibrated.infNorm() >= coefficients_.accFullScaleMps2 ||
+                           (state_.sample.flags & Interpret::kFlagAccSaturated) != 0;
     const mobile::GroupDelayStep step{interval,
                                       decimatedStepS(),
                                       disturbed,
-                                      Fp32(kAccDisturbedDelayS),
-                                      mobile::accelerometerDelayLimit(gyroError_),
-                                      zro_.motion != 0,
-                                      zro_.windowReported != 0};
-    Vector3 input = sample_.accCalibrated;
-    switch (mobile::updateGroupDelay(accDelay_, step)) {
+                                      Fp32(kParams.delay.accDisturbedS),
+                                      mobile::accelerometerDelayLimit(state_.gyroError),
+                                      state_.zro.motion != 0,
+                                      state_.zro.windowReported != 0};
+    Vector3 input = state_.sample.accCalibrated;
+    switch (mobile::updateGroupDelay(state_.accDelay, step)) {
     case GroupDelayInput_e::kRestartCurrent:
         accFilt_.init();
         break;
@@ -148,51 +120,53 @@ void SensorFusionMobile::processDecimatedGyroPreMag()
 
     Fp32 noise;
     Fp32 residual;
-    accFilt_.process(interval, static_cast<std::uint32_t>(periods_.accelerometerUs), accDelay_.coefficient,
-                     input, gyroInteg_.quaternion(), filteredAcc_, noise, residual);
-    if (accDelay_.state == GroupDelay::kGrowingAfterGap) {
-        accResidual_ = Fp32(kAccGapResidual);
-    } else if (accDelay_.state == GroupDelay::kStill) {
-        accResidual_ = min(noise, Fp32(kAccStillResidual));
-        if (noise <= Fp32(kAccStillResidual))
-            accDelay_.state = GroupDelay::kSettled;
+    accFilt_.process(interval, static_cast<std::uint32_t>(state_.periods.accelerometerUs),
+                     state_.accDelay.coefficient, input, gyroInteg_.quaternion(), state_.filteredAcc, noise,
+                     residual);
+    if (state_.accDelay.state == GroupDelay::kGrowingAfterGap) {
+        state_.accResidual = Fp32(kParams.accFilter.gapResidualMps2);
+    } else if (state_.accDelay.state == GroupDelay::kStill) {
+        state_.accResidual = min(noise, Fp32(kParams.accFilter.stillResidualMps2));
+        if (noise <= Fp32(kParams.accFilter.stillResidualMps2))
+            state_.accDelay.state = GroupDelay::kSettled;
     } else {
-        accResidual_ = noise;
+        state_.accResidual = noise;
     }
 }
 
 void SensorFusionMobile::processMag()
 {
     Quaternion q = gyroInteg_.quaternion();
-    Fp32 noise = magNoise_;
-    if (periods_.gyroscopeUs < 1) {
+    Fp32 noise = state_.magNoise;
+    if (state_.periods.gyroscopeUs < 1) {
         // No gyroscope: no rate and no orientation to collect points by.
-        sample_.rs = Vector3{Fp32(Fp32::kMax), Fp32(Fp32::kMax), Fp32(Fp32::kMax)};
+        state_.sample.rs = Vector3{Fp32(Fp32::kMax), Fp32(Fp32::kMax), Fp32(Fp32::kMax)};
         q = Quaternion{};
         noise = cal_.output().rsStableParam.infNorm();
     }
-    const Fp32 gravity = filteredAcc_.infNorm();
-    const bool referenceValid = periods_.gyroscopeUs > 0 && gravity > Fp32(kMinGravity) &&
-                                gravity < Fp32(kMaxGravity) && accDelay_.isSettled();
-    const Vector3 reference = referenceValid ? filteredAcc_ : Vector3{};
-    magCal_.process(seconds(periods_.magnetometerUs), dynamicCalibration(kUseMagnetometer), noise,
-                    sample_.mag, sample_.rs, q, reference, referenceValid, &mag_);
+    const Fp32 gravity = state_.filteredAcc.infNorm();
+    const bool referenceValid =
+        state_.periods.gyroscopeUs > 0 && gravity > Fp32(kParams.magReference.minGravityMps2) &&
+        gravity < Fp32(kParams.magReference.maxGravityMps2) && state_.accDelay.isSettled();
+    const Vector3 reference = referenceValid ? state_.filteredAcc : Vector3{};
+    magCal_.process(seconds(state_.periods.magnetometerUs), dynamicCalibration(kUseMagnetometer), noise,
+                    state_.sample.mag, state_.sample.rs, q, reference, referenceValid, &state_.mag);
     if (dynamicCalibration(kUseMagnetometer))
-        zroFromStable_.updateMagWorstDrift(mag_.fieldStrength);
+        zroFromStable_.updateMagWorstDrift(state_.mag.fieldStrength);
 }
 
 void SensorFusionMobile::processDecimatedGyro()
 {
-    const bool headingBad = mag_.externalAccuracy > Fp32(kMagDisturbedHeadingRad);
+    const bool headingBad = state_.mag.externalAccuracy > Fp32(kParams.magFilter.disturbedHeadingRad);
     const mobile::GroupDelayStep step{0,
                                       decimatedStepS(),
                                       headingBad,
                                       -decimatedStepS(),
-                                      mobile::magnetometerDelayLimit(gyroError_),
-                                      zro_.motion != 0,
-                                      zro_.windowReported != 0 && !headingBad};
-    Vector3 input = mag_.calibratedField;
-    switch (mobile::updateGroupDelay(magDelay_, step)) {
+                                      mobile::magnetometerDelayLimit(state_.gyroError),
+                                      state_.zro.motion != 0,
+                                      state_.zro.windowReported != 0 && !headingBad};
+    Vector3 input = state_.mag.calibratedField;
+    switch (mobile::updateGroupDelay(state_.magDelay, step)) {
     case GroupDelayInput_e::kRestartCurrent:
         magFilt_.init();
         break;
@@ -206,95 +180,95 @@ void SensorFusionMobile::processDecimatedGyro()
     Fp32 noise;
     Fp32 residual;
     Vector3 filtered;
-    magFilt_.process(0, static_cast<std::uint32_t>(periods_.magnetometerUs), magDelay_.coefficient, input,
-                     gyroInteg_.quaternion(), filtered, noise, residual);
+    magFilt_.process(0, static_cast<std::uint32_t>(state_.periods.magnetometerUs),
+                     state_.magDelay.coefficient, input, gyroInteg_.quaternion(), filtered, noise, residual);
     // A field that suddenly weakens from its first value is a new field.
-    if (previousFieldStrength_ == Fp32(1.0f) && mag_.fieldStrength < Fp32(kMagFieldDrop))
+    if (state_.previousFieldStrength == Fp32(1.0f) &&
+        state_.mag.fieldStrength < Fp32(kParams.magFilter.fieldDrop))
         magFilt_.init();
-    previousFieldStrength_ = mag_.fieldStrength;
+    state_.previousFieldStrength = state_.mag.fieldStrength;
 
     const Fp32 level = noise + residual;
-    if (magDelay_.state == GroupDelay::kGrowingAfterGap) {
-        magResidual_ = Fp32(kMagGapResidual);
-    } else if (magDelay_.state == GroupDelay::kStill) {
-        magResidual_ = min(level, Fp32(kMagStillResidual));
-        if (level <= Fp32(kMagStillResidual))
-            magDelay_.state = GroupDelay::kSettled;
+    if (state_.magDelay.state == GroupDelay::kGrowingAfterGap) {
+        state_.magResidual = Fp32(kParams.magFilter.gapResidual);
+    } else if (state_.magDelay.state == GroupDelay::kStill) {
+        state_.magResidual = min(level, Fp32(kParams.magFilter.stillResidual));
+        if (level <= Fp32(kParams.magFilter.stillResidual))
+            state_.magDelay.state = GroupDelay::kSettled;
     } else {
-        magResidual_ = level;
+        state_.magResidual = level;
     }
-    filteredMag_ = filtered;
+    state_.filteredMag = filtered;
     updateGyroIntegrationQuality();
 }
 
 void SensorFusionMobile::updateGyroIntegrationQuality()
 {
     const bool calibrated = accCal_.calibrated();
-    const std::uint8_t filterState = accDelay_.state;
-    const Fp32 gyroPeriodS(static_cast<float>(periods_.gyroscopeUs) * 1e-6f);
+    const std::uint8_t filterState = state_.accDelay.state;
+    const Fp32 gyroPeriodS(static_cast<float>(state_.periods.gyroscopeUs) * 1e-6f);
 
     // A rate near the end of the gyroscope's range may have clipped: the
     // integrated frame stays suspect for a few seconds after it.
-    const Fp32 limit = Fp32(cal_.output().rsFullScale) - Fp32(kSaturationMarginRadPerS);
+    const Fp32 limit = Fp32(cal_.output().rsFullScale) - Fp32(kParams.integration.saturationMarginRadPerS);
     bool inRange = true;
     for (int i = 0; i < 3; ++i) {
-        if (!(correctedRate_[i] > -limit && correctedRate_[i] < limit))
+        if (!(state_.correctedRate[i] > -limit && state_.correctedRate[i] < limit))
             inRange = false;
     }
     if (inRange) {
-        if (saturationCounter_ > 0)
-            --saturationCounter_;
+        if (state_.saturationCounter > 0)
+            --state_.saturationCounter;
     } else {
-        const float hold = std::floor(kSaturationHoldS / gyroPeriodS.value());
-        saturationCounter_ = hold >= 2147483647.0f ? 2147483647 : static_cast<std::int32_t>(hold);
+        const float hold = std::floor(kParams.integration.saturationHoldS / gyroPeriodS.value());
+        state_.saturationCounter = hold >= 2147483647.0f ? 2147483647 : static_cast<std::int32_t>(hold);
     }
 
-    bool reset = (calibrated && !previousCalibrated_) || saturationCounter_ == 1 ||
-                 (filterState >= GroupDelay::kStill && previousAccFilterState_ < GroupDelay::kStill);
+    bool reset = (calibrated && !state_.previousCalibrated) || state_.saturationCounter == 1 ||
+                 (filterState >= GroupDelay::kStill && state_.previousAccFilterState < GroupDelay::kStill);
     if (!reset) {
-        const bool tracking = filterState >= GroupDelay::kStill && saturationCounter_ <= 0 && calibrated &&
-                              zro_.estimateWeight > Fp32(kSettledEstimateWeight);
-        const bool still = zro_.windowReported != 0;
+        const bool tracking = filterState >= GroupDelay::kStill && state_.saturationCounter <= 0 &&
+                              calibrated &&
+                              state_.zro.estimateWeight > Fp32(kParams.rate.settledEstimateWeight);
+        const bool still = state_.zro.windowReported != 0;
         if (still) {
             if (tracking) {
                 // Compare the gyro-integrated frame with gravity.
                 const Fp32 deviation =
-                    accFilt_.getAccGyroFrameDeviation(filteredAcc_, gyroInteg_.quaternion());
-                errorScale_ =
-                    mobile::updateIntegrationErrorScale(errorScale_, deviation, accumulatedAngleRad_);
-                sf_.setIntegrationErrorScale(errorScale_);
-                sf6AG_.setIntegrationErrorScale(errorScale_);
+                    accFilt_.getAccGyroFrameDeviation(state_.filteredAcc, gyroInteg_.quaternion());
+                state_.errorScale = mobile::updateIntegrationErrorScale(state_.errorScale, deviation,
+                                                                        state_.accumulatedAngleRad);
+                sf_.setIntegrationErrorScale(state_.errorScale);
+                sf6AG_.setIntegrationErrorScale(state_.errorScale);
             }
             reset = true;
         } else if (tracking) {
-            accumulatedAngleRad_ += correctedRate_.norm() * gyroPeriodS;
+            state_.accumulatedAngleRad += state_.correctedRate.norm() * gyroPeriodS;
         }
     }
     if (reset) {
-        accumulatedAngleRad_ = Fp32(0.0f);
-        accFilt_.resetAccGyroFrameRef(filteredAcc_, gyroInteg_.quaternion());
+        state_.accumulatedAngleRad = Fp32(0.0f);
+        accFilt_.resetAccGyroFrameRef(state_.filteredAcc, gyroInteg_.quaternion());
     }
-    previousCalibrated_ = calibrated;
-    previousAccFilterState_ = filterState;
+    state_.previousCalibrated = calibrated;
+    state_.previousAccFilterState = filterState;
 }
 
 void SensorFusionMobile::runRotationVector(std::uint32_t intervalUs)
 {
-    const Vector3 gyroError{gyroError_, Fp32(0.0f), Fp32(0.0f)};
-    sf_.processDirect(intervalUs, filteredMag_, filteredAcc_, gyroError, accResidual_, magResidual_, mag_);
+    const Vector3 gyroError{state_.gyroError, Fp32(0.0f), Fp32(0.0f)};
+    sf_.processDirect(intervalUs, state_.filteredMag, state_.filteredAcc, gyroError, state_.accResidual,
+                      state_.magResidual, state_.mag);
 }
 
 void SensorFusionMobile::runGameRotationVector(std::uint32_t intervalUs)
 {
     // A fixed magnetic reference: only the tilt is corrected.
-    static constexpr float kNoFieldResidual = 10.0f;
-    MagnetometerAmplitudeCal::Output noField{};
-    noField.externalAccuracy = Fp32(kPiF);
-    noField.internalAccuracy = Fp32(kPiF);
+    const MagnetometerAmplitudeCal::Output noField = unknownField();
     const Vector3 reference{Fp32(1.0f), Fp32(0.0f), Fp32(0.0f)};
-    const Vector3 gyroError{gyroError_, Fp32(0.0f), Fp32(0.0f)};
-    sf6AG_.processDirect(intervalUs, reference, filteredAcc_, gyroError, accResidual_, Fp32(kNoFieldResidual),
-                         noField);
+    const Vector3 gyroError{state_.gyroError, Fp32(0.0f), Fp32(0.0f)};
+    sf6AG_.processDirect(intervalUs, reference, state_.filteredAcc, gyroError, state_.accResidual,
+                         Fp32(kParams.scheduler.noFieldResidual), noField);
 }
 
 void SensorFusionMobile::runAllStages(vnx_Mobile_Output_s& out, bool due)
@@ -304,25 +278,25 @@ void SensorFusionMobile::runAllStages(vnx_Mobile_Output_s& out, bool due)
     // reached is not stored, as finishStep stores the next one.
     if (due)
         processDecimatedGyroPreAcc();
-    if ((newData_ & kNewAccelerometer) != 0)
+    if ((state_.newData & kNewAccelerometer) != 0)
         processAccel();
     if (due)
         processDecimatedGyroPreMag();
-    if ((newData_ & kNewMagnetometer) != 0)
+    if ((state_.newData & kNewMagnetometer) != 0)
         processMag();
     if (!due)
         return;
     processDecimatedGyro();
     if (enabled(VNX_MOBILE_BIT_ROTATION_VECTOR)) {
-        runRotationVector(gyroTimeUs_ - lastRunSfUs_);
-        lastRunSfUs_ = gyroTimeUs_;
+        runRotationVector(state_.gyroTimeUs - state_.lastRunSfUs);
+        state_.lastRunSfUs = state_.gyroTimeUs;
     }
     if (enabled(VNX_MOBILE_BIT_GAME_ROTATION_VECTOR)) {
-        runGameRotationVector(gyroTimeUs_ - lastRunSf6AGUs_);
-        lastRunSf6AGUs_ = gyroTimeUs_;
+        runGameRotationVector(state_.gyroTimeUs - state_.lastRunSf6AGUs);
+        state_.lastRunSf6AGUs = state_.gyroTimeUs;
     }
     outputDecimatedGyro(out);
-    decimationCounter_ = 0;
+    state_.decimationCounter = 0;
 }
 
 } // namespace vnx

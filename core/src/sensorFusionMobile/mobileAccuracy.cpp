@@ -3,25 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iterator>
+
+#include "sensorFusionMobile/mobileParams.h"
 
 namespace vnx::mobile {
 
 namespace {
 
 // Angle bins (degrees): below 8, 8-15, 16-29, 30-44, 45-59, 60-89, 90 and up.
-constexpr unsigned kBinUpperDeg[] = {8, 16, 30, 45, 60, 90};
-// Highest and lowest accuracy each bin allows; between the two the previous
-// accuracy stays.
-constexpr std::uint8_t kAccuracyCeil[] = {3, 3, 2, 2, 1, 1, 0};
-constexpr std::uint8_t kAccuracyFloor[] = {3, 2, 2, 1, 1, 0, 0};
+constexpr const auto& kBinUpperDeg = kParams.accuracy.binUpperDeg;
 
 // The bin of each whole degree 0..255, looked up instead of searched.
 constexpr std::array<std::uint8_t, 256> kBinOfWholeDeg = [] {
     std::array<std::uint8_t, 256> bins{};
     for (unsigned a = 0; a < bins.size(); ++a) {
         std::uint8_t bin = 0;
-        while (bin < std::size(kBinUpperDeg) && a >= kBinUpperDeg[bin])
+        while (bin < kBinUpperDeg.size() && a >= kBinUpperDeg[bin])
             ++bin;
         bins[a] = bin;
     }
@@ -46,7 +43,7 @@ unsigned binOf(float angleDeg)
 std::uint8_t get2BitAccuracyWithHysteresis(float angleDeg, std::uint8_t previous)
 {
     const unsigned bin = binOf(angleDeg);
-    return std::max(std::min(kAccuracyCeil[bin], previous), kAccuracyFloor[bin]);
+    return std::max(std::min(kParams.accuracy.highest[bin], previous), kParams.accuracy.lowest[bin]);
 }
 
 std::uint8_t get2BitZroAccuracy(float x)

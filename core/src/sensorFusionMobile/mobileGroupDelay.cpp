@@ -4,20 +4,13 @@
 
 namespace vnx::mobile {
 
-namespace {
-
-// Relative growth of a positive delay per step.
-constexpr float kGrowth = 1.01f;
-
-} // namespace
-
 GroupDelayInput_e updateGroupDelay(GroupDelay& g, const GroupDelayStep& step)
 {
     const Fp32 halfStep = step.stepS >> 1;
     const Fp32 before = g.delayS;
     Fp32 d = g.delayS;
 
-    if (step.intervalUs >= kGroupDelayGapUs) {
+    if (step.intervalUs >= kParams.delay.gapUs) {
         d = -halfStep;
         g.state = GroupDelay::kGrowingAfterGap;
     }
@@ -41,7 +34,7 @@ GroupDelayInput_e updateGroupDelay(GroupDelay& g, const GroupDelayStep& step)
     case GroupDelay::kGrowingAfterGap:
     case GroupDelay::kGrowingAfterDisturbance:
         if (d > Fp32(0.0f))
-            d = d * Fp32(kGrowth);
+            d = d * Fp32(kParams.delay.growthPerStep);
         d = min(d + halfStep, step.limitS);
         if (d == step.limitS)
             g.state = GroupDelay::kAtLimit;

@@ -11,6 +11,7 @@
 
 #include "numerics/FloatingPoint.h"
 #include "numerics/numericConstants.h"
+#include "sensorFusionMobile/mobileParams.h"
 
 namespace vnx::mobile {
 
@@ -37,7 +38,7 @@ struct GroupDelay
 /// What the owner knows about this filter step.
 struct GroupDelayStep
 {
-    std::uint32_t intervalUs; ///< since the previous step; 250001 or more is a gap
+    std::uint32_t intervalUs; ///< since the previous step; kParams.delay.gapUs or more is a gap
     Fp32 stepS;               ///< T: decimated gyroscope period
     bool disturbed;           ///< the input is out of range or unreliable
     Fp32 disturbedDelayS;     ///< delay to restart from after a disturbance
@@ -54,29 +55,25 @@ enum class GroupDelayInput_e
     kStillMean,      ///< filter the still window's mean (coefficient 0)
 };
 
-/// Smallest interval counted as a gap in the sample stream, us.
-inline constexpr std::uint32_t kGroupDelayGapUs = 250001;
-
 GroupDelayInput_e updateGroupDelay(GroupDelay& g, const GroupDelayStep& step);
-
-/// Gyroscope error (rad/s) above which the delay limits shrink.
-inline constexpr float kErrorForFullDelay = 0.22f;
 
 /// Delay limits from the gyroscope error e (rad/s): the larger the error,
 /// the less the filters may lean on the integrated rotation. Inline: each
 /// is asked once per sample.
 inline Fp32 accelerometerDelayLimit(Fp32 gyroErrorRadPerS)
 {
-    if (gyroErrorRadPerS > Fp32(kErrorForFullDelay))
-        return max(Fp32(1.0f), Fp32(0.44f) / gyroErrorRadPerS);
-    return Fp32(2.0f);
+    constexpr const Params::Delay& p = kParams.delay;
+    if (gyroErrorRadPerS > Fp32(p.errorForFullDelayRadPerS))
+        return max(Fp32(p.accShortestLimitS), Fp32(p.accLimitErrorProduct) / gyroErrorRadPerS);
+    return Fp32(p.accLongestS);
 }
 
 inline Fp32 magnetometerDelayLimit(Fp32 gyroErrorRadPerS)
 {
-    if (gyroErrorRadPerS > Fp32(kErrorForFullDelay))
-        return Fp32(0.22f) / gyroErrorRadPerS;
-    return Fp32(1.0f);
+    constexpr const Params::Delay& p = kParams.delay;
+    if (gyroErrorRadPerS > Fp32(p.errorForFullDelayRadPerS))
+        return Fp32(p.magLimitErrorProduct) / gyroErrorRadPerS;
+    return Fp32(p.magLongestS);
 }
 
 } // namespace vnx::mobile

@@ -1,34 +1,24 @@
 #include "sensorFusionMobile/mobileIntegrationScale.h"
 
+#include "sensorFusionMobile/mobileParams.h"
+
 namespace vnx::mobile {
-
-namespace {
-
-// A comparison counts only after this much rotation (rad) and with a
-// deviation (rad) clearly above the noise of the two frames.
-constexpr float kMinAngleRad = 4.0f;
-constexpr float kMinDeviationRad = 0.1f;
-// Drift per radian of rotation below which the gyroscope scale is fine.
-constexpr float kDriftRatio = 0.004f;
-// Rotation (rad, ten turns) over which k relaxes halfway to its default.
-constexpr float kRelaxAngleRad = 62.8f;
-
-} // namespace
 
 Fp32 updateIntegrationErrorScale(Fp32 k, Fp32 deviationRad, Fp32 angleRad)
 {
-    const Fp32 base(kDefaultIntegrationErrorScale);
-    if (deviationRad >= Fp32(kMinDeviationRad) && angleRad >= Fp32(kMinAngleRad)) {
+    constexpr const Params::Integration& p = kParams.integration;
+    const Fp32 base(p.defaultErrorScale);
+    if (deviationRad >= Fp32(p.minDeviationRad) && angleRad >= Fp32(p.minAngleRad)) {
         const Fp32 r = deviationRad / angleRad;
-        if (r >= Fp32(kDriftRatio)) {
-            const Fp32 x = r / Fp32(kDriftRatio);
-            const Fp32 candidate = base * (Fp32(1.0f) + Fp32(2.0f) * x * x);
-            if (candidate >= Fp32(kMaxIntegrationErrorScale))
-                return Fp32(kMaxIntegrationErrorScale);
+        if (r >= Fp32(p.driftRatio)) {
+            const Fp32 x = r / Fp32(p.driftRatio);
+            const Fp32 candidate = base * (Fp32(1.0f) + Fp32(p.driftPenalty) * x * x);
+            if (candidate >= Fp32(p.maxErrorScale))
+                return Fp32(p.maxErrorScale);
             return max(k, candidate);
         }
     }
-    return base + Fp32(kRelaxAngleRad) / (angleRad + Fp32(kRelaxAngleRad)) * (k - base);
+    return base + Fp32(p.relaxAngleRad) / (angleRad + Fp32(p.relaxAngleRad)) * (k - base);
 }
 
 } // namespace vnx::mobile

@@ -6,17 +6,11 @@
 #include <limits>
 
 #include "calibration/scdPeriod.h"
+#include "sensorFusionMobile/mobileParams.h"
 
 namespace vnx::mobile {
 
 namespace {
-
-// Shortest period the decimated stages run at, us.
-constexpr std::int32_t kDecimatedPeriodUs = 2500;
-// Slowest accelerometer and magnetometer periods that still keep up with a
-// running gyroscope, us.
-constexpr std::int32_t kAccPeriodWithGyroUs = 4000;
-constexpr std::int32_t kMagPeriodWithGyroUs = 20000;
 
 constexpr std::uint32_t kSlotBits[VNX_MOBILE_VIRTUAL_SENSOR_COUNT] = {
     VNX_MOBILE_BIT_ACCELEROMETER,
@@ -91,8 +85,9 @@ DerivedPeriods deriveInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& reque
     // The gyro-stabilised filters need accelerometer and magnetometer at a
     // modest rate whenever the gyroscope runs.
     if (gyro > 0) {
-        acc = minEnabled(acc, gyro > kAccPeriodWithGyroUs ? gyro : kAccPeriodWithGyroUs);
-        mag = minEnabled(mag, gyro > kMagPeriodWithGyroUs ? gyro : kMagPeriodWithGyroUs);
+        constexpr const Params::Periods& slowest = kParams.periods;
+        acc = minEnabled(acc, gyro > slowest.accWithGyroUs ? gyro : slowest.accWithGyroUs);
+        mag = minEnabled(mag, gyro > slowest.magWithGyroUs ? gyro : slowest.magWithGyroUs);
     }
     // The geomagnetic rotation vector is solved at each magnetometer sample.
     const std::int32_t geomagnetic = p[VNX_MOBILE_GEOMAGNETIC_ROTATION_VECTOR];
@@ -105,11 +100,11 @@ DerivedPeriods deriveInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& reque
 
 std::uint8_t decimationFactor(std::int32_t gyroscopePeriodUs)
 {
-    if (gyroscopePeriodUs <= 0 || gyroscopePeriodUs >= kDecimatedPeriodUs)
+    const std::int32_t decimatedUs = kParams.periods.decimatedUs;
+    if (gyroscopePeriodUs <= 0 || gyroscopePeriodUs >= decimatedUs)
         return 1;
     // Half away from zero; a factor beyond the counter's range is clamped.
-    const float factor =
-        std::round(static_cast<float>(kDecimatedPeriodUs) / static_cast<float>(gyroscopePeriodUs));
+    const float factor = std::round(static_cast<float>(decimatedUs) / static_cast<float>(gyroscopePeriodUs));
     return factor >= 255.0f ? 255 : static_cast<std::uint8_t>(factor);
 }
 

@@ -1,13 +1,8 @@
 #include "sensorFusionMobile/mobileStability.h"
 
+#include "sensorFusionMobile/mobileParams.h"
+
 namespace vnx::mobile {
-
-namespace {
-
-// A still window must weigh more than this to count as steady.
-constexpr float kSteadyWindowWeight = 0.01f;
-
-} // namespace
 
 std::uint8_t updateStabilityClassification(std::uint8_t previous, const StabilityInputs& in)
 {
@@ -24,7 +19,7 @@ std::uint8_t updateStabilityClassification(std::uint8_t previous, const Stabilit
     case 3:
         return 4;
     default:
-        return in.windowReported && in.windowWeight > Fp32(kSteadyWindowWeight) ? 2 : previous;
+        return in.windowReported && in.windowWeight > Fp32(kParams.outputs.steadyWindowWeight) ? 2 : previous;
     }
 }
 

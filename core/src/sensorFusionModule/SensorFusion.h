@@ -37,8 +37,8 @@ class SensorFusion : public vnx::ModuleInterface
     /// child result, else the activity child's result if non-zero, else the
     /// fusion child's.
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
-    /// Offered to the fusion child, then, if it answers -3, to the activity
-    /// child.
+    /// Offered to the fusion child, then, if it answers NOT_FOR_ME, to the
+    /// activity child.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
     int sendCommand(const vnx_StructCommand_s* command) override;
@@ -62,12 +62,13 @@ class SensorFusion : public vnx::ModuleInterface
     int getOutputInterfaceCount() const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
-    /// One sample set. -2 unless output interface 0 with its three slots and
-    /// exactly the records of the input interface, each present and of its
-    /// type (nothing is written then); -17 for a negative interface. A
-    /// child's negative result ends the call; 4 from the fusion on interfaces
-    /// 4 to 6 ends it with no motion output. Otherwise the activity child's
-    /// result if non-zero, else the fusion child's.
+    /// One sample set. INVALID_PARAMETER unless output interface 0 with its
+    /// three slots and exactly the records of the input interface, each present
+    /// and of its type (nothing is written then); INVALID_INTERFACE for a
+    /// negative interface. A child's negative result ends the call;
+    /// WARNING_WAITING_FOR_FUSION from the fusion on interfaces 4 to 6 ends it
+    /// with no motion output. Otherwise the activity child's result if
+    /// non-zero, else the fusion child's.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

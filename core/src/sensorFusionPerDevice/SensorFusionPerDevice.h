@@ -42,37 +42,41 @@ class SensorFusionPerDevice : public vnx::ModuleInterface
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
     /// By the record's type: the stored SensorInterpretation Config (2), the
     /// SensorFusion Config inside the own Config (3), the own Config (21);
-    /// -3 for other types, -2 for a null record or one of the wrong shape.
+    /// NOT_FOR_ME for other types, INVALID_PARAMETER for a null record or one
+    /// of the wrong shape.
     int getConfig(vnx_StructConfig_s* config) const override;
-    /// Stores the record by its type (2, 3 or 21) and applies it to the
-    /// engine when there is one: a SensorFusion Config sets the engine's
+    /// Stores the record by its type (2, 3 or 21) and applies it to the engine
+    /// when there is one: a SensorFusion Config sets the engine's
     /// reorientation, a SensorInterpretation Config its periods (mode 0: the
-    /// SCD period, mode 1: the given period, -4 for period 0 or one of 2^31
-    /// us or more (negative as an engine period), mode 2: -15,
-    /// other modes keep the period; refused records stay stored). -3 for
-    /// other types and for a record addressed to another instance.
+    /// SCD period, mode 1: the given period, INVALID_CONFIG for period 0 or one
+    /// of 2^31 us or more (negative as an engine period), mode 2:
+    /// UNSUPPORTED_CONFIG, other modes keep the period; refused records stay
+    /// stored). NOT_FOR_ME for other types and for a record addressed to
+    /// another instance.
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// Own type: code 10 sets the engine's dynamic-calibration bits. SensorFusion
-    /// type: code 6 clears the heading. Other codes of both types: 0. Without
-    /// an engine the two engine commands answer -14. Other types -3.
+    /// Own type: code 10 sets the engine's dynamic-calibration bits.
+    /// SensorFusion type: code 6 clears the heading. Other codes of both types:
+    /// 0. Without an engine the two engine commands answer NOT_ACTIVE. Other
+    /// types NOT_FOR_ME.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
-    /// -13 for an SCD that is refused (null, a size word of 0, or any block
-    /// that is not a sealed 260-byte version-5 SCD), -21 when no engine can
-    /// be created: then nothing changes (an engine of an earlier init keeps
-    /// running). Otherwise replaces the engine by a new one (sub-node
-    /// "mobile") initialised with the SCD and DCD, and answers as the engine
-    /// does (0, 1 for a DCD of another SCD, 2 for an invalid DCD). Periods
-    /// then follow the SCD, and a stored SensorFusion Config's reorientation
-    /// is applied. The SCD and DCD may lie at any address. The offsets are
-    /// not written.
+    /// INVALID_SCD for an SCD that is refused (null, a size word of 0, or any
+    /// block that is not a sealed 260-byte version-5 SCD), OUT_OF_MEMORY when
+    /// no engine can be created: then nothing changes (an engine of an earlier
+    /// init keeps running). Otherwise replaces the engine by a new one
+    /// (sub-node "mobile") initialised with the SCD and DCD, and answers as the
+    /// engine does (0, WARNING_DCD_SCD_MISMATCH for a DCD of another SCD,
+    /// WARNING_INVALID_DCD for an invalid DCD). Periods then follow the SCD,
+    /// and a stored SensorFusion Config's reorientation is applied. The SCD and
+    /// DCD may lie at any address. The offsets are not written.
     int init(const vnx_scdData_s* scd, int& scdOffset, const vnx_dcdData_s* dcd, int& dcdOffset) override;
     /// Destroys the engine.
     int term() override;
-    /// The engine's 260-byte version-27 DCD at `dcd`; -11 when `capacity` is
-    /// below 260, -2 for a null block, 2 without an engine. `dcdOffset` is
-    /// neither read nor written.
+    /// The engine's 260-byte version-27 DCD at `dcd`; SIZE_TOO_SMALL when
+    /// `capacity` is below 260, INVALID_PARAMETER for a null block,
+    /// WARNING_INVALID_DCD without an engine. `dcdOffset` is neither read nor
+    /// written.
     int getDcd(vnx_dcdData_s* dcd, int capacity, int& dcdOffset) const override;
 
     /// Inputs: 0 a SensorInterpretation9Axis Output, 1 up to three
@@ -84,12 +88,13 @@ class SensorFusionPerDevice : public vnx::ModuleInterface
     int getOutputInterfaceCount() const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
-    /// One sample. -2 when a record it reads or writes is missing or of
-    /// another type (nothing written); otherwise the SensorFusion sample
-    /// number is written first, then -13 without an engine, -17 for an
-    /// unknown interface. 4 for a DeviceSupport sample of another sensor than
-    /// the gyroscope on interface 2 (only the sample number written);
-    /// otherwise the outputs are written and the result is 0.
+    /// One sample. INVALID_PARAMETER when a record it reads or writes is
+    /// missing or of another type (nothing written); otherwise the SensorFusion
+    /// sample number is written first, then INVALID_SCD without an engine,
+    /// INVALID_INTERFACE for an unknown interface. WARNING_WAITING_FOR_FUSION
+    /// for a DeviceSupport sample of another sensor than the gyroscope on
+    /// interface 2 (only the sample number written); otherwise the outputs are
+    /// written and the result is 0.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

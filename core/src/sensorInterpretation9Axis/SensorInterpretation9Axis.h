@@ -33,25 +33,26 @@ class SensorInterpretation9Axis : public vnx::ModuleInterface
 
     /// Stored only; 0.
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
-    /// The module has no configuration: -3.
+    /// The module has no configuration: NOT_FOR_ME.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Own type: 0. A SensorFusion command restarting the magnetometer
     /// calibration does so; other SensorFusion commands are accepted and
-    /// ignored (0). Other types: -3. -2 for a null record or a SensorFusion
-    /// command of the wrong shape.
+    /// ignored (0). Other types: NOT_FOR_ME. INVALID_PARAMETER for a null
+    /// record or a SensorFusion command of the wrong shape.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
-    /// -13 for an SCD that fails its checks (the module is then unusable).
-    /// Otherwise restarts every member from the SCD and the learned state of
-    /// a DCD of this SCD: 0 with such a DCD (184 or 260 bytes), 1 for a DCD
-    /// of another SCD, 2 without a valid DCD. The offsets are not written.
+    /// INVALID_SCD for an SCD that fails its checks (the module is then
+    /// unusable). Otherwise restarts every member from the SCD and the learned
+    /// state of a DCD of this SCD: 0 with such a DCD (184 or 260 bytes),
+    /// WARNING_DCD_SCD_MISMATCH for a DCD of another SCD, WARNING_INVALID_DCD
+    /// without a valid DCD. The offsets are not written.
     int init(const vnx_scdData_s* scd, int& scdOffset, const vnx_dcdData_s* dcd, int& dcdOffset) override;
     int term() override;
     /// Writes a 260-byte version-27 DCD at `dcd` and sets `dcdOffset` to 260.
-    /// -13 before init; -11 when `capacity` leaves no room; -2 for an offset
-    /// other than 0 or a null block.
+    /// INVALID_SCD before init; SIZE_TOO_SMALL when `capacity` leaves no room;
+    /// INVALID_PARAMETER for an offset other than 0 or a null block.
     int getDcd(vnx_dcdData_s* dcd, int capacity, int& dcdOffset) const override;
 
     /// Inputs: 0 two DeviceSupport records (accelerometer and gyroscope),
@@ -62,17 +63,18 @@ class SensorInterpretation9Axis : public vnx::ModuleInterface
     int getOutputInterfaceCount() const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
-    /// One sample. -13 before init; -17 for an unknown interface; -2 when a
-    /// record it reads or writes is missing or of another type (nothing
-    /// written); -4 when the accelerometer or the gyroscope is absent (the
-    /// Output is then cleared and carries the sample delta).
+    /// One sample. INVALID_SCD before init; INVALID_INTERFACE for an unknown
+    /// interface; INVALID_PARAMETER when a record it reads or writes is missing
+    /// or of another type (nothing written); INVALID_CONFIG when the
+    /// accelerometer or the gyroscope is absent (the Output is then cleared and
+    /// carries the sample delta).
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;
 
     /// A SensorFusion command code as sendCommand takes it, answered for the
     /// codes this module knows: restart of the magnetometer calibration 0;
-    /// 5 and 9 accepted (0); anything else -3.
+    /// 5 and 9 accepted (0); anything else NOT_FOR_ME.
     int executeSensorFusionCommand(std::uint32_t code);
 
   private:

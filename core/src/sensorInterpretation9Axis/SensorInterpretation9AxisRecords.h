@@ -60,7 +60,8 @@ typedef struct vnx_SensorInterpretation9Axis_Output_s
 
 VNX_DECLARE_RECORD_FAMILY(SensorInterpretation9Axis)
 
-/// Sets every field to 0 (padding left alone); 0, or -2 for null.
+/// Sets every field to 0 (padding left alone); 0, or INVALID_PARAMETER for
+/// null.
 VNX_RECORD_FAMILY_API int vnx_SensorInterpretation9Axis_initMagRepresentation(
     vnx_SensorInterpretation9Axis_MagRepresentation_s* representation);
 

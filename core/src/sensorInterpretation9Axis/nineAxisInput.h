@@ -36,10 +36,10 @@ std::span<const std::uint8_t> nineAxisInterfaceTypes(int index);
 
 /// Reads the sample of input interface `index`: each DeviceSupport record
 /// counts by its sensor byte, a later record of a sensor replacing an earlier
-/// one. 0 on success (a sensor may still be missing); -17 for an unknown
-/// interface; -2 when the count does not cover the DeviceSupport records or
-/// one of them, or the first DeviceSupport Format, is missing or of another
-/// type. `sample` is written only on success.
+/// one. 0 on success (a sensor may still be missing); INVALID_INTERFACE for an
+/// unknown interface; INVALID_PARAMETER when the count does not cover the
+/// DeviceSupport records or one of them, or the first DeviceSupport Format, is
+/// missing or of another type. `sample` is written only on success.
 int readNineAxisSample(int index, std::size_t inputCount, const vnx_StructOutput_s* const* inputs,
                        const vnx_StructFormat_s* const* inputFormats, RawNineAxisSample& sample);
 

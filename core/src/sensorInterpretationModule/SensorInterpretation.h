@@ -35,21 +35,23 @@ class SensorInterpretation : public vnx::ModuleInterface
 
     /// Keeps nothing: 0.
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
-    /// The module takes no configuration or commands: -3 for every record.
+    /// The module takes no configuration or commands: NOT_FOR_ME for every
+    /// record.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
-    /// -13 for an SCD that fails its checks (the module is then unusable).
-    /// Otherwise restarts every member from the SCD and the learned state of
-    /// a DCD of this SCD: 0 with such a DCD (184 or 260 bytes), 1 for a DCD
-    /// of another SCD, 2 without a valid DCD. The offsets are not written.
+    /// INVALID_SCD for an SCD that fails its checks (the module is then
+    /// unusable). Otherwise restarts every member from the SCD and the learned
+    /// state of a DCD of this SCD: 0 with such a DCD (184 or 260 bytes),
+    /// WARNING_DCD_SCD_MISMATCH for a DCD of another SCD, WARNING_INVALID_DCD
+    /// without a valid DCD. The offsets are not written.
     int init(const vnx_scdData_s* scd, int& scdOffset, const vnx_dcdData_s* dcd, int& dcdOffset) override;
     int term() override;
     /// Writes a 260-byte version-27 DCD at `dcd` and sets `dcdOffset` to 260.
-    /// -13 before init; -11 when `capacity` leaves no room; -2 for an offset
-    /// other than 0 or a null block.
+    /// INVALID_SCD before init; SIZE_TOO_SMALL when `capacity` leaves no room;
+    /// INVALID_PARAMETER for an offset other than 0 or a null block.
     int getDcd(vnx_dcdData_s* dcd, int capacity, int& dcdOffset) const override;
 
     /// Inputs: 0 two DeviceSupport records (accelerometer, gyroscope), 1 three
@@ -60,9 +62,10 @@ class SensorInterpretation : public vnx::ModuleInterface
     int getOutputInterfaceCount() const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
-    /// One sample. -17 for an unknown interface; -2 when a record it reads
-    /// or writes is missing or of another type; -4 when a sensor is absent;
-    /// -13 before init. The Output is untouched on every failure.
+    /// One sample. INVALID_INTERFACE for an unknown interface;
+    /// INVALID_PARAMETER when a record it reads or writes is missing or of
+    /// another type; INVALID_CONFIG when a sensor is absent; INVALID_SCD before
+    /// init. The Output is untouched on every failure.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

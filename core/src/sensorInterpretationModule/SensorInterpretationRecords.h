@@ -73,7 +73,8 @@ typedef struct vnx_SensorInterpretation_SensorRepresentation_s
 
 VNX_DECLARE_RECORD_FAMILY(SensorInterpretation)
 
-/// Sets the three fields to 0 (padding left alone); 0, or -2 for null.
+/// Sets the three fields to 0 (padding left alone); 0, or INVALID_PARAMETER for
+/// null.
 VNX_RECORD_FAMILY_API int vnx_SensorInterpretation_initSensorRepresentation(
     vnx_SensorInterpretation_SensorRepresentation_s* representation);
 

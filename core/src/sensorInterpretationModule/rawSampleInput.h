@@ -30,11 +30,12 @@ inline constexpr int kRawSampleInterfaceCount = 4;
 /// index outside 0 to 3.
 std::span<const std::uint8_t> rawSampleInterfaceTypes(int index);
 
-/// Reads the sample of input interface `index`. 0 on success; -17 for an
-/// unknown interface; -2 when the count does not cover the interface's
-/// records or a record (or the DeviceSupport Format of interfaces 0 and 1) is
-/// missing or of another type; -4 when a sensor the interface needs is not
-/// among the DeviceSupport records. `sample` is written only on success.
+/// Reads the sample of input interface `index`. 0 on success; INVALID_INTERFACE
+/// for an unknown interface; INVALID_PARAMETER when the count does not cover
+/// the interface's records or a record (or the DeviceSupport Format of
+/// interfaces 0 and 1) is missing or of another type; INVALID_CONFIG when a
+/// sensor the interface needs is not among the DeviceSupport records. `sample`
+/// is written only on success.
 int readRawSample(int index, std::size_t inputCount, const vnx_StructOutput_s* const* inputs,
                   const vnx_StructFormat_s* const* inputFormats, RawSensorSample& sample);
 

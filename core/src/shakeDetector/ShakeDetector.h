@@ -33,7 +33,7 @@ class ShakeDetector : public ModuleInterface
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
     /// One SensorFusion Output and Format in, one ShakeDetector Output out;
-    /// anything else -2.
+    /// anything else INVALID_PARAMETER.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

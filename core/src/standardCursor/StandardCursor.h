@@ -23,10 +23,11 @@ class StandardCursor : public ModuleInterface
     ~StandardCursor() override;
 
     int setModuleListener(ModuleListenerInterface* listener) override;
-    /// Not offered: -1.
+    /// Not offered: FEATURE_NOT_IMPLEMENTED.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Takes the pointer scale and the option bits (the type is not checked,
-    /// the record is not stored); -15 for wrong format words or selector.
+    /// the record is not stored); UNSUPPORTED_CONFIG for wrong format words or
+    /// selector.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Every command is accepted and ignored.
     int sendCommand(const vnx_StructCommand_s* command) override;

@@ -32,8 +32,9 @@ class TestModule : public vnx::ModuleInterface
     /// Report, and return 1.
     int getInputInterfaceCount() const override;
     int getOutputInterfaceCount() const override;
-    /// Index other than 0: -2 without a report. Capacity 0: -11 without a
-    /// report (count set to 1). Else writes type 7 and reports.
+    /// Index other than 0: INVALID_PARAMETER without a report. Capacity 0:
+    /// SIZE_TOO_SMALL without a report (count set to 1). Else writes type 7 and
+    /// reports.
     int getInputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 

@@ -333,6 +333,59 @@ TEST_F(MobileEngine, DrainGivesWhatProcessStepByStepGives)
     pool.destroy(drained);
 }
 
+TEST_F(MobileEngine, InitStartsTheStreamOverButKeepsTheLastReportTime)
+{
+    // A stream that leaves its marks: decimation, a saturated rate, a tare,
+    // other dynamic-calibration bits.
+    enable(periods({{VNX_MOBILE_ROTATION_VECTOR, 1250}}));
+    std::uint32_t t = 0;
+    runStill(t, 40, 1250);
+    t += 1250;
+    sample(t, {0, 0, -16384}, {32767, 0, 0});
+    ASSERT_EQ(engine->tareNow(SensorFusionMobile::kTareAllAxes, SensorFusionMobile::kTareRotationVector),
+              VNX_STATUS_SUCCESS);
+    engine->setDynamicCalibrationEnable(0x01);
+    ASSERT_EQ(engine->decimation(), 2);
+    ASSERT_GT(engine->saturationCounter(), 0);
+    ASSERT_NE(engine->outputReorientation(), vnx::qdVectorFixed::Quaternion::identity());
+
+    vnx_Mobile_Configuration_s config;
+    SensorFusionMobile::getDefaults(&config);
+    config.scd = &scd.head;
+    config.scdSize = sizeof scd;
+    ASSERT_EQ(engine->init(config), VNX_STATUS_SUCCESS);
+
+    EXPECT_EQ(engine->decimation(), 1);
+    EXPECT_EQ(engine->stage(), 0);
+    const vnx_Mobile_PhysicalSensorPeriods_s& p = engine->inputPeriods();
+    EXPECT_EQ(p.accelerometerUs | p.gyroscopeUs | p.magnetometerUs | p.fusionUs, 0);
+    EXPECT_EQ(engine->accelerometerDelta(), SensorFusionMobile::kDeltaInvalid);
+    EXPECT_EQ(engine->gyroscopeDelta(), SensorFusionMobile::kDeltaInvalid);
+    EXPECT_EQ(engine->magnetometerDelta(), SensorFusionMobile::kDeltaInvalid);
+    EXPECT_EQ(engine->saturationCounter(), 0);
+    EXPECT_EQ(engine->integrationErrorScale().value(), 30.0f);
+    EXPECT_EQ(engine->outputReorientation(), vnx::qdVectorFixed::Quaternion::identity());
+    EXPECT_EQ(engine->correctedRate(), vnx::qdVectorFixed::Vector3{});
+    EXPECT_EQ(engine->accelerometerDelay().state, GroupDelay::kGrowingAfterGap);
+    EXPECT_EQ(engine->accelerometerDelay().delayS.value(), 0.0f);
+    const vnx::ZroFromStable::Output& zro = engine->zroOutput();
+    EXPECT_EQ(zro.zro, vnx::qdVectorFixed::Vector3{});
+    EXPECT_EQ(zro.estimateWeight.value(), 0.0f);
+    EXPECT_EQ(zro.windowWeight.value(), 0.0f);
+    EXPECT_EQ(zro.motion | zro.onTableOverride | zro.windowReported, 0);
+    std::uint8_t bits = 0;
+    engine->getDynamicCalibrationEnable(&bits);
+    EXPECT_EQ(bits, 0xFF);
+
+    // With nothing reported since, a step is stamped with the last report
+    // of the earlier stream.
+    vnx_Mobile_Output_s out{};
+    std::uint8_t flag = 1;
+    engine->process(&out, &flag);
+    EXPECT_EQ(out.timeUs, t);
+    EXPECT_EQ(out.validBits, 0u);
+}
+
 TEST_F(MobileEngine, DynamicCalibrationBitsDefaultToAllOn)
 {
     std::uint8_t bits = 0;

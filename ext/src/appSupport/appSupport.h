@@ -19,8 +19,8 @@ int vnx_fileHandler_initialize(void);
 void vnx_fileHandler_add(int fd, int events);
 /// Removes `fd`; nothing before initialization.
 void vnx_fileHandler_remove(int fd);
-/// Waits at most `timeoutMs` milliseconds for the set's events: 0, or -2
-/// before initialization.
+/// Waits at most `timeoutMs` milliseconds for the set's events: 0, or
+/// INVALID_PARAMETER before initialization.
 int vnx_fileHandler_poll(unsigned int timeoutMs);
 /// Deletes the poll set; 0.
 int vnx_fileHandler_finalize(void);

@@ -24,21 +24,21 @@ class StructDeserializer
     StructDeserializer(const StructDeserializer&) = delete;
     StructDeserializer& operator=(const StructDeserializer&) = delete;
 
-    /// Offers one record, of which a copy is kept:
-    /// 980 a head record started a batch, or a record joined it;
-    /// 0 the closing record ended the batch (then call retrieve);
-    /// 981 a record outside any batch, closing records included (nothing
-    /// kept); -1030 a record past the batch's announced count, a record
-    /// whose size is below its own 16-byte header, or a head record
-    /// announcing fewer than 2 or more than kMaxRecords records or too short
-    /// to be one (nothing kept); -2 for null.
-    /// A head record during a batch throws the unfinished batch away.
+    /// Offers one record, of which a copy is kept: WARNING_DECODE_INCOMPLETE a
+    /// head record started a batch, or a record joined it; 0 the closing record
+    /// ended the batch (then call retrieve); WARNING_DECODE_INACTIVE a record
+    /// outside any batch, closing records included (nothing kept);
+    /// INVALID_MESSAGE a record past the batch's announced count, a record
+    /// whose size is below its own 16-byte header, or a head record announcing
+    /// fewer than 2 or more than kMaxRecords records or too short to be one
+    /// (nothing kept); INVALID_PARAMETER for null. A head record during a batch
+    /// throws the unfinished batch away.
     int handle(const vnx_Struct_s* record);
 
-    /// The collected batch as `n` slots: the arrays point into the kept
-    /// copies and stay valid until the next head record, retrieve,
-    /// clearReturn, clear or destruction. The answer of taking the batch
-    /// apart (vnx_structArrayDeserialize); -1030 for a batch of more than
+    /// The collected batch as `n` slots: the arrays point into the kept copies
+    /// and stay valid until the next head record, retrieve, clearReturn, clear
+    /// or destruction. The answer of taking the batch apart
+    /// (vnx_structArrayDeserialize); INVALID_MESSAGE for a batch of more than
     /// kMaxRecords slots. On failure `n` is 0 and both arrays null.
     int retrieve(size_t& n, const vnx_StructOutput_s**& outputs, const vnx_StructFormat_s**& formats);
     int retrieve(size_t& n, vnx_StructOutput_s**& outputs, vnx_StructFormat_s**& formats);

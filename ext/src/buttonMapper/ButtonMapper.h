@@ -15,10 +15,10 @@ class ButtonMapper : public vnx::ModuleInterface
 
     /// 0; nothing to listen to.
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
-    /// The 128-byte Config of type 98; -3 for any other type.
+    /// The 128-byte Config of type 98; NOT_FOR_ME for any other type.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// -3: the module takes no commands.
+    /// NOT_FOR_ME: the module takes no commands.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 
@@ -36,8 +36,9 @@ class ButtonMapper : public vnx::ModuleInterface
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
     /// Maps the first ButtonActivity record among the inputs into the one
-    /// ButtonMapper Output slot (interface 0): -2 for another interface,
-    /// count or slot; 0 and nothing changed without a ButtonActivity record.
+    /// ButtonMapper Output slot (interface 0): INVALID_PARAMETER for another
+    /// interface, count or slot; 0 and nothing changed without a ButtonActivity
+    /// record.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

@@ -35,13 +35,13 @@ class CursorMover : public vnx::ModuleInterface
     /// 0; nothing to listen to.
     int setModuleListener(vnx::ModuleListenerInterface* listener) override;
     /// Its own Config (56 bytes) or the ButtonMapper Config it holds (128
-    /// bytes); -3 for other types.
+    /// bytes); NOT_FOR_ME for other types.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Its own Config or a ButtonMapper Config: kept and handed to the
-    /// platform; -3 for other types.
+    /// platform; NOT_FOR_ME for other types.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Code 0 sets the pointer area, code 1 sends a button event, other codes
-    /// do nothing (0); -3 for Commands of other types.
+    /// do nothing (0); NOT_FOR_ME for Commands of other types.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 

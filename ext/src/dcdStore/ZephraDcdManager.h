@@ -27,19 +27,20 @@ class ZephraDcdManager
     /// name.
     static bool createPath(const vnx_DomainGuid_s& guid, char* path);
 
-    /// Saves the record's size-field count of bytes. 0 when all were
-    /// written; -2 for a null record, a size above kMaxDcdSize or a path that
-    /// does not fit; -1014 when the file cannot be made; 2 when writing it
-    /// failed (the previous file stays as it was).
+    /// Saves the record's size-field count of bytes. 0 when all were written;
+    /// INVALID_PARAMETER for a null record, a size above kMaxDcdSize or a path
+    /// that does not fit; IO_DENIED when the file cannot be made;
+    /// WARNING_INVALID_DCD when writing it failed (the previous file stays as
+    /// it was).
     static int writeDcd(const vnx_DomainGuid_s& guid, const vnx_dcdData_s* dcd);
 
     /// Reads at most `capacity` bytes of the device's file into `buffer`
     /// (unchecked: the module that takes the DCD validates it). 0 with the
-    /// count in `*size` when at least one byte was read; 2 when there is no
-    /// such regular file (first four bytes of the buffer zeroed) or it is
-    /// empty. Links, FIFOs and other non-regular files count as missing. -2,
-    /// with nothing written, for a null argument or a capacity below the
-    /// record's 4-byte head.
+    /// count in `*size` when at least one byte was read; WARNING_INVALID_DCD
+    /// when there is no such regular file (first four bytes of the buffer
+    /// zeroed) or it is empty. Links, FIFOs and other non-regular files count
+    /// as missing. INVALID_PARAMETER, with nothing written, for a null argument
+    /// or a capacity below the record's 4-byte head.
     static int readDcd(const vnx_DomainGuid_s& guid, vnx_dcdData_s* buffer, size_t capacity, size_t* size);
 };
 

@@ -5,9 +5,9 @@
 // callbacks, each with a user-data pointer. No function lets an exception
 // out.
 //
-// Handles are opaque values, not addresses: never dereference them. Every
-// call with a null handle or one that is not live (destroyed, its device
-// removed, or never made here) answers -2 (null for pointer results, 0 for
+// Handles are opaque values, not addresses: never dereference them. Every call
+// with a null handle or one that is not live (destroyed, its device removed, or
+// never made here) answers INVALID_PARAMETER (null for pointer results, 0 for
 // vnx_Domain_getType and vnx_Device_getType) and touches nothing.
 //
 // Callbacks run inside the call that caused them; the records they receive
@@ -48,12 +48,12 @@ typedef void (*vnx_MotionOutputCallback_f)(vnx_DeviceHandle_s* device, size_t n,
 
 /// A new domain of the type with its handle; null when none can be made.
 vnx_DomainHandle_s* vnx_DomainFactory_createDomain(uint8_t type);
-/// Tells the device-removed callbacks of every device, destroys the domain
-/// (its devices are closed and deleted) and frees the handle: the domain
-/// registry's answer. Null: 0. Not a live handle: -10, nothing is touched.
-/// Called from a callback of the domain or of one of its devices, it answers
-/// 0, the handle is no longer live and the domain goes once the running call
-/// has returned.
+/// Tells the device-removed callbacks of every device, destroys the domain (its
+/// devices are closed and deleted) and frees the handle: the domain registry's
+/// answer. Null: 0. Not a live handle: INTERNAL_ERROR, nothing is touched.
+/// Called from a callback of the domain or of one of its devices, it answers 0,
+/// the handle is no longer live and the domain goes once the running call has
+/// returned.
 int vnx_DomainFactory_destroyDomain(vnx_DomainHandle_s* domain);
 
 /// For each non-null callback, (callback, user) moves to the end of that

@@ -49,7 +49,7 @@ class DeviceInterface : public ModuleConfigInterface
     virtual bool isOpen() const = 0;
     virtual int open() = 0;
     virtual int close() = 0;
-    /// -966 (DEVICE_REMOVED) asks the domain to remove the device.
+    /// DEVICE_REMOVED asks the domain to remove the device.
     virtual int process() = 0;
     /// Writes a NUL-terminated name of at most `size` bytes.
     virtual int getName(int size, char* buffer) const = 0;

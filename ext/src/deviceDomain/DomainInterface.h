@@ -29,7 +29,8 @@ class DomainListenerInterface : public ModuleListenerInterface
 class DomainInterface : public ModuleConfigInterface
 {
   public:
-    /// Domains take no module listener: every domain answers -1.
+    /// Domains take no module listener: every domain answers
+    /// FEATURE_NOT_IMPLEMENTED.
     int setModuleListener(ModuleListenerInterface* listener) override = 0;
     int getConfig(vnx_StructConfig_s* config) const override = 0;
     int setConfig(const vnx_StructConfig_s* config) override = 0;

@@ -59,7 +59,7 @@ typedef struct vnx_Domain_Status_s
 
 VNX_DECLARE_RECORD_FAMILY(Domain)
 
-/// Zeroes the device pointer and type; 0 (-2 for null).
+/// Zeroes the device pointer and type; 0 (INVALID_PARAMETER for null).
 int vnx_Domain_initdeviceStatus(vnx_Domain_deviceStatus_s* deviceStatus);
 
 #ifdef __cplusplus

@@ -27,7 +27,8 @@ typedef enum vnx_DeviceForwarding_Permission_e
 
 namespace vnx {
 
-/// The client end: a device whose operations all answer -1.
+/// The client end: a device whose operations all answer
+/// FEATURE_NOT_IMPLEMENTED.
 class DeviceForwardingClient : public DeviceInterface
 {
   public:

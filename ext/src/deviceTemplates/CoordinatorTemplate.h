@@ -39,7 +39,7 @@ class CoordinatorTemplate : public DomainInterface, public FileHandleListenerInt
     int setModuleListener(ModuleListenerInterface*) override { return VNX_STATUS_FEATURE_NOT_IMPLEMENTED; }
 
     /// Adds the listener (once), then replays the domain's devices and file
-    /// handles to it alone. -2 for null.
+    /// handles to it alone. INVALID_PARAMETER for null.
     int registerDomainListener(DomainListenerInterface* listener) override
     {
         if (listener == nullptr) {
@@ -63,7 +63,7 @@ class CoordinatorTemplate : public DomainInterface, public FileHandleListenerInt
     }
 
     /// Tells the listener alone that every device and file handle goes
-    /// away, then removes it. -2 for null.
+    /// away, then removes it. INVALID_PARAMETER for null.
     int unregisterDomainListener(DomainListenerInterface* listener) override
     {
         if (listener == nullptr) {
@@ -120,7 +120,7 @@ class CoordinatorTemplate : public DomainInterface, public FileHandleListenerInt
     }
 
     /// Closes the device, unlinks it and tells every listener; the device
-    /// stays alive. -970 when the domain does not list it.
+    /// stays alive. DEVICE_NOT_FOUND when the domain does not list it.
     virtual int deviceRemove(DeviceT* device)
     {
         if (device == nullptr || !devices_.contains(device)) {

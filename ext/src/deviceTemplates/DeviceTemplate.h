@@ -97,7 +97,7 @@ class DeviceTemplate : public ModuleManagerListenerInterface
     uint8_t getType() const override { return Type; }
     DomainInterface* getDomain() const override { return coordinator_; }
 
-    /// Each listener once; -2 for null.
+    /// Each listener once; INVALID_PARAMETER for null.
     int registerDeviceListener(DeviceListenerInterface* listener) override
     {
         if (listener == nullptr) {
@@ -197,7 +197,7 @@ class DeviceTemplate : public ModuleManagerListenerInterface
   protected:
     Coordinator* coordinator() const { return coordinator_; }
 
-    /// Runs `call` on the host as a call of the device; -14 (NOT_ACTIVE)
+    /// Runs `call` on the host as a call of the device; NOT_ACTIVE
     /// when the device has no host.
     template <class Call> int onHost(Call&& call) const
     {

@@ -17,7 +17,7 @@ class Device : public DeviceTemplate<DomainCoordinator, Device, VNX_TYPE_DEVICE>
 {
   public:
     explicit Device(DomainCoordinator* coordinator) : DeviceTemplate(coordinator, nullptr) {}
-    /// A generic device has no identity: -1.
+    /// A generic device has no identity: FEATURE_NOT_IMPLEMENTED.
     int getGuid(vnx_DomainGuid_s* guid) const override;
     /// -1.
     int getName(int size, char* buffer) const override;

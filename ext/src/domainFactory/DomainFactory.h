@@ -22,13 +22,13 @@ class DomainFactory
     /// or the factory made none.
     static DomainInterface* createDomain(uint8_t type);
     /// 0 for null. Removes the domain's node, then hands the domain to the
-    /// factory of its type: -2 when there is none (the domain stays alive),
-    /// else the factory's answer.
+    /// factory of its type: INVALID_PARAMETER when there is none (the domain
+    /// stays alive), else the factory's answer.
     static int destroyDomain(DomainInterface* domain);
 
     /// Enters the factory under its type id unless the type already has one
-    /// (the first stays): 0; null changes nothing. -21 when no entry can be
-    /// made.
+    /// (the first stays): 0; null changes nothing. OUT_OF_MEMORY when no entry
+    /// can be made.
     static int registerDomain(DomainFactoryInterface* factory);
     /// Removes the entry of the factory's type id, whichever factory it
     /// holds: 0; null changes nothing.

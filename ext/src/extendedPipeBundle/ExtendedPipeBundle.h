@@ -28,7 +28,7 @@ class ExtendedPipeBundle : public ModuleInterface
     static constexpr size_t kMaxGestures = 4;
 
     /// Creates the five children under this module's node (an absent one
-    /// answers -14 where it is called) and hands the CursorMover its own
+    /// answers NOT_ACTIVE where it is called) and hands the CursorMover its own
     /// Config back, so its platform has it.
     ExtendedPipeBundle();
     ~ExtendedPipeBundle() override;
@@ -38,7 +38,7 @@ class ExtendedPipeBundle : public ModuleInterface
     /// Every child: the first negative result, else the last warning.
     int setModuleListener(ModuleListenerInterface* listener) override;
     /// Its own Config (40 bytes, header included); other Configs go to the
-    /// children in order while they answer -3.
+    /// children in order while they answer NOT_FOR_ME.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Its own Config is kept; a CursorMover Config also switches the
     /// CursorMover step on (mode not 0) or off; other Configs are routed as
@@ -66,8 +66,8 @@ class ExtendedPipeBundle : public ModuleInterface
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
     /// One sample into 6 + (number of gesture recognisers) output slots;
-    /// -24, nothing written, for another output count. A child's negative
-    /// result ends the sample (earlier slots stay written).
+    /// ARRAY_SIZE_MISMATCH, nothing written, for another output count. A
+    /// child's negative result ends the sample (earlier slots stay written).
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

@@ -67,11 +67,12 @@ class InputStore
 
     /// Lists the store as a serialized record sequence (start record, each
     /// Output and Format, end record) in at most `capacity` entries; the
-    /// serialization's answer (-11 when it needs more, `*count` says how
-    /// many).
+    /// serialization's answer (SIZE_TOO_SMALL when it needs more, `*count` says
+    /// how many).
     int structSerialize(unsigned long capacity, const vnx_Struct_s** records, unsigned long* count);
-    /// Feeds one record of a serialized stream in: 980 while a batch is
-    /// being collected; 981 for records outside a batch and for a stream of
+    /// Feeds one record of a serialized stream in:
+    /// WARNING_DECODE_INCOMPLETE while a batch is being collected;
+    /// WARNING_DECODE_INACTIVE for records outside a batch and for a stream of
     /// another stream id; once the batch is complete it is stored and the
     /// answer is that of taking it apart (0); other errors as they come.
     int structDeserialize(const vnx_Struct_s* record);

@@ -26,10 +26,10 @@ class Logger : public ModuleInterface
 
     int setModuleListener(ModuleListenerInterface* listener) override;
     /// A Config of type 96 gets the defaults (no name, mode 1) whatever was
-    /// set; -3 for other types.
+    /// set; NOT_FOR_ME for other types.
     int getConfig(vnx_StructConfig_s* config) const override;
-    /// A Config of type 96 closes an open file, takes a new stem (when it
-    /// names one) and, with mode 1 or 4, arms writing; -3 for other types.
+    /// A Config of type 96 closes an open file, takes a new stem (when it names
+    /// one) and, with mode 1 or 4, arms writing; NOT_FOR_ME for other types.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Every Command is accepted and ignored.
     int sendCommand(const vnx_StructCommand_s* command) override;
@@ -37,7 +37,7 @@ class Logger : public ModuleInterface
 
     /// Closes an open file and stops writing.
     int init(const vnx_scdData_s* scd, int& scdOffset, const vnx_dcdData_s* dcd, int& dcdOffset) override;
-    /// Closes an open file and stops writing; -1011 when what was buffered
+    /// Closes an open file and stops writing; IO_ERROR when what was buffered
     /// could not be stored.
     int term() override;
     int getDcd(vnx_dcdData_s* dcd, int capacity, int& dcdOffset) const override;
@@ -49,9 +49,9 @@ class Logger : public ModuleInterface
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
     /// While writing is on, one block of the input records (opening the file
-    /// first when none is open: -10 when it cannot be). -2, nothing written,
-    /// for a missing record or one shorter than its header; -1011 when a write
-    /// fell short.
+    /// first when none is open: INTERNAL_ERROR when it cannot be).
+    /// INVALID_PARAMETER, nothing written, for a missing record or one shorter
+    /// than its header; IO_ERROR when a write fell short.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

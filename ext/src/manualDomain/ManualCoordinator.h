@@ -17,8 +17,8 @@ class ManualCoordinator : public CoordinatorTemplate<ManualCoordinator, ManualDe
     /// Accept any record and change nothing.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// -3 for a record that is not a ManualDomain Command; -2 for one of the
-    /// wrong size or an unknown code.
+    /// NOT_FOR_ME for a record that is not a ManualDomain Command;
+    /// INVALID_PARAMETER for one of the wrong size or an unknown code.
     int sendCommand(const vnx_StructCommand_s* command) override;
     /// A device from a ManualDevice Config; null for anything else or when
     /// the device refuses its Config.

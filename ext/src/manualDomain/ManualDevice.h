@@ -33,15 +33,16 @@ class ManualDevice : public DeviceTemplate<ManualCoordinator, ManualDevice, VNX_
     /// host.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Own commands: 0 nothing, 1 the domain removes and deletes the device
-    /// (nothing of it may be used afterwards), others -2. Others go to the
-    /// host.
+    /// (nothing of it may be used afterwards), others INVALID_PARAMETER. Others
+    /// go to the host.
     int sendCommand(const vnx_StructCommand_s* command) override;
     /// 117, 116 and the 8 id bytes.
     int getGuid(vnx_DomainGuid_s* guid) const override;
     /// "ManualDevice-01-02-03-04-05-06-07-08" cut to `size` bytes.
     int getName(int size, char* buffer) const override;
-    /// -968 while closed. The first ButtonActivity record is replaced, for the
-    /// time of the call, by the device's own ButtonActivity module's result.
+    /// DEVICE_CLOSED while closed. The first ButtonActivity record is replaced,
+    /// for the time of the call, by the device's own ButtonActivity module's
+    /// result.
     int sendInput(size_t n, const vnx_StructOutput_s** outputs, const vnx_StructFormat_s** formats) override;
 
   private:

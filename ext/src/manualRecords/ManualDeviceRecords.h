@@ -72,7 +72,7 @@ typedef struct vnx_ManualDevice_FileHandle_s
 
 VNX_DECLARE_RECORD_FAMILY(ManualDevice)
 
-/// Sets fd and events to 0; 0 (-2 for null).
+/// Sets fd and events to 0; 0 (INVALID_PARAMETER for null).
 int vnx_ManualDevice_initFileHandle(vnx_ManualDevice_FileHandle_s* fileHandle);
 
 #ifdef __cplusplus

@@ -60,14 +60,15 @@ class ModuleManager : public ModuleManagerInterface
     ModuleManager& operator=(const ModuleManager&) = delete;
 
     /// Null or the device's own listener: 0, nothing changes (the module
-    /// always reports to the device); any other listener -2.
+    /// always reports to the device); any other listener INVALID_PARAMETER.
     int setModuleListener(ModuleListenerInterface* listener) override;
     /// A Device config gets the stored one; other configs go to the module
-    /// (-14 without one).
+    /// (NOT_ACTIVE without one).
     int getConfig(vnx_StructConfig_s* config) const override;
     /// A Device config whose counter width is not 8 or 32, or whose ring is
-    /// larger than kMaxBufferedSamples, is refused with -4 and changes
-    /// nothing. Other configs go to the module (-14 without one).
+    /// larger than kMaxBufferedSamples, is refused with INVALID_CONFIG and
+    /// changes nothing. Other configs go to the module (NOT_ACTIVE without
+    /// one).
     int setConfig(const vnx_StructConfig_s* config) override;
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override { return kType; }

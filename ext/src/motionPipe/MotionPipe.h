@@ -22,13 +22,13 @@ class MotionPipe : public ModuleInterface
     ~MotionPipe() override;
 
     int setModuleListener(ModuleListenerInterface* listener) override;
-    /// Configs of type 100 and 101: the stored record, header included; -3
-    /// for other types.
+    /// Configs of type 100 and 101: the stored record, header included;
+    /// NOT_FOR_ME for other types.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Configs of type 100 and 101: stored; a new pipe name closes the pipe
-    /// and opens the new one. -3 for other types.
+    /// and opens the new one. NOT_FOR_ME for other types.
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// -3: no commands.
+    /// NOT_FOR_ME: no commands.
     int sendCommand(const vnx_StructCommand_s* command) override;
     uint8_t getType() const override;
 

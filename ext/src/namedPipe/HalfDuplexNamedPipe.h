@@ -33,23 +33,24 @@ class HalfDuplexNamedPipe
 
     /// Opens the FIFO at `name` for reading or writing; blocking 0 opens it
     /// non-blocking. Only a FIFO is ever opened: a link, a regular file or a
-    /// device node at the path is refused with -962. -2 for a name longer
-    /// than kMaxNameLength; -962 when the FIFO is missing (it is created
-    /// first when the property PERMISSION_CREATE_NAMED_PIPE allows) or cannot
-    /// be opened. A write half with no reader yet opens without descriptor.
+    /// device node at the path is refused with DEVICE_FAILED_TO_OPEN.
+    /// INVALID_PARAMETER for a name longer than kMaxNameLength;
+    /// DEVICE_FAILED_TO_OPEN when the FIFO is missing (it is created first when
+    /// the property PERMISSION_CREATE_NAMED_PIPE allows) or cannot be opened. A
+    /// write half with no reader yet opens without descriptor.
     int open(const char* name, int access, int blocking, int create);
     /// Drops an unsent tail; 0.
     int close();
     /// 0 when the whole buffer is in the FIFO or will follow whole (see the
-    /// tail); -1010 with nothing written while there is no reader, the FIFO
-    /// is full or an earlier tail is still on its way; -1011 for other write
-    /// errors and for a short write longer than kTailCapacity; -4 when the
-    /// half is not open for writing. A write of no bytes only pushes an
-    /// unsent tail on: 0 once it is through.
+    /// tail); IO_NOT_READY with nothing written while there is no reader, the
+    /// FIFO is full or an earlier tail is still on its way; IO_ERROR for other
+    /// write errors and for a short write longer than kTailCapacity;
+    /// INVALID_CONFIG when the half is not open for writing. A write of no
+    /// bytes only pushes an unsent tail on: 0 once it is through.
     int write(const void* buffer, size_t length);
     /// One read of at most `capacity` bytes: 0 with `*count` bytes read;
-    /// -1010 when there is nothing (no writer, or no data now); -1011 for a
-    /// read error; -4 when the half is not open for reading.
+    /// IO_NOT_READY when there is nothing (no writer, or no data now); IO_ERROR
+    /// for a read error; INVALID_CONFIG when the half is not open for reading.
     int read(void* buffer, size_t capacity, size_t* count);
 
     void setFileHandleListener(FileHandleListenerInterface* listener) { listener_ = listener; }

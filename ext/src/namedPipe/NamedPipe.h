@@ -43,9 +43,9 @@ class NamedPipe
     NamedPipe& operator=(const NamedPipe&) = delete;
 
     /// Closes whatever was open, then opens the FIFO or FIFO pair. A duplex
-    /// pair whose second FIFO fails leaves the first closed. -2 for a name
-    /// (or a derived pair name) longer than 260 characters or an unknown
-    /// access mode; otherwise the half pipes' answers.
+    /// pair whose second FIFO fails leaves the first closed. INVALID_PARAMETER
+    /// for a name (or a derived pair name) longer than 260 characters or an
+    /// unknown access mode; otherwise the half pipes' answers.
     int open(const char* name, AccessMode_e access, BlockingMode_e blocking, CreateMode_e create);
     int close();
     bool isOpen() const;
@@ -54,11 +54,13 @@ class NamedPipe
     /// Call before open: the reading FIFO's descriptor is reported to it.
     void setFileHandleListener(FileHandleListenerInterface* listener);
 
-    /// The writing half's answer (HalfDuplexNamedPipe::write: a record of up
-    /// to 8192 bytes that the FIFO takes only in part still arrives whole);
-    /// -4 on a read-only pipe, -10 for an unknown access mode.
+    /// The writing half's answer (HalfDuplexNamedPipe::write: a record of up to
+    /// 8192 bytes that the FIFO takes only in part still arrives whole);
+    /// INVALID_CONFIG on a read-only pipe, INTERNAL_ERROR for an unknown access
+    /// mode.
     int write(const void* buffer, size_t length);
-    /// -4 on a write-only pipe, -10 for an unknown access mode.
+    /// INVALID_CONFIG on a write-only pipe, INTERNAL_ERROR for an unknown
+    /// access mode.
     int read(void* buffer, size_t capacity, size_t* count);
     /// Discards everything waiting in the reading FIFO: 0 once it is empty.
     int readFlush();

@@ -27,10 +27,11 @@ class ZephraSdaCodec
     ZephraSdaCodec& operator=(const ZephraSdaCodec&) = delete;
 
     /// Decodes one report; `store` always points at the codec's store. 0: the
-    /// store holds a new complete sample; 980: the report was kept and more
-    /// are needed (the store keeps its previous content); -2 a type that is
-    /// not a motion report; -1030 a KinemoraOutput of an unknown format; -18
-    /// an SDA report in a protocol mode other than 1 or 2.
+    /// store holds a new complete sample; WARNING_DECODE_INCOMPLETE: the report
+    /// was kept and more are needed (the store keeps its previous content);
+    /// INVALID_PARAMETER a type that is not a motion report; INVALID_MESSAGE a
+    /// KinemoraOutput of an unknown format; INVALID_VERSION an SDA report in a
+    /// protocol mode other than 1 or 2.
     int decode(const zephra_message& message, int protocolMode, vnx::InputStore*& store);
 
     /// Microseconds per sample count; 0 takes counters as they are.

@@ -1,7 +1,8 @@
 #pragma once
 
 // The module of the serialization records: it exists so that the records
-// have a type and a factory, and does no work. Every operation answers -1.
+// have a type and a factory, and does no work. Every operation answers
+// FEATURE_NOT_IMPLEMENTED.
 
 #include "moduleFactory/moduleInterface.h"
 

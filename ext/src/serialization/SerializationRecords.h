@@ -48,27 +48,27 @@ typedef struct vnx_SerializationModule_Output_s
 
 VNX_DECLARE_RECORD_FAMILY(SerializationModule)
 
-/// Lays the batch (`n` slots of parallel `outputs` and `formats`, null
-/// entries skipped) out as a sequence of record pointers in `sequence`:
-/// `header`, each slot's Output then Format, `trailer`. At most `capacity`
-/// entries are written (all of them are set, null past the end); `*count`
-/// gets the number the whole sequence needs, also stored in the header.
-/// -2 for a null count, header or trailer, a capacity below 2, or null
-/// arrays; -11 when the sequence did not fit; else 0. No record is copied.
+/// Lays the batch (`n` slots of parallel `outputs` and `formats`, null entries
+/// skipped) out as a sequence of record pointers in `sequence`: `header`, each
+/// slot's Output then Format, `trailer`. At most `capacity` entries are written
+/// (all of them are set, null past the end); `*count` gets the number the whole
+/// sequence needs, also stored in the header. INVALID_PARAMETER for a null
+/// count, header or trailer, a capacity below 2, or null arrays; SIZE_TOO_SMALL
+/// when the sequence did not fit; else 0. No record is copied.
 int vnx_structArraySerialize(size_t n, const vnx_StructOutput_s** outputs, const vnx_StructFormat_s** formats,
                              vnx_SerializationModule_Output_s* header,
                              vnx_SerializationModule_Format_s* trailer, size_t capacity,
                              const vnx_Struct_s** sequence, size_t* count);
 
 /// Takes a sequence of `m` records apart into at most `capacity` slots of
-/// `outputs` and `formats`, which then point into the sequence's records.
-/// `*n` gets the header's slot count; -11 when it exceeds `capacity` (ask
-/// with 0 to learn the size). -2, with nothing written to the arrays, for a
-/// null `n`, a sequence that does not start with a head record or whose
-/// record count exceeds `m`, is below 2 or does not end on a closing record,
-/// a null among its records, more Outputs than slots, or a Format before the
-/// first Output. Else 0: Outputs fill the first slots in order, each Format
-/// goes to the slot of the Output before it, other slots stay null.
+/// `outputs` and `formats`, which then point into the sequence's records. `*n`
+/// gets the header's slot count; SIZE_TOO_SMALL when it exceeds `capacity` (ask
+/// with 0 to learn the size). INVALID_PARAMETER, with nothing written to the
+/// arrays, for a null `n`, a sequence that does not start with a head record or
+/// whose record count exceeds `m`, is below 2 or does not end on a closing
+/// record, a null among its records, more Outputs than slots, or a Format
+/// before the first Output. Else 0: Outputs fill the first slots in order, each
+/// Format goes to the slot of the Output before it, other slots stay null.
 int vnx_structArrayDeserialize(size_t m, const vnx_Struct_s** sequence, size_t capacity,
                                const vnx_StructOutput_s** outputs, const vnx_StructFormat_s** formats,
                                size_t* n);

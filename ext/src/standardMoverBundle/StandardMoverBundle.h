@@ -24,7 +24,7 @@ class StandardMoverBundle : public ModuleInterface
     static constexpr size_t kOutputs = 8;
 
     /// Creates the six children under this module's node; an absent one
-    /// answers -14 where it is called.
+    /// answers NOT_ACTIVE where it is called.
     StandardMoverBundle();
     ~StandardMoverBundle() override;
     StandardMoverBundle(const StandardMoverBundle&) = delete;
@@ -33,7 +33,7 @@ class StandardMoverBundle : public ModuleInterface
     /// Every child: the first negative result, else the last warning.
     int setModuleListener(ModuleListenerInterface* listener) override;
     /// A record of type 105 is accepted and left as it is (0); others are
-    /// offered to the children in order while they answer -3.
+    /// offered to the children in order while they answer NOT_FOR_ME.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
     int sendCommand(const vnx_StructCommand_s* command) override;
@@ -53,12 +53,12 @@ class StandardMoverBundle : public ModuleInterface
     int getOutputInterfaceCount() const override;
     int getOutputInterface(int index, size_t capacity, uint8_t* typeIds, size_t& count) const override;
 
-    /// One sample into the 8 output slots: -17 for an input interface other
-    /// than the StandardBundle's three, -24 for another output count, -2
-    /// for inputs that do not hold the interface's button record or slots
-    /// that cannot take its copy; nothing is written in these cases. A
-    /// child's negative result ends the sample (earlier slots stay written).
-    /// Slot 4 keeps what the caller put there.
+    /// One sample into the 8 output slots: INVALID_INTERFACE for an input
+    /// interface other than the StandardBundle's three, ARRAY_SIZE_MISMATCH for
+    /// another output count, INVALID_PARAMETER for inputs that do not hold the
+    /// interface's button record or slots that cannot take its copy; nothing is
+    /// written in these cases. A child's negative result ends the sample
+    /// (earlier slots stay written). Slot 4 keeps what the caller put there.
     int process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                 const vnx_StructFormat_s** inputFormats, int outputInterface, size_t outputCount,
                 vnx_StructOutput_s** outputs, vnx_StructFormat_s** outputFormats) override;

@@ -17,8 +17,9 @@ class TlinkCoordinator : public CoordinatorTemplate<TlinkCoordinator, TlinkDevic
     /// Accept any record and change nothing.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// -2 for anything but a TlinkDomain Command of a known code; 0 nothing,
-    /// 1 a device from the embedded Config (its refusal when it refuses).
+    /// INVALID_PARAMETER for anything but a TlinkDomain Command of a known
+    /// code; 0 nothing, 1 a device from the embedded Config (its refusal when
+    /// it refuses).
     int sendCommand(const vnx_StructCommand_s* command) override;
     /// A device from a TlinkDevice Config; null for anything else or when
     /// the device refuses its Config.

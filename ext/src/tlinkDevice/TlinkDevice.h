@@ -69,7 +69,8 @@ class TlinkDevice : public DeviceTemplate<TlinkCoordinator, TlinkDevice, VNX_TYP
     void statusCallback(ModuleConfigInterface* source, const vnx_StructStatus_s* status) override;
 
     // DeviceIOInterface
-    /// 0 when the report was decoded, 1010 when it could not be.
+    /// 0 when the report was decoded, WARNING_IO_UNRECOGNIZED_MSG when it could
+    /// not be.
     int deviceIoSend(const void* bytes, size_t length) override;
     int deviceIoRegisterReceiver(DeviceIOReceiver* receiver) override;
 
@@ -88,20 +89,20 @@ class TlinkDevice : public DeviceTemplate<TlinkCoordinator, TlinkDevice, VNX_TYP
                      const uint32_t* words) override;
     void frsWriteDone(TlinkFrs::RecordType_e type, TlinkFrs::TargetType_e target,
                       TlinkFrsManager::ResponseStatus_e status) override;
-    /// Encodes and hands the report to the receiver: 0, the encoder's
-    /// negative answer, -10 without receiver, or the receiver's answer.
+    /// Encodes and hands the report to the receiver: 0, the encoder's negative
+    /// answer, INTERNAL_ERROR without receiver, or the receiver's answer.
     int sendMessage(const zephra_message& message) override;
 
     /// The activity message with value 3 under the same throttle as after
-    /// motion output; -968 when the send fails.
+    /// motion output; DEVICE_CLOSED when the send fails.
     int sendActive();
-    /// Value 1 for flag bit 0, else 0 for flag bit 1, else nothing (0); -968
-    /// when the send fails.
+    /// Value 1 for flag bit 0, else 0 for flag bit 1, else nothing (0);
+    /// DEVICE_CLOSED when the send fails.
     int sendSleep(uint8_t flags);
     /// Data on or off as the state machine's mode says.
     int requestData();
-    /// The LED pattern request in every state: -2 when a time is 3.2 s or
-    /// more (it is sent as 255 then), else 0.
+    /// The LED pattern request in every state: INVALID_PARAMETER when a time is
+    /// 3.2 s or more (it is sent as 255 then), else 0.
     int setLeds(const vnx_TlinkDevice_LEDConfigPattern_s& pattern);
     void handleDataModeResponse(const zephra_message& message);
 

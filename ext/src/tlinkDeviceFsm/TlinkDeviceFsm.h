@@ -51,23 +51,24 @@ class TlinkDeviceFsm
     int process();
 
     /// Command Start: 0 (WAIT goes on to ask for the product identity),
-    /// -967 in GET_INFO, -968 when closed.
+    /// DEVICE_NOT_READY in GET_INFO, DEVICE_CLOSED when closed.
     int start();
-    /// Command GetInfo: 3 while the identity is asked for (from WAIT it is
-    /// asked now), 0 once known, -968 when closed.
+    /// Command GetInfo: ASYNC_PENDING while the identity is asked for (from
+    /// WAIT it is asked now), 0 once known, DEVICE_CLOSED when closed.
     int getInfo();
-    /// Command SetLeds: 0, -968 when closed.
+    /// Command SetLeds: 0, DEVICE_CLOSED when closed.
     int setLeds();
     /// Motion reports wanted: 0 (from OPEN data on is asked for at once),
-    /// -968 when closed.
+    /// DEVICE_CLOSED when closed.
     int setModeOn();
     /// Motion reports not wanted: 0 (while they flow data off is asked
-    /// for), -968 when closed.
+    /// for), DEVICE_CLOSED when closed.
     int setModeOff();
 
     void receivedProductId();
-    /// A motion report: 0 lets it through; 960 (skip it) before the device
-    /// is open and while it is open without motion wanted; -968 when closed.
+    /// A motion report: 0 lets it through; WARNING_SKIP_HANDLING before the
+    /// device is open and while it is open without motion wanted; DEVICE_CLOSED
+    /// when closed.
     int receivedMotionData();
     void receivedOtherMessage();
     /// The SCD read finished (`status` 0) or failed.

@@ -35,19 +35,20 @@ class TlinkPipe
     bool isOpen() const;
     void setFileHandleListener(FileHandleListenerInterface* listener);
 
-    /// One frame of `n` bytes: the pipe's answer (-1010 while no reader is
-    /// attached); -2 for a payload above 96 bytes, which no frame holds.
+    /// One frame of `n` bytes: the pipe's answer (IO_NOT_READY while no reader
+    /// is attached); INVALID_PARAMETER for a payload above 96 bytes, which no
+    /// frame holds.
     int write(const void* payload, size_t n);
-    /// One frame's payload into `buffer`, its length into `*n`: 0; -1010
-    /// when no frame waits (an empty frame counts as none); -1030 for a
-    /// broken frame, after which the pipe is emptied; -11 when the payload
-    /// exceeds `capacity` (the frame is lost); the pipe's errors as they are.
-    /// Without a buffer, a read of no bytes: the pipe's answer.
+    /// One frame's payload into `buffer`, its length into `*n`: 0; IO_NOT_READY
+    /// when no frame waits (an empty frame counts as none); INVALID_MESSAGE for
+    /// a broken frame, after which the pipe is emptied; SIZE_TOO_SMALL when the
+    /// payload exceeds `capacity` (the frame is lost); the pipe's errors as
+    /// they are. Without a buffer, a read of no bytes: the pipe's answer.
     int read(void* buffer, size_t capacity, size_t* n);
     int readFlush();
 
   private:
-    /// Empties the pipe after a broken frame: -1030.
+    /// Empties the pipe after a broken frame: INVALID_MESSAGE.
     int dropFrame();
 
     NamedPipe pipe_;

@@ -18,8 +18,8 @@ class TlinkPipeCoordinator
     /// Accept any record and change nothing.
     int getConfig(vnx_StructConfig_s* config) const override;
     int setConfig(const vnx_StructConfig_s* config) override;
-    /// -2 for anything but a TlinkPipeDomain Command of a known code; 0
-    /// nothing, 1 a device from the embedded Config.
+    /// INVALID_PARAMETER for anything but a TlinkPipeDomain Command of a known
+    /// code; 0 nothing, 1 a device from the embedded Config.
     int sendCommand(const vnx_StructCommand_s* command) override;
     /// A device from a TlinkPipeDevice Config; null for anything else or
     /// when the device refuses its Config.

@@ -35,16 +35,17 @@ class TlinkPipeDevice : public TlinkDevice, public DeviceIOReceiver
 
     uint8_t getType() const override;
     DomainInterface* getDomain() const override;
-    /// Its own Config: -15 while open, else stored (0). Others: TlinkDevice's.
+    /// Its own Config: UNSUPPORTED_CONFIG while open, else stored (0). Others:
+    /// TlinkDevice's.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Its own Config: a copy of the stored one. Others: TlinkDevice's.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// Its own Command: 1 removes the device from its domain (the domain's
-    /// answer; nothing of the device may be used afterwards), others -2.
-    /// Others: TlinkDevice's.
+    /// answer; nothing of the device may be used afterwards), others
+    /// INVALID_PARAMETER. Others: TlinkDevice's.
     int sendCommand(const vnx_StructCommand_s* command) override;
-    /// Opens the three pipes, then the device: -2 when a name is empty or a
-    /// pipe does not open (all three closed again).
+    /// Opens the three pipes, then the device: INVALID_PARAMETER when a name is
+    /// empty or a pipe does not open (all three closed again).
     int open() override;
     /// The device closes; the pipes stay open until it is destroyed.
     int close() override;
@@ -60,7 +61,7 @@ class TlinkPipeDevice : public TlinkDevice, public DeviceIOReceiver
     int removeFromDomain() override;
 
   private:
-    /// The read status that ended the reading: -1010 when the pipe ran
+    /// The read status that ended the reading: IO_NOT_READY when the pipe ran
     /// empty, 0 when the call's share of frames was read.
     int readReports();
 

@@ -68,9 +68,9 @@ typedef struct vnx_TlinkDevice_Status_s
 
 VNX_DECLARE_RECORD_FAMILY(TlinkDevice)
 
-/// Times 0 and pattern bytes 0, 3, 0; 0 (-2 for null).
+/// Times 0 and pattern bytes 0, 3, 0; 0 (INVALID_PARAMETER for null).
 int vnx_TlinkDevice_initLEDConfigPattern(vnx_TlinkDevice_LEDConfigPattern_s* pattern);
-/// All zero; 0 (-2 for null).
+/// All zero; 0 (INVALID_PARAMETER for null).
 int vnx_TlinkDevice_initInfo(vnx_TlinkDevice_Info_s* info);
 
 #ifdef __cplusplus
