@@ -8,7 +8,8 @@
 
 PVAppDelegate& PVAppDelegate::shareInstance()
 {
-    static PVAppDelegate* const delegate = new PVAppDelegate(PVLaunchParts::application(), PVUpgradeFacts::shared());
+    static PVAppDelegate* const delegate =
+        new PVAppDelegate(PVLaunchParts::application(), PVUpgradeFacts::shared());
     return *delegate;
 }
 

@@ -79,8 +79,10 @@ std::shared_ptr<PVPresentationBackend>& slot(PVPresentationRole role)
     // Never destroyed: a backend holds an X connection, which a static
     // destructor run by a library's exit() would close on a display that
     // may be gone.
-    static auto* const first = new std::shared_ptr<PVPresentationBackend>(notInstalled(PVPresentationRole::First));
-    static auto* const second = new std::shared_ptr<PVPresentationBackend>(notInstalled(PVPresentationRole::Second));
+    static auto* const first =
+        new std::shared_ptr<PVPresentationBackend>(notInstalled(PVPresentationRole::First));
+    static auto* const second =
+        new std::shared_ptr<PVPresentationBackend>(notInstalled(PVPresentationRole::Second));
     return role == PVPresentationRole::First ? *first : *second;
 }
 
