@@ -31,10 +31,12 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -46,6 +48,10 @@ namespace {
 constexpr int kStartMs = 60'000;
 // A program that has not ended this long after its display went never will.
 constexpr int kEndMs = 15'000;
+
+// What Xlib's handler of a broken connection, and Qt's in front of it, say
+// when an Xlib call meets the dead connection.
+constexpr const char* kXlibMetTheLoss = "XIO: |X connection to .* broken|connection broke: I/O error";
 
 /// The General record of the settings file; empty when it cannot be read.
 QVariantMap generalRecordIn(const QString& settings)
@@ -151,7 +157,6 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
         // own X connection the whole time.
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--simulate")});
         ASSERT_TRUE(program.waitForStarted(kStartMs));
         const qint64 pid = program.processId();
@@ -188,9 +193,13 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
         }
         ASSERT_TRUE(finishes(program, kEndMs)) << "still running after its display went";
         const std::string output = program.readAllStandardOutput().toStdString();
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by a signal\n" << output;
         EXPECT_EQ(program.exitCode(), X11DisplayLoss::kExitStatus) << output;
         EXPECT_NE(output.find(lostLine(display)), std::string::npos) << output;
+        EXPECT_FALSE(errors.contains(QRegularExpression(QLatin1String(kXlibMetTheLoss))))
+            << "an Xlib call met the dead connection\n"
+            << errors.toStdString();
         EXPECT_EQ(choicesIn(settings), stored) << "the settings file lost choices";
         EXPECT_FALSE(QFile::exists(runtime.filePath(QStringLiteral("pelvaro.socket")))) << "the socket stays";
     }
@@ -204,8 +213,9 @@ constexpr const char* kServerVariable = "PELVARO_TEST_LOST_SERVER";
 
 /// The program's launch as its main makes it, in a child whose application
 /// object runs on the test's own server, on a desktop without a tray: the
-/// settings window opens. Its controller once the window is active.
-PVMainWindowController& launchWithTheSettingsWindow()
+/// settings window opens. With `runtime` false, the presenter runtime and
+/// its worker threads stay off. The controller once the window is active.
+PVMainWindowController& launchWithTheSettingsWindow(bool runtime)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     PVSystemTray::setAvailable(false);
@@ -217,7 +227,11 @@ PVMainWindowController& launchWithTheSettingsWindow()
     delegate.launchParts = PVLaunchParts::application(new SimulatedPresenterBackend(presenter));
     delegate.awakeFromNib();
     PVPresentationPrograms::install();
-    delegate.applicationDidFinishLaunching();
+    if (runtime) {
+        delegate.applicationDidFinishLaunching();
+    } else {
+        delegate.finishLaunching();
+    }
     PVMainWindowController* controller = delegate.mainWindowController();
     if (!QTest::qWaitForWindowActive(controller->window(), kStartMs)) {
         std::fprintf(stderr, "the settings window did not come\n");
@@ -241,7 +255,7 @@ PVMainWindowController& launchWithTheSettingsWindow()
 {
     X11DisplayLoss::install();
     X11DisplayLoss::watchConnections();
-    PVMainWindowController& controller = launchWithTheSettingsWindow();
+    PVMainWindowController& controller = launchWithTheSettingsWindow(true);
     X11DisplayLoss::setLastStep(&PVAppDelegate::windowsGoneWithTheDisplay);
     QTest::qWait(600); // the buttons act at most every half second
     auto* page = qobject_cast<PVButtonSettingViewController*>(
@@ -262,10 +276,11 @@ PVMainWindowController& launchWithTheSettingsWindow()
 
 /// Not wired for a lost display: Qt itself calls exit(1) once it sees its
 /// connection broken, and the static objects go, as with any library that
-/// calls exit().
+/// calls exit(). Without the worker threads, whose shared state exit() would
+/// free under them: the program never lets exit() run while they do.
 [[noreturn]] void loseTheDisplayUnwatched()
 {
-    launchWithTheSettingsWindow();
+    launchWithTheSettingsWindow(false);
     crashTheServer();
 }
 
@@ -297,8 +312,9 @@ class ScopedVariable
 };
 
 /// Runs `child` in a child process on an X server of the test's own, with
-/// the settings in `home`, and expects it to leave with status 1. The child
-/// runs the test again from the start and finds the variables set.
+/// the settings in `home`, and expects it to leave with status 1, without
+/// an Xlib call on the dead connection. The child runs the test again from
+/// the start and finds the variables set.
 void expectStatusOneOnAServerOfItsOwn(void (*child)(), const QTemporaryDir& home)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -312,7 +328,8 @@ void expectStatusOneOnAServerOfItsOwn(void (*child)(), const QTemporaryDir& home
         variables[1].emplace("XDG_DATA_HOME", home.path());
         variables[2].emplace(kServerVariable, QString::number(server->pid()));
     }
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1),
+                ::testing::Not(::testing::ContainsRegex(kXlibMetTheLoss)));
 }
 
 TEST(DisplayLoss, AModeChosenInTheOpenSettingsWindowIsStoredAsTheDisplayGoes)
