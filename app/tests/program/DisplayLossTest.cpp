@@ -13,20 +13,14 @@
 
 #include "application/PVAppDelegate.h"
 #include "platform/PVSystemTray.h"
-#include "platform/PVWindowCloseWatcher.h"
 #include "platform/X11DisplayLoss.h"
+#include "program/FakeTray.h"
+#include "program/LaunchedProgram.h"
 #include "runtime/PVPresentationPrograms.h"
-#include "settings/PVModelManager.h"
-#include "settings/PVPlistManager.h"
 #include "settings/PVPropertyList.h"
-#include "simulation/SimulatedPresenterBackend.h"
 #include "support/DisplayRelay.h"
-#include "support/FakeSystemTray.h"
 #include "support/OwnXServer.h"
 #include "ui/base/PVWindow.h"
-#include "ui/controls/PVOptionButton.h"
-#include "ui/pages/PVButtonSettingViewController.h"
-#include "ui/window/PVMainViewController.h"
 #include "ui/window/PVMainWindowController.h"
 
 #include <QFile>
@@ -39,9 +33,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -130,10 +127,10 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
         SCOPED_TRACE(loss.name);
         OwnXServer server;
         ASSERT_FALSE(server.name().isEmpty()) << "no X server of the test's own";
-        std::optional<FakeSystemTray> tray;
+        std::optional<FakeTray> tray;
         if (loss.tray) {
             tray.emplace(server.name());
-            ASSERT_TRUE(tray->holds());
+            ASSERT_TRUE(tray->owns());
         }
         std::optional<DisplayRelay> relay;
         if (loss.going == Going::ConnectionDrops) {
@@ -211,35 +208,6 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
 // connected to.
 constexpr const char* kServerVariable = "PELVARO_TEST_LOST_SERVER";
 
-/// The program's launch as its main makes it, in a child whose application
-/// object runs on the test's own server, on a desktop without a tray: the
-/// settings window opens. With `runtime` false, the presenter runtime and
-/// its worker threads stay off. The controller once the window is active.
-PVMainWindowController& launchWithTheSettingsWindow(bool runtime)
-{
-    QApplication::setQuitOnLastWindowClosed(false);
-    PVSystemTray::setAvailable(false);
-    PVWindowCloseWatcher::install();
-    PVAppDelegate& delegate = PVAppDelegate::shareInstance();
-    PresenterScenario presenter({.deviceNumber = 0x46});
-    presenter.identity().paired().battery(70).still(600.0);
-    // Read by the reader thread for the life of the process: never freed.
-    delegate.launchParts = PVLaunchParts::application(new SimulatedPresenterBackend(presenter));
-    delegate.awakeFromNib();
-    PVPresentationPrograms::install();
-    if (runtime) {
-        delegate.applicationDidFinishLaunching();
-    } else {
-        delegate.finishLaunching();
-    }
-    PVMainWindowController* controller = delegate.mainWindowController();
-    if (!QTest::qWaitForWindowActive(controller->window(), kStartMs)) {
-        std::fprintf(stderr, "the settings window did not come\n");
-        _exit(4);
-    }
-    return *controller;
-}
-
 /// Crashes the test's server under the child and waits for the child's end;
 /// 3 when it runs on.
 [[noreturn]] void crashTheServer()
@@ -249,39 +217,54 @@ PVMainWindowController& launchWithTheSettingsWindow(bool runtime)
     _exit(3);
 }
 
-/// Wired for a lost display as the program's main wires it: a button mode
-/// chosen in the window and not yet stored, then the server crashes.
+/// Wired for a lost display as the program's main wires it, with the
+/// presentation backend and its X connection, on a desktop without a tray:
+/// a button mode chosen in the settings window and not yet stored, then the
+/// server crashes.
 [[noreturn]] void chooseAModeAndLoseTheDisplay()
 {
     X11DisplayLoss::install();
     X11DisplayLoss::watchConnections();
-    PVMainWindowController& controller = launchWithTheSettingsWindow(true);
+    PVPresentationPrograms::install();
+    launchedProgram::LaunchedProgram program(false, QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME")));
     X11DisplayLoss::setLastStep(&PVAppDelegate::windowsGoneWithTheDisplay);
+    program.findings.check(program.windowActive(), "the settings window did not come");
     QTest::qWait(600); // the buttons act at most every half second
-    auto* page = qobject_cast<PVButtonSettingViewController*>(
-        controller.contentViewController()->viewControllers().at(0));
-    for (PVOptionButton* option : page->optionButtons()) {
-        if (option->tagInteger() == 4) {
-            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(5, 5));
-        }
-    }
-    const QVariantMap stored = generalRecordIn(PVPlistManager::settingsFilePath());
-    if (PVModelManager::sharedInstance().settingDevice().buttonSetting.value() != 4 ||
-        stored.value(QStringLiteral("button_setting")).toULongLong() == 4u) {
-        std::fprintf(stderr, "the click chose nothing, or its choice was stored at once\n");
-        _exit(4);
+    program.chooseButtonMode(4);
+    program.findings.check(launchedProgram::storedButtonMode() != 4,
+                           "the choice was stored before the display went");
+    if (program.findings.any()) {
+        program.findings.finish();
     }
     crashTheServer();
 }
 
-/// Not wired for a lost display: Qt itself calls exit(1) once it sees its
-/// connection broken, and the static objects go, as with any library that
-/// calls exit(). Without the worker threads, whose shared state exit() would
-/// free under them: the program never lets exit() run while they do.
-[[noreturn]] void loseTheDisplayUnwatched()
+/// The settings window and the presentation backend's X connection, then
+/// the server crashes and, once it is gone and before the program has
+/// heard, exit() is called, as any library may: the static objects go. The
+/// presenter runtime stays off: exit() would free the shared state of its
+/// worker threads under them, which the program never lets happen.
+[[noreturn]] void exitOnceTheDisplayWent()
 {
-    launchWithTheSettingsWindow(false);
-    crashTheServer();
+    QApplication::setQuitOnLastWindowClosed(false);
+    PVSystemTray::setAvailable(false);
+    PVAppDelegate& delegate = PVAppDelegate::shareInstance();
+    delegate.awakeFromNib();
+    PVPresentationPrograms::install();
+    delegate.finishLaunching();
+    if (!QTest::qWaitForWindowActive(delegate.mainWindowController()->window(), kStartMs)) {
+        std::fprintf(stderr, "the settings window did not come\n");
+        _exit(4);
+    }
+    // A connection of its own hears the server go: its socket hangs up.
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    ::kill(static_cast<pid_t>(std::atoll(std::getenv(kServerVariable))), SIGKILL);
+    pollfd hangUp = {xcb_get_file_descriptor(probe), POLLRDHUP, 0};
+    if (::poll(&hangUp, 1, kEndMs) != 1) {
+        std::fprintf(stderr, "the server did not go\n");
+        _exit(4);
+    }
+    std::exit(1);
 }
 
 /// Sets an environment variable for the life of the object.
@@ -345,7 +328,7 @@ TEST(DisplayLoss, AModeChosenInTheOpenSettingsWindowIsStoredAsTheDisplayGoes)
 TEST(DisplayLoss, AnExitCalledByALibraryAfterTheDisplayWentEndsWithItsStatus)
 {
     QTemporaryDir home;
-    expectStatusOneOnAServerOfItsOwn(&loseTheDisplayUnwatched, home);
+    expectStatusOneOnAServerOfItsOwn(&exitOnceTheDisplayWent, home);
 }
 
 } // namespace
