@@ -9,6 +9,7 @@
 #include "platform/PVWindowCloseWatcher.h"
 #include "platform/QuitOnSignal.h"
 #include "platform/X11DisplayCheck.h"
+#include "platform/X11DisplayLoss.h"
 #include "runtime/PVPresentationPrograms.h"
 #include "settings/PVPlistManager.h"
 #include "simulation/DemoScenario.h"
@@ -103,7 +104,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelvaro: %s\n", problem.c_str());
         return 1;
     }
+    // From here on a lost display ends the program at once with status 1,
+    // instead of Qt's abort while it connects and Qt's and Xlib's exit()
+    // calls later.
+    X11DisplayLoss::install();
     QApplication application(argc, argv);
+    X11DisplayLoss::watchConnections();
     QApplication::setApplicationName("Pelvaro");
     QApplication::setApplicationVersion(PELVARO_VERSION);
     // The program lives in the background until the user quits it; closing
@@ -160,6 +166,12 @@ int main(int argc, char** argv)
     // first so the settings are stored.
     delegate.closeWindowsOnSignals(quitOnSignal);
     delegate.serveInstanceRequests(*instance);
+    // A lost display ends the program as a signal does: what the windows'
+    // closing stores is stored, and the guard's socket goes.
+    X11DisplayLoss::setLastStep([&instance] {
+        PVAppDelegate::windowsGoneWithTheDisplay();
+        instance.reset();
+    });
     const int status = QApplication::exec();
 
     // The reader and motion threads are never stopped and keep using the

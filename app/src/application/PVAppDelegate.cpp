@@ -8,8 +8,9 @@
 
 PVAppDelegate& PVAppDelegate::shareInstance()
 {
-    static PVAppDelegate delegate(PVLaunchParts::application(), PVUpgradeFacts::shared());
-    return delegate;
+    static PVAppDelegate* const delegate =
+        new PVAppDelegate(PVLaunchParts::application(), PVUpgradeFacts::shared());
+    return *delegate;
 }
 
 PVAppDelegate::PVAppDelegate() : PVAppDelegate(PVLaunchParts::application()) {}

@@ -37,7 +37,9 @@ struct PVNotification;
 class PVAppDelegate
 {
   public:
-    /// The program's delegate, created on first use.
+    /// The program's delegate, created on first use and never destroyed:
+    /// whatever ends the process, no static destructor tears its windows down
+    /// after the application object.
     static PVAppDelegate& shareInstance();
 
     /// A delegate that launches the program's own parts, with upgrade facts
@@ -155,6 +157,10 @@ class PVAppDelegate
     void serveInstanceRequests(PVSingleInstance& instance);
     /// Closes every shown window of the application.
     static void closeAllWindows();
+    /// The display went away and took the windows with it: each shown
+    /// window is told closed, so that what its closing stores (the settings
+    /// window's edits) is stored, without a call to the display.
+    static void windowsGoneWithTheDisplay();
 
     void checkVersion();
     void timerAction();

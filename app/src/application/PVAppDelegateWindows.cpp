@@ -244,6 +244,15 @@ void PVAppDelegate::closeAllWindows()
     }
 }
 
+void PVAppDelegate::windowsGoneWithTheDisplay()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() != Qt::Desktop) {
+            PVNotificationCenter::defaultCenter().post(kPVWindowWillCloseNotification, widget);
+        }
+    }
+}
+
 void PVAppDelegate::checkVersion()
 {
     if (upgrade_->upgradeAvailable()) {

@@ -27,6 +27,16 @@ constexpr qint64 kLongestRequest = 64;
 // Name of the timer that lets go of a connection whose request never comes.
 constexpr const char* kIdleTimerName = "idle";
 
+/// Ends `socket` unless it stops the timer returned within `ms`.
+QTimer* abortAfter(QLocalSocket* socket, int ms)
+{
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, socket, &QLocalSocket::abort);
+    timer->start(ms);
+    return timer;
+}
+
 /// Reads one line of at most kLongestRequest bytes, and nothing of what
 /// follows it; a negative wait waits as long as the connection lasts. What
 /// came short of a line when the time ran out or the connection ended.
@@ -163,12 +173,11 @@ void PVSingleInstance::acceptConnection(QLocalSocket* socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-    // A caller that never finishes its request is let go.
-    auto* idle = new QTimer(socket);
-    idle->setObjectName(QLatin1String(kIdleTimerName));
-    idle->setSingleShot(true);
-    connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
-    idle->start(kHandOverTimeoutMs);
+    // A caller that says nothing at once, or never finishes its request, is
+    // let go.
+    QTimer* silent = abortAfter(socket, kFirstByteTimeoutMs);
+    connect(socket, &QLocalSocket::readyRead, silent, &QTimer::stop);
+    abortAfter(socket, kHandOverTimeoutMs)->setObjectName(QLatin1String(kIdleTimerName));
     // A request already there is answered now, before the next connection
     // is taken: a flood of requests then holds no more than one connection
     // at a time.
@@ -184,6 +193,8 @@ void PVSingleInstance::readRequest(QLocalSocket* socket)
         return;
     }
     const QByteArray request = socket->readLine(kLongestRequest);
+    // Its request came: it no longer gives its place to a newer caller.
+    server_->keepSlot(socket);
     if (request == kQuitRequest) {
         if (askingToQuit_) {
             // One question at a time, and one caller held for it.

@@ -13,7 +13,10 @@
 // is held while its user is asked: another one meanwhile is told at once
 // that the question is open, so callers cannot hold the program's
 // descriptors. Every other connection is let go when its request does not
-// come in time.
+// come in time: at once from a caller that says nothing, within the
+// hand-over time from one that is slow to finish. Such callers never shut a
+// real one out: a new connection takes the place of the one that has waited
+// longest for its request.
 
 #include <QObject>
 #include <QPointer>
@@ -40,8 +43,12 @@ class PVSingleInstance : public QObject
     /// The request a later program sends, and the running one's answer.
     static constexpr char kReopenRequest[] = "reopen\n";
     static constexpr char kReopenAnswer[] = "ok\n";
-    /// How long a later program waits for the running one to answer.
+    /// How long a later program waits for the running one to answer, and
+    /// the longest the running one waits for a caller's whole request.
     static constexpr int kHandOverTimeoutMs = 5'000;
+    /// How long the running program waits for a caller's first byte: a
+    /// later program writes its request as soon as it is connected.
+    static constexpr int kFirstByteTimeoutMs = 250;
 
     /// The request to quit; the acknowledgement that the user is asked; the
     /// answers "the program ends" and "the program stays".

@@ -145,7 +145,7 @@ void PVLocalListener::takeConnections()
                 return;
             }
         }
-        if (openConnections_ >= mostConnections_) {
+        if (openConnections_ >= mostConnections_ && !freeASlot()) {
             ::close(connection);
             continue;
         }
@@ -162,10 +162,14 @@ void PVLocalListener::takeConnections()
         const auto release = [this, counted] {
             if (std::exchange(*counted, false)) {
                 --openConnections_;
+                std::erase_if(waiting_, [](const QPointer<QLocalSocket>& open) {
+                    return open == nullptr || open->state() != QLocalSocket::ConnectedState;
+                });
             }
         };
         connect(socket, &QLocalSocket::disconnected, this, release);
         connect(socket, &QObject::destroyed, this, release);
+        waiting_.emplace_back(socket);
         emit newConnection(socket);
     }
 }
@@ -188,6 +192,24 @@ PVLocalListener::Refusal PVLocalListener::refuseOne()
         return Refusal::Refused;
     }
     return why == EAGAIN || why == EWOULDBLOCK ? Refusal::NoneWaiting : Refusal::NoReserve;
+}
+
+void PVLocalListener::keepSlot(QLocalSocket* socket)
+{
+    std::erase(waiting_, socket);
+}
+
+bool PVLocalListener::freeASlot()
+{
+    // Ending a connection releases its slot at once (its disconnected signal).
+    while (openConnections_ >= mostConnections_ && !waiting_.empty()) {
+        const QPointer<QLocalSocket> oldest = waiting_.front();
+        waiting_.pop_front();
+        if (oldest != nullptr) {
+            oldest->abort();
+        }
+    }
+    return openConnections_ < mostConnections_;
 }
 
 void PVLocalListener::pause()

@@ -5,11 +5,17 @@
 // fails, as it does once the process has used up its descriptors: from then
 // on no one could reach the program. Here a connection that cannot be taken
 // for want of a descriptor is taken on one kept in reserve and closed at
-// once, connections beyond a bound are closed as they come, and the socket
-// stays.
+// once, the connections open at a time are bounded, and the socket stays.
+//
+// Callers that connect and say nothing must not lock the others out: when
+// every slot is taken, a new connection takes the slot of the one that has
+// waited longest without being kept (see keepSlot), and is closed only when
+// every open connection is kept.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <deque>
 #include <sys/types.h>
 
 class QLocalSocket;
@@ -37,10 +43,13 @@ class PVLocalListener : public QObject
     void close();
     bool isListening() const { return fd_ >= 0; }
 
-    /// Connections handed out and not yet ended at most; a connection
-    /// beyond is closed as soon as it is taken.
+    /// Connections handed out and not yet ended at most.
     void setMostConnections(int most) { mostConnections_ = most; }
     int openConnections() const { return openConnections_; }
+
+    /// The receiver is serving `socket` (its request came): it keeps its
+    /// slot instead of giving it up to a newer connection.
+    void keepSlot(QLocalSocket* socket);
 
   signals:
     /// A connection taken, owned by the listener until the receiver deletes
@@ -63,6 +72,9 @@ class PVLocalListener : public QObject
     /// Stops watching for a while, when connections can be neither taken nor
     /// refused, instead of waking at once again.
     void pause();
+    /// Ends the connection that has waited longest without being kept;
+    /// false when every open connection is kept.
+    bool freeASlot();
 
     int fd_ = -1;
     int reserve_ = -1;
@@ -73,4 +85,6 @@ class PVLocalListener : public QObject
     QTimer* resume_ = nullptr;
     int mostConnections_ = kDefaultMostConnections;
     int openConnections_ = 0;
+    /// The open connections not kept, oldest first.
+    std::deque<QPointer<QLocalSocket>> waiting_;
 };

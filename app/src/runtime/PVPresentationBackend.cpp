@@ -76,9 +76,14 @@ std::shared_ptr<PVPresentationBackend> notInstalled(PVPresentationRole role)
 
 std::shared_ptr<PVPresentationBackend>& slot(PVPresentationRole role)
 {
-    static std::shared_ptr<PVPresentationBackend> first = notInstalled(PVPresentationRole::First);
-    static std::shared_ptr<PVPresentationBackend> second = notInstalled(PVPresentationRole::Second);
-    return role == PVPresentationRole::First ? first : second;
+    // Never destroyed: a backend holds an X connection, which a static
+    // destructor run by a library's exit() would close on a display that
+    // may be gone.
+    static auto* const first =
+        new std::shared_ptr<PVPresentationBackend>(notInstalled(PVPresentationRole::First));
+    static auto* const second =
+        new std::shared_ptr<PVPresentationBackend>(notInstalled(PVPresentationRole::Second));
+    return role == PVPresentationRole::First ? *first : *second;
 }
 
 } // namespace

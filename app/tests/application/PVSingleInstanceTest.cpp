@@ -245,9 +245,29 @@ TEST_F(SingleInstance, OneQuitRequestIsHeldAndTheQuestionPutAgainOnlyAfterItsAns
     EXPECT_EQ(startLater(), Role::HandedOver) << "hand-overs go on meanwhile";
 }
 
+/// Connects a plain client to `path` and sends `bytes`; its descriptor.
+int connectAndSend(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || !connectTo(fd, path) ||
+        (!bytes.isEmpty() &&
+         ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size())) {
+        ADD_FAILURE() << "cannot connect or send";
+    }
+    return fd;
+}
+
+/// Whether the program let the connection `fd` go: it reads as ended.
+bool ended(int fd)
+{
+    char byte = 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
 // Connections that send nothing take no more than a bound of the program's
-// descriptors, and only for the idle time: the ones beyond are closed at
-// once.
+// descriptors, and only for a moment: the ones beyond are closed at once,
+// the others as soon as they have said nothing for the first-byte time.
 TEST_F(SingleInstance, SilentConnectionsAreBoundedAndLetGo)
 {
     PVSingleInstance running(socketPath());
@@ -255,27 +275,70 @@ TEST_F(SingleInstance, SilentConnectionsAreBoundedAndLetGo)
     constexpr int kConnections = 3 * PVLocalListener::kDefaultMostConnections;
     std::vector<int> clients;
     for (int i = 0; i < kConnections; ++i) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_TRUE(connectTo(fd, socketPath()));
-        clients.push_back(fd);
+        clients.push_back(connectAndSend(socketPath(), {}));
     }
-    // A connection the program let go reads as ended.
-    const auto ended = [](int fd) {
-        char byte = 0;
-        const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
-        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-    };
     const auto endedCount = [&] {
         return static_cast<int>(std::count_if(clients.begin(), clients.end(), ended));
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return endedCount() == kConnections - PVLocalListener::kDefaultMostConnections; },
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return endedCount() == kConnections - PVLocalListener::kDefaultMostConnections; },
+        PVSingleInstance::kHandOverTimeoutMs / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return endedCount() == kConnections; },
                                 PVSingleInstance::kHandOverTimeoutMs / 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return endedCount() == kConnections; }, PVSingleInstance::kHandOverTimeoutMs * 3));
     for (const int fd : clients) {
         ::close(fd);
     }
     EXPECT_TRUE(running.isListening());
     EXPECT_EQ(startLater(), Role::HandedOver);
+}
+
+// A caller that sends part of a request is not cut off by the first-byte
+// time, but it too is let go once the hand-over time has passed.
+TEST_F(SingleInstance, ACallerSlowToFinishItsRequestIsLetGoAfterTheHandOverTime)
+{
+    PVSingleInstance running(socketPath());
+    ASSERT_EQ(running.start(), Role::Primary);
+    const int client = connectAndSend(socketPath(), "qu");
+    QTest::qWait(PVSingleInstance::kFirstByteTimeoutMs * 4);
+    EXPECT_FALSE(ended(client));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended(client); }, PVSingleInstance::kHandOverTimeoutMs + 2'000));
+    ::close(client);
+}
+
+// Callers of the same user that connect and hold every place, saying
+// nothing or only part of a request, never shut a real caller out: a later
+// program hands over and a request to quit reaches the user, at once.
+TEST_F(SingleInstance, CallersHoldingEveryPlaceDoNotShutARealOneOut)
+{
+    PVSingleInstance running(socketPath());
+    int asked = 0;
+    QObject::connect(&running, &PVSingleInstance::quitRequested, [&asked] { ++asked; });
+    ASSERT_EQ(running.start(), Role::Primary);
+
+    const QByteArray holds[] = {QByteArray(), QByteArrayLiteral("q")};
+    for (const QByteArray& held : holds) {
+        SCOPED_TRACE(held.isEmpty() ? "silent callers" : "callers that sent part of a request");
+        std::vector<int> clients;
+        for (int i = 0; i < 40; ++i) {
+            clients.push_back(connectAndSend(socketPath(), held));
+        }
+        QString error;
+        EXPECT_EQ(startLater(&error), Role::HandedOver) << error.toStdString();
+
+        const int before = asked;
+        std::future<PVSingleInstance::QuitOutcome> outcome =
+            std::async(std::launch::async, [this] { return PVSingleInstance::requestQuit(socketPath()); });
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return asked == before + 1; }, PVSingleInstance::kHandOverTimeoutMs))
+            << "the request to quit did not reach the user";
+        running.answerQuitRequests(false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10'000));
+        EXPECT_EQ(outcome.get(), PVSingleInstance::QuitOutcome::Stayed);
+        for (const int fd : clients) {
+            ::close(fd);
+        }
+    }
 }
 
 // Out of descriptors, the program cannot take a connection: it refuses it

@@ -177,6 +177,22 @@ class SecondProgram : public ::testing::Test
 
     QString socketPath() const { return runtime.filePath(QStringLiteral("pelvaro.socket")); }
 
+    /// A plain client's connection to the running program's socket; -1 when
+    /// it cannot be made.
+    int connectToTheSocket() const
+    {
+        const QByteArray path = QFile::encodeName(socketPath());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
     /// Starts the program; `inChild` runs in the child before the program
     /// does (a limit of its own, say).
     QProcess& start(const QStringList& arguments = {}, std::function<void()> inChild = {})
@@ -338,6 +354,30 @@ TEST_F(SecondProgram, QuitPutsTheQuestionToTheRunningProgramsUser)
     EXPECT_EQ(quit.exitCode(), 1);
 }
 
+// A client of the same user that connects 40 times and says nothing does
+// not stop a real caller: a second start hands over and `pelvaro --quit`
+// reaches the program's user, as soon as each is started.
+TEST_F(SecondProgram, FortyIdleConnectionsStopNeitherASecondStartNorAQuit)
+{
+    QProcess& running = startRunning();
+    std::vector<int> held;
+    for (int i = 0; i < 40; ++i) {
+        held.push_back(connectToTheSocket());
+        ASSERT_GE(held.back(), 0) << i;
+    }
+
+    EXPECT_EQ(startAndFinish(), 0) << "a second start hands over";
+    QProcess& quit = start({QStringLiteral("--quit")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.windowCountOf(running.processId()) == 2; }, kStartMs))
+        << "the question comes over the settings window";
+    EXPECT_EQ(quit.state(), QProcess::Running) << "the asker waits for the user";
+
+    for (const int fd : held) {
+        ::close(fd);
+    }
+    EXPECT_EQ(terminate(running), 0);
+}
+
 // A client of the same user that holds 2,000 quit requests open must not
 // take the program's descriptors: the program runs with 256 of them here,
 // one request is held for its question and the others are answered at once.
@@ -369,16 +409,10 @@ TEST_F(SecondProgram, AFloodOfQuitRequestsLeavesTheSocketWorking)
                     .hasMatch());
 
     std::vector<int> held;
-    const QByteArray path = QFile::encodeName(socketPath());
     for (int i = 0; i < kRequests; ++i) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(fd, 0) << i;
-        held.push_back(fd);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
-        ASSERT_EQ(::write(fd, "quit\n", 5), 5) << i;
+        held.push_back(connectToTheSocket());
+        ASSERT_GE(held.back(), 0) << i;
+        ASSERT_EQ(::write(held.back(), "quit\n", 5), 5) << i;
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.windowCountOf(running.processId()) == 2; }, kStartMs))
         << "the question is put once";

@@ -1,0 +1,114 @@
+#include "platform/X11DisplayLoss.h"
+
+#include "log/DXLog.h"
+#include "platform/X11DisplayCheck.h"
+
+#include <QGuiApplication>
+#include <QString>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+// Xlib last: its macros (None, Bool, Status...) would clash with Qt's names.
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+std::atomic<bool> installed{false};
+std::atomic<bool> watching{false};
+std::atomic<bool> ending{false};
+thread_local bool endingOnThisThread = false;
+std::thread::id mainThread;
+std::string displayName;
+std::function<void()> lastStep;
+xcb_connection_t* qtConnection = nullptr;
+QtMessageHandler previousMessageHandler = nullptr;
+
+bool onMainThread()
+{
+    return std::this_thread::get_id() == mainThread;
+}
+
+// Xlib calls it when a connection breaks; returning would let Xlib call exit().
+int onXlibIOError(Display*)
+{
+    X11DisplayLoss::end();
+}
+
+// Qt warns that its connection broke, then calls exit(); a display that goes
+// while Qt connects makes it abort with a fatal message. Either message is
+// the last moment to end cleanly: any message on the main thread once the
+// connection has failed will do, whatever its words, and a fatal one before
+// Qt has a connection when the display cannot be reached.
+bool displayLost(QtMsgType type)
+{
+    if (qtConnection != nullptr) {
+        return xcb_connection_has_error(qtConnection) != 0;
+    }
+    return type == QtFatalMsg && !x11DisplayProblem().empty();
+}
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (previousMessageHandler != nullptr) {
+        previousMessageHandler(type, context, text);
+    }
+    if (onMainThread() && !ending.load() && displayLost(type)) {
+        X11DisplayLoss::end();
+    }
+}
+
+} // namespace
+
+void X11DisplayLoss::install()
+{
+    if (installed.exchange(true)) {
+        return;
+    }
+    mainThread = std::this_thread::get_id();
+    const char* name = std::getenv("DISPLAY");
+    displayName = name != nullptr ? name : "";
+    previousMessageHandler = qInstallMessageHandler(&onQtMessage);
+}
+
+void X11DisplayLoss::watchConnections()
+{
+    if (watching.exchange(true)) {
+        return;
+    }
+    install();
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    qtConnection = x11 != nullptr ? x11->connection() : nullptr;
+    XSetIOErrorHandler(&onXlibIOError);
+}
+
+void X11DisplayLoss::setLastStep(std::function<void()> step)
+{
+    lastStep = std::move(step);
+}
+
+void X11DisplayLoss::end()
+{
+    if (ending.exchange(true)) {
+        if (endingOnThisThread) {
+            std::fflush(nullptr);
+            _exit(kExitStatus);
+        }
+        // Another thread is ending the program: it leaves soon, this one
+        // waits for it instead of cutting its last step short.
+        for (;;) {
+            ::pause();
+        }
+    }
+    endingOnThisThread = true;
+    DXLogAlert(kLostLine, displayName.c_str());
+    if (onMainThread() && lastStep) {
+        lastStep();
+    }
+    std::fflush(nullptr);
+    _exit(kExitStatus);
+}

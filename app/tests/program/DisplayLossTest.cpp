@@ -1,0 +1,334 @@
+// The X display goes away under the running program: at a logout that ends
+// the X server first, at a crash of the server, when the connection to a
+// remote display drops. The program ends at once with status 1 and a line
+// that says why, on a desktop with a tray and on one without, whether its
+// settings window was ever shown or not; it keeps the user's choices in the
+// settings file and takes its socket along. A choice made in the open
+// settings window is stored as the window's closing would store it. And
+// should a library call exit() first, no static object touches the display
+// or a window on the way out.
+//
+// Each case runs on an X server of its own, which the test ends (or reaches
+// through a relay that it cuts): not the display the test itself runs on.
+
+#include "application/PVAppDelegate.h"
+#include "platform/PVSystemTray.h"
+#include "platform/X11DisplayLoss.h"
+#include "program/FakeTray.h"
+#include "program/LaunchedProgram.h"
+#include "runtime/PVPresentationPrograms.h"
+#include "settings/PVPropertyList.h"
+#include "support/DisplayRelay.h"
+#include "support/OwnXServer.h"
+#include "ui/base/PVWindow.h"
+#include "ui/window/PVMainWindowController.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr int kStartMs = 60'000;
+// A program that has not ended this long after its display went never will.
+constexpr int kEndMs = 15'000;
+
+// What Xlib's handler of a broken connection, and Qt's in front of it, say
+// when an Xlib call meets the dead connection.
+constexpr const char* kXlibMetTheLoss = "XIO: |X connection to .* broken|connection broke: I/O error";
+
+/// The General record of the settings file; empty when it cannot be read.
+QVariantMap generalRecordIn(const QString& settings)
+{
+    const QVariantList devices =
+        PVPropertyList::readFile(settings).toMap().value(QStringLiteral("Device_Status")).toList();
+    for (const QVariant& device : devices) {
+        if (device.toMap().value(QStringLiteral("serial_id")).toString() == QStringLiteral("General")) {
+            return device.toMap();
+        }
+    }
+    return {};
+}
+
+/// The user's choices as the settings file holds them ("" when it cannot
+/// be read): button mode, pointer style, size and speed, presentation
+/// screen.
+std::string choicesIn(const QString& settings)
+{
+    const QVariantMap record = generalRecordIn(settings);
+    std::string choices;
+    for (const char* key :
+         {"button_setting", "pointer_style_id", "pointer_size", "pointer_speed", "present_desktop"}) {
+        if (record.contains(QLatin1String(key))) {
+            choices +=
+                std::string(key) + "=" + record.value(QLatin1String(key)).toString().toStdString() + " ";
+        }
+    }
+    return choices;
+}
+
+std::string lostLine(const QString& display)
+{
+    return "[Alert] " + QString::asprintf(X11DisplayLoss::kLostLine, qPrintable(display)).toStdString();
+}
+
+// ---- The whole program ----
+
+enum class Going
+{
+    /// The server ends, as at a logout.
+    ServerEnds,
+    /// The server is killed, as when it crashes.
+    ServerCrashes,
+    /// The connection to a remote display drops; the server runs on.
+    ConnectionDrops,
+};
+
+struct Loss
+{
+    const char* name;
+    bool tray;
+    /// Whether a second start brings the settings window (without a tray it
+    /// shows at launch).
+    bool openWindow;
+    Going going;
+};
+
+/// Turns the event loop (the relay works in it) until `program` ends.
+bool finishes(QProcess& program, int ms)
+{
+    return QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, ms);
+}
+
+TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
+{
+    const Loss losses[] = {
+        {"no tray, the window shown at launch, the server ends", false, false, Going::ServerEnds},
+        {"no tray, the window shown at launch, the server crashes", false, false, Going::ServerCrashes},
+        {"a tray, no window ever shown, the server crashes", true, false, Going::ServerCrashes},
+        {"a tray, the window opened by a second start, the server ends", true, true, Going::ServerEnds},
+        {"no tray, the window shown at launch, the remote connection drops", false, false,
+         Going::ConnectionDrops},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        OwnXServer server;
+        ASSERT_FALSE(server.name().isEmpty()) << "no X server of the test's own";
+        std::optional<FakeTray> tray;
+        if (loss.tray) {
+            tray.emplace(server.name());
+            ASSERT_TRUE(tray->owns());
+        }
+        std::optional<DisplayRelay> relay;
+        if (loss.going == Going::ConnectionDrops) {
+            relay.emplace(server.name());
+            ASSERT_FALSE(relay->name().isEmpty()) << "no free port for the relay";
+        }
+        const QString display = relay.has_value() ? relay->name() : server.name();
+        QTemporaryDir runtime;
+        QTemporaryDir home;
+        ASSERT_TRUE(runtime.isValid() && home.isValid());
+        ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        environment.insert(QStringLiteral("VNX_LOG_GLOBAL_LEVEL"), QStringLiteral("OFF"));
+        // The version check fails at once instead of looking for a server.
+        environment.insert(QStringLiteral("PELVARO_UPDATE_BASE"), QStringLiteral("https://127.0.0.1:1"));
+
+        // The simulated presenter moves the pointer through the program's
+        // own X connection the whole time.
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--simulate")});
+        ASSERT_TRUE(program.waitForStarted(kStartMs));
+        const qint64 pid = program.processId();
+        if (loss.tray) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tray->iconAskedToDock(); }, kStartMs))
+                << "no status icon";
+            EXPECT_FALSE(server.showsWindowOf(pid)) << "a window shows beside the tray's icon";
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.showsWindowOf(pid); }, kStartMs)) << "no window";
+        }
+        if (loss.openWindow) {
+            QProcess second;
+            second.setProcessEnvironment(environment);
+            second.start(QStringLiteral(PELVARO_PROGRAM), QStringList());
+            ASSERT_TRUE(finishes(second, kStartMs));
+            EXPECT_EQ(second.exitCode(), 0) << "the second start did not hand over";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.showsWindowOf(pid); }, kStartMs)) << "no window";
+        }
+        const QString settings = home.filePath(QStringLiteral("Pelvaro/DeviceSetting.plist"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !choicesIn(settings).empty(); }, kStartMs)) << "no settings";
+        const std::string stored = choicesIn(settings);
+        QTest::qWait(500); // the presenter moves the pointer meanwhile
+
+        switch (loss.going) {
+        case Going::ServerEnds:
+            server.end(SIGTERM);
+            break;
+        case Going::ServerCrashes:
+            server.end(SIGKILL);
+            break;
+        case Going::ConnectionDrops:
+            relay->dropAll();
+            break;
+        }
+        ASSERT_TRUE(finishes(program, kEndMs)) << "still running after its display went";
+        const std::string output = program.readAllStandardOutput().toStdString();
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by a signal\n" << output;
+        EXPECT_EQ(program.exitCode(), X11DisplayLoss::kExitStatus) << output;
+        EXPECT_NE(output.find(lostLine(display)), std::string::npos) << output;
+        EXPECT_FALSE(errors.contains(QRegularExpression(QLatin1String(kXlibMetTheLoss))))
+            << "an Xlib call met the dead connection\n"
+            << errors.toStdString();
+        EXPECT_EQ(choicesIn(settings), stored) << "the settings file lost choices";
+        EXPECT_FALSE(QFile::exists(runtime.filePath(QStringLiteral("pelvaro.socket")))) << "the socket stays";
+    }
+}
+
+// ---- The launch in a child process, with the settings window open ----
+
+// Set in the child: the X server it ends, which its application object is
+// connected to.
+constexpr const char* kServerVariable = "PELVARO_TEST_LOST_SERVER";
+
+/// Crashes the test's server under the child and waits for the child's end;
+/// 3 when it runs on.
+[[noreturn]] void crashTheServer()
+{
+    ::kill(static_cast<pid_t>(std::atoll(std::getenv(kServerVariable))), SIGKILL);
+    QTest::qWait(kEndMs);
+    _exit(3);
+}
+
+/// Wired for a lost display as the program's main wires it, with the
+/// presentation backend and its X connection, on a desktop without a tray:
+/// a button mode chosen in the settings window and not yet stored, then the
+/// server crashes.
+[[noreturn]] void chooseAModeAndLoseTheDisplay()
+{
+    X11DisplayLoss::install();
+    X11DisplayLoss::watchConnections();
+    PVPresentationPrograms::install();
+    launchedProgram::LaunchedProgram program(false, QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME")));
+    X11DisplayLoss::setLastStep(&PVAppDelegate::windowsGoneWithTheDisplay);
+    program.findings.check(program.windowActive(), "the settings window did not come");
+    QTest::qWait(600); // the buttons act at most every half second
+    program.chooseButtonMode(4);
+    program.findings.check(launchedProgram::storedButtonMode() != 4,
+                           "the choice was stored before the display went");
+    if (program.findings.any()) {
+        program.findings.finish();
+    }
+    crashTheServer();
+}
+
+/// The settings window and the presentation backend's X connection, then
+/// the server crashes and, once it is gone and before the program has
+/// heard, exit() is called, as any library may: the static objects go. The
+/// presenter runtime stays off: exit() would free the shared state of its
+/// worker threads under them, which the program never lets happen.
+[[noreturn]] void exitOnceTheDisplayWent()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    PVSystemTray::setAvailable(false);
+    PVAppDelegate& delegate = PVAppDelegate::shareInstance();
+    delegate.awakeFromNib();
+    PVPresentationPrograms::install();
+    delegate.finishLaunching();
+    if (!QTest::qWaitForWindowActive(delegate.mainWindowController()->window(), kStartMs)) {
+        std::fprintf(stderr, "the settings window did not come\n");
+        _exit(4);
+    }
+    // A connection of its own hears the server go: its socket hangs up.
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    ::kill(static_cast<pid_t>(std::atoll(std::getenv(kServerVariable))), SIGKILL);
+    pollfd hangUp = {xcb_get_file_descriptor(probe), POLLRDHUP, 0};
+    if (::poll(&hangUp, 1, kEndMs) != 1) {
+        std::fprintf(stderr, "the server did not go\n");
+        _exit(4);
+    }
+    std::exit(1);
+}
+
+/// Sets an environment variable for the life of the object.
+class ScopedVariable
+{
+  public:
+    ScopedVariable(const char* name, const QString& value) : name_(name)
+    {
+        if (const char* before = std::getenv(name)) {
+            before_ = before;
+        }
+        setenv(name, value.toLocal8Bit().constData(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (before_.has_value()) {
+            setenv(name_, before_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+/// Runs `child` in a child process on an X server of the test's own, with
+/// the settings in `home`, and expects it to leave with status 1, without
+/// an Xlib call on the dead connection. The child runs the test again from
+/// the start and finds the variables set.
+void expectStatusOneOnAServerOfItsOwn(void (*child)(), const QTemporaryDir& home)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::optional<OwnXServer> server;
+    std::optional<ScopedVariable> variables[3];
+    if (std::getenv(kServerVariable) == nullptr) {
+        server.emplace();
+        ASSERT_FALSE(server->name().isEmpty());
+        ASSERT_TRUE(home.isValid());
+        variables[0].emplace("DISPLAY", server->name());
+        variables[1].emplace("XDG_DATA_HOME", home.path());
+        variables[2].emplace(kServerVariable, QString::number(server->pid()));
+    }
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1),
+                ::testing::Not(::testing::ContainsRegex(kXlibMetTheLoss)));
+}
+
+TEST(DisplayLoss, AModeChosenInTheOpenSettingsWindowIsStoredAsTheDisplayGoes)
+{
+    QTemporaryDir home;
+    expectStatusOneOnAServerOfItsOwn(&chooseAModeAndLoseTheDisplay, home);
+    const QVariantMap stored = generalRecordIn(home.filePath(QStringLiteral("Pelvaro/DeviceSetting.plist")));
+    EXPECT_EQ(stored.value(QStringLiteral("button_setting")).toULongLong(), 4u);
+}
+
+// Whatever calls exit() once the display is gone, no static object closes an
+// X connection or tears a window down on the way out.
+TEST(DisplayLoss, AnExitCalledByALibraryAfterTheDisplayWentEndsWithItsStatus)
+{
+    QTemporaryDir home;
+    expectStatusOneOnAServerOfItsOwn(&exitOnceTheDisplayWent, home);
+}
+
+} // namespace
