@@ -247,8 +247,8 @@ static_assert(offsetof(BiasCorrectMin::Output, onTable) == 25);
 
 /// Whether the phases and confidences of "Main", "Check" and "Check2" are the
 /// one combination that the learning produces for the state.
-bool isStateValid(KfRole_e role, std::uint32_t state, ZroKfMin::KfPhase_e mainPhase,
-                  std::uint8_t mainConfidence, ZroKfMin::KfPhase_e checkPhase, std::uint8_t checkConfidence,
+bool isStateValid(std::uint32_t state, ZroKfMin::KfPhase_e mainPhase, std::uint8_t mainConfidence,
+                  ZroKfMin::KfPhase_e checkPhase, std::uint8_t checkConfidence,
                   ZroKfMin::KfPhase_e check2Phase, std::uint8_t check2Confidence);
 
 } // namespace vnx

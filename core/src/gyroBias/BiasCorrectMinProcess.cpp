@@ -240,7 +240,7 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
         for (int c = 0; c < rsChannels_; ++c)
             startMoved_ = startMoved_ || abs(r[c]) > windowCheck_.calibrationBound();
         startMoved_ = startMoved_ || windowCheck_.turning();
-        main_.processBeforeBuffersAreFull(tv, referenceOffset_, r, wMain, initialVariance_, averageMain_,
+        main_.processBeforeBuffersAreFull(referenceOffset_, r, wMain, initialVariance_, averageMain_,
                                           startMoved_);
         check_ = main_;
     }
@@ -282,7 +282,7 @@ const ZroKfMin::TimeVaryingConstants_t& BiasCorrectMin::timeVaryingConstants(Fp3
                                     std::bit_cast<std::uint32_t>(temperatureRate_.value()),
                                     std::bit_cast<std::uint32_t>(agingEffect_.value())}};
     if (!timeVarying_ || !(inputs == timeVaryingInputs_)) {
-        timeVarying_.emplace(*cal_, constants_, tempChange, temperatureRate_, agingEffect_, 0u);
+        timeVarying_.emplace(*cal_, constants_, tempChange, temperatureRate_, agingEffect_);
         timeVaryingInputs_ = inputs;
     }
     return *timeVarying_;
@@ -300,7 +300,7 @@ void BiasCorrectMin::learn(ZroKfMin& filter, bool windowIsOffset, bool windowIsP
 {
     const bool start = filter.phase() == ZroKfMin::KF_PHASE_START;
     if (start ? windowIsOffset : windowIsPlausible) {
-        filter.processNormal(tv, referenceOffset_, r, d, w, stats_);
+        filter.processNormal(tv, r, d, w, stats_);
         return;
     }
     filter.processRefused(r);

@@ -80,8 +80,8 @@ bool BiasCorrectMin::isDcdStateBad(const dcdAlg4MinFixedInnards_s& innards)
            innards.state > BCM_STATE_BEST;
 }
 
-bool isStateValid(KfRole_e /*role*/, std::uint32_t state, Phase mainPhase, std::uint8_t mainConf,
-                  Phase checkPhase, std::uint8_t checkConf, Phase check2Phase, std::uint8_t check2Conf)
+bool isStateValid(std::uint32_t state, Phase mainPhase, std::uint8_t mainConf, Phase checkPhase,
+                  std::uint8_t checkConf, Phase check2Phase, std::uint8_t check2Conf)
 {
     if (state < 1 || state > 28)
         return false;

@@ -232,8 +232,8 @@ std::uint8_t ZroKfMin::updatePhase()
     return level;
 }
 
-void ZroKfMin::processNormal(const TimeVaryingConstants_t& tv, const Vector3& /*xRef*/, const Vector3& r,
-                             const Vector3& d, const Vector3& w, const CalcPeak2Peak::Output& stats)
+void ZroKfMin::processNormal(const TimeVaryingConstants_t& tv, const Vector3& r, const Vector3& d,
+                             const Vector3& w, const CalcPeak2Peak::Output& stats)
 {
     Vector3 rVar{};
     bool skip[3] = {false, false, false};
@@ -243,9 +243,8 @@ void ZroKfMin::processNormal(const TimeVaryingConstants_t& tv, const Vector3& /*
     updatePhase();
 }
 
-void ZroKfMin::processBeforeBuffersAreFull(const TimeVaryingConstants_t& /*tv*/, const Vector3& xRef,
-                                           const Vector3& r, const Vector3& w, Fp32 varianceLimit,
-                                           RsMoveAverage& average, bool moved)
+void ZroKfMin::processBeforeBuffersAreFull(const Vector3& xRef, const Vector3& r, const Vector3& w,
+                                           Fp32 varianceLimit, RsMoveAverage& average, bool moved)
 {
     Vector3 spread{};
     average.processWithStats(r, w, x_, spread);
@@ -322,7 +321,5 @@ void ZroKfMin::isZroConsistent(const TimeVaryingConstants_t& tv, const Vector3& 
             consistent = false;
     }
 }
-
-void ZroKfMin::saturateZro(const TimeVaryingConstants_t& /*tv*/, Vector3& /*offset*/) const {}
 
 } // namespace vnx

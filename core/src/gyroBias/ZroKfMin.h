@@ -78,9 +78,9 @@ class ZroKfMin
         Fp32 pCapPhase3;
 
         /// tempChange: degC since the reference (-256 unknown); tempRate:
-        /// degC/s; aging: rad/s. The last argument is not used.
+        /// degC/s; aging: rad/s.
         TimeVaryingConstants_t(const FixedPointCal::Output& cal, const StaticCalConstants_t& constants,
-                               Fp32 tempChange, Fp32 tempRate, Fp32 aging, std::uint32_t unused);
+                               Fp32 tempChange, Fp32 tempRate, Fp32 aging);
     };
 
     explicit ZroKfMin(KfRole_e role);
@@ -102,16 +102,15 @@ class ZroKfMin
 
     /// One filter step. r: rate; d: acceleration variances x, y, z (the
     /// disturbance); w: update weights; stats: the short-window statistics.
-    void processNormal(const TimeVaryingConstants_t& tv, const Vector3& xRef, const Vector3& r,
-                       const Vector3& d, const Vector3& w, const CalcPeak2Peak::Output& stats);
+    void processNormal(const TimeVaryingConstants_t& tv, const Vector3& r, const Vector3& d, const Vector3& w,
+                       const CalcPeak2Peak::Output& stats);
     /// Start-up step while the short-window statistics are not valid: the
     /// running mean of r becomes x, its spread sets P (or, when the spread
     /// exceeds 2 sqrt(varianceLimit), x falls back to xRef with P = the limit).
     /// moved: the caller knows the device turned, so the running mean is no
     /// offset on any channel.
-    void processBeforeBuffersAreFull(const TimeVaryingConstants_t& tv, const Vector3& xRef, const Vector3& r,
-                                     const Vector3& w, Fp32 varianceLimit, RsMoveAverage& average,
-                                     bool moved = false);
+    void processBeforeBuffersAreFull(const Vector3& xRef, const Vector3& r, const Vector3& w,
+                                     Fp32 varianceLimit, RsMoveAverage& average, bool moved = false);
     /// m: offset measured on a table; consistent: m agrees with x.
     void processDeviceOnTable(const TimeVaryingConstants_t& tv, bool consistent, const Vector3& m);
     /// A sample whose window may not move the offset: x and P stay, but the
@@ -134,7 +133,6 @@ class ZroKfMin
     static Fp32 computeKalmanGain(Fp32 p, Fp32 rVar);
     /// Phase 3 once the confidence is not 0; returns the confidence.
     std::uint8_t updatePhase();
-    void saturateZro(const TimeVaryingConstants_t& tv, Vector3& offset) const;
 
     KfRole_e role() const { return role_; }
     KfPhase_e phase() const { return phase_; }

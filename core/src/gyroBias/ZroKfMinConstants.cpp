@@ -93,8 +93,7 @@ void ZroKfMin::StaticCalConstants_t::init(const FixedPointCal::Output& cal, std:
 
 ZroKfMin::TimeVaryingConstants_t::TimeVaryingConstants_t(const FixedPointCal::Output& cal,
                                                          const StaticCalConstants_t& constants,
-                                                         Fp32 tempChange, Fp32 tempRate, Fp32 aging,
-                                                         std::uint32_t /*unused*/)
+                                                         Fp32 tempChange, Fp32 tempRate, Fp32 aging)
     : StaticCalConstants_t(constants)
 {
     const Fp32 tempCoef(cal.zroTempCoef);

@@ -96,8 +96,7 @@ TEST(BiasCorrectMin, StateValidityChecksTheOpenValuesToo)
         {29, kRunning, 3, kRunning, 3, kRunning, 3, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(isStateValid(KF_ROLE_MAIN, c.state, c.pm, c.cm, c.pc, c.cc, c.p2, c.c2), c.valid)
-            << c.state;
+        EXPECT_EQ(isStateValid(c.state, c.pm, c.cm, c.pc, c.cc, c.p2, c.c2), c.valid) << c.state;
 }
 
 TEST(BiasCorrectMin, FreshObjectOffersTheEmptyStateUntilMainRuns)
@@ -484,8 +483,7 @@ TEST(BiasCorrectMin, LearningConstantsFollowTemperatureAndAgingSampleBySample)
         const ZroKfMin::TimeVaryingConstants_t* used = rig.bias.lastTimeVaryingConstants();
         ASSERT_NE(used, nullptr);
         const ZroKfMin::TimeVaryingConstants_t expected(rig.cal, rig.bias.constants(), expectedTempChange(),
-                                                        rig.bias.temperatureRate(), rig.bias.agingEffect(),
-                                                        0);
+                                                        rig.bias.temperatureRate(), rig.bias.agingEffect());
         ++samples;
         // To the bit: a constant may be infinite or NaN without a nominal level.
         const Fp32 pairs[][2] = {
