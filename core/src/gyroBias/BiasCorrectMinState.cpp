@@ -4,8 +4,6 @@ namespace vnx {
 
 namespace {
 
-constexpr float kNoTemperature = VNX_DCD_NO_TEMPERATURE;
-
 using Phase = ZroKfMin::KfPhase_e;
 constexpr Phase kStart = ZroKfMin::KF_PHASE_START;
 constexpr Phase kRestored = ZroKfMin::KF_PHASE_RESTORED;
@@ -76,7 +74,7 @@ bool BiasCorrectMin::isDcdWorseThan(std::uint32_t a, std::uint32_t b)
 
 bool BiasCorrectMin::isDcdStateBad(const dcdAlg4MinFixedInnards_s& innards)
 {
-    return innards.temperature == kNoTemperature || innards.state < BCM_STATE_PER_UNIT ||
+    return innards.temperature == gyroBias::kNoTemperatureDegC || innards.state < BCM_STATE_PER_UNIT ||
            innards.state > BCM_STATE_BEST;
 }
 

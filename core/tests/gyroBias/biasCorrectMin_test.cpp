@@ -194,7 +194,8 @@ TEST(BiasCorrectMin, RestoresTheStoredStateAndItsReference)
             EXPECT_NEAR(double(bias.keptGapUs()), 1.4256e13, 8000.0) << c.state;
         else
             EXPECT_EQ(bias.keptGapUs(), BiasCorrectMin::kUnknownGapUs) << c.state;
-        EXPECT_EQ(bias.temperatureMode(), c.mainPhase == kRestored ? 1 : 0);
+        EXPECT_EQ(bias.temperatureMode(),
+                  c.mainPhase == kRestored ? TemperatureMode::Restored : TemperatureMode::Start);
         EXPECT_TRUE(bias.bestDcdWritten());
         EXPECT_EQ(bias.bestDcd().state, c.state);
     }
@@ -281,7 +282,7 @@ TEST(BiasCorrectMin, WithoutTemperatureInputTheStateCarriesTemperatureZero)
     EXPECT_EQ(rig.bias.currentTemperature().value(), -256.0f) << "saturated: no temperature update";
     rig.step(kOffset10mrad, 0.0f);
     EXPECT_EQ(rig.bias.currentTemperature().value(), 0.0f);
-    EXPECT_EQ(rig.bias.temperatureMode(), 4);
+    EXPECT_EQ(rig.bias.temperatureMode(), TemperatureMode::NoInput);
 
     rig.run(100, kOffset10mrad, 0.0f);
     const dcdAlg4MinFixedInnards_s d = rig.dcd();
@@ -465,7 +466,7 @@ TEST(BiasCorrectMin, LearningConstantsFollowTemperatureAndAgingSampleBySample)
     rig.bias.init(rig.cal, &stored, true);
     auto expectedTempChange = [&] {
         const BiasCorrectMin& b = rig.bias;
-        if (b.isNominalCal() && b.temperatureMode() == 0)
+        if (b.isNominalCal() && b.temperatureMode() == TemperatureMode::Start)
             return Fp32(-256.0f);
         return b.statistics().valid ? abs(b.referenceTemperature() - b.currentTemperature()) : Fp32(-256.0f);
     };
