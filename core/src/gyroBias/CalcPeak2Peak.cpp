@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "gyroBias/sharedConstants.h"
 #include "gyroBias/windowRounding.h"
 
 #if defined(__SSE__)

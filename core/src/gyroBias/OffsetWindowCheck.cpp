@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "gyroBias/sharedConstants.h"
 #include "gyroBias/windowRounding.h"
 #include "numerics/wideToDouble.h"
 

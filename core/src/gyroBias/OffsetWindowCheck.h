@@ -4,6 +4,7 @@
 
 #include "calibration/FixedPointCal.h"
 #include "gyroBias/rsChannels.h"
+#include "gyroBias/sharedConstants.h"
 #include "numerics/FloatingPoint.h"
 #include "numerics/qdVectorFixed.h"
 
@@ -28,7 +29,7 @@ class OffsetWindowCheck
   public:
     using Vector3 = qdVectorFixed::Vector3;
 
-    static constexpr int kMaxEntries = 35;
+    static constexpr int kMaxEntries = gyroBias::kShortWindowMaxSamples;
 
     /// The tunables of the check; its window is the short window.
     struct Params

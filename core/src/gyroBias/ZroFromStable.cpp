@@ -149,7 +149,7 @@ void ZroFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixed
     if (dcd != nullptr)
         std::memcpy(&storedFit, dcd->zroTemperatureFit, sizeof storedFit);
     onTable_.init(Fp(state_.noiseG.value()), state_.noiseA / Fp(kParams.gravityMps2),
-                  Fp(2.0f) * state_.noiseM, dcd != nullptr ? &storedFit : nullptr);
+                  Fp(kParams.magTableSigmas) * state_.noiseM, dcd != nullptr ? &storedFit : nullptr);
     isStable_.init();
 
     // One accelerometer count, in g: the resolution below which no window

@@ -86,6 +86,9 @@ class ZroFromStable
         float driftPerS = 0.01f;
         float magDriftShare = 0.5f;
         float uniformDeviation = 0.28867513f;
+        /// The magnetometer's table detector starts from this many noise
+        /// levels.
+        float magTableSigmas = 2.0f;
         /// m/s^2: one g, as the estimator converts to and from it, and its
         /// inverse.
         float gravityMps2 = 9.8f;

@@ -112,7 +112,8 @@ class ZroKfMin
         /// Active rate channels the words were computed for (2 or 3).
         std::uint8_t rsChannels = kRsChannelsDefault;
 
-        void init(const FixedPointCal::Output& cal, std::uint8_t rsChannels = kRsChannelsDefault);
+        /// channels: the active rate channels (2 or 3).
+        void init(const FixedPointCal::Output& cal, std::uint8_t channels = kRsChannelsDefault);
     };
 
     /// The static constants plus the words that follow the temperature and

@@ -53,7 +53,7 @@ void ZroTemperatureFit::WeightedStatsResult::update(const MeanVarAccumulator& ac
     meanTemperatures = acc.temperature;
 }
 
-Vec3 ZroTemperatureFit::WeightedStatsResult::getMseAdjusted(Fp t, const Vec3& slopeSquared) const
+Vec3 ZroTemperatureFit::WeightedStatsResult::getMseAdjusted(Fp askedDegC, const Vec3& slopeSquared) const
 {
     Vec3 out;
     if (temperature == Fp(kUnknownLow)) {
@@ -61,7 +61,7 @@ Vec3 ZroTemperatureFit::WeightedStatsResult::getMseAdjusted(Fp t, const Vec3& sl
         return out;
     }
     for (int i = 0; i < 3; ++i) {
-        const Fp d = meanTemperatures[i] - t;
+        const Fp d = meanTemperatures[i] - askedDegC;
         out[i] = variances[i] + slopeSquared[i] * d * d;
     }
     return out;

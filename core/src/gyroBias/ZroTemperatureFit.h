@@ -145,11 +145,11 @@ class ZroTemperatureFit
         /// Copies the accumulator's pairs and temperatures; the opening
         /// temperature stays.
         void update(const MeanVarAccumulator& acc);
-        /// Block variance at T: the mean belongs to its own temperature, so
-        /// asked elsewhere it is off by the offset's change in between, which
-        /// grows with the squared distance times slopeSquared ((rad/s per
-        /// degC)^2 per axis); 2^31 without a block.
-        Vec3 getMseAdjusted(Fp temperature, const Vec3& slopeSquared) const;
+        /// Block variance at askedDegC: the mean belongs to its own
+        /// temperature, so asked elsewhere it is off by the offset's change
+        /// in between, which grows with the squared distance times
+        /// slopeSquared ((rad/s per degC)^2 per axis); 2^31 without a block.
+        Vec3 getMseAdjusted(Fp askedDegC, const Vec3& slopeSquared) const;
     };
 
     /// Empty, as init without a stored fit leaves it.

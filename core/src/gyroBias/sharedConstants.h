@@ -30,6 +30,9 @@ inline constexpr float kHoursPerS = 0.00027777778f; // 1 / 3600
 /// (20 at 125 Hz), and an offset measured on a table over it has the
 /// measurement variance divided by that many samples.
 inline constexpr float kShortWindowS = 0.16f;
+/// The most samples the short window keeps: the whole 0.16 s up to 218.75
+/// samples per second, less above.
+inline constexpr int kShortWindowMaxSamples = 35;
 
 /// The spread a still rate channel shows, in its noise or in the smallest
 /// offset term, and the channel quieter than that which can judge an offset
