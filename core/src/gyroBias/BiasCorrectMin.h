@@ -62,57 +62,62 @@ class BiasCorrectMin
     using Vector3 = qdVectorFixed::Vector3;
 
     /// The tunables of the corrector; the filters, the companions and the
-    /// statistics window have their own.
+    /// statistics window have their own. Values marked "tuned" have no
+    /// derivation: they are the corrector's choices, kept to the bit.
     struct Params
     {
         /// rad/s: a gyroscope axis at least this noisy is low-pass filtered
         /// before the offset filters see it (a presenter's, 0.002, is not).
+        /// Tuned.
         float preFilterNoiseRadPerS = 0.005f;
         /// s: a pause longer than this, half the statistics window, leaves
         /// the short-window statistics stale.
         float statisticsRestartS = 0.08f;
         /// rad/s: an offset change after which a stored state is offered for
         /// storing again; divided by the offset temperature coefficient, the
-        /// temperature change that does the same.
+        /// temperature change that does the same. Tuned.
         float storedOffsetChangeRadPerS = 0.01f;
         /// rad/s: the offset of "Main" this far from the stored one offers
-        /// the state again.
+        /// the state again. Tuned.
         float storedOffsetLimitRadPerS = 0.02f;
         /// s: the gap a fully converged state keeps, the time after which
         /// aging has used up the nominal uncertainty: 165 days exactly.
+        /// Tuned.
         double keptGapS = 1.4256e7;
         /// rad/s: an offset uncertainty below this is trusted as a per-unit
-        /// calibration and seeds the filters.
+        /// calibration and seeds the filters. Tuned.
         float perUnitSigmaRadPerS = 0.1f;
         /// degC: without temperature input, the drift the per-unit seed
-        /// allows for on top of its uncertainty.
+        /// allows for on top of its uncertainty. Tuned.
         float noInputDriftDegC = 25.0f;
         /// degC: the largest temperature (magnitude) the initial variance
         /// accounts for, and the one assumed without temperature input.
+        /// Tuned.
         float maxTemperatureSpanDegC = 50.0f;
         /// m/s^2: an accelerometer noisier than this (y axis) stays out of
-        /// the window statistics.
+        /// the window statistics. Tuned.
         float noisyAccelerometerMps2 = 0.07f;
         /// m/s^2: an acceleration spread beyond this counts as fully
         /// disturbed (sqrt(8)), and its variance as accVarDisturbed.
         float accSpreadLimitMps2 = 2.828427f;
-        /// (m/s^2)^2: the disturbance of a fully disturbed axis.
+        /// (m/s^2)^2: the disturbance of a fully disturbed axis. Tuned.
         float accVarDisturbed = 8.0f;
         /// (rad/s)^2: the largest offset variance of a converged estimate.
+        /// Tuned.
         float convergedVariance = 0.01f;
         /// A window may move the offset along gravity by this many table
         /// consistency limits (twice, so that a table offset one limit away,
         /// which restarts the learning, is still accepted)...
         float consistencyMargin = 2.0f;
-        /// ... plus this many standard deviations of the estimate.
+        /// ... plus this many standard deviations of the estimate. Tuned.
         float referenceSigmas = 3.0f;
         /// degC/s: the temperature rate assumed without a measurement, also
         /// over a pause without temperature input...
         float assumedRateDegCPerS = 0.125f;
-        /// ... up to this change, degC.
+        /// ... up to this change, degC (100 s of it). Tuned.
         float assumedMaxChangeDegC = 12.5f;
         /// The share by which a falling temperature rate follows the
-        /// measurement, and the smaller one of a device-kind flag 8.
+        /// measurement, and the smaller one of a device-kind flag 8. Tuned.
         float rateDecay = 0.25f;
         float rateDecaySlow = 0.0625f;
     };

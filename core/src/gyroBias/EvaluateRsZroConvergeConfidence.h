@@ -19,7 +19,8 @@ class EvaluateRsZroConvergeConfidence
     VNX_LOG_DEFAULT(EvaluateRsZroConvergeConfidence);
 
   public:
-    /// The tunables of the grading.
+    /// The tunables of the grading. Tuned (no derivation, kept to the bit)
+    /// unless a line says where a value comes from.
     struct Params
     {
         /// (rad/s)^2: an update whose squared distance to the rate, summed

@@ -23,7 +23,9 @@ class IsAccOnTableMin
 
   public:
     /// The tunables of the detector; the rate limits follow the still-rate
-    /// rule of sharedConstants.h, the window is the short window.
+    /// rule of sharedConstants.h, the window is the short window. Tuned (no
+    /// derivation, kept to the bit) unless a line says where a value comes
+    /// from.
     struct Params
     {
         /// m/s^2: an acceleration channel is never judged finer than this;

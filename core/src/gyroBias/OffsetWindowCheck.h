@@ -31,7 +31,9 @@ class OffsetWindowCheck
 
     static constexpr int kMaxEntries = gyroBias::kShortWindowMaxSamples;
 
-    /// The tunables of the check; its window is the short window.
+    /// The tunables of the check; its window is the short window. Tuned (no
+    /// derivation, kept to the bit) unless a line says where a value comes
+    /// from.
     struct Params
     {
         /// The calibration allows offsets up to this many times its initial

@@ -17,7 +17,8 @@ class TemperatureFilt
     VNX_LOG_DEFAULT(TemperatureFilt);
 
   public:
-    /// The tunables of the filter.
+    /// The tunables of the filter, all tuned (no derivation; kept to the
+    /// bit).
     struct Params
     {
         /// The gain after a restart, and the largest one.

@@ -42,52 +42,56 @@ class ZroFromStable
     using IsStable = zroFromStable::IsStable;
     using Detector = StabilityDetect<Fp, 9, 10>;
 
-    /// The tunables of the estimator.
+    /// The tunables of the estimator. Values marked "tuned" have no
+    /// derivation: they are the estimator's choices, kept to the bit.
     struct Params
     {
         /// The largest weight of the estimate, in windows of full weight.
+        /// Tuned.
         float maxEstimateWeight = 4.0f;
         /// A window weighing less than this is too unlike sensor noise to
-        /// learn from.
+        /// learn from. Tuned.
         float minWindowWeight = 0.15f;
         /// degC: the temperature change over which the estimate's weight
-        /// halves.
+        /// halves. Tuned.
         float weightFadeDegC = 1.5f;
         /// us: still in hand for over 20 s, the mean rate since the last
         /// change becomes the estimate (as the table's mean does once every
-        /// sensor confirms the table).
+        /// sensor confirms the table). Tuned.
         std::uint32_t longStillOverrideUs = 20000001;
 
         /// The noise a hand adds to a still device: (rad/s)^2, a tremor of
-        /// 0.03 rad/s; (m/s^2)^2, 0.1 m/s^2.
+        /// 0.03 rad/s; (m/s^2)^2, 0.1 m/s^2. Tuned.
         float handRateVariance = 0.0009f;
         float handAccVariance = 0.010000001f;
-        /// The expected in-hand deviation, in noise deviations.
+        /// The expected in-hand deviation, in noise deviations. Tuned.
         float inHandSigmas = 1.3f;
         /// A stored noise level enters the in-hand expectation this many
-        /// times over, but never above the calibration's level.
+        /// times over, but never above the calibration's level. Tuned.
         float storedNoiseFactor = 1.3f;
         /// Stillness thresholds of the detector, in in-hand variances.
+        /// Tuned.
         float stillVariances = 8.0f;
         /// A window whose rate range is below this many rate noise levels is
-        /// as quiet as a table and measures the sensors' own noise.
+        /// as quiet as a table and measures the sensors' own noise. Tuned.
         float quietRateRanges = 10.0f;
         /// (rad/s)^2: a quiet window's rate variance below this (2^-20) is
         /// too fine to trust; half its range stands in for the noise.
         float minRateVariance = 9.536743e-7f;
         /// The magnetometer's z score is scaled by 1 / (s x sigma), at most
-        /// by 65535 (below 1.6e-5).
+        /// by 65535 (where s x sigma is 1.6e-5 or less). Tuned.
         float magScoreMinDeviation = 1.6e-5f;
         float magScoreMaxScale = 65535.0f;
 
-        /// The drift a still window may show, per second: 1 % of full scale
-        /// (0.01 g; half that of the normalised field), as the deviation of a
-        /// drift spread evenly over one second (1 / sqrt(12)).
+        /// The drift a still window may show per second: 0.01 g of
+        /// acceleration, half of 0.01 of the normalised field, times
+        /// 1 / sqrt(12), the deviation of a value spread evenly over one
+        /// unit. Tuned.
         float driftPerS = 0.01f;
         float magDriftShare = 0.5f;
         float uniformDeviation = 0.28867513f;
         /// The magnetometer's table detector starts from this many noise
-        /// levels.
+        /// levels. Tuned.
         float magTableSigmas = 2.0f;
         /// m/s^2: one g, as the estimator converts to and from it, and its
         /// inverse.

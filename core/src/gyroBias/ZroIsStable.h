@@ -12,7 +12,8 @@
 
 namespace vnx::zroFromStable {
 
-/// The tunables of the long-stillness test.
+/// The tunables of the long-stillness test. Tuned (no derivation, kept to the
+/// bit) unless a line says where a value comes from.
 struct IsStableParams
 {
     /// s: the time constant of the low-pass.

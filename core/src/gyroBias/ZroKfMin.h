@@ -35,7 +35,9 @@ class ZroKfMin
         KF_PHASE_RUNNING = 3   ///< converged at least once
     };
 
-    /// The tunables of the filter and of its constants.
+    /// The tunables of the filter and of its constants. Values marked
+    /// "tuned" have no derivation: they are the filter's choices, kept to
+    /// the bit.
     struct Params
     {
         /// The largest gain, 1 - 2^-23: an update never forgets the prior
@@ -48,37 +50,38 @@ class ZroKfMin
         float minMeasurementVariance = 5.9604645e-8f;
         /// Start phase: a gain above this is held here, so early samples
         /// cannot pull the estimate all the way; below it the 1/n weight
-        /// keeps the gain up.
+        /// keeps the gain up. Tuned.
         float startGainCap = 0.149f;
         /// An innovation beyond 4 sigma shrinks the start-phase gain by
-        /// 16 P / e^2.
+        /// 16 P / e^2. Tuned.
         float outlierSigmaSq = 16.0f;
         /// rad/s: a window spread above this is motion, not noise, and the
-        /// disturbance test does not apply.
+        /// disturbance test does not apply. Tuned.
         float quietSpreadRadPerS = 0.14f;
         /// (m/s^2)^2: acceleration variance of the companion axis that marks
-        /// the rate of this axis as disturbed (a spread of 0.25 m/s^2).
+        /// the rate of this axis as disturbed (a spread of 0.25 m/s^2). Tuned.
         float disturbedAccVar = 0.0625f;
         /// The share of the nominal level one offset step is (zroStep), and
-        /// the smallest offset term's divisor that also bounds it.
+        /// the smallest offset term's divisor that also bounds it. Tuned.
         float zroStepNominalShare = 0.1f;
         float zroStepMinTermDivisor = 2.0f;
-        /// The running gain floor: one offset step per pi seconds.
-        float gainFloorPerStep = 0.31830987f; // 1 / pi
+        /// The running gain floor: one offset step per pi seconds (1 / pi).
+        /// Tuned.
+        float gainFloorPerStep = 0.31830987f;
         /// A table offset disagrees beyond this many noise deviations of the
-        /// noisiest axis.
+        /// noisiest axis. Tuned.
         float consistencyNoiseSigmas = 3.0f;
         /// s: the smallest start-phase weight is one sample's among this
-        /// long a run of samples.
+        /// long a run of samples. Tuned.
         float weightFloorS = 25.0f;
         /// (rad/s)^2: the start-phase variance floor is this over (samples
-        /// per second - 1).
+        /// per second - 1). Tuned.
         double startVarianceFloor = 0.01;
         /// An unknown temperature change lets the offset span this many
-        /// nominal sigmas.
+        /// nominal sigmas. Tuned.
         float unknownChangeSigmas = 4.0f;
         /// A restored estimate further off than sqrt(this x zroSpan) is not
-        /// trusted.
+        /// trusted. Tuned.
         float outlierLimitScale = 64.0f;
     };
     static const Params kParams;

@@ -22,7 +22,8 @@ class OnTable
     using Fp = FloatingPoint<float>;
     using Vec3 = qdVectorFixed::vector<Fp, 3>;
 
-    /// The tunables of the table detection.
+    /// The tunables of the table detection. Tuned (no derivation, kept to the
+    /// bit) unless a line says where a value comes from.
     struct Params
     {
         /// us: a sensor on the table for over 1 s confirms the table.

@@ -20,7 +20,8 @@ class OnTableSensor
     using Fp = FloatingPoint<float>;
     using Vec3 = qdVectorFixed::vector<Fp, 3>;
 
-    /// The tunables of the detector.
+    /// The tunables of the detector. Tuned (no derivation, kept to the bit)
+    /// unless a line says where a value comes from.
     struct Params
     {
         /// us: the length of a window.

@@ -37,14 +37,16 @@ class ZroTemperatureFit
     using Fp = FloatingPoint<float>;
     using Vec3 = qdVectorFixed::vector<Fp, 3>;
 
-    /// The tunables of the fit.
+    /// The tunables of the fit. Values marked "tuned" have no derivation:
+    /// they are the fit's choices, kept to the bit.
     struct Params
     {
         /// degC: a block fuses the samples within this of its opening
-        /// temperature.
+        /// temperature. Tuned.
         float blockWidthDegC = 1.0f;
         /// (rad/s)^2: a block variance below this, (1/750 deg/s)^2, is not
-        /// trusted and enters with the fixed weight maxWeight...
+        /// trusted and enters with the fixed weight maxWeight (the 1/750 is
+        /// tuned)...
         float minUsableVariance = 5.415421e-10f;
         /// ... its inverse, in single precision.
         float maxWeight = 1846578560.0f;
@@ -60,14 +62,15 @@ class ZroTemperatureFit
         /// variance per squared degC away from its temperature at least,
         /// whatever the blocks seen say. The squared temperature
         /// coefficients of a typical gyroscope: 2.40e-4, 3.19e-4 and
-        /// 4.82e-5 rad/s per degC (0.0137, 0.0183 and 0.0028 deg/s per degC).
+        /// 4.82e-5 rad/s per degC (0.0137, 0.0183 and 0.0028 deg/s per degC),
+        /// measured on a gyroscope that is not recorded.
         float varianceGrowthPerDegC2[3] = {5.7380156e-8f, 1.0169882e-7f, 2.3238989e-9f};
         /// A fit spanning this many degC or less, or holding this total
-        /// weight or less, is not used.
+        /// weight or less, is not used. Tuned.
         float minTrustedSpanDegC = 6.0f;
         float minTrustedWeight = 1000.0f;
         /// The trusted range of a fit: this many weighted standard
-        /// deviations around the mean temperature of its samples.
+        /// deviations around the mean temperature of its samples. Tuned.
         float trustedRangeSigmas = 2.0f;
     };
     static const Params kParams;
