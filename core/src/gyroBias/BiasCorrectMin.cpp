@@ -10,28 +10,10 @@ namespace vnx {
 
 namespace {
 
-constexpr float kNoTemperature = VNX_DCD_NO_TEMPERATURE;
-// Gyroscope noise (rad/s) from which the rate is low-pass filtered before
-// the offset filters see it.
-constexpr float kPreFilterNoise = 0.005f;
-// A pause longer than this (s) leaves the short-window statistics stale.
-constexpr float kStatisticsRestartS = 0.08f;
-// Offset change (rad/s) that, divided by the offset temperature coefficient,
-// gives the temperature change after which a stored state is offered for
-// storing again.
-constexpr float kStoredOffsetChange = 0.01f;
-// Offset change (rad/s) after which a stored state is offered again.
-constexpr float kStoredOffsetLimit = 0.02f;
-// Kept gap of a fully converged state: the time after which aging has used
-// up the nominal uncertainty, as a count of samples: rate x 1.4256e7 (about
-// 165 days).
-constexpr double kKeptGapPerRate = 1.4256e7;
-// Per-unit seeding: an offset uncertainty below this (rad/s) is trusted as
-// the per-unit calibration; without temperature input 25 degC of drift are
-// added to it first.
-constexpr float kPerUnitSigma = 0.1f;
-constexpr float kNoInputDriftDegC = 25.0f;
-// Device-kind flag: always start from the per-unit seed.
+using gyroBias::kNoTemperatureDegC;
+
+// Flags of the calibration's device kind: always start from the per-unit
+// seed.
 constexpr std::uint16_t kKindPerUnitSeed = 4;
 
 } // namespace
@@ -39,7 +21,7 @@ constexpr std::uint16_t kKindPerUnitSeed = 4;
 BiasCorrectMin::BiasCorrectMin()
     : main_(KF_ROLE_MAIN), check_(KF_ROLE_CHECK), check2_(KF_ROLE_CHECK2), output_(&main_)
 {
-    dcdAlg4MinFixedInnardsSetEmpty(&best_);
+    dcdAlg4MinFixedInnardsSetEmpty(&state_.best);
     NodeManager& nodes = NodeManager::getInstance();
     nodes.addNode(this, &onTable_, NodeInterface::NODE_SUBNODE, "IsAccOnTableMin");
     nodes.addNode(this, &peak2Peak_, NodeInterface::NODE_SUBNODE, "CalcPeak2Peak");
@@ -67,68 +49,66 @@ BiasCorrectMin::~BiasCorrectMin()
 void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixedInnards_s* innards,
                           bool written, std::uint8_t rsChannels)
 {
-    cal_ = &cal;
-    rsChannels_ = clampRsChannels(rsChannels);
-    restartLimit_ = roundWindowLength(cal.rate * kStatisticsRestartS);
+    Coefficients& derived = coefficients_;
+    derived.cal = &cal;
+    derived.rsChannels = clampRsChannels(rsChannels);
+    derived.restartLimit = roundWindowLength(cal.rate * kParams.statisticsRestartS);
     for (int axis = 0; axis < 3; ++axis)
-        preFilterFlags_[axis] = cal.rsNoise[axis] >= Fp32(kPreFilterNoise);
-    hasRun_ = 0;
-    lastTemperature_ = Fp32(kNoTemperature);
-    temperatureRate_ = Fp32(0.125f);
-    currentTemperature_ = Fp32(kNoTemperature);
-    updateCount_ = 0;
-    temperatureMode_ = 0;
-    tempChangeLimit_ = Fp32(kStoredOffsetChange) / Fp32(cal.zroTempCoef);
+        derived.preFilterFlags[axis] = cal.rsNoise[axis] >= Fp32(kParams.preFilterNoiseRadPerS);
+    state_.hasRun = 0;
+    state_.temperature = TemperatureTracking{};
+    derived.tempChangeLimit = Fp32(kParams.storedOffsetChangeRadPerS) / Fp32(cal.zroTempCoef);
 
     preFilter_.init();
-    onTable_.init(cal, rsChannels_);
-    peak2Peak_.init(cal, rsChannels_);
-    windowCheck_.init(cal, rsChannels_);
-    startMoved_ = false;
-    averageMain_.init(cal, rsChannels_);
-    averageChecks_.init(cal, rsChannels_);
+    onTable_.init(cal, derived.rsChannels);
+    peak2Peak_.init(cal, derived.rsChannels);
+    windowCheck_.init(cal, derived.rsChannels);
+    state_.startMoved = false;
+    averageMain_.init(cal, derived.rsChannels);
+    averageChecks_.init(cal, derived.rsChannels);
     output_ = &main_;
     check_.setRole(KF_ROLE_CHECK_RESTORED);
     temperatureFilt_.init(cal);
-    constants_.init(cal, rsChannels_);
+    derived.constants.init(cal, derived.rsChannels);
     timeVarying_.reset();
-    main_.init(cal, constants_);
-    check_.init(cal, constants_);
-    check2_.init(cal, constants_);
+    main_.init(cal, derived.constants);
+    check_.init(cal, derived.constants);
+    check2_.init(cal, derived.constants);
 
     if (innards != nullptr) {
-        best_ = *innards;
-        setDcd(best_);
-        written_ = written ? 1 : 0;
+        state_.best = *innards;
+        setDcd(state_.best);
+        state_.written = written ? 1 : 0;
     } else {
-        dcdAlg4MinFixedInnardsSetEmpty(&best_);
-        written_ = 1;
+        dcdAlg4MinFixedInnardsSetEmpty(&state_.best);
+        state_.written = 1;
     }
 
     seedPerUnitIfNeeded();
 
-    if (best_.state == BCM_STATE_BEST) {
+    if (state_.best.state == BCM_STATE_BEST) {
         // The count of samples becomes microseconds here, once, at the
         // calibration's own period: at any rate it is the same 165 days.
-        const double samples = std::floor(static_cast<double>(cal.rate) * kKeptGapPerRate);
+        const double samples = std::floor(static_cast<double>(cal.rate) * kParams.keptGapS);
         const double us = std::round(samples / static_cast<double>(cal.rate) * 1e6);
-        keptGapUs_ = us > 0.0 ? static_cast<std::uint64_t>(us) : 0u;
+        state_.keptGapUs = us > 0.0 ? static_cast<std::uint64_t>(us) : 0u;
     } else {
-        keptGapUs_ = kUnknownGapUs;
+        state_.keptGapUs = kUnknownGapUs;
     }
     updateReferenceFromBestDcd();
 }
 
 void BiasCorrectMin::seedPerUnitIfNeeded()
 {
-    const bool kindSeed = (cal_->deviceKind & kKindPerUnitSeed) != 0;
+    const FixedPointCal::Output& cal = *coefficients_.cal;
+    const bool kindSeed = (cal.deviceKind & kKindPerUnitSeed) != 0;
     if (!kindSeed && !(main_.phase() == ZroKfMin::KF_PHASE_START && !isNominalCal()))
         return;
-    Fp32 sigma(cal_->zroInitSigma);
+    Fp32 sigma(cal.zroInitSigma);
     if (isNoTInput())
-        sigma += Fp32(kNoInputDriftDegC) * Fp32(cal_->zroTempCoef);
-    if (sigma < Fp32(kPerUnitSigma) || kindSeed)
-        updateDcdForPerUnitCalibratedDevices(constants_);
+        sigma += Fp32(kParams.noInputDriftDegC) * Fp32(cal.zroTempCoef);
+    if (sigma < Fp32(kParams.perUnitSigmaRadPerS) || kindSeed)
+        updateDcdForPerUnitCalibratedDevices(coefficients_.constants);
 }
 
 void BiasCorrectMin::updateDcdForPerUnitCalibratedDevices(const ZroKfMin::StaticCalConstants_t& constants)
@@ -144,32 +124,30 @@ void BiasCorrectMin::updateDcdForPerUnitCalibratedDevices(const ZroKfMin::Static
 
 void BiasCorrectMin::setDcdRestore(const dcdAlg4MinFixedInnards_s& innards)
 {
+    const FixedPointCal::Output& cal = *coefficients_.cal;
+    const ZroKfMin::StaticCalConstants_t& constants = coefficients_.constants;
     preFilter_.init();
     onTable_.reset();
-    peak2Peak_.init(*cal_, rsChannels_);
-    startMoved_ = false;
+    peak2Peak_.init(cal, coefficients_.rsChannels);
+    state_.startMoved = false;
     averageMain_.reset();
     averageChecks_.reset();
     output_ = &main_;
     check_.setRole(KF_ROLE_CHECK_RESTORED);
-    temperatureFilt_.init(*cal_);
-    currentTemperature_ = Fp32(kNoTemperature);
-    updateCount_ = 0;
+    temperatureFilt_.init(cal);
+    state_.temperature = TemperatureTracking{};
 
     if (!isDcdStateBad(innards)) {
-        main_.setDcd(*cal_, constants_, innards);
-        check_.setDcd(*cal_, constants_, innards);
-        check2_.init(*cal_, constants_);
-        lastTemperature_ = Fp32(innards.temperature);
-        temperatureMode_ = 1;
+        main_.setDcd(cal, constants, innards);
+        check_.setDcd(cal, constants, innards);
+        check2_.init(cal, constants);
+        state_.temperature.last = Fp32(innards.temperature);
+        state_.temperature.mode = TemperatureMode::Restored;
     } else {
-        main_.init(*cal_, constants_);
-        check_.init(*cal_, constants_);
-        check2_.init(*cal_, constants_);
-        lastTemperature_ = Fp32(kNoTemperature);
-        temperatureMode_ = 0;
+        main_.init(cal, constants);
+        check_.init(cal, constants);
+        check2_.init(cal, constants);
     }
-    temperatureRate_ = Fp32(0.125f);
 }
 
 void BiasCorrectMin::setDcd(const dcdAlg4MinFixedInnards_s& innards)
@@ -184,18 +162,18 @@ void BiasCorrectMin::setDcd(const dcdAlg4MinFixedInnards_s& innards)
 bool BiasCorrectMin::getDcd(dcdAlg4MinFixedInnards_s& out)
 {
     dcdAlg4MinFixedInnardsSetEmpty(&out);
-    if (currentTemperature_ != Fp32(kNoTemperature)) {
+    if (state_.temperature.current != Fp32(kNoTemperatureDegC)) {
         main_.getDcd(out);
         check_.getDcd(out);
         out.state = getState();
-        out.temperature = currentTemperature_.value();
+        out.temperature = state_.temperature.current.value();
     }
-    if (isDcdWorseThan(out.state, best_.state)) {
-        out = best_;
+    if (isDcdWorseThan(out.state, state_.best.state)) {
+        out = state_.best;
         return false;
     }
-    best_ = out;
-    written_ = 0;
+    state_.best = out;
+    state_.written = 0;
     return true;
 }
 
@@ -203,24 +181,27 @@ bool BiasCorrectMin::isDcdReady()
 {
     if (main_.phase() != ZroKfMin::KF_PHASE_RUNNING)
         return false;
-    if (written_) {
-        bool unchanged = best_.state == getState() &&
-                         abs(currentTemperature_ - Fp32(best_.temperature)) <= tempChangeLimit_;
-        for (int c = 0; unchanged && c < rsChannels_; ++c)
-            unchanged = !(abs(main_.x()[c] - Fp32(best_.zro[c])) > Fp32(kStoredOffsetLimit));
+    const dcdAlg4MinFixedInnards_s& best = state_.best;
+    if (state_.written) {
+        bool unchanged =
+            best.state == getState() &&
+            abs(state_.temperature.current - Fp32(best.temperature)) <= coefficients_.tempChangeLimit;
+        for (int c = 0; unchanged && c < coefficients_.rsChannels; ++c)
+            unchanged = !(abs(main_.x()[c] - Fp32(best.zro[c])) > Fp32(kParams.storedOffsetLimitRadPerS));
         if (!unchanged)
-            written_ = 0;
+            state_.written = 0;
     }
-    return written_ == 0;
+    return state_.written == 0;
 }
 
 void BiasCorrectMin::updateReferenceFromBestDcd()
 {
-    referenceTemperature_ = Fp32(best_.temperature);
+    const dcdAlg4MinFixedInnards_s& best = state_.best;
+    state_.referenceTemperature = Fp32(best.temperature);
     // States in which "Check" is further converged than "Main": its offset
     // is the better reference.
     bool second = false;
-    switch (best_.state) {
+    switch (best.state) {
     case 9:
     case 14:
     case 15:
@@ -235,9 +216,9 @@ void BiasCorrectMin::updateReferenceFromBestDcd()
     // A state that has learned nothing (below the per-unit seed) holds
     // whatever the start phase had gathered, which may be a turn: no
     // reference then.
-    const bool learned = best_.state >= BCM_STATE_PER_UNIT && best_.state <= BCM_STATE_BEST;
+    const bool learned = best.state >= BCM_STATE_PER_UNIT && best.state <= BCM_STATE_BEST;
     for (int c = 0; c < 3; ++c)
-        referenceOffset_[c] = learned ? Fp32(second ? best_.zro2[c] : best_.zro[c]) : Fp32(0.0f);
+        state_.referenceOffset[c] = learned ? Fp32(second ? best.zro2[c] : best.zro[c]) : Fp32(0.0f);
 }
 
 } // namespace vnx

@@ -26,6 +26,7 @@
 #include "gyroBias/ZroKfMin.h"
 #include "gyroBias/ZroPreFilter.h"
 #include "gyroBias/rsChannels.h"
+#include "gyroBias/sharedConstants.h"
 #include "log/DefaultLogger.h"
 #include "numerics/FloatingPoint.h"
 #include "numerics/qdVectorFixed.h"
@@ -43,12 +44,84 @@ enum BiasCorrectMinState_e : std::uint32_t
     BCM_STATE_BEST = 28     ///< all three filters fully converged
 };
 
+/// How far the bias corrector knows the rate of the temperature change.
+enum class TemperatureMode : std::int32_t
+{
+    Start = 0,         ///< nothing measured yet
+    Restored = 1,      ///< restored from a stored state with a known temperature
+    RestoredValid = 2, ///< the short-window statistics have become valid since that restore
+    RateKnown = 3,     ///< the rate measured over one second of samples
+    NoInput = 4        ///< the device reports no temperature
+};
+
 class BiasCorrectMin
 {
     VNX_LOG_DEFAULT(BiasCorrectMin);
 
   public:
     using Vector3 = qdVectorFixed::Vector3;
+
+    /// The tunables of the corrector; the filters, the companions and the
+    /// statistics window have their own. Values marked "tuned" have no
+    /// derivation: they are the corrector's choices, kept to the bit.
+    struct Params
+    {
+        /// rad/s: a gyroscope axis at least this noisy is low-pass filtered
+        /// before the offset filters see it (a presenter's, 0.002, is not).
+        /// Tuned.
+        float preFilterNoiseRadPerS = 0.005f;
+        /// s: a pause longer than this, half the statistics window, leaves
+        /// the short-window statistics stale.
+        float statisticsRestartS = 0.08f;
+        /// rad/s: an offset change after which a stored state is offered for
+        /// storing again; divided by the offset temperature coefficient, the
+        /// temperature change that does the same. Tuned.
+        float storedOffsetChangeRadPerS = 0.01f;
+        /// rad/s: the offset of "Main" this far from the stored one offers
+        /// the state again. Tuned.
+        float storedOffsetLimitRadPerS = 0.02f;
+        /// s: the gap a fully converged state keeps, the time after which
+        /// aging has used up the nominal uncertainty: 165 days exactly.
+        /// Tuned.
+        double keptGapS = 1.4256e7;
+        /// rad/s: an offset uncertainty below this is trusted as a per-unit
+        /// calibration and seeds the filters. Tuned.
+        float perUnitSigmaRadPerS = 0.1f;
+        /// degC: without temperature input, the drift the per-unit seed
+        /// allows for on top of its uncertainty. Tuned.
+        float noInputDriftDegC = 25.0f;
+        /// degC: the largest temperature (magnitude) the initial variance
+        /// accounts for, and the one assumed without temperature input.
+        /// Tuned.
+        float maxTemperatureSpanDegC = 50.0f;
+        /// m/s^2: an accelerometer noisier than this (y axis) stays out of
+        /// the window statistics. Tuned.
+        float noisyAccelerometerMps2 = 0.07f;
+        /// m/s^2: an acceleration spread beyond this counts as fully
+        /// disturbed (sqrt(8)), and its variance as accVarDisturbed.
+        float accSpreadLimitMps2 = 2.828427f;
+        /// (m/s^2)^2: the disturbance of a fully disturbed axis. Tuned.
+        float accVarDisturbed = 8.0f;
+        /// (rad/s)^2: the largest offset variance of a converged estimate.
+        /// Tuned.
+        float convergedVariance = 0.01f;
+        /// A window may move the offset along gravity by this many table
+        /// consistency limits (twice, so that a table offset one limit away,
+        /// which restarts the learning, is still accepted)...
+        float consistencyMargin = 2.0f;
+        /// ... plus this many standard deviations of the estimate. Tuned.
+        float referenceSigmas = 3.0f;
+        /// degC/s: the temperature rate assumed without a measurement, also
+        /// over a pause without temperature input...
+        float assumedRateDegCPerS = 0.125f;
+        /// ... up to this change, degC (100 s of it). Tuned.
+        float assumedMaxChangeDegC = 12.5f;
+        /// The share by which a falling temperature rate follows the
+        /// measurement, and the smaller one of a device-kind flag 8. Tuned.
+        float rateDecay = 0.25f;
+        float rateDecaySlow = 0.0625f;
+    };
+    static const Params kParams;
 
     struct Output
     {
@@ -89,12 +162,15 @@ class BiasCorrectMin
     }
     /// True when the best state should be stored (then call notifyDcdWritten).
     bool isDcdReady();
-    void notifyDcdWritten() { written_ = 1; }
+    void notifyDcdWritten() { state_.written = 1; }
 
     /// Nominal calibration with a known nominal offset uncertainty.
-    bool isNominalCal() const { return cal_->isNominalCal && cal_->zroNominalSigma != 0.0f; }
+    bool isNominalCal() const
+    {
+        return coefficients_.cal->isNominalCal && coefficients_.cal->zroNominalSigma != 0.0f;
+    }
     /// The device reports no temperature.
-    bool isNoTInput() const { return cal_->tempScale == 0.0f; }
+    bool isNoTInput() const { return coefficients_.cal->tempScale == 0.0f; }
 
     /// A pause of unknown length, in the 64-bit microseconds a gap is kept in.
     static constexpr std::uint64_t kUnknownGapUs = UINT64_MAX;
@@ -138,19 +214,19 @@ class BiasCorrectMin
     const ZroKfMin& checkEstimator() const { return check_; }
     const ZroKfMin& check2Estimator() const { return check2_; }
     const ZroKfMin& outputEstimator() const { return *output_; }
-    const dcdAlg4MinFixedInnards_s& bestDcd() const { return best_; }
-    bool bestDcdWritten() const { return written_ != 0; }
-    const Vector3& referenceOffset() const { return referenceOffset_; }
-    Fp32 referenceTemperature() const { return referenceTemperature_; }
-    Fp32 currentTemperature() const { return currentTemperature_; }
-    Fp32 temperatureRate() const { return temperatureRate_; }
-    std::int32_t temperatureMode() const { return temperatureMode_; }
-    Fp32 agingEffect() const { return agingEffect_; }
-    Fp32 initialVariance() const { return initialVariance_; }
+    const dcdAlg4MinFixedInnards_s& bestDcd() const { return state_.best; }
+    bool bestDcdWritten() const { return state_.written != 0; }
+    const Vector3& referenceOffset() const { return state_.referenceOffset; }
+    Fp32 referenceTemperature() const { return state_.referenceTemperature; }
+    Fp32 currentTemperature() const { return state_.temperature.current; }
+    Fp32 temperatureRate() const { return state_.temperature.rate; }
+    TemperatureMode temperatureMode() const { return state_.temperature.mode; }
+    Fp32 agingEffect() const { return state_.agingEffect; }
+    Fp32 initialVariance() const { return state_.initialVariance; }
     /// The gap of the best state in microseconds (kUnknownGapUs unknown).
-    std::uint64_t keptGapUs() const { return keptGapUs_; }
-    const ZroKfMin::StaticCalConstants_t& constants() const { return constants_; }
-    const CalcPeak2Peak::Output& statistics() const { return stats_; }
+    std::uint64_t keptGapUs() const { return state_.keptGapUs; }
+    const ZroKfMin::StaticCalConstants_t& constants() const { return coefficients_.constants; }
+    const CalcPeak2Peak::Output& statistics() const { return state_.stats; }
     const OffsetWindowCheck& windowCheck() const { return windowCheck_; }
     /// The learning constants the last sample used (null before any).
     const ZroKfMin::TimeVaryingConstants_t* lastTimeVaryingConstants() const
@@ -159,6 +235,62 @@ class BiasCorrectMin
     }
 
   private:
+    /// Drawn from the calibration and the channel count by init.
+    struct Coefficients
+    {
+        const FixedPointCal::Output* cal = nullptr; ///< not owned
+        std::uint8_t rsChannels = kRsChannelsDefault;
+        std::int32_t restartLimit = 0; ///< samples; a longer pause restarts the statistics
+        /// Per axis x, y, z: the filters see the pre-filtered rate.
+        std::uint8_t preFilterFlags[3] = {0, 0, 0};
+        Fp32 tempChangeLimit;                       ///< degC after which a stored state is offered again
+        ZroKfMin::StaticCalConstants_t constants{}; ///< shared by the three filters
+    };
+
+    /// The temperature tracking, started afresh by init and setDcd.
+    struct TemperatureTracking
+    {
+        Fp32 last{gyroBias::kNoTemperatureDegC};    ///< degC of the last rate estimate; -256 none
+        Fp32 rate{kParams.assumedRateDegCPerS};     ///< degC/s
+        Fp32 current{gyroBias::kNoTemperatureDegC}; ///< filtered, degC; -256 none yet, 0 without input
+        std::uint16_t updateCount = 0;              ///< temperature updates since the last rate estimate
+        TemperatureMode mode = TemperatureMode::Start;
+    };
+
+    /// What the corrector keeps from sample to sample besides its filters
+    /// and companions. init starts the temperature tracking, startMoved and
+    /// hasRun afresh and sets the best state, its gap and its reference;
+    /// setDcd starts the temperature tracking and startMoved afresh and
+    /// keeps the rest. The samples alone move the aging effect, the initial
+    /// variance and the statistics.
+    struct State
+    {
+        TemperatureTracking temperature;
+        bool startMoved = false; ///< the device turned since the short-window statistics restarted
+        std::uint8_t hasRun = 0; ///< a sample has been processed since init
+        // What a pause or a table restart allows for.
+        Fp32 agingEffect;     ///< rad/s the offset may have aged since the reference
+        Fp32 initialVariance; ///< (rad/s)^2 added at a gap or a table restart
+        // The best state seen and the reference drawn from it.
+        dcdAlg4MinFixedInnards_s best{};
+        std::uint8_t written = 0;    ///< the best state counts as stored
+        std::uint64_t keptGapUs = 0; ///< gap of the best state, us
+        Vector3 referenceOffset{};   ///< rad/s per channel
+        Fp32 referenceTemperature;   ///< degC of the best state (predicted change without input)
+        /// The window statistics of the last sample that was not saturated.
+        CalcPeak2Peak::Output stats{};
+    };
+
+    /// What the time-varying constants were worked out from.
+    struct TimeVaryingInputs
+    {
+        const FixedPointCal::Output* cal;
+        /// Bits of the calibration's offset temperature coefficient and
+        /// nominal sigma, the temperature change and rate and the aging.
+        std::uint32_t bits[5];
+        bool operator==(const TimeVaryingInputs&) const = default;
+    };
+
     void setDcdRestore(const dcdAlg4MinFixedInnards_s& innards);
     void seedPerUnitIfNeeded();
     void tableRestart(const ZroKfMin::TimeVaryingConstants_t& tv, const Vector3& m,
@@ -189,6 +321,7 @@ class BiasCorrectMin
     [[gnu::always_inline]] inline const ZroKfMin::TimeVaryingConstants_t&
     timeVaryingConstants(Fp32 tempChange);
 
+    // The companions and the three filters, each with its own state.
     ZroPreFilter preFilter_;
     IsAccOnTableMin onTable_;
     CalcPeak2Peak peak2Peak_;
@@ -199,45 +332,18 @@ class BiasCorrectMin
     ZroKfMin check_;
     ZroKfMin check2_;
     TemperatureFilt temperatureFilt_;
-    ZroKfMin::StaticCalConstants_t constants_{};
-    /// What the time-varying constants were worked out from, and them.
-    struct TimeVaryingInputs
-    {
-        const FixedPointCal::Output* cal;
-        /// Bits of the calibration's offset temperature coefficient and
-        /// nominal sigma, the temperature change and rate and the aging.
-        std::uint32_t bits[5];
-        bool operator==(const TimeVaryingInputs&) const = default;
-    };
+    OffsetWindowCheck windowCheck_;
+    ZroKfMin* output_; ///< the filter that supplies the output
+
+    Coefficients coefficients_;
+    State state_;
+    // The time-varying constants of the last sample, worked out again only
+    // when what they follow from changes.
     TimeVaryingInputs timeVaryingInputs_{};
     std::optional<ZroKfMin::TimeVaryingConstants_t> timeVarying_;
-    OffsetWindowCheck windowCheck_;
-    /// The device turned since the short-window statistics restarted.
-    bool startMoved_ = false;
-
-    ZroKfMin* output_;              ///< supplies the output
-    Fp32 lastTemperature_;          ///< degC of the last rate estimate; -256 none
-    Fp32 temperatureRate_;          ///< degC/s
-    Fp32 currentTemperature_;       ///< filtered, degC; -256 none yet, 0 without input
-    std::uint16_t updateCount_ = 0; ///< temperature updates since the last rate estimate
-    std::int32_t temperatureMode_ =
-        0;                        ///< 0 start, 1 restored, 2 restored and valid, 3 rate known, 4 no input
-    Fp32 agingEffect_;            ///< rad/s allowed for since the reference
-    Fp32 tempChangeLimit_;        ///< degC
-    Fp32 initialVariance_;        ///< (rad/s)^2 added at a gap or a table restart
-    Vector3 referenceOffset_{};   ///< rad/s per channel
-    std::uint64_t keptGapUs_ = 0; ///< gap of the best state, us
-    Fp32 referenceTemperature_;   ///< degC of the best state (predicted change without input)
-    std::uint8_t hasRun_ = 0;
-    std::uint8_t preFilterFlags_[3] = {0, 0, 0};
-    const FixedPointCal::Output* cal_ = nullptr;
-    std::int32_t restartLimit_ = 0; ///< samples; a longer pause restarts the statistics
-    dcdAlg4MinFixedInnards_s best_{};
-    std::uint8_t written_ = 0;
-
-    std::uint8_t rsChannels_ = kRsChannelsDefault;
-    CalcPeak2Peak::Output stats_{};
 };
+
+inline constexpr BiasCorrectMin::Params BiasCorrectMin::kParams{};
 
 // Output layout as the interpretation modules read it.
 static_assert(offsetof(BiasCorrectMin::Output, rate) == 0);
@@ -247,8 +353,8 @@ static_assert(offsetof(BiasCorrectMin::Output, onTable) == 25);
 
 /// Whether the phases and confidences of "Main", "Check" and "Check2" are the
 /// one combination that the learning produces for the state.
-bool isStateValid(KfRole_e role, std::uint32_t state, ZroKfMin::KfPhase_e mainPhase,
-                  std::uint8_t mainConfidence, ZroKfMin::KfPhase_e checkPhase, std::uint8_t checkConfidence,
+bool isStateValid(std::uint32_t state, ZroKfMin::KfPhase_e mainPhase, std::uint8_t mainConfidence,
+                  ZroKfMin::KfPhase_e checkPhase, std::uint8_t checkConfidence,
                   ZroKfMin::KfPhase_e check2Phase, std::uint8_t check2Confidence);
 
 } // namespace vnx

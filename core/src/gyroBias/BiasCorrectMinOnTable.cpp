@@ -6,8 +6,7 @@ namespace vnx {
 
 namespace {
 
-constexpr float kUnknown = 2147483648.0f; // 2^31
-
+using gyroBias::kUnknown;
 using Vector3 = qdVectorFixed::Vector3;
 
 Vector3 largerPerChannel(const Vector3& a, const Vector3& b)
@@ -24,7 +23,7 @@ void BiasCorrectMin::handleOnTable(const ZroKfMin::TimeVaryingConstants_t& tv, c
                                    std::uint8_t& onTable)
 {
     constexpr auto kRunning = ZroKfMin::KF_PHASE_RUNNING;
-    referenceOffset_ = m;
+    state_.referenceOffset = m;
     onTable = 0;
 
     const bool mainRuns = main_.phase() == kRunning;
@@ -97,14 +96,15 @@ void BiasCorrectMin::tableRestart(const ZroKfMin::TimeVaryingConstants_t& tv, co
 {
     // No filter accepts the table offset: restart from it as a stored state
     // of full confidence.
+    const int rsChannels = coefficients_.rsChannels;
     dcdAlg4MinFixedInnards_s table;
     std::memset(&table, 0, sizeof table);
-    for (int c = 0; c < rsChannels_; ++c) {
+    for (int c = 0; c < rsChannels; ++c) {
         table.zro[c] = m[c].value();
         table.zroVariance[c] = tv.pOnTable[c].value();
         table.zro2[c] = m[c].value();
     }
-    table.temperature = currentTemperature_.value();
+    table.temperature = state_.temperature.current.value();
     table.state = BCM_STATE_BEST;
     setDcd(table);
 
@@ -112,18 +112,18 @@ void BiasCorrectMin::tableRestart(const ZroKfMin::TimeVaryingConstants_t& tv, co
     Fp32 largest = difference[0];
     Fp32 sigma = abs(m[0]) + difference[0];
     for (int c = 1; c < 3; ++c) {
-        const Fp32 mc = c < rsChannels_ ? abs(m[c]) : Fp32(0.0f);
+        const Fp32 mc = c < rsChannels ? abs(m[c]) : Fp32(0.0f);
         largest = max(largest, difference[c]);
         sigma = max(sigma, mc + difference[c]);
     }
-    agingEffect_ = largest;
-    initialVariance_ = sigma < Fp32(kUnknown) ? sigma * sigma : Fp32(kUnknown);
-    main_.addPDueToPowerGap(initialVariance_);
-    check_.addPDueToPowerGap(initialVariance_);
-    check2_.addPDueToPowerGap(initialVariance_);
+    state_.agingEffect = largest;
+    state_.initialVariance = sigma < Fp32(kUnknown) ? sigma * sigma : Fp32(kUnknown);
+    main_.addPDueToPowerGap(state_.initialVariance);
+    check_.addPDueToPowerGap(state_.initialVariance);
+    check2_.addPDueToPowerGap(state_.initialVariance);
 
-    dcdAlg4MinFixedInnardsSetEmpty(&best_);
-    written_ = 0;
+    dcdAlg4MinFixedInnardsSetEmpty(&state_.best);
+    state_.written = 0;
 }
 
 } // namespace vnx

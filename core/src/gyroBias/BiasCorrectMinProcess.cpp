@@ -7,27 +7,8 @@ namespace vnx {
 
 namespace {
 
-constexpr float kUnknown = 2147483648.0f; // 2^31
-constexpr float kNoTemperature = VNX_DCD_NO_TEMPERATURE;
-constexpr std::uint32_t kUnknownGap = 0xFFFFFFFFu;
-// Gap conversions: microseconds to seconds and hours.
-constexpr float kUsToS = 1e-6f;
-constexpr float kPerHour = 0.00027777778f;
-// Temperature taken into account above 50 degC of magnitude at most, or
-// assumed when the device reports none.
-constexpr float kMaxTemperatureSpan = 50.0f;
-// The accelerometer of a device whose noise exceeds this (m/s^2, y axis)
-// does not take part in the window statistics.
-constexpr float kNoisyAccelerometer = 0.07f;
-// Acceleration spread (m/s^2) beyond which the axis counts as fully disturbed.
-constexpr float kAccSpreadLimit = 2.828427f;
-constexpr float kAccVarDisturbed = 8.0f;
-// Largest offset variance ((rad/s)^2) of a converged estimate.
-constexpr float kConvergedVariance = 0.01f;
-// A window may move the offset along gravity by up to this many table
-// consistency limits plus this many standard deviations of the estimate.
-constexpr float kConsistencyMargin = 2.0f;
-constexpr float kReferenceSigmas = 3.0f;
+using gyroBias::kNoTemperatureDegC;
+using gyroBias::kUnknown;
 
 } // namespace
 
@@ -35,21 +16,23 @@ std::uint64_t BiasCorrectMin::keptGapOf(std::uint32_t gapUs, std::uint32_t stepU
 {
     // The aging limit in steps, as the 32-bit product it is: it wraps to the
     // last step of the range (and to 0 without a step).
-    const std::uint32_t limit = stepUs * constants_.agingLimit;
+    const std::uint32_t limit = stepUs * coefficients_.constants.agingLimit;
     return gapUs >= limit ? kUnknownGapUs : gapUs;
 }
 
 void BiasCorrectMin::computeAgingEffect(std::uint64_t gapUs)
 {
-    const Fp32 initSigma(cal_->zroInitSigma);
+    const FixedPointCal::Output& cal = *coefficients_.cal;
+    const Fp32 initSigma(cal.zroInitSigma);
     if (gapUs == kUnknownGapUs) {
-        agingEffect_ = initSigma;
+        state_.agingEffect = initSigma;
     } else {
         // Gaps above 2^31 us are real values here, not "unknown": the first
         // product is taken in plain float before it enters the value type.
         // No pause leaves the offset less known than an unknown one does.
-        agingEffect_ =
-            min(Fp32(static_cast<float>(gapUs) * kUsToS) * Fp32(kPerHour) * Fp32(cal_->agingRate), initSigma);
+        state_.agingEffect = min(Fp32(static_cast<float>(gapUs) * gyroBias::kSecondsPerUs) *
+                                     Fp32(gyroBias::kHoursPerS) * Fp32(cal.agingRate),
+                                 initSigma);
     }
     if (isNoTInput())
         predictDeltaTUsingSampleGap(gapUs);
@@ -57,25 +40,27 @@ void BiasCorrectMin::computeAgingEffect(std::uint64_t gapUs)
 
 void BiasCorrectMin::updateInitP(Fp32 temperatureDegC)
 {
+    const FixedPointCal::Output& cal = *coefficients_.cal;
     Fp32 sigma;
     if (isNominalCal()) {
-        sigma = Fp32(cal_->zroNominalSigma);
+        sigma = Fp32(cal.zroNominalSigma);
     } else {
-        const Fp32 span =
-            isNoTInput() ? Fp32(kMaxTemperatureSpan) : min(abs(temperatureDegC), Fp32(kMaxTemperatureSpan));
-        sigma = Fp32(cal_->zroInitSigma) + Fp32(cal_->zroTempCoef) * span;
+        const Fp32 maxSpan(kParams.maxTemperatureSpanDegC);
+        const Fp32 span = isNoTInput() ? maxSpan : min(abs(temperatureDegC), maxSpan);
+        sigma = Fp32(cal.zroInitSigma) + Fp32(cal.zroTempCoef) * span;
     }
-    initialVariance_ = abs(sigma) < Fp32(kUnknown) ? sigma * sigma : Fp32(kUnknown);
-    main_.addPDueToPowerGap(initialVariance_);
-    check_.addPDueToPowerGap(initialVariance_);
-    check2_.addPDueToPowerGap(initialVariance_);
+    state_.initialVariance = abs(sigma) < Fp32(kUnknown) ? sigma * sigma : Fp32(kUnknown);
+    main_.addPDueToPowerGap(state_.initialVariance);
+    check_.addPDueToPowerGap(state_.initialVariance);
+    check2_.addPDueToPowerGap(state_.initialVariance);
 }
 
 void BiasCorrectMin::calcAccVar(const CalcPeak2Peak::Output& stats, Vector3& d) const
 {
     for (int j = 0; j < 3; ++j) {
-        const Fp32 spread = stats.spread[rsChannels_ + j];
-        d[j] = stats.valid && spread < Fp32(kAccSpreadLimit) ? spread * spread : Fp32(kAccVarDisturbed);
+        const Fp32 spread = stats.spread[coefficients_.rsChannels + j];
+        d[j] = stats.valid && spread < Fp32(kParams.accSpreadLimitMps2) ? spread * spread
+                                                                        : Fp32(kParams.accVarDisturbed);
     }
 }
 
@@ -111,40 +96,42 @@ void BiasCorrectMin::chooseBestZroToOutputInRunPhase(std::uint8_t mainBefore, st
     }
 }
 
-void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::Output& sample, Output& out)
+void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const Interpret::Output& sample,
+                             Output& out)
 {
-    const std::uint32_t gapThreshold = k * static_cast<std::uint32_t>(constants_.gapSamples);
+    const Coefficients& derived = coefficients_;
+    const std::uint32_t gapThreshold = stepUs * static_cast<std::uint32_t>(derived.constants.gapSamples);
     // Sample periods since the previous call, for what counts time in
     // periods: one for a plain stream, more for lost samples or an owner that
     // calls once every few periods; a pause restarts those counts anyway.
     std::uint32_t periods = 1;
-    if (gapThreshold >= g) {
-        if (k != 0 && g > k)
-            periods = static_cast<std::uint32_t>((std::uint64_t{g} + k / 2) / k);
-        if (g > k * static_cast<std::uint32_t>(restartLimit_)) {
-            peak2Peak_.init(*cal_, rsChannels_);
+    if (gapThreshold >= gapUs) {
+        if (stepUs != 0 && gapUs > stepUs)
+            periods = static_cast<std::uint32_t>((std::uint64_t{gapUs} + stepUs / 2) / stepUs);
+        if (gapUs > stepUs * static_cast<std::uint32_t>(derived.restartLimit)) {
+            peak2Peak_.init(*derived.cal, derived.rsChannels);
             windowCheck_.reset();
-            startMoved_ = false;
+            state_.startMoved = false;
         }
     } else {
         // A pause: continue from the best knowledge, with the uncertainty the
         // pause may have added.
-        dcdAlg4MinFixedInnards_s state;
-        const bool current = getDcd(state);
-        if (hasRun_)
-            setDcd(state);
+        dcdAlg4MinFixedInnards_s innards;
+        const bool current = getDcd(innards);
+        if (state_.hasRun)
+            setDcd(innards);
         // The best state's own gap, or this pause's when the current state
         // is the best: both in microseconds.
         if (current)
-            keptGapUs_ = keptGapOf(g, k);
-        if (current || !hasRun_)
+            state_.keptGapUs = keptGapOf(gapUs, stepUs);
+        if (current || !state_.hasRun)
             updateReferenceFromBestDcd();
-        computeAgingEffect(keptGapUs_);
+        computeAgingEffect(state_.keptGapUs);
         updateInitP(sample.temperature);
         windowCheck_.reset();
     }
 
-    hasRun_ = 1;
+    state_.hasRun = 1;
     bool saturated = false;
     saturation_.process(sample.rs, saturated);
     out.onTable = 0;
@@ -157,27 +144,29 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
     preFilter_.process(sample.rs, filtered);
     Vector3 r{};
     Fp32 statsInput[CalcPeak2Peak::kMaxChannels];
-    for (int c = 0; c < rsChannels_; ++c) {
-        const int axis = rsAxisOfChannel(c, rsChannels_);
-        r[c] = preFilterFlags_[axis] ? filtered[axis] : sample.rs[axis];
+    for (int c = 0; c < derived.rsChannels; ++c) {
+        const int axis = rsAxisOfChannel(c, derived.rsChannels);
+        r[c] = derived.preFilterFlags[axis] ? filtered[axis] : sample.rs[axis];
         statsInput[c] = sample.rs[axis];
     }
-    const bool accUsed = !(cal_->accNoise[1] > Fp32(kNoisyAccelerometer));
+    const bool accUsed = !(derived.cal->accNoise[1] > Fp32(kParams.noisyAccelerometerMps2));
     for (int j = 0; j < 3; ++j)
-        statsInput[rsChannels_ + j] = accUsed ? sample.acc[j] : Fp32(0.0f);
+        statsInput[derived.rsChannels + j] = accUsed ? sample.acc[j] : Fp32(0.0f);
 
-    peak2Peak_.process(statsInput, stats_);
+    CalcPeak2Peak::Output& stats = state_.stats;
+    peak2Peak_.process(statsInput, stats);
     windowCheck_.process(sample.acc);
-    updateTemperature(sample.temperature, stats_);
+    updateTemperature(sample.temperature, stats);
 
     Fp32 tempChange;
     if (isNoTInput()) {
-        tempChange = referenceTemperature_;
+        tempChange = state_.referenceTemperature;
     } else {
-        tempChange = stats_.valid ? abs(referenceTemperature_ - currentTemperature_) : Fp32(kNoTemperature);
+        tempChange = stats.valid ? abs(state_.referenceTemperature - state_.temperature.current)
+                                 : Fp32(kNoTemperatureDegC);
     }
-    if (isNominalCal() && temperatureMode_ == 0)
-        tempChange = Fp32(kNoTemperature);
+    if (isNominalCal() && state_.temperature.mode == TemperatureMode::Start)
+        tempChange = Fp32(kNoTemperatureDegC);
     const ZroKfMin::TimeVaryingConstants_t& tv = timeVaryingConstants(tempChange);
 
     int p = getPhase();
@@ -185,15 +174,15 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
     Vector3 wMain{};
     Vector3 wChecks{};
     averageMain_.process(wMain);
-    if (p == 1 || !stats_.valid)
+    if (p == 1 || !stats.valid)
         averageChecks_.process(wChecks);
 
-    if (stats_.valid) {
+    if (stats.valid) {
         Vector3 d{};
-        calcAccVar(stats_, d);
+        calcAccVar(stats, d);
         Vector3 m{};
         peak2Peak_.calcRsMean(m.data());
-        if (onTable_.process(stats_, statsInput, periods) && windowMayMoveOffset(m)) {
+        if (onTable_.process(stats, statsInput, periods) && windowMayMoveOffset(m)) {
             handleOnTable(tv, m, out.onTable);
             if (main_.confidenceLevel() == 0) {
                 // The table restart ran: take the table offset as the
@@ -223,12 +212,13 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
         } else if (p == 0 && main_.confidenceLevel() != 0) {
             // "Main" has converged for the first time: "Check" starts over as
             // an independent second opinion.
+            const dcdAlg4MinFixedInnards_s& best = state_.best;
             check_.setRole(KF_ROLE_CHECK);
-            check_.init(*cal_, constants_);
-            if (best_.state >= BCM_STATE_PER_UNIT && best_.state <= BCM_STATE_BEST &&
-                Fp32(best_.temperature) != Fp32(kNoTemperature))
-                check_.setDcd(*cal_, constants_, best_);
-            check_.addPDueToPowerGap(initialVariance_);
+            check_.init(*derived.cal, derived.constants);
+            if (best.state >= BCM_STATE_PER_UNIT && best.state <= BCM_STATE_BEST &&
+                Fp32(best.temperature) != Fp32(kNoTemperatureDegC))
+                check_.setDcd(*derived.cal, derived.constants, best);
+            check_.addPDueToPowerGap(state_.initialVariance);
             output_ = &main_;
         } else if (p == 0) {
             learn(check_, windowIsOffset, windowIsPlausible, tv, r, d, wMain);
@@ -237,11 +227,12 @@ void BiasCorrectMin::process(std::uint32_t g, std::uint32_t k, const Interpret::
     } else if (main_.phase() == ZroKfMin::KF_PHASE_START) {
         // The first samples are no offset either once the device turned or
         // left the range of offsets the calibration allows.
-        for (int c = 0; c < rsChannels_; ++c)
-            startMoved_ = startMoved_ || abs(r[c]) > windowCheck_.calibrationBound();
-        startMoved_ = startMoved_ || windowCheck_.turning();
-        main_.processBeforeBuffersAreFull(tv, referenceOffset_, r, wMain, initialVariance_, averageMain_,
-                                          startMoved_);
+        bool& moved = state_.startMoved;
+        for (int c = 0; c < derived.rsChannels; ++c)
+            moved = moved || abs(r[c]) > windowCheck_.calibrationBound();
+        moved = moved || windowCheck_.turning();
+        main_.processBeforeBuffersAreFull(state_.referenceOffset, r, wMain, state_.initialVariance,
+                                          averageMain_, moved);
         check_ = main_;
     }
     writeOutput(sample, out);
@@ -258,12 +249,12 @@ BiasCorrectMin::OffsetReference BiasCorrectMin::offsetReference() const
     if (reference == nullptr)
         return {nullptr, Fp32(0.0f)};
     Fp32 largestP(0.0f);
-    for (int c = 0; c < rsChannels_; ++c)
+    for (int c = 0; c < coefficients_.rsChannels; ++c)
         largestP = max(largestP, reference->p()[c]);
     // Twice the table consistency limit, so that a table offset one limit
     // away, which restarts the learning, is still accepted.
-    Fp32 bound =
-        Fp32(kConsistencyMargin) * constants_.consistencyLimit + Fp32(kReferenceSigmas) * sqrt(largestP);
+    Fp32 bound = Fp32(kParams.consistencyMargin) * coefficients_.constants.consistencyLimit +
+                 Fp32(kParams.referenceSigmas) * sqrt(largestP);
     if (reference->phase() == ZroKfMin::KF_PHASE_RESTORED)
         bound = max(bound, windowCheck_.calibrationBound());
     return {&reference->x(), bound};
@@ -275,14 +266,15 @@ const ZroKfMin::TimeVaryingConstants_t& BiasCorrectMin::timeVaryingConstants(Fp3
     // three values that stay put for long stretches: worked out again only
     // when one of them changes (compared to the bit, as the constants
     // depend even on the sign of a zero).
-    const TimeVaryingInputs inputs{cal_,
-                                   {std::bit_cast<std::uint32_t>(cal_->zroTempCoef),
-                                    std::bit_cast<std::uint32_t>(cal_->zroNominalSigma),
-                                    std::bit_cast<std::uint32_t>(tempChange.value()),
-                                    std::bit_cast<std::uint32_t>(temperatureRate_.value()),
-                                    std::bit_cast<std::uint32_t>(agingEffect_.value())}};
+    const FixedPointCal::Output* cal = coefficients_.cal;
+    const Fp32 rate = state_.temperature.rate;
+    const TimeVaryingInputs inputs{
+        cal,
+        {std::bit_cast<std::uint32_t>(cal->zroTempCoef), std::bit_cast<std::uint32_t>(cal->zroNominalSigma),
+         std::bit_cast<std::uint32_t>(tempChange.value()), std::bit_cast<std::uint32_t>(rate.value()),
+         std::bit_cast<std::uint32_t>(state_.agingEffect.value())}};
     if (!timeVarying_ || !(inputs == timeVaryingInputs_)) {
-        timeVarying_.emplace(*cal_, constants_, tempChange, temperatureRate_, agingEffect_, 0u);
+        timeVarying_.emplace(*cal, coefficients_.constants, tempChange, rate, state_.agingEffect);
         timeVaryingInputs_ = inputs;
     }
     return *timeVarying_;
@@ -300,26 +292,27 @@ void BiasCorrectMin::learn(ZroKfMin& filter, bool windowIsOffset, bool windowIsP
 {
     const bool start = filter.phase() == ZroKfMin::KF_PHASE_START;
     if (start ? windowIsOffset : windowIsPlausible) {
-        filter.processNormal(tv, referenceOffset_, r, d, w, stats_);
+        filter.processNormal(tv, r, d, w, state_.stats);
         return;
     }
     filter.processRefused(r);
     // What the start phase of "Main" has gathered so far may be the turn
     // itself; the checks restart from "Main" anyway.
     if (start && &filter == &main_)
-        filter.discardStart(referenceOffset_, initialVariance_);
+        filter.discardStart(state_.referenceOffset, state_.initialVariance);
 }
 
 void BiasCorrectMin::writeOutput(const Interpret::Output& sample, Output& out) const
 {
     out.rate = sample.rs;
     out.variance = Vector3{};
-    for (int c = 0; c < rsChannels_; ++c) {
-        const int axis = rsAxisOfChannel(c, rsChannels_);
+    const int rsChannels = coefficients_.rsChannels;
+    for (int c = 0; c < rsChannels; ++c) {
+        const int axis = rsAxisOfChannel(c, rsChannels);
         out.rate[axis] = sample.rs[axis] - output_->x()[c];
         out.variance[axis] = output_->p()[c];
     }
-    out.converged = out.variance.infNorm() < Fp32(kConvergedVariance) ? 1 : 0;
+    out.converged = out.variance.infNorm() < Fp32(kParams.convergedVariance) ? 1 : 0;
 }
 
 } // namespace vnx

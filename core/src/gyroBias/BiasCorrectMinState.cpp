@@ -4,8 +4,6 @@ namespace vnx {
 
 namespace {
 
-constexpr float kNoTemperature = VNX_DCD_NO_TEMPERATURE;
-
 using Phase = ZroKfMin::KfPhase_e;
 constexpr Phase kStart = ZroKfMin::KF_PHASE_START;
 constexpr Phase kRestored = ZroKfMin::KF_PHASE_RESTORED;
@@ -76,12 +74,12 @@ bool BiasCorrectMin::isDcdWorseThan(std::uint32_t a, std::uint32_t b)
 
 bool BiasCorrectMin::isDcdStateBad(const dcdAlg4MinFixedInnards_s& innards)
 {
-    return innards.temperature == kNoTemperature || innards.state < BCM_STATE_PER_UNIT ||
+    return innards.temperature == gyroBias::kNoTemperatureDegC || innards.state < BCM_STATE_PER_UNIT ||
            innards.state > BCM_STATE_BEST;
 }
 
-bool isStateValid(KfRole_e /*role*/, std::uint32_t state, Phase mainPhase, std::uint8_t mainConf,
-                  Phase checkPhase, std::uint8_t checkConf, Phase check2Phase, std::uint8_t check2Conf)
+bool isStateValid(std::uint32_t state, Phase mainPhase, std::uint8_t mainConf, Phase checkPhase,
+                  std::uint8_t checkConf, Phase check2Phase, std::uint8_t check2Conf)
 {
     if (state < 1 || state > 28)
         return false;

@@ -6,84 +6,78 @@ namespace vnx {
 
 namespace {
 
-constexpr float kUnknown = 2147483648.0f; // 2^31
-constexpr float kNoTemperature = VNX_DCD_NO_TEMPERATURE;
-constexpr float kUsToS = 1e-6f;
-// Without temperature input a pause is assumed to have warmed or cooled the
-// device by 0.125 degC per second, 12.5 degC at most.
-constexpr float kAssumedRateDegCPerS = 0.125f;
-constexpr float kAssumedMaxChangeDegC = 12.5f;
-// A falling temperature rate follows the measurement slowly; device kind
-// flag 8 makes it slower still.
-constexpr float kRateDecay = 0.25f;
-constexpr float kRateDecaySlow = 0.0625f;
+using gyroBias::kNoTemperatureDegC;
+using gyroBias::kUnknown;
+
+// Flags of the calibration's device kind: the temperature rate falls more
+// slowly.
 constexpr std::uint16_t kKindSlowRateDecay = 8;
 
 /// Gap in seconds; gaps above 2^31 us are converted before they enter the
 /// saturating value type, and an unknown gap counts as the longest.
 Fp32 gapSeconds(std::uint64_t gapUs)
 {
-    return Fp32(static_cast<float>(gapUs) * kUsToS);
+    return Fp32(static_cast<float>(gapUs) * gyroBias::kSecondsPerUs);
 }
 
-enum TemperatureMode_e : std::int32_t
+/// degC the temperature may have changed by over a pause without input.
+Fp32 assumedChange(std::uint64_t gapUs)
 {
-    TEMPERATURE_START = 0,
-    TEMPERATURE_RESTORED = 1,
-    TEMPERATURE_RESTORED_VALID = 2,
-    TEMPERATURE_RATE_KNOWN = 3,
-    TEMPERATURE_NO_INPUT = 4
-};
+    return min(gapSeconds(gapUs) * Fp32(BiasCorrectMin::kParams.assumedRateDegCPerS),
+               Fp32(BiasCorrectMin::kParams.assumedMaxChangeDegC));
+}
 
 } // namespace
 
 void BiasCorrectMin::predictDeltaTUsingSampleGap(std::uint64_t gapUs)
 {
-    referenceTemperature_ = min(gapSeconds(gapUs) * Fp32(kAssumedRateDegCPerS), Fp32(kAssumedMaxChangeDegC));
+    state_.referenceTemperature = assumedChange(gapUs);
 }
 
 Fp32 BiasCorrectMin::predictZROTEffect(std::uint64_t gapUs) const
 {
-    const Fp32 change = min(gapSeconds(gapUs) * Fp32(kAssumedRateDegCPerS), Fp32(kAssumedMaxChangeDegC));
-    return change * Fp32(cal_->zroTempCoef);
+    return assumedChange(gapUs) * Fp32(coefficients_.cal->zroTempCoef);
 }
 
 void BiasCorrectMin::updateTemperature(Fp32 temperatureDegC, const CalcPeak2Peak::Output& stats)
 {
+    TemperatureTracking& t = state_.temperature;
     if (isNoTInput()) {
-        temperatureMode_ = TEMPERATURE_NO_INPUT;
-        currentTemperature_ = Fp32(0.0f);
+        t.mode = TemperatureMode::NoInput;
+        t.current = Fp32(0.0f);
         return;
     }
-    ++updateCount_;
+    ++t.updateCount;
     TemperatureFilt::Output filtered;
     temperatureFilt_.process(temperatureDegC, 0, filtered);
-    currentTemperature_ = filtered.temperature;
+    t.current = filtered.temperature;
 
-    if (temperatureMode_ == TEMPERATURE_RESTORED) {
+    const FixedPointCal::Output& cal = *coefficients_.cal;
+    if (t.mode == TemperatureMode::Restored) {
         if (!stats.valid)
             return;
-        temperatureMode_ = TEMPERATURE_RESTORED_VALID;
+        t.mode = TemperatureMode::RestoredValid;
     } else {
-        const float oneSecond = std::floor(cal_->rate);
-        if (static_cast<float>(updateCount_) < oneSecond)
+        const float oneSecond = std::floor(cal.rate);
+        if (static_cast<float>(t.updateCount) < oneSecond)
             return;
-        if (lastTemperature_ != Fp32(kNoTemperature)) {
-            temperatureMode_ = TEMPERATURE_RATE_KNOWN;
-            const Fp32 change = abs(lastTemperature_ - currentTemperature_);
-            const Fp32 span = Fp32(static_cast<float>(updateCount_)) * Fp32(cal_->period);
+        if (t.last != Fp32(kNoTemperatureDegC)) {
+            t.mode = TemperatureMode::RateKnown;
+            const Fp32 change = abs(t.last - t.current);
+            const Fp32 span = Fp32(static_cast<float>(t.updateCount)) * Fp32(cal.period);
             const Fp32 measured = change > Fp32(kUnknown) * span ? Fp32(kUnknown) : change / span;
-            if (measured < temperatureRate_ && temperatureRate_ != Fp32(kAssumedRateDegCPerS)) {
-                const Fp32 decay((cal_->deviceKind & kKindSlowRateDecay) ? kRateDecaySlow : kRateDecay);
-                temperatureRate_ = temperatureRate_ - (temperatureRate_ - measured) * decay;
+            if (measured < t.rate && t.rate != Fp32(kParams.assumedRateDegCPerS)) {
+                const Fp32 decay((cal.deviceKind & kKindSlowRateDecay) ? kParams.rateDecaySlow
+                                                                       : kParams.rateDecay);
+                t.rate = t.rate - (t.rate - measured) * decay;
             } else {
-                temperatureRate_ = measured;
+                t.rate = measured;
             }
-            temperatureRate_ = max(temperatureRate_, constants_.tempRateFloor);
+            t.rate = max(t.rate, coefficients_.constants.tempRateFloor);
         }
     }
-    lastTemperature_ = currentTemperature_;
-    updateCount_ = 0;
+    t.last = t.current;
+    t.updateCount = 0;
 }
 
 } // namespace vnx

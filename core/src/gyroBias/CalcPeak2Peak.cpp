@@ -10,19 +10,12 @@
 
 namespace vnx {
 
-namespace {
-
-// Window of the statistics, in seconds.
-constexpr float kWindowS = 0.16f;
-
-} // namespace
-
 void CalcPeak2Peak::init(const FixedPointCal::Output& cal, std::uint8_t rsChannels)
 {
     rsChannels_ = clampRsChannels(rsChannels);
     fill_ = 1;
     position_ = 0;
-    const std::int32_t n = roundWindowLength(cal.rate * kWindowS);
+    const std::int32_t n = roundWindowLength(cal.rate * gyroBias::kShortWindowS);
     // At least one entry, so a very low rate cannot leave the ring empty.
     entries_ = n < 1 ? 1u : (n > kMaxEntries ? kMaxEntries : static_cast<std::uint32_t>(n));
     // The mean is over the entries the window sums: above 218.75 samples

@@ -4,6 +4,7 @@
 
 #include "calibration/FixedPointCal.h"
 #include "gyroBias/rsChannels.h"
+#include "gyroBias/sharedConstants.h"
 #include "log/DefaultLogger.h"
 #include "numerics/FloatingPoint.h"
 
@@ -18,7 +19,7 @@ class CalcPeak2Peak
     VNX_LOG_DEFAULT(CalcPeak2Peak);
 
   public:
-    static constexpr int kMaxEntries = 35;
+    static constexpr int kMaxEntries = gyroBias::kShortWindowMaxSamples;
     /// Rate channels (2 or 3) then acceleration x, y, z.
     static constexpr int kMaxChannels = 6;
 
@@ -72,7 +73,7 @@ class CalcPeak2Peak
     float olderMin_[kMaxEntries + 1][kRingLanes] = {};
     float olderMax_[kMaxEntries + 1][kRingLanes] = {};
     float rsSum_[kSumLanes] = {}; ///< window sums of the last valid statistics
-    std::uint32_t entries_ = 1; ///< N
+    std::uint32_t entries_ = 1;   ///< N
     std::uint16_t fill_ = 0;
     std::uint8_t position_ = 0;
     Fp32 meanScale_; ///< 1 / N

@@ -4,36 +4,13 @@
 
 namespace vnx {
 
-namespace {
-
-// Squared distance (summed over channels, (rad/s)^2) under which an update
-// counts as close. A restored "Check" is judged more loosely.
-constexpr float kCloseLimit = 0.00026f;
-constexpr float kCloseLimitRestored = 0.0006f;
-
-// Close-update counts for levels 1, 2 and 3, in updates at 125 Hz.
-constexpr float kLevelUpdatesAt125Hz[3] = {6.5f, 10.5f, 30.0f};
-
-} // namespace
-
-EvaluateRsZroConvergeConfidence&
-EvaluateRsZroConvergeConfidence::operator=(const EvaluateRsZroConvergeConfidence& other)
-{
-    count_ = other.count_;
-    level_ = other.level_;
-    for (int i = 0; i < 3; ++i)
-        threshold_[i] = other.threshold_[i];
-    return *this;
-}
-
 void EvaluateRsZroConvergeConfidence::init(const FixedPointCal::Output& cal, std::uint8_t rsChannels)
 {
-    count_ = 0;
-    level_ = 0;
+    state_ = State{};
     rsChannels_ = clampRsChannels(rsChannels);
-    const float periodsPer125Hz = 125.0f * cal.period;
+    const float periodsPerReference = kParams.referenceRateHz * cal.period;
     for (int i = 0; i < 3; ++i) {
-        const float t = std::floor(kLevelUpdatesAt125Hz[i] / periodsPer125Hz + 0.5f);
+        const float t = std::floor(kParams.levelUpdatesAtReference[i] / periodsPerReference + 0.5f);
         threshold_[i] = t >= 4294967295.0f ? 0xFFFFFFFFu : (t > 0.0f ? static_cast<std::uint32_t>(t) : 0u);
     }
 }
@@ -46,37 +23,39 @@ void EvaluateRsZroConvergeConfidence::process(const qdVectorFixed::Vector3& r,
         const Fp32 e = r[c] - x[c];
         q += e * e;
     }
-    const Fp32 limit(role == KF_ROLE_CHECK_RESTORED ? kCloseLimitRestored : kCloseLimit);
+    const Fp32 limit(role == KF_ROLE_CHECK_RESTORED ? kParams.closeLimitRestored : kParams.closeLimit);
+    std::uint32_t& count = state_.count;
+    std::uint8_t& level = state_.level;
     // Saturates rather than wrapping back to "not close" after 2^32 updates.
     if (q < limit) {
-        if (count_ != 0xFFFFFFFFu)
-            ++count_;
+        if (count != 0xFFFFFFFFu)
+            ++count;
     } else {
-        count_ = 0;
+        count = 0;
     }
 
-    if (count_ >= threshold_[2]) {
-        level_ = 3;
-    } else if (count_ >= threshold_[1]) {
-        if (level_ < 2)
-            level_ = 2;
-    } else if (count_ >= threshold_[0]) {
-        if (level_ < 1)
-            level_ = 1;
+    if (count >= threshold_[2]) {
+        level = 3;
+    } else if (count >= threshold_[1]) {
+        if (level < 2)
+            level = 2;
+    } else if (count >= threshold_[0]) {
+        if (level < 1)
+            level = 1;
     }
 
     switch (role) {
     case KF_ROLE_CHECK_RESTORED:
-        if (level_ >= 2)
-            level_ = 1;
+        if (level >= 2)
+            level = 1;
         break;
     case KF_ROLE_CHECK2:
-        if (level_ != 3)
-            level_ = 0;
+        if (level != 3)
+            level = 0;
         break;
     case KF_ROLE_CHECK:
-        if (level_ == 1)
-            level_ = 0;
+        if (level == 1)
+            level = 0;
         break;
     case KF_ROLE_MAIN:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "calibration/FixedPointCal.h"
@@ -18,30 +19,62 @@ class EvaluateRsZroConvergeConfidence
     VNX_LOG_DEFAULT(EvaluateRsZroConvergeConfidence);
 
   public:
+    /// The tunables of the grading. Tuned (no derivation, kept to the bit)
+    /// unless a line says where a value comes from.
+    struct Params
+    {
+        /// (rad/s)^2: an update whose squared distance to the rate, summed
+        /// over the channels, is below this counts as close; a restored
+        /// "Check" is judged more loosely.
+        float closeLimit = 0.00026f;
+        float closeLimitRestored = 0.0006f;
+        /// Close updates for levels 1, 2 and 3, counted at the reference
+        /// rate: 52, 84 and 240 ms of updates.
+        float levelUpdatesAtReference[3] = {6.5f, 10.5f, 30.0f};
+        float referenceRateHz = 125.0f;
+    };
+    static const Params kParams;
+
     EvaluateRsZroConvergeConfidence() = default;
-    /// Copies count, level and thresholds; the logger stays.
-    EvaluateRsZroConvergeConfidence& operator=(const EvaluateRsZroConvergeConfidence& other);
+    /// Copies the count, the level and the thresholds; the channel count and
+    /// the logger stay.
+    EvaluateRsZroConvergeConfidence& operator=(const EvaluateRsZroConvergeConfidence& other)
+    {
+        state_ = other.state_;
+        threshold_ = other.threshold_;
+        return *this;
+    }
 
     /// Count and level 0; thresholds of about 0.052, 0.084 and 0.24 s of
     /// close updates (7, 11 and 30 updates at 125 Hz).
     void init(const FixedPointCal::Output& cal, std::uint8_t rsChannels = kRsChannelsDefault);
     /// Count 0; the level stays.
-    void reset() { count_ = 0; }
-    std::uint8_t get() const { return level_; }
+    void reset() { state_.count = 0; }
+    std::uint8_t get() const { return state_.level; }
     /// Level = min(level, 3).
-    void set(std::uint8_t level) { level_ = level < 3 ? level : 3; }
+    void set(std::uint8_t level) { state_.level = level < 3 ? level : 3; }
 
     /// One update: rate r and the updated estimate x (rad/s, per channel).
     void process(const qdVectorFixed::Vector3& r, const qdVectorFixed::Vector3& x, KfRole_e role);
 
-    std::uint32_t count() const { return count_; }
+    std::uint32_t count() const { return state_.count; }
     std::uint32_t threshold(int i) const { return threshold_[i]; }
 
   private:
-    std::uint32_t count_ = 0; ///< consecutive close updates
-    std::uint8_t level_ = 0;
-    std::uint32_t threshold_[3] = {0, 0, 0}; ///< T1, T2, T3
+    /// What init starts afresh.
+    struct State
+    {
+        std::uint32_t count = 0; ///< consecutive close updates
+        std::uint8_t level = 0;
+    };
+
+    // Drawn from the calibration by init.
+    std::array<std::uint32_t, 3> threshold_{}; ///< T1, T2, T3: close updates of levels 1, 2, 3
     std::uint8_t rsChannels_ = kRsChannelsDefault;
+
+    State state_;
 };
+
+inline constexpr EvaluateRsZroConvergeConfidence::Params EvaluateRsZroConvergeConfidence::kParams{};
 
 } // namespace vnx

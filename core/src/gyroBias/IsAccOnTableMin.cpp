@@ -1,47 +1,31 @@
 #include "gyroBias/IsAccOnTableMin.h"
 
+#include "gyroBias/sharedConstants.h"
 #include "gyroBias/windowRounding.h"
 
 namespace vnx {
 
-namespace {
-
-constexpr float kWindowS = 0.16f;
-// Spread limits: a gyroscope channel may never be judged finer than this
-// (rad/s); above it the gyroscope is too noisy and acceleration is watched.
-constexpr float kRateLimitFloor = 0.017f;
-constexpr float kAccLimitFloor = 0.0096f; // m/s^2
-// Limit of an unwatched accelerometer's window spread, in watched limits:
-// far above noise, far below what a turn of a few degrees per second about a
-// tilted axis moves gravity by within one window.
-constexpr float kUnwatchedAccLimitScale = 4.0f;
-// An accelerometer reading beyond 1.5 g is no device at rest.
-constexpr float kAccRange = 14.7f; // m/s^2
-// Time from the start of a still run until the first answer; each answer
-// restarts the count at W, so a device lying still is answered every
-// 0.4 - 0.16 = 0.24 s whatever its sample rate.
-constexpr float kConfirmS = 0.4f;
-
-} // namespace
-
 void IsAccOnTableMin::init(const FixedPointCal::Output& cal, std::uint8_t rsChannels)
 {
     rsChannels_ = clampRsChannels(rsChannels);
-    const std::int32_t w = roundWindowLength(cal.rate * kWindowS);
+    using gyroBias::StillRateSpread;
+    const std::int32_t w = roundWindowLength(cal.rate * gyroBias::kShortWindowS);
     window_ = w > 0 ? static_cast<std::uint32_t>(w) : 0u;
-    const std::int32_t confirm = roundWindowLength(cal.rate * kConfirmS);
+    const std::int32_t confirm = roundWindowLength(cal.rate * kParams.confirmS);
     confirmCount_ = confirm > 0 ? static_cast<std::uint32_t>(confirm) : 0u;
-    counter_ = 0;
+    state_.counter = 0;
     accWatched_ = 0;
-    const Fp32 minTermLimit = Fp32(1.2f) * Fp32(cal.zroMinTerm);
+    // A rate channel is never judged finer than the quiet limit; above it the
+    // gyroscope is too noisy and acceleration is watched.
+    const Fp32 quietLimit(StillRateSpread::kQuietLimitRadPerS);
     for (int c = 0; c < rsChannels_; ++c) {
-        const Fp32 noiseLimit = Fp32(5.0f) * abs(cal.rsNoise[rsAxisOfChannel(c, rsChannels_)]);
-        limit_[c] = max(max(minTermLimit, noiseLimit), Fp32(kRateLimitFloor));
-        if (limit_[c] > Fp32(kRateLimitFloor))
+        limit_[c] = max(StillRateSpread::of(cal, rsAxisOfChannel(c, rsChannels_)), quietLimit);
+        if (limit_[c] > quietLimit)
             accWatched_ = 1;
     }
     for (int j = 0; j < 3; ++j)
-        limit_[rsChannels_ + j] = max(Fp32(5.0f) * abs(cal.accNoise[j]), Fp32(kAccLimitFloor));
+        limit_[rsChannels_ + j] =
+            max(Fp32(kParams.accNoiseSigmas) * abs(cal.accNoise[j]), Fp32(kParams.accLimitFloorMps2));
 }
 
 bool IsAccOnTableMin::process(const CalcPeak2Peak::Output& stats, const Fp32* input, std::uint32_t periods)
@@ -55,22 +39,24 @@ bool IsAccOnTableMin::process(const CalcPeak2Peak::Output& stats, const Fp32* in
     // the zero-rate offset of a device lying still. Gravity turning with the
     // device moves the reading far more than noise does, so the unwatched
     // accelerometer gets a looser limit than a watched one.
-    const Fp32 accLimitScale(accWatched_ ? 1.0f : kUnwatchedAccLimitScale);
+    const Fp32 accLimitScale(accWatched_ ? 1.0f : kParams.unwatchedAccLimitScale);
+    const Fp32 accRange(kParams.accRangeMps2);
     for (int j = rsChannels_; still && j < rsChannels_ + 3; ++j)
-        still = !(stats.spread[j] > accLimitScale * limit_[j]) && input[j] >= Fp32(-kAccRange) &&
-                input[j] <= Fp32(kAccRange);
+        still =
+            !(stats.spread[j] > accLimitScale * limit_[j]) && input[j] >= -accRange && input[j] <= accRange;
+    State& s = state_;
     if (!still) {
-        counter_ = 0;
+        s.counter = 0;
         return false;
     }
 
     const int first = watchedFirst();
     const int n = watchedCount();
-    if (counter_ == 0) {
-        counter_ = window_;
+    if (s.counter == 0) {
+        s.counter = window_;
         for (int i = 0; i < n; ++i) {
-            runMin_[i] = stats.min[first + i];
-            runMax_[i] = stats.max[first + i];
+            s.runMin[i] = stats.min[first + i];
+            s.runMax[i] = stats.max[first + i];
         }
         return false;
     }
@@ -78,29 +64,29 @@ bool IsAccOnTableMin::process(const CalcPeak2Peak::Output& stats, const Fp32* in
     // The run is counted in sample periods, so an owner that calls once
     // every few periods (a decimated stream, lost samples) is answered after
     // the same time.
-    const std::uint32_t before = counter_;
-    counter_ = before + (periods > confirmCount_ ? confirmCount_ : periods);
-    if (counter_ < confirmCount_) {
-        if (before < 2 * window_ && counter_ >= 2 * window_)
+    const std::uint32_t before = s.counter;
+    s.counter = before + (periods > confirmCount_ ? confirmCount_ : periods);
+    if (s.counter < confirmCount_) {
+        if (before < 2 * window_ && s.counter >= 2 * window_)
             evaAndUpdateBuffer(stats.min + first, stats.max + first, n);
         return false;
     }
     evaAndUpdateBuffer(stats.min + first, stats.max + first, n);
     for (int i = 0; i < n; ++i) {
-        if (runMax_[i] - runMin_[i] > limit_[first + i]) {
-            counter_ = 0;
+        if (s.runMax[i] - s.runMin[i] > limit_[first + i]) {
+            s.counter = 0;
             return false;
         }
     }
-    counter_ = window_;
+    s.counter = window_;
     return true;
 }
 
 void IsAccOnTableMin::evaAndUpdateBuffer(const Fp32* smallest, const Fp32* largest, int n)
 {
     for (int i = 0; i < n && i < 3; ++i) {
-        runMin_[i] = min(runMin_[i], smallest[i]);
-        runMax_[i] = max(runMax_[i], largest[i]);
+        state_.runMin[i] = min(state_.runMin[i], smallest[i]);
+        state_.runMax[i] = max(state_.runMax[i], largest[i]);
     }
 }
 

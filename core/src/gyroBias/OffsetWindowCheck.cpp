@@ -9,17 +9,7 @@ namespace vnx {
 
 namespace {
 
-constexpr float kWindowS = 0.16f;
-// The calibration allows offsets up to this many times its initial offset
-// uncertainty.
-constexpr float kCalibrationSigmas = 3.0f;
-// Gravity has turned when the angle between the means of the older and the
-// newer half of the window exceeds this many standard deviations of noise.
-constexpr float kTurnSigmas = 4.0f;
-// Fewer samples than this tell nothing about a turn.
-constexpr int kMinSamples = 4;
-// A mean acceleration below this (m/s^2) gives no direction of gravity.
-constexpr float kMinGravity = 4.9f;
+constexpr const OffsetWindowCheck::Params& kParams = OffsetWindowCheck::kParams;
 
 // The window totals are kept as exact integers of this unit (m/s^2): any
 // acceleration of a real accelerometer, well below 2^16 m/s^2, is a whole
@@ -84,10 +74,10 @@ double fromFixed(std::uint64_t total)
 void OffsetWindowCheck::init(const FixedPointCal::Output& cal, std::uint8_t rsChannels)
 {
     rsChannels_ = clampRsChannels(rsChannels);
-    const std::int32_t n = roundWindowLength(cal.rate * kWindowS);
-    length_ = n < kMinSamples ? kMinSamples : (n > kMaxEntries ? kMaxEntries : n);
+    const std::int32_t n = roundWindowLength(cal.rate * gyroBias::kShortWindowS);
+    length_ = n < kParams.minSamples ? kParams.minSamples : (n > kMaxEntries ? kMaxEntries : n);
     accNoise_ = cal.accNoise.infNorm();
-    const Fp32 sigmaBound = Fp32(kCalibrationSigmas) * abs(Fp32(cal.zroInitSigma));
+    const Fp32 sigmaBound = Fp32(kParams.calibrationSigmas) * abs(Fp32(cal.zroInitSigma));
     calibrationBound_ = max(sigmaBound, abs(Fp32(cal.zroMinTerm)));
     reset();
 }
@@ -193,11 +183,11 @@ void OffsetWindowCheck::judge(const double older[3], const double newer[3], doub
         sum[i] = older[i] + newer[i];
     const double sumNorm = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
     const double meanNorm = half > 0 ? sumNorm / (2.0 * half) : 0.0;
-    if (meanNorm < kMinGravity || n < kMinSamples) {
+    if (meanNorm < kParams.minGravityMps2 || n < kParams.minSamples) {
         gravity_ = Vector3{};
         // Without a direction of gravity the accelerometer cannot vouch for
         // a device at rest.
-        turning_ = n >= kMinSamples;
+        turning_ = n >= kParams.minSamples;
         return;
     }
     gravity_ = Vector3{Fp32(static_cast<float>(sum[0] / sumNorm)), Fp32(static_cast<float>(sum[1] / sumNorm)),
@@ -217,7 +207,7 @@ void OffsetWindowCheck::judge(const double older[3], const double newer[3], doub
     // across the direction of gravity, as an angle:
     const double angleNoise = noise * std::sqrt(2.0 / half) / meanNorm;
     // The angle between the half means against that noise.
-    turning_ = angleExceeds(crossNorm, d, kTurnSigmas * angleNoise);
+    turning_ = angleExceeds(crossNorm, d, kParams.turnSigmas * angleNoise);
 }
 
 bool OffsetWindowCheck::plausible(const Vector3& m, const Vector3* reference, Fp32 bound,

@@ -4,6 +4,7 @@
 
 #include "calibration/FixedPointCal.h"
 #include "gyroBias/rsChannels.h"
+#include "gyroBias/sharedConstants.h"
 #include "numerics/FloatingPoint.h"
 #include "numerics/qdVectorFixed.h"
 
@@ -28,7 +29,27 @@ class OffsetWindowCheck
   public:
     using Vector3 = qdVectorFixed::Vector3;
 
-    static constexpr int kMaxEntries = 35;
+    static constexpr int kMaxEntries = gyroBias::kShortWindowMaxSamples;
+
+    /// The tunables of the check; its window is the short window. Tuned (no
+    /// derivation, kept to the bit) unless a line says where a value comes
+    /// from.
+    struct Params
+    {
+        /// The calibration allows offsets up to this many times its initial
+        /// offset uncertainty (and at least its smallest offset term).
+        float calibrationSigmas = 3.0f;
+        /// Gravity has turned when the angle between the means of the older
+        /// and the newer half of the window exceeds this many standard
+        /// deviations of noise.
+        float turnSigmas = 4.0f;
+        /// Fewer samples than this tell nothing about a turn.
+        int minSamples = 4;
+        /// m/s^2: a mean acceleration below this, half a g, gives no
+        /// direction of gravity.
+        float minGravityMps2 = 4.9f;
+    };
+    static const Params kParams;
 
     void init(const FixedPointCal::Output& cal, std::uint8_t rsChannels = kRsChannelsDefault);
     /// Forgets the stored accelerations (after a pause in the samples).
@@ -75,17 +96,21 @@ class OffsetWindowCheck
                                              int n);
     int back(int index, int steps) const;
 
-    // The window plus the entry before it, whose totals are subtracted.
+    // The window, which reset empties: the window plus the entry before it,
+    // whose totals are subtracted.
     Entry ring_[kMaxEntries + 1];
     std::int64_t lastFixed_[3] = {0, 0, 0}; ///< the newest sample in kFixedUnit
-    int length_ = 1;                        ///< entries of a full window
+    int length_ = 1;                        ///< entries of a full window (from init)
     int filled_ = 0;                        ///< entries stored since the last reset, at most length_
-    int newest_ = 0; ///< ring index of the newest entry (of the zero totals after a reset)
-    Fp32 accNoise_;  ///< declared, m/s^2, largest axis
-    Fp32 calibrationBound_;
+    int newest_ = 0;        ///< ring index of the newest entry (of the zero totals after a reset)
+    Fp32 accNoise_;         ///< declared, m/s^2, largest axis (from init)
+    Fp32 calibrationBound_; ///< rad/s (from init)
     std::uint8_t rsChannels_ = kRsChannelsDefault;
+    // What was judged of the window.
     bool turning_ = false;
     Vector3 gravity_{};
 };
+
+inline constexpr OffsetWindowCheck::Params OffsetWindowCheck::kParams{};
 
 } // namespace vnx

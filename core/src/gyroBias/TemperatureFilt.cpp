@@ -6,12 +6,6 @@ namespace vnx {
 
 namespace {
 
-constexpr float kInitialGain = 0.01f;
-constexpr float kMinGain = 0.0001f;
-// Block-mean change (degC) that counts as the temperature moving.
-constexpr float kChangeThreshold = 0.1f;
-constexpr float kGainPerChange = 10.0f;
-
 std::uint32_t floorToCount(float v)
 {
     const float f = std::floor(v);
@@ -24,62 +18,58 @@ std::uint32_t floorToCount(float v)
 
 void TemperatureFilt::init(const FixedPointCal::Output& cal)
 {
-    gapLimit_ = floorToCount(cal.rate);
+    coefficients_.gapLimit = floorToCount(cal.rate);
     // At least one sample, so a block mean never divides by zero.
-    const std::uint32_t block = floorToCount(cal.rate * 0.5f);
-    blockLength_ = block > 0 ? block : 1;
-    measurementVariance_ = Fp32(cal.tempNoise) * Fp32(cal.tempNoise);
+    const std::uint32_t block = floorToCount(cal.rate * kParams.blockS);
+    coefficients_.blockLength = block > 0 ? block : 1;
+    coefficients_.measurementVariance = Fp32(cal.tempNoise) * Fp32(cal.tempNoise);
     reset();
 }
 
 void TemperatureFilt::reset()
 {
-    smoothed_ = Fp32(0.0f);
-    reference_ = Fp32(0.0f);
-    startUp_ = 1;
-    variance_ = measurementVariance_;
-    blockSum_ = Fp32(0.0f);
-    blockCount_ = 0;
-    sinceUpdate_ = 0;
-    gain_ = Fp32(kInitialGain);
+    state_ = State{};
+    state_.variance = coefficients_.measurementVariance;
 }
 
-void TemperatureFilt::process(Fp32 t, std::uint32_t gap, Output& out)
+void TemperatureFilt::process(Fp32 temperatureDegC, std::uint32_t gap, Output& out)
 {
-    if (gap > gapLimit_) {
+    const Fp32 t = temperatureDegC;
+    State& s = state_;
+    if (gap > coefficients_.gapLimit) {
         reset();
-        smoothed_ = reference_ = t;
-    } else if (startUp_ == 1) {
-        smoothed_ = reference_ = t;
+        s.smoothed = s.reference = t;
+    } else if (s.startUp == 1) {
+        s.smoothed = s.reference = t;
     }
-    ++sinceUpdate_;
+    ++s.sinceUpdate;
 
-    const bool filtering = startUp_ > 2;
+    const bool filtering = s.startUp > 2;
     if (filtering) {
-        smoothed_ += (t - smoothed_) * gain_;
-        const Fp32 keep = Fp32(1.0f) - gain_;
-        variance_ = keep * keep * variance_ + gain_ * gain_ * measurementVariance_;
-        blockSum_ += t;
-        ++blockCount_;
+        s.smoothed += (t - s.smoothed) * s.gain;
+        const Fp32 keep = Fp32(1.0f) - s.gain;
+        s.variance = keep * keep * s.variance + s.gain * s.gain * coefficients_.measurementVariance;
+        s.blockSum += t;
+        ++s.blockCount;
     } else {
-        smoothed_ = t;
-        variance_ = measurementVariance_;
-        ++startUp_;
+        s.smoothed = t;
+        s.variance = coefficients_.measurementVariance;
+        ++s.startUp;
     }
     out.valid = filtering ? 1 : 0;
-    out.temperature = smoothed_;
-    out.variance = variance_;
+    out.temperature = s.smoothed;
+    out.variance = s.variance;
 
-    if (blockCount_ >= blockLength_) {
-        const Fp32 blockMean = blockSum_ / Fp32(static_cast<float>(blockLength_));
-        blockSum_ = Fp32(0.0f);
-        blockCount_ = 0;
-        const Fp32 change = abs(blockMean - reference_);
-        if (change >= Fp32(kChangeThreshold)) {
-            const Fp32 g = Fp32(kGainPerChange) * change / Fp32(static_cast<float>(sinceUpdate_));
-            gain_ = max(min(g, Fp32(0.01f)), Fp32(kMinGain));
-            reference_ = smoothed_;
-            sinceUpdate_ = 0;
+    if (s.blockCount >= coefficients_.blockLength) {
+        const Fp32 blockMean = s.blockSum / Fp32(static_cast<float>(coefficients_.blockLength));
+        s.blockSum = Fp32(0.0f);
+        s.blockCount = 0;
+        const Fp32 change = abs(blockMean - s.reference);
+        if (change >= Fp32(kParams.changeThresholdDegC)) {
+            const Fp32 g = Fp32(kParams.gainPerChange) * change / Fp32(static_cast<float>(s.sinceUpdate));
+            s.gain = max(min(g, Fp32(kParams.maxGain)), Fp32(kParams.minGain));
+            s.reference = s.smoothed;
+            s.sinceUpdate = 0;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "calibration/rawConversion.h"
+#include "gyroBias/sharedConstants.h"
 #include "numerics/normalTail.h"
 #include "statistics/stillWindow.h"
 
@@ -14,16 +15,8 @@ namespace {
 using Fp = ZroFromStable::Fp;
 using Vec3 = ZroFromStable::Vec3;
 
-constexpr float kEps = 1.1920929e-7f;
-constexpr float kMaxEstimateWeight = 4.0f;
-constexpr float kGPerMps2 = 0.10204082f;  // 1 g = 9.8 m/s^2
-constexpr float kInvSqrt12 = 0.28867513f; // deviation of a uniform drift over one unit
-constexpr std::uint32_t kOnTableOverrideUs = 1000001;
-constexpr std::uint32_t kLongStillOverrideUs = 20000001;
-// A window weighing less than this is too unlike sensor noise to learn from.
-constexpr float kMinWindowWeight = 0.15f;
-// Temperature change (degC) over which the estimate weight halves.
-constexpr float kWeightFadeDegC = 1.5f;
+using gyroBias::kSmallValue;
+constexpr const ZroFromStable::Params& kParams = ZroFromStable::kParams;
 
 // Channels of the 9-vector.
 constexpr int kRate = 0;
@@ -34,9 +27,9 @@ constexpr int kMag = 6;
 std::uint8_t decimationFactor(Fp periodS)
 {
     // Decimate sensors faster than 100 Hz to 100 Hz.
-    if (!(periodS > Fp(0.0f)) || !(periodS < Fp(0.01f)))
+    if (!(periodS > Fp(0.0f)) || !(periodS < Fp(kParams.decimatedPeriodS)))
         return 1;
-    const float factor = std::round(0.01f / periodS.value());
+    const float factor = std::round(kParams.decimatedPeriodS / periodS.value());
     return factor >= 255.0f ? 255 : static_cast<std::uint8_t>(factor);
 }
 
@@ -61,24 +54,25 @@ void ZroFromStable::Estimate::blend(const Vec3& m, Fp w)
     const Fp total = weight + w;
     for (int i = 0; i < 3; ++i)
         value[i] = value[i] + (m[i] - value[i]) * w / total;
-    weight = total < Fp(kMaxEstimateWeight) ? total : Fp(kMaxEstimateWeight);
+    weight = total < Fp(kParams.maxEstimateWeight) ? total : Fp(kParams.maxEstimateWeight);
 }
 
 ZroFromStable::ZroFromStable() : detector_("vnx_core_ZroFromStable") {}
 
 void ZroFromStable::setPeriodConstants(float periodS, float rateHz)
 {
-    driftHalf_ = Fp(0.5f * 0.01f * periodS * kInvSqrt12);
-    driftMag_ = driftHalf_;
-    driftAcc_ = Fp(9.8f * 0.01f * periodS * kInvSqrt12);
+    Coefficients& k = coefficients_;
+    k.driftHalf = Fp(kParams.magDriftShare * kParams.driftPerS * periodS * kParams.uniformDeviation);
+    k.driftMag = k.driftHalf;
+    k.driftAcc = Fp(kParams.gravityMps2 * kParams.driftPerS * periodS * kParams.uniformDeviation);
 
-    windowLength_ = stillWindowSamples(rateHz);
-    minCount_ = windowLength_ / 8;
+    k.windowLength = stillWindowSamples(rateHz);
+    k.minCount = k.windowLength / 8;
 
     detector_.testedChannels = 9;
-    detector_.reportInterval = windowLength_ / 8;
-    detector_.minCount = windowLength_ / 8;
-    detector_.maxCount = windowLength_;
+    detector_.reportInterval = k.windowLength / 8;
+    detector_.minCount = k.windowLength / 8;
+    detector_.maxCount = k.windowLength;
     detector_.stats.reset();
     detector_.resetPending = 1;
     detector_.state = Detector::kMoving;
@@ -86,29 +80,32 @@ void ZroFromStable::setPeriodConstants(float periodS, float rateHz)
 
 void ZroFromStable::updateInHandNoise(Fp g, Fp a, Fp m)
 {
-    const Fp eps(kEps);
+    InHandNoise& n = inHand_;
+    const Fp eps(kSmallValue);
+    const Fp sigmas(kParams.inHandSigmas);
+    const Fp variances(kParams.stillVariances);
     if (g >= eps) {
         // In-hand tremor adds about 0.03 rad/s to the sensor noise.
-        const Fp x = max(eps, g * g + Fp(0.0009f));
-        sigmaG_ = Fp(1.3f) * sqrt(x);
-        quietGyroLimit_ = Fp(10.0f) * g;
+        const Fp x = max(eps, g * g + Fp(kParams.handRateVariance));
+        n.sigmaG = sigmas * sqrt(x);
+        n.quietGyroLimit = Fp(kParams.quietRateRanges) * g;
         for (int i = kRate; i < kRate + 3; ++i)
-            thresholds_[i] = Fp(8.0f) * x;
+            n.thresholds[i] = variances * x;
     }
     if (a >= eps) {
         // ... and about 0.1 m/s^2 to the accelerometer noise.
-        const Fp x = max(eps, a * a + Fp(0.010000001f));
-        sigmaA_ = Fp(1.3f) * sqrt(x);
+        const Fp x = max(eps, a * a + Fp(kParams.handAccVariance));
+        n.sigmaA = sigmas * sqrt(x);
         for (int i = kAcc; i < kAcc + 3; ++i)
-            thresholds_[i] = Fp(8.0f) * x;
+            n.thresholds[i] = variances * x;
     }
     if (m >= eps) {
-        sigmaM_ = Fp(1.3f) * m;
+        n.sigmaM = sigmas * m;
         for (int i = kMag; i < kMag + 3; ++i)
-            thresholds_[i] = Fp(8.0f) * max(eps, sigmaM_ * sigmaM_);
+            n.thresholds[i] = variances * max(eps, n.sigmaM * n.sigmaM);
     }
     for (int i = 0; i < 9; ++i)
-        detector_.threshold[i] = thresholds_[i];
+        detector_.threshold[i] = n.thresholds[i];
 }
 
 void ZroFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixedInnards_s* dcd, bool dcdFlag)
@@ -119,55 +116,53 @@ void ZroFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixed
     const Fp calG = cal.rsNoise.infNorm();
     const Fp calA = cal.accNoise.infNorm();
     const Fp calM = cal.rsStableParam.infNorm();
-    noiseG_ = calG;
-    noiseA_ = calA;
-    noiseM_ = calM;
+    state_.noiseG = calG;
+    state_.noiseA = calA;
+    state_.noiseM = calM;
     Fp inHandG = calG, inHandA = calA, inHandM = calM;
     if (dcd != nullptr) {
         // Learned levels replace the calibration's; the in-hand thresholds
         // never exceed what the calibration allows.
         const Fp stored[3] = {Fp(dcd->algSpecific[0]), Fp(dcd->algSpecific[1]), Fp(dcd->algSpecific[2])};
-        Fp* noise[3] = {&noiseG_, &noiseA_, &noiseM_};
+        Fp* noise[3] = {&state_.noiseG, &state_.noiseA, &state_.noiseM};
         Fp* inHand[3] = {&inHandG, &inHandA, &inHandM};
         for (int k = 0; k < 3; ++k) {
             if (stored[k] > Fp(0.0f)) {
                 *noise[k] = stored[k];
-                *inHand[k] = min(Fp(1.3f) * stored[k], *inHand[k]);
+                *inHand[k] = min(Fp(kParams.storedNoiseFactor) * stored[k], *inHand[k]);
             }
         }
     }
     updateInHandNoise(inHandG, inHandA, inHandM);
 
-    estimate_.reset(Fp(0.0f));
+    state_.estimate.reset(Fp(0.0f));
     if (dcd != nullptr) {
-        dcd_ = *dcd;
-        dcdPending_ = dcdFlag;
+        state_.dcd = *dcd;
+        state_.dcdPending = dcdFlag;
     } else {
-        dcdAlg4MinFixedInnardsSetEmpty(&dcd_);
-        dcdPending_ = true;
+        dcdAlg4MinFixedInnardsSetEmpty(&state_.dcd);
+        state_.dcdPending = true;
     }
-    setDcd(dcd_);
+    setDcd(state_.dcd);
 
     dcdZroTemperatureFit_s storedFit;
     if (dcd != nullptr)
         std::memcpy(&storedFit, dcd->zroTemperatureFit, sizeof storedFit);
-    onTable_.init(Fp(noiseG_.value()), noiseA_ / Fp(9.8f), Fp(2.0f) * noiseM_,
-                  dcd != nullptr ? &storedFit : nullptr);
+    onTable_.init(Fp(state_.noiseG.value()), state_.noiseA / Fp(kParams.gravityMps2),
+                  Fp(kParams.magTableSigmas) * state_.noiseM, dcd != nullptr ? &storedFit : nullptr);
     isStable_.init();
 
     // One accelerometer count, in g: the resolution below which no window
     // variance can fall.
     const Vec3 oneCount = accFromRaw(cal, RawTriple{1, 0, 0}) - accFromRaw(cal, RawTriple{0, 0, 0});
-    accStepG_ = oneCount.norm() * Fp(kGPerMps2);
+    coefficients_.accStepG = oneCount.norm() * Fp(kParams.gPerMps2);
 
-    magReference_.fill(Fp(0.0f));
-    magNorm_ = Fp(1.0f);
-    magNormReciprocal_ = Fp(1.0f);
+    state_.mag = MagNormaliser{};
 }
 
 void ZroFromStable::updatePeriods(Fp rsPeriodS, Fp accPeriodS, Fp magPeriodS, Fp samplePeriodS)
 {
-    if (!(samplePeriodS >= Fp(0.001f)))
+    if (!(samplePeriodS >= Fp(kParams.minSamplePeriodS)))
         return;
     setPeriodConstants(samplePeriodS.value(), 1.0f / samplePeriodS.value());
     isStable_.setPeriods(rsPeriodS, accPeriodS, magPeriodS);
@@ -179,7 +174,7 @@ void ZroFromStable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& 
 {
     Vec3 clamped;
     for (int i = 0; i < 3; ++i) {
-        sample_[kRate + i] = rateRadPerS[i];
+        state_.sample[kRate + i] = rateRadPerS[i];
         clamped[i] = Fp(rateRadPerS[i].value());
     }
     onTable_.reportRs(timeUs, magPresent, clamped, temperatureDegC);
@@ -189,11 +184,11 @@ void ZroFromStable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& 
 void ZroFromStable::reportAcc(std::uint32_t timeUs, bool magPresent, const Vec3& accMps2, std::int16_t rawOr)
 {
     for (int i = 0; i < 3; ++i)
-        sample_[kAcc + i] = accMps2[i];
-    const Vec3 accG = accMps2 * Fp(kGPerMps2);
+        state_.sample[kAcc + i] = accMps2[i];
+    const Vec3 accG = accMps2 * Fp(kParams.gPerMps2);
     // Raw samples that were all multiples of 16 (or 4) show a sensor that
     // really resolves only every 16th (4th) count.
-    Fp step = accStepG_;
+    Fp step = coefficients_.accStepG;
     if ((rawOr & 0xF) == 0)
         step = step * Fp(16.0f);
     else if ((rawOr & 0x3) == 0)
@@ -204,18 +199,19 @@ void ZroFromStable::reportAcc(std::uint32_t timeUs, bool magPresent, const Vec3&
 
 void ZroFromStable::reportMag(std::uint32_t timeUs, const Vec3& mag, Fp fieldNorm)
 {
+    MagNormaliser& normaliser = state_.mag;
     for (int i = 0; i < 3; ++i)
-        sample_[kMag + i] = mag[i];
-    if (!(fieldNorm == magNorm_) && !(fieldNorm == Fp(0.0f))) {
-        magNormReciprocal_ = Fp(1.0f) / fieldNorm;
-        onTable_.updateMagNoise(noiseM_ * magNormReciprocal_);
-        magNorm_ = fieldNorm;
+        state_.sample[kMag + i] = mag[i];
+    if (!(fieldNorm == normaliser.norm) && !(fieldNorm == Fp(0.0f))) {
+        normaliser.reciprocal = Fp(1.0f) / fieldNorm;
+        onTable_.updateMagNoise(state_.noiseM * normaliser.reciprocal);
+        normaliser.norm = fieldNorm;
     }
     Vec3 v;
     bool vUnknown = false;
     bool magUnknown = false;
     for (int i = 0; i < 3; ++i) {
-        v[i] = Fp(((mag[i] - magReference_[i]) * magNormReciprocal_).value());
+        v[i] = Fp(((mag[i] - normaliser.reference[i]) * normaliser.reciprocal).value());
         if (isUnknownMark(v[i]))
             vUnknown = true;
         if (isUnknownMark(mag[i]))
@@ -227,7 +223,7 @@ void ZroFromStable::reportMag(std::uint32_t timeUs, const Vec3& mag, Fp fieldNor
         v.fill(Fp(0.0f));
     } else if (vUnknown) {
         // The field left the normalised range: start again from here.
-        magReference_ = mag;
+        normaliser.reference = mag;
         v.fill(Fp(0.0f));
     }
     onTable_.reportMag(timeUs, v);
@@ -236,9 +232,9 @@ void ZroFromStable::reportMag(std::uint32_t timeUs, const Vec3& mag, Fp fieldNor
 
 void ZroFromStable::overrideEstimate(const Vec3& m, Fp temperatureDegC, Output* out)
 {
-    out->windowWeight = Fp(kMaxEstimateWeight);
-    estimate_.reset(temperatureDegC);
-    estimate_.blend(m, Fp(kMaxEstimateWeight));
+    out->windowWeight = Fp(kParams.maxEstimateWeight);
+    state_.estimate.reset(temperatureDegC);
+    state_.estimate.blend(m, Fp(kParams.maxEstimateWeight));
     detector_.resetPending = 1;
 }
 
@@ -253,16 +249,18 @@ Fp ZroFromStable::windowWeight(std::uint32_t count) const
     const Fp devA = sqrt(stats.largestVariance(kAcc, 3));
     const Fp devM = sqrt(stats.largestVariance(kMag, 3));
 
-    const Fp zG = (devG - sigmaG_) / (sigmaG_ * s);
-    const Fp driftA = driftAcc_ * c;
-    const Fp zA = (devA - sqrt(driftA * driftA + sigmaA_ * sigmaA_)) / (s * sigmaA_);
-    const Fp driftM = driftMag_ * c;
-    const Fp kM = s * sigmaM_ > Fp(1.6e-5f) ? Fp(1.0f) / (s * sigmaM_) : Fp(65535.0f);
-    const Fp zM = (devM - sqrt(driftM * driftM + sigmaM_ * sigmaM_)) * kM;
+    const InHandNoise& n = inHand_;
+    const Fp zG = (devG - n.sigmaG) / (n.sigmaG * s);
+    const Fp driftA = coefficients_.driftAcc * c;
+    const Fp zA = (devA - sqrt(driftA * driftA + n.sigmaA * n.sigmaA)) / (s * n.sigmaA);
+    const Fp driftM = coefficients_.driftMag * c;
+    const Fp kM = s * n.sigmaM > Fp(kParams.magScoreMinDeviation) ? Fp(1.0f) / (s * n.sigmaM)
+                                                                  : Fp(kParams.magScoreMaxScale);
+    const Fp zM = (devM - sqrt(driftM * driftM + n.sigmaM * n.sigmaM)) * kM;
 
     float p = normalUpperTail(zG.value()) * normalUpperTail(zA.value()) * normalUpperTail(zM.value());
     p = !(p > 0.0f) ? 0.0f : (p > 1.0f ? 1.0f : p);
-    return Fp(c.value() / static_cast<float>(windowLength_)) * Fp(p) * Fp(p - kEps);
+    return Fp(c.value() / static_cast<float>(coefficients_.windowLength)) * Fp(p) * Fp(p - kSmallValue);
 }
 
 void ZroFromStable::updateOnTableNoise()
@@ -271,13 +269,13 @@ void ZroFromStable::updateOnTableNoise()
     // below single-precision resolution half the range stands in for it.
     const auto& stats = detector_.stats;
     const Fp varG = stats.largestVariance(kRate, 3);
-    noiseG_ = varG > Fp(9.536743e-7f) ? sqrt(varG) : Fp(0.5f) * stats.largestRange(kRate, 3);
+    state_.noiseG = varG > Fp(kParams.minRateVariance) ? sqrt(varG) : Fp(0.5f) * stats.largestRange(kRate, 3);
     const Fp varA = stats.largestVariance(kAcc, 3);
-    noiseA_ = varA > Fp(kEps) ? sqrt(varA) : Fp(0.5f) * stats.largestRange(kAcc, 3);
+    state_.noiseA = varA > Fp(kSmallValue) ? sqrt(varA) : Fp(0.5f) * stats.largestRange(kAcc, 3);
     const Fp varM = stats.largestVariance(kMag, 3);
-    if (varM > Fp(kEps))
-        noiseM_ = sqrt(varM);
-    updateInHandNoise(noiseG_, noiseA_, noiseM_);
+    if (varM > Fp(kSmallValue))
+        state_.noiseM = sqrt(varM);
+    updateInHandNoise(state_.noiseG, state_.noiseA, state_.noiseM);
 }
 
 void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useStillEstimate, bool magPresent,
@@ -287,7 +285,7 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
     const std::uint32_t stillAgeUs = isStable_.stillAgeUs(timeUs, magPresent);
 
     Detector::Output det;
-    detector_.process(sample_, &det);
+    detector_.process(state_.sample, &det);
     out->windowWeight = Fp(0.0f);
     out->accMean.fill(Fp(0.0f));
     out->windowReported = det.report;
@@ -295,11 +293,11 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
     out->onTableOverride = 0;
     out->longStillOverride = 0;
 
-    if (onTableAgeUs >= kOnTableOverrideUs) {
+    if (onTableAgeUs >= OnTable::kParams.confirmedUs) {
         out->onTableOverride = 1;
         overrideEstimate(onTable_.windowMeansMean(), temperatureDegC, out);
     }
-    if (stillAgeUs >= kLongStillOverrideUs) {
+    if (stillAgeUs >= kParams.longStillOverrideUs) {
         out->longStillOverride = 1;
         overrideEstimate(isStable_.rsMean(), temperatureDegC, out);
     }
@@ -309,30 +307,31 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
         for (int i = 0; i < 3; ++i)
             out->accMean[i] = stats.mean[kAcc + i];
 
-        if (quietGyroLimit_ > stats.largestRange(kRate, 3))
+        if (inHand_.quietGyroLimit > stats.largestRange(kRate, 3))
             updateOnTableNoise();
 
         const std::uint32_t c = stats.count;
-        if (useStillEstimate && c > minCount_) {
+        if (useStillEstimate && c > coefficients_.minCount) {
             const Fp w = windowWeight(c);
             out->windowWeight = w;
-            if (w > Fp(kMinWindowWeight)) {
+            if (w > Fp(kParams.minWindowWeight)) {
                 // Old evidence fades with the temperature change since it was
                 // gathered: half its weight per 1.5 degC.
-                const Fp dT = (temperatureDegC - estimate_.temperature) / Fp(kWeightFadeDegC);
-                estimate_.weight = estimate_.weight / (dT * dT + Fp(1.0f));
-                estimate_.temperature = temperatureDegC;
+                Estimate& estimate = state_.estimate;
+                const Fp dT = (temperatureDegC - estimate.temperature) / Fp(kParams.weightFadeDegC);
+                estimate.weight = estimate.weight / (dT * dT + Fp(1.0f));
+                estimate.temperature = temperatureDegC;
                 Vec3 m;
                 for (int i = 0; i < 3; ++i)
                     m[i] = stats.mean[kRate + i];
-                estimate_.blend(m, w);
+                estimate.blend(m, w);
             }
         }
     }
 
     if (useStillEstimate) {
-        out->zro = estimate_.value;
-        out->estimateWeight = estimate_.weight;
+        out->zro = state_.estimate.value;
+        out->estimateWeight = state_.estimate.weight;
     } else {
         onTable_.fit().getZro(temperatureDegC, &out->zro, &out->zroVariance);
     }
@@ -340,7 +339,7 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
 
 void ZroFromStable::setDcd(const dcdAlg4MinFixedInnards_s& innards)
 {
-    estimate_.temperature = Fp(innards.temperature);
+    state_.estimate.temperature = Fp(innards.temperature);
     const Vec3 stored{Fp(innards.zro[0]), Fp(innards.zro[1]), Fp(innards.zro[2])};
     // An all-zero estimate was never learned; one holding the unknown mark
     // is not an estimate either.
@@ -350,15 +349,15 @@ void ZroFromStable::setDcd(const dcdAlg4MinFixedInnards_s& innards)
             unknown = true;
     if (unknown || stored.infNorm() == Fp(0.0f))
         return;
-    estimate_.blend(stored, Fp(kMaxEstimateWeight));
+    state_.estimate.blend(stored, Fp(kParams.maxEstimateWeight));
 }
 
 void ZroFromStable::writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const
 {
-    innards->temperature = estimate_.temperature.value();
-    innards->algSpecific[0] = noiseG_.value();
-    innards->algSpecific[1] = noiseA_.value();
-    innards->algSpecific[2] = noiseM_.value();
+    innards->temperature = state_.estimate.temperature.value();
+    innards->algSpecific[0] = state_.noiseG.value();
+    innards->algSpecific[1] = state_.noiseA.value();
+    innards->algSpecific[2] = state_.noiseM.value();
     dcdZroTemperatureFit_s fit;
     onTable_.getDcd(&fit);
     std::memcpy(innards->zroTemperatureFit, &fit, sizeof fit);
@@ -370,10 +369,10 @@ bool ZroFromStable::getDcd(dcdAlg4MinFixedInnards_s* innards)
         return false;
     dcdAlg4MinFixedInnardsSetEmpty(innards);
     for (int i = 0; i < 3; ++i)
-        innards->zro[i] = estimate_.value[i].value();
+        innards->zro[i] = state_.estimate.value[i].value();
     writeLearnedFields(innards);
-    dcd_ = *innards;
-    dcdPending_ = false;
+    state_.dcd = *innards;
+    state_.dcdPending = false;
     return true;
 }
 
@@ -382,8 +381,8 @@ bool ZroFromStable::getPartialDcd(dcdAlg4MinFixedInnards_s* innards)
     if (innards == nullptr)
         return false;
     writeLearnedFields(innards);
-    dcd_ = *innards;
-    dcdPending_ = false;
+    state_.dcd = *innards;
+    state_.dcdPending = false;
     return true;
 }
 

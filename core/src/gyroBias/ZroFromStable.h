@@ -42,6 +42,68 @@ class ZroFromStable
     using IsStable = zroFromStable::IsStable;
     using Detector = StabilityDetect<Fp, 9, 10>;
 
+    /// The tunables of the estimator. Values marked "tuned" have no
+    /// derivation: they are the estimator's choices, kept to the bit.
+    struct Params
+    {
+        /// The largest weight of the estimate, in windows of full weight.
+        /// Tuned.
+        float maxEstimateWeight = 4.0f;
+        /// A window weighing less than this is too unlike sensor noise to
+        /// learn from. Tuned.
+        float minWindowWeight = 0.15f;
+        /// degC: the temperature change over which the estimate's weight
+        /// halves. Tuned.
+        float weightFadeDegC = 1.5f;
+        /// us: still in hand for over 20 s, the mean rate since the last
+        /// change becomes the estimate (as the table's mean does once every
+        /// sensor confirms the table). Tuned.
+        std::uint32_t longStillOverrideUs = 20000001;
+
+        /// The noise a hand adds to a still device: (rad/s)^2, a tremor of
+        /// 0.03 rad/s; (m/s^2)^2, 0.1 m/s^2. Tuned.
+        float handRateVariance = 0.0009f;
+        float handAccVariance = 0.010000001f;
+        /// The expected in-hand deviation, in noise deviations. Tuned.
+        float inHandSigmas = 1.3f;
+        /// A stored noise level enters the in-hand expectation this many
+        /// times over, but never above the calibration's level. Tuned.
+        float storedNoiseFactor = 1.3f;
+        /// Stillness thresholds of the detector, in in-hand variances.
+        /// Tuned.
+        float stillVariances = 8.0f;
+        /// A window whose rate range is below this many rate noise levels is
+        /// as quiet as a table and measures the sensors' own noise. Tuned.
+        float quietRateRanges = 10.0f;
+        /// (rad/s)^2: a quiet window's rate variance below this (2^-20) is
+        /// too fine to trust; half its range stands in for the noise.
+        float minRateVariance = 9.536743e-7f;
+        /// The magnetometer's z score is scaled by 1 / (s x sigma), at most
+        /// by 65535 (where s x sigma is 1.6e-5 or less). Tuned.
+        float magScoreMinDeviation = 1.6e-5f;
+        float magScoreMaxScale = 65535.0f;
+
+        /// The drift a still window may show per second: 0.01 g of
+        /// acceleration, half of 0.01 of the normalised field, times
+        /// 1 / sqrt(12), the deviation of a value spread evenly over one
+        /// unit. Tuned.
+        float driftPerS = 0.01f;
+        float magDriftShare = 0.5f;
+        float uniformDeviation = 0.28867513f;
+        /// The magnetometer's table detector starts from this many noise
+        /// levels. Tuned.
+        float magTableSigmas = 2.0f;
+        /// m/s^2: one g, as the estimator converts to and from it, and its
+        /// inverse.
+        float gravityMps2 = 9.8f;
+        float gPerMps2 = 0.10204082f;
+        /// s: sensors faster than 100 Hz are decimated to it; a sample period
+        /// below 1 ms is no period.
+        float decimatedPeriodS = 0.01f;
+        float minSamplePeriodS = 0.001f;
+    };
+    static const Params kParams;
+
     struct Output
     {
         Vec3 zro;                       // rad/s
@@ -68,7 +130,7 @@ class ZroFromStable
     /// Sample periods below 1 ms are ignored.
     void updatePeriods(Fp rsPeriodS, Fp accPeriodS, Fp magPeriodS, Fp samplePeriodS);
     /// Scales the per-sample magnetometer drift allowance.
-    void updateMagWorstDrift(Fp x) { driftMag_ = Fp(2.0f) * driftHalf_ * x; }
+    void updateMagWorstDrift(Fp x) { coefficients_.driftMag = Fp(2.0f) * coefficients_.driftHalf * x; }
 
     void reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rateRadPerS, Fp temperatureDegC);
     /// rawOr: OR of every raw accelerometer sample so far (-1 when unknown);
@@ -90,17 +152,17 @@ class ZroFromStable
     bool getPartialDcd(dcdAlg4MinFixedInnards_s* innards);
 
     /// Set by init, cleared when a DCD is written.
-    bool dcdPending() const { return dcdPending_; }
-    std::uint32_t windowLength() const { return windowLength_; }
+    bool dcdPending() const { return state_.dcdPending; }
+    std::uint32_t windowLength() const { return coefficients_.windowLength; }
     /// Magnetometer noise level (normalised field) learned from still windows.
-    Fp magNoiseLevel() const { return noiseM_; }
+    Fp magNoiseLevel() const { return state_.noiseM; }
     const Detector& detector() const { return detector_; }
     const OnTable& onTable() const { return onTable_; }
 
   private:
     struct Estimate
     {
-        Fp weight{}; // W, at most kMaxEstimateWeight
+        Fp weight{}; // W, at most maxEstimateWeight
         bool empty = false;
         Vec3 value{};     // e, rad/s
         Fp temperature{}; // T_e, degC
@@ -108,6 +170,52 @@ class ZroFromStable
         void reset(Fp temperatureDegC);
         /// Blends m in with weight w; the total weight stays at most 4.
         void blend(const Vec3& m, Fp w);
+    };
+
+    /// Drawn from the sample period (and the calibration) by init and
+    /// updatePeriods.
+    struct Coefficients
+    {
+        std::uint32_t minCount = 8;      ///< samples a window needs to count
+        std::uint32_t windowLength = 64; ///< N_w, samples
+        Fp driftAcc{};                   ///< per-sample drift allowance, m/s^2
+        Fp driftMag{};                   ///< per-sample drift allowance of the normalised field
+        Fp driftHalf{};                  ///< the base of driftMag
+        Fp accStepG{};                   ///< one accelerometer count, g
+    };
+
+    /// What the stillness test expects of a device held in the hand,
+    /// worked out from the noise levels.
+    struct InHandNoise
+    {
+        Fp thresholds[9]{};  ///< variances of the detector's channels
+        Fp sigmaG{};         ///< rad/s
+        Fp sigmaA{};         ///< m/s^2
+        Fp sigmaM{};         ///< normalised field
+        Fp quietGyroLimit{}; ///< rad/s, largest rate range of a window as quiet as a table
+    };
+
+    /// The field normaliser: v = (mag - reference) / norm.
+    struct MagNormaliser
+    {
+        Fp norm{1.0f};
+        Fp reciprocal{1.0f};
+        Vec3 reference{};
+    };
+
+    /// What the estimator learns and keeps from sample to sample; the
+    /// detector and the table and stillness companions keep their own.
+    struct State
+    {
+        Vec9 sample{}; ///< the last report: rate (rad/s), acceleration (m/s^2), magnetometer
+        Estimate estimate;
+        // Noise levels, stored with the estimate.
+        Fp noiseG{}; ///< rad/s
+        Fp noiseA{}; ///< m/s^2
+        Fp noiseM{}; ///< normalised field
+        MagNormaliser mag;
+        dcdAlg4MinFixedInnards_s dcd{}; ///< the last innards read or written
+        bool dcdPending = false;
     };
 
     void setPeriodConstants(float periodS, float rateHz);
@@ -118,30 +226,12 @@ class ZroFromStable
     Fp windowWeight(std::uint32_t count) const;
     void writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const;
 
-    std::uint32_t minCount_ = 8;      // samples a window needs to count
-    std::uint32_t windowLength_ = 64; // N_w, samples
-    Vec9 sample_{};                   // rate (rad/s), acceleration (m/s^2), magnetometer
+    Coefficients coefficients_;
+    InHandNoise inHand_;
+    State state_;
     Detector detector_;
-    Estimate estimate_;
-    Fp thresholds_[9]{};
-    Fp sigmaG_{};
-    Fp sigmaA_{};
-    Fp sigmaM_{};
-    Fp driftAcc_{}; // per-sample drift allowance, m/s^2
-    Fp driftMag_{};
-    Fp driftHalf_{};
-    Fp noiseG_{}; // rad/s
-    Fp noiseA_{}; // m/s^2
-    Fp noiseM_{}; // normalised field
-    Fp quietGyroLimit_{};
-    Fp accStepG_{}; // one accelerometer count, g
     OnTable onTable_;
     IsStable isStable_;
-    Fp magNorm_{1.0f};
-    Fp magNormReciprocal_{1.0f};
-    Vec3 magReference_{};
-    dcdAlg4MinFixedInnards_s dcd_{};
-    bool dcdPending_ = false;
 };
 
 // The gyroscope part of the DCD as this estimator reads and writes it.
@@ -156,5 +246,7 @@ static_assert(sizeof(dcdAlg4MinFixedInnards_s::zroTemperatureFit) == sizeof(dcdZ
 static_assert(offsetof(dcdAlg4MinFixedInnards_s, zroTemperatureFit) +
                   offsetof(dcdZroTemperatureFit_s, blockVariance) ==
               156);
+
+inline constexpr ZroFromStable::Params ZroFromStable::kParams{};
 
 } // namespace vnx

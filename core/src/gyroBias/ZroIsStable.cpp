@@ -9,8 +9,6 @@ namespace {
 
 using Fp = IsStableSensor::Fp;
 
-constexpr float kTimeConstantS = 0.333333f;
-
 /// x rounded to the nearest count, clamped to the 32-bit range.
 std::uint32_t roundToCount(float x)
 {
@@ -26,7 +24,6 @@ std::uint32_t roundToCount(float x)
 
 void IsStableSensor::init()
 {
-    threshold_ = Fp(0.02f);
     filtered_.fill(Fp(0.0f));
     holdUs_ = 0;
     first_ = true;
@@ -34,7 +31,7 @@ void IsStableSensor::init()
 
 void IsStableSensor::setPeriod(Fp periodS)
 {
-    alphaOld_ = Fp(kTimeConstantS) / (periodS + Fp(kTimeConstantS));
+    alphaOld_ = Fp(kIsStableParams.timeConstantS) / (periodS + Fp(kIsStableParams.timeConstantS));
     alphaNew_ = Fp(1.0f) - alphaOld_;
     first_ = true;
     holdUs_ = 0;
@@ -55,7 +52,7 @@ void IsStable::setPeriods(Fp rsPeriodS, Fp accPeriodS, Fp magPeriodS)
     rs_.setPeriod(rsPeriodS);
     acc_.setPeriod(accPeriodS);
     mag_.setPeriod(magPeriodS);
-    sixtySecondCount_ = roundToCount(60.0f / rsPeriodS.value());
+    sixtySecondCount_ = roundToCount(kIsStableParams.meanWindowS / rsPeriodS.value());
 }
 
 void IsStable::reportRs(std::uint32_t timeUs, const Vec3& rate)

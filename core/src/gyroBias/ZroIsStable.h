@@ -12,6 +12,25 @@
 
 namespace vnx::zroFromStable {
 
+/// The tunables of the long-stillness test. Tuned (no derivation, kept to the
+/// bit) unless a line says where a value comes from.
+struct IsStableParams
+{
+    /// s: the time constant of the low-pass.
+    float timeConstantS = 0.333333f;
+    /// A change of the low-passed signal beyond this (rad/s, g or the
+    /// normalised field) is motion.
+    float changeThreshold = 0.02f;
+    /// us: after a change, the reference is refreshed once more when this
+    /// hold ends (two time constants), so that the slow tail of the low-pass
+    /// does not count as a second change.
+    std::uint32_t holdUs = 666666;
+    /// s: the rotation mean covers about this long a stillness; past it its
+    /// count halves, so the mean keeps following slow drift.
+    float meanWindowS = 60.0f;
+};
+inline constexpr IsStableParams kIsStableParams{};
+
 class IsStableSensor
 {
   public:
@@ -34,12 +53,12 @@ class IsStableSensor
         bool beyond = false;
         for (int i = 0; i < 3; ++i) {
             filtered_[i] = alphaOld_ * filtered_[i] + alphaNew_ * x[i];
-            if (abs(filtered_[i] - reference_[i]) > threshold_)
+            if (abs(filtered_[i] - reference_[i]) > Fp(kIsStableParams.changeThreshold))
                 beyond = true;
         }
         *changed = false;
         if (beyond) {
-            holdUs_ = kHoldUs;
+            holdUs_ = kIsStableParams.holdUs;
         } else if (holdUs_ != 0 && timeUs - timeOfChangeUs_ > holdUs_) {
             holdUs_ = 0;
         } else {
@@ -53,19 +72,15 @@ class IsStableSensor
     std::uint32_t timeOfChangeUs() const { return timeOfChangeUs_; }
 
   private:
-    // After a change, the reference is refreshed once more when the hold
-    // ends, so that the slow tail of the low-pass does not count as a second
-    // change.
-    static constexpr std::uint32_t kHoldUs = 666666;
-
-    bool first_ = true;
-    Fp threshold_{0.02f};
-    Fp alphaOld_{}; // share of the filtered value
+    // The low-pass for the sensor period.
+    Fp alphaOld_{}; ///< share of the filtered value
     Fp alphaNew_{1.0f};
+    // What the sensor follows from sample to sample.
+    bool first_ = true; ///< the next sample starts the filter, the reference and the change time
     Vec3 filtered_{};
-    Vec3 reference_{};
+    Vec3 reference_{}; ///< the filtered value at the last change
     std::uint32_t timeOfChangeUs_ = 0;
-    std::uint32_t holdUs_ = 0;
+    std::uint32_t holdUs_ = 0; ///< the hold running since the last change, or 0
 };
 
 class IsStable

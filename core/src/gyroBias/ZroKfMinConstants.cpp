@@ -1,20 +1,15 @@
 #include <cmath>
 
 #include "gyroBias/ZroKfMin.h"
+#include "gyroBias/sharedConstants.h"
 #include "gyroBias/windowRounding.h"
 
 namespace vnx {
 
 namespace {
 
-constexpr float kTwoPowMinus24 = 5.9604645e-8f;
-constexpr float kTwoPowMinus28 = 3.7252903e-9f;
-constexpr float kSmallValue = 1.1920929e-7f;
-constexpr float kOneOverPi = 0.31830987f;
-constexpr float kUnknownTemperature = -256.0f;
-// A gyroscope axis noisier than this (rad/s, as 5 sigma or 1.2 x the offset
-// term) cannot judge table offsets by its noise: the nominal level is used.
-constexpr float kQuietChannelLimit = 0.017f;
+using gyroBias::kSmallValue;
+constexpr const ZroKfMin::Params& kParams = ZroKfMin::kParams;
 
 /// floor(v) as int32, clamped; NaN gives 0.
 std::int32_t floorToInt32(float v)
@@ -31,17 +26,19 @@ std::int32_t floorToInt32(float v)
 
 Fp32 consistencyLimitOf(const FixedPointCal::Output& cal, int rsChannels, Fp32 nominalLevel)
 {
-    const Fp32 minTermSpan = Fp32(1.2f) * Fp32(cal.zroMinTerm);
+    using gyroBias::StillRateSpread;
     for (int c = 0; c < rsChannels; ++c) {
-        const Fp32 h = max(minTermSpan, Fp32(5.0f) * abs(cal.rsNoise[rsAxisOfChannel(c, rsChannels)]));
-        // A nominal level of 0 (no nominal calibration) would make every
-        // table offset inconsistent and restart the learning at each one.
-        if (h > Fp32(kQuietChannelLimit) && nominalLevel > Fp32(0.0f))
+        // A channel too noisy to judge a table offset by its noise is judged
+        // by the nominal level. A nominal level of 0 (no nominal calibration)
+        // would make every table offset inconsistent and restart the learning
+        // at each one.
+        const Fp32 h = StillRateSpread::of(cal, rsAxisOfChannel(c, rsChannels));
+        if (h > Fp32(StillRateSpread::kQuietLimitRadPerS) && nominalLevel > Fp32(0.0f))
             return nominalLevel;
     }
     // Three times the noisiest axis, whatever the channel count; an unknown
     // (-2^31) noise counts as 2^31.
-    return Fp32(3.0f) * cal.rsNoise.infNorm();
+    return Fp32(kParams.consistencyNoiseSigmas) * cal.rsNoise.infNorm();
 }
 
 } // namespace
@@ -53,22 +50,23 @@ void ZroKfMin::StaticCalConstants_t::init(const FixedPointCal::Output& cal, std:
     const Fp32 nominalLevel(cal.nominalLevel);
     const Fp32 tempCoef(cal.zroTempCoef);
 
-    pScale = Fp32(1.0f) / (Fp32(0.16f) * rate);
+    pScale = Fp32(1.0f) / (Fp32(gyroBias::kShortWindowS) * rate);
     for (int c = 0; c < 3; ++c) {
         rFloor[c] = pOnTable[c] = Fp32(0.0f);
         if (c >= rsChannels)
             continue;
         const Fp32 noise = cal.rsNoise[rsAxisOfChannel(c, rsChannels)];
-        rFloor[c] = max(noise * noise, Fp32(kTwoPowMinus24));
+        rFloor[c] = max(noise * noise, Fp32(kParams.minMeasurementVariance));
         pOnTable[c] = rFloor[c] * pScale;
         if (rsChannels == 3)
-            pOnTable[c] = max(pOnTable[c], Fp32(kTwoPowMinus28));
+            pOnTable[c] = max(pOnTable[c], Fp32(kParams.minVariance));
     }
 
-    zroStep = min(Fp32(0.1f) * nominalLevel, Fp32(cal.zroMinTerm) / Fp32(2.0f));
+    zroStep = min(Fp32(kParams.zroStepNominalShare) * nominalLevel,
+                  Fp32(cal.zroMinTerm) / Fp32(kParams.zroStepMinTermDivisor));
     period1 = Fp32(1.0f) / rate;
     period2 = Fp32(2.0f) / rate;
-    gainFloor = zroStep * Fp32(kOneOverPi) * period1;
+    gainFloor = zroStep * Fp32(kParams.gainFloorPerStep) * period1;
     sqrtTwoPeriod = sqrt(Fp32(2.0f) * Fp32(cal.period));
     tempRateFloor = max(Fp32(cal.tempNoise) * sqrtTwoPeriod, Fp32(kSmallValue));
 
@@ -85,16 +83,15 @@ void ZroKfMin::StaticCalConstants_t::init(const FixedPointCal::Output& cal, std:
 
     nominalSq4 = (Fp32(2.0f) * nominalLevel) * (Fp32(2.0f) * nominalLevel);
     qNominal = Fp32(static_cast<double>(nominalSq4.value()) / (8.0 * static_cast<double>(cal.rate)));
-    pFloorPhase1 = Fp32(0.01 / (static_cast<double>(cal.rate) - 1.0));
-    weightFloor = period1 / Fp32(25.0f);
+    pFloorPhase1 = Fp32(kParams.startVarianceFloor / (static_cast<double>(cal.rate) - 1.0));
+    weightFloor = period1 / Fp32(kParams.weightFloorS);
     nominalLevelA = nominalLevel;
     nominalLevelB = nominalLevel;
 }
 
 ZroKfMin::TimeVaryingConstants_t::TimeVaryingConstants_t(const FixedPointCal::Output& cal,
                                                          const StaticCalConstants_t& constants,
-                                                         Fp32 tempChange, Fp32 tempRate, Fp32 aging,
-                                                         std::uint32_t /*unused*/)
+                                                         Fp32 tempChange, Fp32 tempRate, Fp32 aging)
     : StaticCalConstants_t(constants)
 {
     const Fp32 tempCoef(cal.zroTempCoef);
@@ -108,15 +105,16 @@ ZroKfMin::TimeVaryingConstants_t::TimeVaryingConstants_t(const FixedPointCal::Ou
         qPerSample = zero;
     }
 
-    if (tempChange != Fp32(kUnknownTemperature)) {
+    if (tempChange != Fp32(gyroBias::kNoTemperatureDegC)) {
         zroSpan = max(tempChange, Fp32(kSmallValue)) * tempCoef + aging;
     } else {
-        zroSpan = Fp32(4.0f) * Fp32(cal.zroNominalSigma);
+        zroSpan = Fp32(kParams.unknownChangeSigmas) * Fp32(cal.zroNominalSigma);
     }
     zroSpan = max(zroSpan, nominalLevelA);
     invZroSpan = Fp32(1.0f) / zroSpan;
+    // The variance of a value spread evenly over +-zroSpan x period.
     qPhase2 = (zroSpan * period1) * (zroSpan * period1) * Fp32(0.33333334f);
-    outlierLimit = sqrt(Fp32(64.0f) * zroSpan);
+    outlierLimit = sqrt(Fp32(kParams.outlierLimitScale) * zroSpan);
 
     if (temperatureMoves) {
         // Samples the offset needs to move by the nominal level or by one

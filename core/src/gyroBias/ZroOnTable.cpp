@@ -1,21 +1,21 @@
 #include "gyroBias/ZroOnTable.h"
 
+#include "gyroBias/sharedConstants.h"
+
 namespace vnx::zroFromStable {
 
 namespace {
 
 using Fp = OnTable::Fp;
 using Vec3 = OnTable::Vec3;
-
-constexpr float kUnknown = 2147483648.0f;
+using gyroBias::kUnknown;
 
 } // namespace
 
 OnTable::OnTable()
     : rsDecimator_("vnx_core_ZroFromStable"), accDecimator_("vnx_core_ZroFromStable"),
-      // Band widths in noise deviations; the magnetometer's are wider because
-      // its normalised noise estimate is coarser.
-      rs_(5.0f, 1.5f), acc_(5.0f, 1.5f), mag_(8.0f, 2.5f), windowMeans_("vnx_core_ZroFromStable")
+      rs_(kParams.wideSigmas, kParams.narrowSigmas), acc_(kParams.wideSigmas, kParams.narrowSigmas),
+      mag_(kParams.magWideSigmas, kParams.magNarrowSigmas), windowMeans_("vnx_core_ZroFromStable")
 {
     held_.clear();
 }
@@ -66,7 +66,7 @@ void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, 
     for (int i = 0; i < 3; ++i)
         meanVariance[i] = out.variance[i] / Fp(static_cast<float>(out.count));
 
-    if (othersConfirm && rs_.onTableTimeUs() > 1000000) {
+    if (othersConfirm && confirms(rs_.onTableTimeUs())) {
         // The table is confirmed: what was held back joins the fit first.
         if (!(held_.variance[0] == Fp(kUnknown))) {
             fit_.addStableSample(temperature, held_.mean, held_.variance);

@@ -22,8 +22,22 @@ class OnTable
     using Fp = FloatingPoint<float>;
     using Vec3 = qdVectorFixed::vector<Fp, 3>;
 
-    /// On-table time after which a sensor confirms the table.
-    static constexpr std::uint32_t kConfirmedUs = 1000001;
+    /// The tunables of the table detection. Tuned (no derivation, kept to the
+    /// bit) unless a line says where a value comes from.
+    struct Params
+    {
+        /// us: a sensor on the table for over 1 s confirms the table.
+        std::uint32_t confirmedUs = 1000001;
+        /// Band widths of the detectors in noise deviations: no sample of a
+        /// still window beyond the wide band, no window mean beyond the
+        /// narrow one. The magnetometer's are wider because its normalised
+        /// noise estimate is coarser.
+        float wideSigmas = 5.0f;
+        float narrowSigmas = 1.5f;
+        float magWideSigmas = 8.0f;
+        float magNarrowSigmas = 2.5f;
+    };
+    static const Params kParams;
 
     OnTable();
 
@@ -83,7 +97,7 @@ class OnTable
     void getDcd(dcdZroTemperatureFit_s* dcd) const { fit_.getDcd(dcd); }
 
   private:
-    static bool confirms(std::uint32_t onTableUs) { return onTableUs >= kConfirmedUs; }
+    static bool confirms(std::uint32_t onTableUs) { return onTableUs >= kParams.confirmedUs; }
     /// Averages `factor` samples; true with the average on the last of them.
     static bool decimate(RunningMean<Fp, 3>& decimator, std::uint8_t factor, const Vec3& x, Vec3* out)
     {
@@ -110,5 +124,7 @@ class OnTable
     ZroTemperatureFit fit_;
     ZroTemperatureFit::MeanVarAccumulator held_; // variance 2^31 = none
 };
+
+inline constexpr OnTable::Params OnTable::kParams{};
 
 } // namespace vnx::zroFromStable

@@ -1,5 +1,7 @@
 #include "gyroBias/ZroOnTableSensor.h"
 
+#include "gyroBias/sharedConstants.h"
+
 namespace vnx::zroFromStable {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 using Fp = OnTableSensor::Fp;
 
 // Variances at or below single-precision resolution carry no noise information.
-constexpr float kMinVariance = 1.1920929e-7f;
+using gyroBias::kSmallValue;
 
 } // namespace
 
@@ -58,14 +60,15 @@ void OnTableSensor::updateNoise()
     bool changed = false;
     for (int i = 0; i < 3; ++i) {
         const Fp v = window_.variance(i);
-        if (!(v > Fp(kMinVariance)))
+        if (!(v > Fp(kSmallValue)))
             continue;
         if (v < minVariance_[i]) {
             minVariance_[i] = v;
             setBands(i, sqrt(v));
             changed = true;
-        } else if (sinceNoiseUpdateUs_ >= kWindowUs) {
-            const Fp sigma = Fp(0.5f) * sqrt(minVariance_[i]) + Fp(0.5f) * sqrt(v);
+        } else if (sinceNoiseUpdateUs_ >= kParams.windowUs) {
+            const Fp share(kParams.noiseRiseShare);
+            const Fp sigma = (Fp(1.0f) - share) * sqrt(minVariance_[i]) + share * sqrt(v);
             minVariance_[i] = sigma * sigma;
             setBands(i, sigma);
             changed = true;

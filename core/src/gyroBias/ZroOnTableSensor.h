@@ -20,6 +20,19 @@ class OnTableSensor
     using Fp = FloatingPoint<float>;
     using Vec3 = qdVectorFixed::vector<Fp, 3>;
 
+    /// The tunables of the detector. Tuned (no derivation, kept to the bit)
+    /// unless a line says where a value comes from.
+    struct Params
+    {
+        /// us: the length of a window.
+        std::uint32_t windowUs = 250000;
+        /// A noisier window widens the bands this share of the way towards
+        /// its own deviation (once a window's time of confirmed table has
+        /// passed since the last change).
+        float noiseRiseShare = 0.5f;
+    };
+    static const Params kParams;
+
     static constexpr std::uint32_t kStateNothing = 0;
     static constexpr std::uint32_t kStateRestarted = 1;
     static constexpr std::uint32_t kStateWindowComplete = 2;
@@ -62,7 +75,7 @@ class OnTableSensor
         if (outside)
             restartWindow(timeUs, out);
 
-        if (timeUs - startUs_ < kWindowUs)
+        if (timeUs - startUs_ < kParams.windowUs)
             window_.addSample(x);
         else
             endWindow(timeUs, x, out);
@@ -78,8 +91,6 @@ class OnTableSensor
     std::uint32_t onTableTimeUs() const { return onTableTimeUs_; }
 
   private:
-    static constexpr std::uint32_t kWindowUs = 250000;
-
     static std::uint32_t addSaturating(std::uint32_t a, std::uint32_t b)
     {
         const std::uint32_t room = 0xFFFFFFFFu - a;
@@ -100,19 +111,24 @@ class OnTableSensor
     void updateNoise();
     void setBands(int axis, Fp sigma);
 
-    bool first_ = true;
-    Fp sigma0_{};
+    // The sensor's bands: widths in noise deviations, and the base deviation
+    // its noise estimate starts from.
     Fp wideFactor_;
     Fp narrowFactor_;
+    Fp sigma0_{};
+    // What the detector follows from sample to sample.
+    bool first_ = true; ///< the reference is the window mean until a window ends
     RunningMeanStd<Fp, 3, 10> window_;
-    Vec3 wide_{};
-    Vec3 narrow_{};
+    Vec3 wide_{};   ///< per axis, no sample of a still window lies further from the reference
+    Vec3 narrow_{}; ///< per axis, no window mean of a table lies further from the reference
     Vec3 reference_{};
-    std::uint32_t startUs_ = 0;
+    std::uint32_t startUs_ = 0; ///< start of the window
     std::uint32_t onTableTimeUs_ = 0;
-    Vec3 minVariance_{};
+    Vec3 minVariance_{}; ///< per axis, the noise estimate squared
     std::uint32_t sinceNoiseUpdateUs_ = 0;
     std::uint32_t lastTimeUs_ = 0;
 };
+
+inline constexpr OnTableSensor::Params OnTableSensor::kParams{};
 
 } // namespace vnx::zroFromStable

@@ -4,14 +4,13 @@ namespace vnx {
 
 void ZroPreFilter::init()
 {
-    for (int i = 0; i < 3; ++i)
-        w1_[i] = w2_[i] = Fp32(0.0f);
+    state_ = State{};
 }
 
 void ZroPreFilter::initWithSample(const qdVectorFixed::Vector3& sample, qdVectorFixed::Vector3& out)
 {
     for (int i = 0; i < 3; ++i)
-        w1_[i] = w2_[i] = sample[i];
+        state_.w1[i] = state_.w2[i] = sample[i];
     out = sample;
 }
 

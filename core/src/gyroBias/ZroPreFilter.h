@@ -16,7 +16,10 @@ constexpr Fp32 floatFromBits(std::uint32_t bits)
 
 /// Second-order recursive low-pass filter of the angular velocity, one
 /// section per axis, that takes the sensor noise out of the rate before the
-/// offset estimators see it. Its DC gain is 0.99885, not exactly 1. A plain
+/// offset estimators see it. Its poles lie at radius 0.558 and angle +-0.769
+/// rad (0.122 of the sample rate); its gain is 3 dB down at 0.144 of the
+/// sample rate (18 Hz at 125 Hz), and its zeros, on the unit circle, null
+/// 0.342 of it (43 Hz). Its DC gain is 0.99885, not exactly 1. A plain
 /// value: six states and no resources.
 class ZroPreFilter
 {
@@ -30,7 +33,7 @@ class ZroPreFilter
     {
         for (int i = 0; i < 3; ++i) {
             Fp32 v = in[i];
-            iirBiquad(v, w1_[i], w2_[i]);
+            iirBiquad(v, state_.w1[i], state_.w2[i]);
             out[i] = v;
         }
     }
@@ -53,8 +56,14 @@ class ZroPreFilter
     static constexpr Fp32 kOuter = floatFromBits(0x3EAFFDEF);     // 0.34373423
     static constexpr Fp32 kMiddle = floatFromBits(0x3EBFF80E);    // 0.37493938
 
-    Fp32 w1_[3] = {};
-    Fp32 w2_[3] = {};
+    /// The two delayed values of each axis's section.
+    struct State
+    {
+        Fp32 w1[3] = {};
+        Fp32 w2[3] = {};
+    };
+
+    State state_;
 };
 
 } // namespace vnx

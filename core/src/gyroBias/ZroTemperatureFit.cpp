@@ -7,26 +7,14 @@ namespace {
 using Fp = ZroTemperatureFit::Fp;
 using Vec3 = ZroTemperatureFit::Vec3;
 
-constexpr float kUnknown = 2147483648.0f;        // 2^31: no variance known
-constexpr float kNoTemperature = -2147483648.0f; // -2^31: no block
-constexpr float kBlockWidthDegC = 1.0f;
-constexpr float kWeightCap = 9232892928.0f;
-// Variances below this are not trusted; they enter with a fixed weight.
-constexpr float kMinUsableVariance = 5.415421e-10f;
-constexpr float kMaxWeight = 1846578560.0f;
-// Temperatures a gyroscope die can have, with room to spare; the readings
-// of a broken conversion (limited to +-255.99 degC, NaN reading as the upper
-// limit) lie outside.
-constexpr float kLowestPlausibleDegC = -100.0f;
-constexpr float kHighestPlausibleDegC = 200.0f;
-// Growth of a block's variance per squared degC away from its temperature
-// at least, whatever the blocks seen say: the squared temperature
-// coefficients of a typical gyroscope.
-constexpr float kVarianceGrowthPerDegC2[3] = {5.7380156e-8f, 1.0169882e-7f, 2.3238989e-9f};
+using gyroBias::kUnknown;
+using gyroBias::kUnknownLow;
+constexpr const ZroTemperatureFit::Params& kParams = ZroTemperatureFit::kParams;
 
 Fp blockWeight(Fp variance)
 {
-    return variance > Fp(kMinUsableVariance) ? ZroTemperatureFit::zroVarToWeight(variance) : Fp(kMaxWeight);
+    return variance > Fp(kParams.minUsableVariance) ? ZroTemperatureFit::zroVarToWeight(variance)
+                                                    : Fp(kParams.maxWeight);
 }
 
 bool isEmpty(const ZroTemperatureFit::MeanVarAccumulator& acc)
@@ -65,55 +53,45 @@ void ZroTemperatureFit::WeightedStatsResult::update(const MeanVarAccumulator& ac
     meanTemperatures = acc.temperature;
 }
 
-Vec3 ZroTemperatureFit::WeightedStatsResult::getMseAdjusted(Fp t, const Vec3& slopeSquared) const
+Vec3 ZroTemperatureFit::WeightedStatsResult::getMseAdjusted(Fp askedDegC, const Vec3& slopeSquared) const
 {
     Vec3 out;
-    if (temperature == Fp(kNoTemperature)) {
+    if (temperature == Fp(kUnknownLow)) {
         out.fill(Fp(kUnknown));
         return out;
     }
     for (int i = 0; i < 3; ++i) {
-        const Fp d = meanTemperatures[i] - t;
+        const Fp d = meanTemperatures[i] - askedDegC;
         out[i] = variances[i] + slopeSquared[i] * d * d;
     }
     return out;
 }
 
-ZroTemperatureFit::ZroTemperatureFit()
-{
-    init(nullptr);
-}
-
 void ZroTemperatureFit::init(const dcdZroTemperatureFit_s* dcd)
 {
     if (dcd == nullptr) {
-        for (int i = 0; i < 3; ++i) {
-            fit_[i] = ZroChannel();
-            fitPlusCurrent_[i] = fit_[i];
-        }
-        openAccumulator_.clear();
-        open_.update(openAccumulator_);
-        open_.temperature = Fp(kNoTemperature);
-        previous_ = open_;
+        state_ = State{};
         return;
     }
+    State& s = state_;
     for (int i = 0; i < 3; ++i)
-        fit_[i].init(*dcd, i);
+        s.fit[i].init(*dcd, i);
     // The stored block's mean belongs to the one temperature stored with it.
-    openAccumulator_.clear(Fp(dcd->blockTemperature));
+    s.openAccumulator.clear(Fp(dcd->blockTemperature));
     for (int i = 0; i < 3; ++i) {
-        openAccumulator_.mean[i] = Fp(dcd->blockMean[i]);
-        openAccumulator_.variance[i] = Fp(dcd->blockVariance[i]);
+        s.openAccumulator.mean[i] = Fp(dcd->blockMean[i]);
+        s.openAccumulator.variance[i] = Fp(dcd->blockVariance[i]);
     }
-    open_.update(openAccumulator_);
-    open_.temperature = Fp(dcd->blockTemperature);
-    previous_ = open_;
+    s.open.update(s.openAccumulator);
+    s.open.temperature = Fp(dcd->blockTemperature);
+    s.previous = s.open;
     updateRlsPlusCurrent();
 }
 
 bool ZroTemperatureFit::isPlausibleTemperature(Fp temperatureDegC)
 {
-    return temperatureDegC >= Fp(kLowestPlausibleDegC) && temperatureDegC <= Fp(kHighestPlausibleDegC);
+    return temperatureDegC >= Fp(kParams.lowestPlausibleDegC) &&
+           temperatureDegC <= Fp(kParams.highestPlausibleDegC);
 }
 
 void ZroTemperatureFit::addStableSample(Fp temperature, const Vec3& m, const Vec3& v)
@@ -122,44 +100,47 @@ void ZroTemperatureFit::addStableSample(Fp temperature, const Vec3& m, const Vec
     // keep it.
     if (!isPlausibleTemperature(temperature))
         return;
-    if (isEmpty(openAccumulator_)) {
-        openAccumulator_.clear(temperature);
-        open_.temperature = temperature;
+    State& s = state_;
+    if (isEmpty(s.openAccumulator)) {
+        s.openAccumulator.clear(temperature);
+        s.open.temperature = temperature;
     }
-    if (abs(open_.temperature - temperature) > Fp(kBlockWidthDegC))
+    if (abs(s.open.temperature - temperature) > Fp(kParams.blockWidthDegC))
         closeOpenBlock(temperature);
-    openAccumulator_.fuse(m, v, temperature);
-    open_.update(openAccumulator_);
+    s.openAccumulator.fuse(m, v, temperature);
+    s.open.update(s.openAccumulator);
     updateRlsPlusCurrent();
 }
 
 void ZroTemperatureFit::closeOpenBlock(Fp temperature)
 {
+    State& s = state_;
     for (int i = 0; i < 3; ++i)
-        fit_[i].addStableSample(openAccumulator_.temperature[i], openAccumulator_.mean[i],
-                                blockWeight(openAccumulator_.variance[i]));
+        s.fit[i].addStableSample(s.openAccumulator.temperature[i], s.openAccumulator.mean[i],
+                                 blockWeight(s.openAccumulator.variance[i]));
     checkConsistency();
-    previous_ = open_;
-    openAccumulator_.clear(temperature);
-    open_.update(openAccumulator_);
-    open_.temperature = temperature;
+    s.previous = s.open;
+    s.openAccumulator.clear(temperature);
+    s.open.update(s.openAccumulator);
+    s.open.temperature = temperature;
 }
 
 void ZroTemperatureFit::checkConsistency()
 {
-    for (ZroChannel& channel : fit_)
-        if (channel.sumWeights() >= kWeightCap)
-            channel.scaleSums(kWeightCap / channel.sumWeights());
+    for (ZroChannel& channel : state_.fit)
+        if (channel.sumWeights() >= kParams.weightCap)
+            channel.scaleSums(kParams.weightCap / channel.sumWeights());
 }
 
 void ZroTemperatureFit::updateRlsPlusCurrent()
 {
+    State& s = state_;
     for (int i = 0; i < 3; ++i) {
-        fitPlusCurrent_[i] = fit_[i];
+        s.fitPlusCurrent[i] = s.fit[i];
         // An empty open block has nothing to add (its temperature is unset).
-        if (!isEmpty(openAccumulator_))
-            fitPlusCurrent_[i].addStableSample(openAccumulator_.temperature[i], openAccumulator_.mean[i],
-                                               blockWeight(openAccumulator_.variance[i]));
+        if (!isEmpty(s.openAccumulator))
+            s.fitPlusCurrent[i].addStableSample(s.openAccumulator.temperature[i], s.openAccumulator.mean[i],
+                                                blockWeight(s.openAccumulator.variance[i]));
     }
 }
 
@@ -170,31 +151,33 @@ Vec3 ZroTemperatureFit::slopeSquared() const
     // answered with a typical one's confidence.
     Vec3 out;
     for (int i = 0; i < 3; ++i) {
-        const Fp slope = fitPlusCurrent_[i].slope();
-        const Fp floor(kVarianceGrowthPerDegC2[i]);
-        out[i] = fitPlusCurrent_[i].hasSlope() ? max(floor, slope * slope) : floor;
+        const ZroChannel& line = state_.fitPlusCurrent[i];
+        const Fp slope = line.slope();
+        const Fp floor(kParams.varianceGrowthPerDegC2[i]);
+        out[i] = line.hasSlope() ? max(floor, slope * slope) : floor;
     }
     return out;
 }
 
 void ZroTemperatureFit::getZro(Fp temperature, Vec3* zro, Vec3* variance) const
 {
+    const State& s = state_;
     const Vec3 slopes = slopeSquared();
-    const Vec3 openVar = open_.getMseAdjusted(temperature, slopes);
-    const Vec3 previousVar = previous_.getMseAdjusted(temperature, slopes);
+    const Vec3 openVar = s.open.getMseAdjusted(temperature, slopes);
+    const Vec3 previousVar = s.previous.getMseAdjusted(temperature, slopes);
     for (int i = 0; i < 3; ++i) {
         const Fp a = openVar[i];
         const Fp b = previousVar[i];
-        const Fp f = fitPlusCurrent_[i].getMseAdjusted(temperature);
+        const Fp f = s.fitPlusCurrent[i].getMseAdjusted(temperature);
         Fp chosen;
         if (a <= f && a <= b) {
-            (*zro)[i] = open_.means[i];
+            (*zro)[i] = s.open.means[i];
             chosen = a;
         } else if (f <= a && f <= b) {
-            (*zro)[i] = fitPlusCurrent_[i].getZro(temperature);
+            (*zro)[i] = s.fitPlusCurrent[i].getZro(temperature);
             chosen = f;
         } else {
-            (*zro)[i] = previous_.means[i];
+            (*zro)[i] = s.previous.means[i];
             chosen = b;
         }
         (*variance)[i] = chosen < Fp(kUnknown) ? chosen : Fp(kUnknown);
@@ -204,21 +187,22 @@ void ZroTemperatureFit::getZro(Fp temperature, Vec3* zro, Vec3* variance) const
 void ZroTemperatureFit::getDcd(dcdZroTemperatureFit_s* dcd) const
 {
     // Keep the block that is better at the current temperature.
+    const State& s = state_;
     const Vec3 slopes = slopeSquared();
-    const Fp openBadness = open_.getMseAdjusted(open_.temperature, slopes).infNorm();
-    const Fp previousBadness = previous_.getMseAdjusted(open_.temperature, slopes).infNorm();
-    const WeightedStatsResult& saved = previousBadness >= openBadness ? open_ : previous_;
+    const Fp openBadness = s.open.getMseAdjusted(s.open.temperature, slopes).infNorm();
+    const Fp previousBadness = s.previous.getMseAdjusted(s.open.temperature, slopes).infNorm();
+    const WeightedStatsResult& saved = previousBadness >= openBadness ? s.open : s.previous;
     for (int i = 0; i < 3; ++i) {
-        fit_[i].getDcd(dcd, i);
+        s.fit[i].getDcd(dcd, i);
         dcd->blockMean[i] = saved.means[i].value();
         dcd->blockVariance[i] = saved.variances[i].value();
     }
     // A restored block's means belong to the one temperature stored: where
     // they were measured (the z axis's, as for the temperature statistics),
     // not where the block opened, up to 1 degC away on a ramp.
-    const bool noBlock = saved.temperature == Fp(kNoTemperature);
+    const bool noBlock = saved.temperature == Fp(kUnknownLow);
     dcd->blockTemperature = (noBlock ? saved.temperature : saved.meanTemperatures[2]).value();
-    fit_[2].getTemperatureDcd(dcd);
+    s.fit[2].getTemperatureDcd(dcd);
 }
 
 } // namespace vnx

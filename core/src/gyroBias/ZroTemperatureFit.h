@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "gyroBias/dcdZroTemperatureFit.h"
+#include "gyroBias/sharedConstants.h"
 #include "log/DefaultLogger.h"
 #include "numerics/FloatingPoint.h"
 #include "numerics/qdVectorFixed.h"
@@ -35,6 +36,44 @@ class ZroTemperatureFit
   public:
     using Fp = FloatingPoint<float>;
     using Vec3 = qdVectorFixed::vector<Fp, 3>;
+
+    /// The tunables of the fit. Values marked "tuned" have no derivation:
+    /// they are the fit's choices, kept to the bit.
+    struct Params
+    {
+        /// degC: a block fuses the samples within this of its opening
+        /// temperature. Tuned.
+        float blockWidthDegC = 1.0f;
+        /// (rad/s)^2: a block variance below this, (1/750 deg/s)^2, is not
+        /// trusted and enters with the fixed weight maxWeight (the 1/750 is
+        /// tuned)...
+        float minUsableVariance = 5.415421e-10f;
+        /// ... its inverse, in single precision.
+        float maxWeight = 1846578560.0f;
+        /// The total weight at which a fit's sums fade: five blocks of the
+        /// largest weight, in single precision.
+        float weightCap = 9232892928.0f;
+        /// degC: the temperatures a gyroscope die can have, with room to
+        /// spare; the readings of a broken conversion (limited to +-255.99
+        /// degC, NaN reading as the upper limit) lie outside.
+        float lowestPlausibleDegC = -100.0f;
+        float highestPlausibleDegC = 200.0f;
+        /// (rad/s per degC)^2 per axis x, y, z: the growth of a block's
+        /// variance per squared degC away from its temperature at least,
+        /// whatever the blocks seen say. The squared temperature
+        /// coefficients of a typical gyroscope: 2.40e-4, 3.19e-4 and
+        /// 4.82e-5 rad/s per degC (0.0137, 0.0183 and 0.0028 deg/s per degC),
+        /// measured on a gyroscope that is not recorded.
+        float varianceGrowthPerDegC2[3] = {5.7380156e-8f, 1.0169882e-7f, 2.3238989e-9f};
+        /// A fit spanning this many degC or less, or holding this total
+        /// weight or less, is not used. Tuned.
+        float minTrustedSpanDegC = 6.0f;
+        float minTrustedWeight = 1000.0f;
+        /// The trusted range of a fit: this many weighted standard
+        /// deviations around the mean temperature of its samples. Tuned.
+        float trustedRangeSigmas = 2.0f;
+    };
+    static const Params kParams;
 
     /// One straight-line fit z = a*T + b over weighted (T, z) samples.
     /// A plain value: the fit-plus-current channels are copies of the fit.
@@ -87,9 +126,10 @@ class ZroTemperatureFit
     /// weighted as their means are.
     struct MeanVarAccumulator
     {
-        Vec3 mean;
-        Vec3 variance;    // 2^31 = nothing fused yet
-        Vec3 temperature; // degC
+        Vec3 mean{};
+        /// 2^31: nothing fused yet.
+        Vec3 variance{Fp(gyroBias::kUnknown), Fp(gyroBias::kUnknown), Fp(gyroBias::kUnknown)};
+        Vec3 temperature{}; // degC
 
         /// Empty, at `temperatureDegC`.
         void clear(Fp temperatureDegC = Fp(0.0f));
@@ -100,22 +140,23 @@ class ZroTemperatureFit
     /// and the temperatures its means belong to.
     struct WeightedStatsResult
     {
-        Vec3 means;
-        Vec3 variances;
-        Fp temperature; // opened at; -2^31 = no block
-        Vec3 meanTemperatures;
+        Vec3 means{};
+        Vec3 variances{Fp(gyroBias::kUnknown), Fp(gyroBias::kUnknown), Fp(gyroBias::kUnknown)};
+        Fp temperature{gyroBias::kUnknownLow}; // opened at; -2^31 = no block
+        Vec3 meanTemperatures{};
 
         /// Copies the accumulator's pairs and temperatures; the opening
         /// temperature stays.
         void update(const MeanVarAccumulator& acc);
-        /// Block variance at T: the mean belongs to its own temperature, so
-        /// asked elsewhere it is off by the offset's change in between, which
-        /// grows with the squared distance times slopeSquared ((rad/s per
-        /// degC)^2 per axis); 2^31 without a block.
-        Vec3 getMseAdjusted(Fp temperature, const Vec3& slopeSquared) const;
+        /// Block variance at askedDegC: the mean belongs to its own
+        /// temperature, so asked elsewhere it is off by the offset's change
+        /// in between, which grows with the squared distance times
+        /// slopeSquared ((rad/s per degC)^2 per axis); 2^31 without a block.
+        Vec3 getMseAdjusted(Fp askedDegC, const Vec3& slopeSquared) const;
     };
 
-    ZroTemperatureFit();
+    /// Empty, as init without a stored fit leaves it.
+    ZroTemperatureFit() = default;
 
     ZroTemperatureFit(const ZroTemperatureFit&) = delete;
     ZroTemperatureFit& operator=(const ZroTemperatureFit&) = delete;
@@ -134,6 +175,17 @@ class ZroTemperatureFit
     static Fp weightToZroVar(Fp weight) { return Fp(1.0f) / weight; }
 
   private:
+    /// Everything the fit learns; init without a stored fit assigns it
+    /// fresh: empty channels and no block.
+    struct State
+    {
+        ZroChannel fit[3];                  ///< per axis, from the closed blocks
+        ZroChannel fitPlusCurrent[3];       ///< per axis, the fit with the open block added
+        MeanVarAccumulator openAccumulator; ///< the open block as it fuses samples
+        WeightedStatsResult open;           ///< the open block as answers read it
+        WeightedStatsResult previous;       ///< the block closed last
+    };
+
     /// Per axis, the squared rate at which the offset moves with
     /// temperature, as far as the blocks seen tell.
     Vec3 slopeSquared() const;
@@ -141,11 +193,9 @@ class ZroTemperatureFit
     void checkConsistency();
     void updateRlsPlusCurrent();
 
-    ZroChannel fit_[3];
-    ZroChannel fitPlusCurrent_[3];
-    MeanVarAccumulator openAccumulator_;
-    WeightedStatsResult open_;
-    WeightedStatsResult previous_;
+    State state_;
 };
+
+inline constexpr ZroTemperatureFit::Params ZroTemperatureFit::kParams{};
 
 } // namespace vnx

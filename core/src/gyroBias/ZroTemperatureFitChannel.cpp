@@ -11,10 +11,8 @@ namespace {
 
 using Fp = ZroTemperatureFit::Fp;
 
-constexpr float kUnknown = 2147483648.0f;   // 2^31
-constexpr float kWeightCap = 9232892928.0f; // total weight the sums fade at
-constexpr float kMinTrustedSpanDegC = 6.0f; // narrower fits are not used
-constexpr float kMinTrustedWeight = 1000.0f;
+using gyroBias::kUnknown;
+constexpr const ZroTemperatureFit::Params& kParams = ZroTemperatureFit::kParams;
 
 // Sums of weights and M2 of the temperature statistics pass 2^31 in normal
 // use (weights reach 1.8e9 per block): they enter the scalar unsaturated, so
@@ -28,7 +26,7 @@ Fp unsaturated(float value)
 
 ZroTemperatureFit::ZroChannel::ZroChannel()
     : normal_{0.0f, 0.0f, 0.0f, 0.0f}, rhs_{0.0f, 0.0f}, sumZZ_(0.0f), mse_(kUnknown),
-      temperature_(1, unsaturated(kWeightCap))
+      temperature_(1, unsaturated(kParams.weightCap))
 {
 }
 
@@ -62,14 +60,15 @@ void ZroTemperatureFit::ZroChannel::updateCachedOutputs()
     // temperature of the samples.
     Fp halfWidth(0.0f);
     if (temperature_.count > 0)
-        halfWidth = Fp(2.0f) * sqrt(temperature_.variance(0));
+        halfWidth = Fp(kParams.trustedRangeSigmas) * sqrt(temperature_.variance(0));
     lowTemperature_ = temperature_.mean[0] - halfWidth;
     highTemperature_ = temperature_.mean[0] + halfWidth;
 }
 
 Fp ZroTemperatureFit::ZroChannel::getMseAdjusted(Fp temperature) const
 {
-    if (!(highTemperature_ - lowTemperature_ > Fp(kMinTrustedSpanDegC)) || !(normal_[3] > kMinTrustedWeight))
+    if (!(highTemperature_ - lowTemperature_ > Fp(kParams.minTrustedSpanDegC)) ||
+        !(normal_[3] > kParams.minTrustedWeight))
         return Fp(kUnknown);
     // 1/S_w of the whole sum: S_w passes 2^31 in normal use, and clipped
     // there it would hold the variance at 4.66e-10 or more.

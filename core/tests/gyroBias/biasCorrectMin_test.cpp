@@ -96,8 +96,7 @@ TEST(BiasCorrectMin, StateValidityChecksTheOpenValuesToo)
         {29, kRunning, 3, kRunning, 3, kRunning, 3, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(isStateValid(KF_ROLE_MAIN, c.state, c.pm, c.cm, c.pc, c.cc, c.p2, c.c2), c.valid)
-            << c.state;
+        EXPECT_EQ(isStateValid(c.state, c.pm, c.cm, c.pc, c.cc, c.p2, c.c2), c.valid) << c.state;
 }
 
 TEST(BiasCorrectMin, FreshObjectOffersTheEmptyStateUntilMainRuns)
@@ -195,7 +194,8 @@ TEST(BiasCorrectMin, RestoresTheStoredStateAndItsReference)
             EXPECT_NEAR(double(bias.keptGapUs()), 1.4256e13, 8000.0) << c.state;
         else
             EXPECT_EQ(bias.keptGapUs(), BiasCorrectMin::kUnknownGapUs) << c.state;
-        EXPECT_EQ(bias.temperatureMode(), c.mainPhase == kRestored ? 1 : 0);
+        EXPECT_EQ(bias.temperatureMode(),
+                  c.mainPhase == kRestored ? TemperatureMode::Restored : TemperatureMode::Start);
         EXPECT_TRUE(bias.bestDcdWritten());
         EXPECT_EQ(bias.bestDcd().state, c.state);
     }
@@ -282,7 +282,7 @@ TEST(BiasCorrectMin, WithoutTemperatureInputTheStateCarriesTemperatureZero)
     EXPECT_EQ(rig.bias.currentTemperature().value(), -256.0f) << "saturated: no temperature update";
     rig.step(kOffset10mrad, 0.0f);
     EXPECT_EQ(rig.bias.currentTemperature().value(), 0.0f);
-    EXPECT_EQ(rig.bias.temperatureMode(), 4);
+    EXPECT_EQ(rig.bias.temperatureMode(), TemperatureMode::NoInput);
 
     rig.run(100, kOffset10mrad, 0.0f);
     const dcdAlg4MinFixedInnards_s d = rig.dcd();
@@ -466,7 +466,7 @@ TEST(BiasCorrectMin, LearningConstantsFollowTemperatureAndAgingSampleBySample)
     rig.bias.init(rig.cal, &stored, true);
     auto expectedTempChange = [&] {
         const BiasCorrectMin& b = rig.bias;
-        if (b.isNominalCal() && b.temperatureMode() == 0)
+        if (b.isNominalCal() && b.temperatureMode() == TemperatureMode::Start)
             return Fp32(-256.0f);
         return b.statistics().valid ? abs(b.referenceTemperature() - b.currentTemperature()) : Fp32(-256.0f);
     };
@@ -484,8 +484,7 @@ TEST(BiasCorrectMin, LearningConstantsFollowTemperatureAndAgingSampleBySample)
         const ZroKfMin::TimeVaryingConstants_t* used = rig.bias.lastTimeVaryingConstants();
         ASSERT_NE(used, nullptr);
         const ZroKfMin::TimeVaryingConstants_t expected(rig.cal, rig.bias.constants(), expectedTempChange(),
-                                                        rig.bias.temperatureRate(), rig.bias.agingEffect(),
-                                                        0);
+                                                        rig.bias.temperatureRate(), rig.bias.agingEffect());
         ++samples;
         // To the bit: a constant may be infinite or NaN without a nominal level.
         const Fp32 pairs[][2] = {

@@ -38,7 +38,7 @@ struct Kf
     }
     Varying tv(float tempChange, float tempRate, float aging = 0.0f) const
     {
-        return Varying(cal, constants, Fp32(tempChange), Fp32(tempRate), Fp32(aging), 0);
+        return Varying(cal, constants, Fp32(tempChange), Fp32(tempRate), Fp32(aging));
     }
 
     FixedPointCal::Output cal;
@@ -138,14 +138,14 @@ TEST(ZroKfMinConstants, TimeVaryingWordsFollowTemperatureAndAging)
     Static k{};
     k.init(cal);
 
-    const Varying still(cal, k, Fp32(2.0f), Fp32(0.0f), Fp32(1e-4f), 0);
+    const Varying still(cal, k, Fp32(2.0f), Fp32(0.0f), Fp32(1e-4f));
     EXPECT_EQ(still.qPerSample.value(), 0.0f);
     EXPECT_FLOAT_EQ(still.zroSpan.value(), 0.02f); // 2 x 0.0003 + 1e-4, lifted to the level
     EXPECT_EQ(still.gainCapPhase3.value(), k.gainFloor.value());
     EXPECT_EQ(still.pCapPhase3.value(), k.qNominal.value());
     EXPECT_FLOAT_EQ(still.outlierLimit.value(), std::sqrt(64.0f * 0.02f));
 
-    const Varying unknown(cal, k, Fp32(kNoTemperature), Fp32(0.125f), Fp32(0.0f), 0);
+    const Varying unknown(cal, k, Fp32(kNoTemperature), Fp32(0.125f), Fp32(0.0f));
     EXPECT_FLOAT_EQ(unknown.zroSpan.value(), 0.2f); // 4 x nominal sigma
     const float drift = (0.125f * 0.0003f + 0.02f) * 0.016f;
     EXPECT_FLOAT_EQ(unknown.qPerSample.value(), drift * drift);
@@ -158,7 +158,7 @@ TEST(ZroKfMinConstants, WithoutNominalLevelTheRunningCapsFallAway)
     const FixedPointCal::Output cal = presenterScd().calibration();
     Static k{};
     k.init(cal);
-    const Varying tv(cal, k, Fp32(1.0f), Fp32(0.125f), Fp32(0.0f), 0);
+    const Varying tv(cal, k, Fp32(1.0f), Fp32(0.125f), Fp32(0.0f));
     EXPECT_TRUE(std::isinf(tv.gainCapPhase3.value()));
     EXPECT_TRUE(std::isnan(tv.pCapPhase3.value()));
 

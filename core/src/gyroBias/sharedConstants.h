@@ -1,0 +1,58 @@
+#pragma once
+
+// Values several classes of the gyroscope offset estimation share: the marks
+// of a value that is not known, unit conversions, the short window of the
+// bias corrector's statistics, and the rule by which a rate channel is quiet
+// enough to judge an offset measured on a table.
+
+#include "calibration/FixedPointCal.h"
+#include "calibration/dcdData.h"
+#include "numerics/FloatingPoint.h"
+
+namespace vnx::gyroBias {
+
+/// A variance, rate or weight that is not known: 2^31, the upper
+/// saturation of Fp32.
+inline constexpr float kUnknown = Fp32::kMax;
+/// A block or sample that does not exist: -2^31, the lower saturation.
+inline constexpr float kUnknownLow = Fp32::kMin;
+/// degC: a temperature that is not known, as a stored state keeps it.
+inline constexpr float kNoTemperatureDegC = VNX_DCD_NO_TEMPERATURE;
+/// The smallest value a single-precision test treats as nonzero: 2^-23,
+/// one unit in the last place of 1.
+inline constexpr float kSmallValue = 1.1920929e-7f;
+
+inline constexpr float kSecondsPerUs = 1e-6f;
+inline constexpr float kHoursPerS = 0.00027777778f; // 1 / 3600
+
+/// s: the short window of the bias corrector. Its statistics, its on-table
+/// detector and its offset-window check look at the last 0.16 s of samples
+/// (20 at 125 Hz), and an offset measured on a table over it has the
+/// measurement variance divided by that many samples.
+inline constexpr float kShortWindowS = 0.16f;
+/// The most samples the short window keeps: the whole 0.16 s up to 218.75
+/// samples per second, less above.
+inline constexpr int kShortWindowMaxSamples = 35;
+
+/// The spread a still rate channel shows, in its noise or in the smallest
+/// offset term, and the channel quieter than that which can judge an offset
+/// measured on a table by its own noise (else the acceleration, or the
+/// nominal level, has to).
+struct StillRateSpread
+{
+    /// Times the calibration's smallest zero-rate-offset term.
+    static constexpr float kMinTermFactor = 1.2f;
+    /// Noise standard deviations of the channel.
+    static constexpr float kNoiseSigmas = 5.0f;
+    /// rad/s: a channel whose spread exceeds this is too noisy to judge by
+    /// (about 1 deg/s).
+    static constexpr float kQuietLimitRadPerS = 0.017f;
+
+    /// rad/s: max(1.2 x smallest offset term, 5 x |noise| of the axis).
+    static Fp32 of(const FixedPointCal::Output& cal, int axis)
+    {
+        return max(Fp32(kMinTermFactor) * Fp32(cal.zroMinTerm), Fp32(kNoiseSigmas) * abs(cal.rsNoise[axis]));
+    }
+};
+
+} // namespace vnx::gyroBias
