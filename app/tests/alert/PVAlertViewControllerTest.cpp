@@ -108,6 +108,61 @@ TEST_F(Alert, AnAnswerMayShowASecondAlertThatEndsFirst)
                                                 "first returned"}));
 }
 
+// As in every dialog of the desktop: Return gives the alert's default
+// answer (OK, "Yes", a two-button alert's first button), Esc its cancelling
+// one (OK, "No", the second button). A key pressed again before the alert
+// has gone answers nothing more.
+TEST_F(Alert, ReturnAndEscAnswerAsTheDefaultAndTheCancellingButton)
+{
+    using Show = std::function<void(PVAlertViewController::Action)>;
+    const Show ok = [](PVAlertViewController::Action block) {
+        PVAlertViewController::showWithOKButtonAlertTitle("Update", "You are using the latest version.",
+                                                          block);
+    };
+    const Show yesNo = [](PVAlertViewController::Action block) {
+        PVAlertViewController::showWithYesNoButtonAlertTitle("Quit", "Do you really want to quit?", block);
+    };
+    const Show twoButtons = [](PVAlertViewController::Action block) {
+        PVAlertViewController::showAlertTitle("T", "M", "PV012", "PV013", block);
+    };
+    const struct
+    {
+        const char* name;
+        const Show& show;
+        Qt::Key key;
+        bool answer;
+    } cases[] = {
+        {"OK, Return", ok, Qt::Key_Return, true},
+        {"OK, Enter", ok, Qt::Key_Enter, true},
+        {"OK, Esc", ok, Qt::Key_Escape, true},
+        {"Yes/No, Return", yesNo, Qt::Key_Return, true},
+        {"Yes/No, Enter", yesNo, Qt::Key_Enter, true},
+        {"Yes/No, Esc", yesNo, Qt::Key_Escape, false},
+        {"two buttons, Return", twoButtons, Qt::Key_Return, true},
+        {"two buttons, Esc", twoButtons, Qt::Key_Escape, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<bool> answers;
+        typeWhenShown(1, c.key, 2);
+        c.show([&](PVAlertViewController*, bool yes) { answers.push_back(yes); });
+        EXPECT_EQ(answers, std::vector<bool>{c.answer});
+        EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
+    }
+}
+
+// Return held on the window that brought the alert repeats into it: only a
+// fresh press answers.
+TEST_F(Alert, AKeyHeldSinceBeforeTheAlertCameAnswersNothing)
+{
+    std::vector<bool> answers;
+    typeWhenShown(1, Qt::Key_Return, 3, Typed::Repeated);
+    PVAlertViewController::showWithYesNoButtonAlertTitle(
+        "Quit", "Do you really want to quit?",
+        [&](PVAlertViewController*, bool yes) { answers.push_back(yes); });
+    EXPECT_TRUE(answers.empty());
+}
+
 TEST_F(Alert, ClosedByTheWindowManagerItEndsWithoutAnAnswer)
 {
     std::vector<bool> answers;

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -50,12 +51,21 @@ std::unique_ptr<PVAlertViewController> run(std::unique_ptr<PVAlertViewController
 } // namespace
 
 std::unique_ptr<PVAlertViewController>
-PVAlertViewController::showAlertTitle(const QString& title, const QString& message, const QString& button1,
+PVAlertViewController::twoButtonAlert(const QString& title, const QString& message, const QString& button1,
                                       const QString& button2, Action block)
 {
     auto alert = std::make_unique<PVAlertViewController>(true, title, message, std::move(block));
     alert->button1_->setLocalizedKey(button1);
     alert->button2_->setLocalizedKey(button2);
+    return alert;
+}
+
+std::unique_ptr<PVAlertViewController>
+PVAlertViewController::showAlertTitle(const QString& title, const QString& message, const QString& button1,
+                                      const QString& button2, Action block)
+{
+    auto alert = twoButtonAlert(title, message, button1, button2, std::move(block));
+    alert->addKeys(1, 2);
     return run(std::move(alert));
 }
 
@@ -71,6 +81,7 @@ std::unique_ptr<PVAlertViewController> PVAlertViewController::showAlertTitle(con
             }
         });
     alert->button1_->setLocalizedKey(button);
+    alert->addKeys(1, 1);
     return run(std::move(alert));
 }
 
@@ -78,13 +89,16 @@ std::unique_ptr<PVAlertViewController>
 PVAlertViewController::showWithYesNoButtonAlertTitle(const QString& title, const QString& message,
                                                      Action block)
 {
-    // "No" is button 1 and "Yes" button 2: the answer is turned round.
-    return showAlertTitle(title, message, PVLocalizedText("PV030"), PVLocalizedText("PV029"),
-                          [block = std::move(block)](PVAlertViewController* controller, bool button1) {
-                              if (block) {
-                                  block(controller, !button1);
-                              }
-                          });
+    // "No" is button 1 and "Yes" button 2: the answer is turned round, and
+    // so are the keys.
+    auto alert = twoButtonAlert(title, message, PVLocalizedText("PV030"), PVLocalizedText("PV029"),
+                                [block = std::move(block)](PVAlertViewController* controller, bool button1) {
+                                    if (block) {
+                                        block(controller, !button1);
+                                    }
+                                });
+    alert->addKeys(2, 1);
+    return run(std::move(alert));
 }
 
 std::unique_ptr<PVAlertViewController>
@@ -157,8 +171,29 @@ void PVAlertViewController::viewDidLoad()
     });
 }
 
+void PVAlertViewController::addKeys(int returnButton, int escapeButton)
+{
+    const auto addKey = [this](Qt::Key key, int button, const char* logLine) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        // A key held since before the alert came (Return on the window
+        // that brought it) must not answer it.
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, button, logLine] { answer(button == 1, logLine); });
+    };
+    addKey(Qt::Key_Return, returnButton, "Return key");
+    addKey(Qt::Key_Enter, returnButton, "Enter key");
+    addKey(Qt::Key_Escape, escapeButton, "Esc key");
+}
+
 void PVAlertViewController::answer(bool yes, const char* logLine)
 {
+    // Once: a key typed again, or a click, before the window has gone
+    // answers nothing more.
+    if (!isShown_) {
+        return;
+    }
     dismiss();
     DXLogDebug("%s", logLine);
     if (action_) {

@@ -4,7 +4,9 @@
 // message and one or two buttons, shown application-modally. The class
 // operations build, show and run it and return once it is dismissed; the
 // answer reaches the caller's block before that, while the alert is still
-// on screen, so the block may show a further alert.
+// on screen, so the block may show a further alert. As in every dialog of
+// the desktop, Return (or Enter) answers as the default button and Esc as
+// the cancelling one; an alert answers once.
 
 #include "ui/base/PVViewController.h"
 
@@ -30,17 +32,18 @@ class PVAlertViewController : public PVViewController
     static constexpr int kMargin = 20;
     static constexpr int kTextWidth = kWidth - 2 * kMargin;
 
-    /// Two buttons: button 1 answers YES, button 2 NO.
+    /// Two buttons: button 1 answers YES (and Return), button 2 NO (and Esc).
     static std::unique_ptr<PVAlertViewController> showAlertTitle(const QString& title, const QString& message,
                                                                  const QString& button1,
                                                                  const QString& button2, Action block);
-    /// One button, answering YES.
+    /// One button, answering YES (also for Return and Esc).
     static std::unique_ptr<PVAlertViewController> showAlertTitle(const QString& title, const QString& message,
                                                                  const QString& button, Action block);
-    /// "No" and "Yes": the block hears YES for "Yes".
+    /// "No" and "Yes": the block hears YES for "Yes" (and Return), NO for
+    /// "No" (and Esc).
     static std::unique_ptr<PVAlertViewController>
     showWithYesNoButtonAlertTitle(const QString& title, const QString& message, Action block);
-    /// One button; the block hears YES.
+    /// One button; the block hears YES (also for Return and Esc).
     static std::unique_ptr<PVAlertViewController>
     showWithOKButtonAlertTitle(const QString& title, const QString& message, Action block);
 
@@ -68,7 +71,14 @@ class PVAlertViewController : public PVViewController
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    /// A two-button alert, not yet shown.
+    static std::unique_ptr<PVAlertViewController> twoButtonAlert(const QString& title, const QString& message,
+                                                                 const QString& button1,
+                                                                 const QString& button2, Action block);
+
     void viewDidLoad();
+    /// Return (and Enter) press `returnButton`, Esc `escapeButton` (1 or 2).
+    void addKeys(int returnButton, int escapeButton);
     void answer(bool yes, const char* logLine);
 
     bool showSecondButton_;
