@@ -143,11 +143,21 @@ void PVNetworkAPI::checkVersionCompleteBlock(CheckVersionBlock block)
                 return;
             }
             const PVVersionInfo info = PVParseVersionFile(content);
+            if (info.version.isEmpty()) {
+                // An answer that names no version tells nothing about a newer
+                // one: taken as "no newer version", it would show a check that
+                // failed as one that found the program up to date. Logged as
+                // a failed request is, for the check nobody asked for.
+                DXLogWarn("The version check failed: the update server's answer names no version");
+                if (block) {
+                    block(QString(), QString(), PVLocalizedText("Version answer names no version"));
+                }
+                return;
+            }
             DXLogDebug("ver %s\npath %s", qUtf8Printable(info.version), qUtf8Printable(info.path));
             if (block) {
                 // Never null on success, so callers can tell it from failure.
-                block(info.version.isNull() ? QStringLiteral("") : info.version,
-                      info.path.isNull() ? QStringLiteral("") : info.path, QString());
+                block(info.version, info.path.isNull() ? QStringLiteral("") : info.path, QString());
             }
         });
 }

@@ -27,7 +27,7 @@ class PVNetworkAPI : public QObject
     using VersionStringBlock = std::function<void(const std::optional<PVNetworkError>& error, const QString& content)>;
     /// (version, installer address, error text). On failure version and
     /// address are null strings and the error text tells why; on success the
-    /// error text is a null string.
+    /// version is dotted numbers and the error text a null string.
     using CheckVersionBlock =
         std::function<void(const QString& version, const QString& downloadPath, const QString& errorText)>;
 
@@ -62,7 +62,9 @@ class PVNetworkAPI : public QObject
     void setVersionTimeoutMs(int timeoutMs) { versionTimeoutMs_.store(timeoutMs); }
 
     /// Fetches the version file and parses its last line into the version
-    /// and the installer's address.
+    /// and the installer's address. An answer whose last line names no
+    /// valid version (none at all, or anything but dotted numbers) is a
+    /// failed check: the error text says so.
     void checkVersionCompleteBlock(CheckVersionBlock block);
 
     /// Downloads `address` (every space removed) into `folder`, or into a

@@ -346,6 +346,9 @@ TEST_F(HelpPage, TheCheckDisablesTheButtonWhileItRunsAndAnswersByItsOutcome)
         {"newer", TestHttpsServer::Reply::ok(("1.0.0;old\n2.0.0;" + installer).toUtf8()), "PV042", "2.0.0", true},
         {"same", TestHttpsServer::Reply::ok(("1.0.0;" + installer).toUtf8()), "PV040", "1.0.0", false},
         {"missing", TestHttpsServer::Reply::withStatus(404, "gone"), nullptr, std::nullopt, false},
+        // A file ending in a line feed names no version: a failed check.
+        {"no version", TestHttpsServer::Reply::ok(("2.0.0;" + installer + "\n").toUtf8()),
+         "Version answer names no version", std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,7 +516,9 @@ TEST_F(HelpPage, TheServersTextsShowAsTextAndNoFileTheyNameIsRead)
                                     TestHttpsServer::Reply::ok(("9.0.0" + tag + ";" + address("/x.zip")).toUtf8()));
              pressUpgrade();
          },
-         text("PV040")},
+         // The tag makes it no version: the check failed, and says so
+         // (never "You are using the latest version.").
+         text("Version answer names no version")},
         {"status line of the version file",
          [&] {
              update.server.setReply(LoopbackUpdateServer::kVersionPath,

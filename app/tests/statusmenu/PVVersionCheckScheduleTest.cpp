@@ -2,6 +2,7 @@
 
 #include "platform/PVScheduledTimer.h"
 #include "support/LogCapture.h"
+#include "ui/alert/PVAlertViewController.h"
 
 namespace {
 
@@ -73,25 +74,29 @@ TEST_F(VersionCheckSchedule, ACheckWithoutUpgradeRetriesEvery24DaysUntilOneIsFou
     EXPECT_EQ(server.requestedPaths().size(), 3);
 }
 
-// Nothing usable from the server: no upgrade, and the check comes again in
-// 24 days.
+// Nothing usable from the server: no upgrade, no alert (the user did not
+// ask), one Warn line that says why when the server was asked, and the
+// check comes again in 24 days.
 TEST_F(VersionCheckSchedule, AFailedOrGarbledCheckLeavesNoUpgradeAndRetries)
 {
+    const std::string noVersion = "The version check failed: the update server's answer names no version";
     const struct
     {
         const char* name;
         TestHttpsServer::Reply reply;
         PVReachabilityStatus status;
         bool asked;
+        std::optional<std::string> warning; // none: no Warn line; empty: one of the network layer
     } cases[] = {
         {"network not reachable", TestHttpsServer::Reply::ok("9.9.9;https://host/a.zip"),
-         PVReachabilityStatus::NotReachable, false},
-        {"server not found", TestHttpsServer::Reply::withStatus(404, "gone"), PVReachabilityStatus::Reachable, true},
-        {"connection reset", TestHttpsServer::Reply::connectionReset(), PVReachabilityStatus::Reachable, true},
+         PVReachabilityStatus::NotReachable, false, std::nullopt},
+        {"server not found", TestHttpsServer::Reply::withStatus(404, "gone"), PVReachabilityStatus::Reachable, true,
+         ""},
+        {"connection reset", TestHttpsServer::Reply::connectionReset(), PVReachabilityStatus::Reachable, true, ""},
         {"garbled file", TestHttpsServer::Reply::ok("\x89PNG\r\n\x1a\n\xff\xfe garbage"),
-         PVReachabilityStatus::Reachable, true},
+         PVReachabilityStatus::Reachable, true, noVersion},
         {"file ending in a line feed", TestHttpsServer::Reply::ok("9.9.9;https://host/a.zip\n"),
-         PVReachabilityStatus::Reachable, true},
+         PVReachabilityStatus::Reachable, true, noVersion},
     };
     bool launched = false;
     for (const auto& c : cases) {
@@ -100,6 +105,7 @@ TEST_F(VersionCheckSchedule, AFailedOrGarbledCheckLeavesNoUpgradeAndRetries)
         reachability.setStatus(c.status);
         const qsizetype requestsBefore = server.requestedPaths().size();
         delegate.upgrade().onlineVersion = QStringLiteral("0.1");
+        LogCapture log;
         if (!launched) {
             runCheck([this] { launch(); });
             launched = true;
@@ -112,6 +118,21 @@ TEST_F(VersionCheckSchedule, AFailedOrGarbledCheckLeavesNoUpgradeAndRetries)
         EXPECT_FALSE(delegate.upgrade().onlineVersion.has_value() && delegate.upgrade().onlineVersion->startsWith(u'9'));
         ASSERT_NE(delegate.retryCheckTimer, nullptr);
         EXPECT_TRUE(delegate.retryCheckTimer->isValid());
+        EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
+        std::vector<std::string> warnings;
+        for (const DXLogEntry& entry : log.entries()) {
+            if (entry.level == DXLogLevelWarn) {
+                warnings.push_back(entry.text);
+            }
+        }
+        if (!c.warning.has_value()) {
+            EXPECT_TRUE(warnings.empty());
+        } else if (c.warning->empty()) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].rfind("Network request failed: ", 0), 0u) << warnings[0];
+        } else {
+            EXPECT_EQ(warnings, std::vector<std::string>{*c.warning});
+        }
     }
 }
 

@@ -65,14 +65,31 @@ TEST_F(VersionCheck, RequestsTheLinuxVersionFileAndParsesItsLastLine)
     EXPECT_TRUE(log.contains(DXLogLevelDebug, "ver 2.4.0\npath https://host/pelvaro.zip"));
 }
 
-TEST_F(VersionCheck, FileEndingInALineFeedGivesEmptyVersionAndAddress)
+// An answer whose last line names no valid version says nothing about a
+// newer one: the check fails and says why, instead of passing for "no newer
+// version".
+TEST_F(VersionCheck, AnAnswerThatNamesNoVersionIsAFailedCheck)
 {
-    server.setReply(kVersionPath, TestHttpsServer::Reply::ok("2.4.0;\"https://host/a.zip\"}\n"));
-    const CheckOutcome outcome = checkVersion();
-    EXPECT_TRUE(outcome.errorText.isNull());
-    EXPECT_FALSE(outcome.version.isNull());
-    EXPECT_EQ(outcome.version, QString());
-    EXPECT_EQ(outcome.path, QString());
+    const char* const answers[] = {
+        "2.4.0;\"https://host/a.zip\"}\n",
+        "2.4.0;https://host/a.zip\r\n",
+        "",
+        ";https://host/a.zip",
+        "2.4.0 beta;https://host/a.zip",
+        "9.0.0<b>x</b>;https://host/a.zip",
+        "\x89PNG\r\n\x1a\n\xff\xfe garbage",
+    };
+    const QString expected = PVLocalizedText("Version answer names no version");
+    EXPECT_EQ(expected, QStringLiteral("The update server's answer names no version."));
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        server.setReply(kVersionPath, TestHttpsServer::Reply::ok(answer));
+        const CheckOutcome outcome = checkVersion();
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_TRUE(outcome.version.isNull());
+        EXPECT_TRUE(outcome.path.isNull());
+        EXPECT_EQ(outcome.errorText, expected);
+    }
 }
 
 TEST_F(VersionCheck, UnreachableFileGivesTheReasonInsteadOfAVersion)
