@@ -24,6 +24,7 @@
 #include "settings/PVModelManager.h"
 #include "settings/PVPlistManager.h"
 #include "support/AlertAnswer.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/WrappedLines.h"
 #include "ui/alert/PVAlertViewController.h"
 #include "ui/alert/PVSettingsAlert.h"
@@ -47,10 +48,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sched.h>
 #include <string>
-#include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -215,37 +213,12 @@ INSTANTIATE_TEST_SUITE_P(OnEveryDesktop, ClosingTheSettingsWindow, ::testing::Bo
                              return std::string(info.param ? "WithATray" : "WithoutATray");
                          });
 
-/// Makes `folder` read-only for this process. Root may write into any
-/// folder whatever its mode, so for root the folder is mounted read-only in
-/// a mount namespace of this process's own (changing nothing outside it).
-bool makeReadOnly(const QString& folder)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    if (::geteuid() != 0) {
-        return ::chmod(path.constData(), 0555) == 0;
-    }
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0 &&
-           ::mount(path.constData(), path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-}
-
 /// The text of `key` in the column of `language`, read from the shipped
 /// table itself.
 QString tableText(const char* key, const QString& language)
 {
     static const PVLocalizedTable table = PVCSVParser::parseCSV();
     return table.value(QString::fromLatin1(key)).value(table.value(QStringLiteral("_id")).indexOf(language));
-}
-
-/// Whether `shown` is `path`, or its head and tail around an ellipsis.
-bool isPathOrItsElision(const QString& shown, const QString& path)
-{
-    const qsizetype dots = shown.indexOf(QChar(0x2026));
-    if (dots < 0) {
-        return shown == path;
-    }
-    return dots > 0 && dots + 1 < shown.size() && path.startsWith(shown.left(dots)) &&
-           path.endsWith(shown.mid(dots + 1));
 }
 
 [[noreturn]] void okIntoAReadOnlyFolder(const QString& language)
@@ -256,7 +229,8 @@ bool isPathOrItsElision(const QString& shown, const QString& path)
                    "the program does not read " + language.toStdString());
     findings.check(program.windowActive(), "the settings window did not come");
     const QString settingsFile = PVPlistManager::settingsFilePath();
-    findings.check(makeReadOnly(QFileInfo(settingsFile).path()), "the settings folder could not be made read-only");
+    const ReadOnlyFolder readOnly(QFileInfo(settingsFile).path());
+    findings.check(readOnly.made(), "the settings folder could not be made read-only");
     QTest::qWait(600);
     program.chooseButtonMode(2);
     QString title;

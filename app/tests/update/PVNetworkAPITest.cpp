@@ -2,6 +2,7 @@
 #include "localisation/PVLocalizedStringManager.h"
 #include "log/DXLogConfig.h"
 #include "support/LogCapture.h"
+#include "support/PeakGrowth.h"
 #include "update/DXZippingHelper.h"
 
 #include <QElapsedTimer>
@@ -249,42 +250,6 @@ TEST_F(VersionCheck, TheBlockingFetchEndsWithinTheTimeOutOfTheClient)
     EXPECT_TRUE(content.isNull());
     EXPECT_LT(elapsed.elapsed(), kCheckWaitMs) << "bounded by the time-out, not by the server";
 }
-
-/// A field of /proc/self/status, in bytes ("VmRSS:", "VmHWM:").
-long statusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').value(0).toLong() *
-                   1024;
-        }
-    }
-    return 0;
-}
-
-/// The largest resident memory of a part of the run above the resident
-/// memory at its start: the kernel's high-water mark, set back at the start.
-class PeakGrowth
-{
-  public:
-    PeakGrowth()
-    {
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        markSetBack_ = refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-        refs.close();
-        start_ = statusBytes("VmRSS:");
-    }
-    bool measured() const { return markSetBack_; }
-    long bytes() const { return statusBytes("VmHWM:") - start_; }
-
-  private:
-    bool markSetBack_ = false;
-    long start_ = 0;
-};
 
 // A version file is one short line: an answer of megabytes is refused once
 // it passes a few kilobytes, and one that never ends ends with the time-out,
