@@ -6,6 +6,11 @@
 
 QString PVSystemErrorText(int code)
 {
+    return PVSystemErrorText(code, PVLocalizedStringManager::sharedInstance());
+}
+
+QString PVSystemErrorText(int code, const PVLocalizedStringManager& texts)
+{
     // The reasons a user can do something about (a full disk, a read-only
     // medium, a missing permission) and those a file operation meets most.
     static const struct
@@ -30,8 +35,8 @@ QString PVSystemErrorText(int code)
     };
     for (const auto& reason : reasons) {
         if (reason.code == code) {
-            return PVLocalizedText(reason.key);
+            return texts.localizedStringAtKey(QString::fromLatin1(reason.key));
         }
     }
-    return PVLocalizedText("System error").arg(code);
+    return texts.localizedStringAtKey(QStringLiteral("System error")).arg(code);
 }

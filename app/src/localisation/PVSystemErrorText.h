@@ -6,7 +6,11 @@
 
 #include <QString>
 
+class PVLocalizedStringManager;
+
 /// The reason named by the error number `code` (an errno value) in the
 /// user's language; an error number without a text of its own reads as
 /// "system error <code>".
 QString PVSystemErrorText(int code);
+/// The same reason in the language of `texts`.
+QString PVSystemErrorText(int code, const PVLocalizedStringManager& texts);

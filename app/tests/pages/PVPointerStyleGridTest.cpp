@@ -1,10 +1,18 @@
 #include "PointerStyleFixture.h"
+#include "localisation/PVCSVParser.h"
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVUnbreakableText.h"
 #include "platform/PVImageView.h"
 #include "platform/PVQtOpenPanel.h"
+#include "settings/PVPointerImageFile.h"
+#include "support/AlertAnswer.h"
 #include "support/FifoWatch.h"
 #include "support/LogCapture.h"
+#include "support/PeakGrowth.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/StartedSettings.h"
 #include "support/WidgetShots.h"
+#include "ui/alert/PVPointerImportAlert.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVFlippedView.h"
 #include "ui/controls/PVPointerStyleGridLayout.h"
@@ -12,14 +20,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QMenu>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
+#include <optional>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -33,10 +51,52 @@ void writePicture(const QString& path, const QColor& color)
     ASSERT_TRUE(picture.save(path, "PNG"));
 }
 
-QByteArray contentsOf(const QString& path)
+/// The picture stored as `name` in the document folder; null unless it is
+/// a PNG.
+QImage storedPicture(const QString& name)
+{
+    QImageReader reader(PVFilePathManager::filePath(name));
+    return reader.format() == "png" ? reader.read() : QImage();
+}
+
+/// A PNG of `width` x `height` transparent pixels (8-bit RGBA), deflated a
+/// row at a time: 5,600 x 5,600 pixels make a file of about 130 KB, and
+/// making it never holds the 125 MB of the decoded picture.
+void writeBlankPng(const QString& path, int width, int height)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto bigEndian = [](quint32 value) {
+        const quint32 stored = qToBigEndian(value);
+        return QByteArray(reinterpret_cast<const char*>(&stored), sizeof stored);
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        const uLong check = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()));
+        file.write(bigEndian(static_cast<quint32>(data.size())) + body + bigEndian(static_cast<quint32>(check)));
+    };
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    // 8 bits a sample, RGBA, not interlaced.
+    chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5));
+    z_stream stream{};
+    ASSERT_EQ(deflateInit(&stream, Z_DEFAULT_COMPRESSION), Z_OK);
+    QByteArray row(1 + 4 * qsizetype{width}, '\0'); // the filter byte, then the pixels
+    QByteArray deflated;
+    std::vector<Bytef> out(1 << 16);
+    for (int y = 0; y < height; ++y) {
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = static_cast<uInt>(row.size());
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, y + 1 == height ? Z_FINISH : Z_NO_FLUSH);
+            deflated.append(reinterpret_cast<const char*>(out.data()),
+                            static_cast<qsizetype>(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    chunk("IDAT", deflated);
+    chunk("IEND", {});
 }
 
 TEST_F(PointerStylePage, TilesFillFiveColumnsAndTheLastStylePinsTheDocumentHeight)
@@ -284,66 +344,171 @@ TEST_F(PointerStylePage, ImportingCopiesTheFirstFileAsANewSelectedCustomStyle)
     EXPECT_EQ(chosenId(), 6u);
     EXPECT_EQ(selectedTiles(), (std::vector<quint64>{6}));
     EXPECT_EQ(styleChanges, 1);
-    // A time-stamped name without extension, holding the first file.
+    // A time-stamped name without extension, holding the first file's
+    // picture as a PNG.
     EXPECT_TRUE(QRegularExpression("^\\d{17}_[ \\d]{4}$").match(added.imageName()).hasMatch())
         << added.imageName().toStdString();
-    EXPECT_EQ(contentsOf(PVFilePathManager::filePath(added.imageName())), contentsOf(first));
+    const QImage stored = storedPicture(added.imageName());
+    EXPECT_EQ(stored.size(), QSize(24, 24));
+    EXPECT_EQ(stored.pixelColor(12, 12), QColor(Qt::magenta));
     ASSERT_NE(tileOf(6), nullptr);
     EXPECT_EQ(tileOf(6)->imageView()->image().pixelColor(12, 12), QColor(Qt::magenta));
     EXPECT_EQ(tiles().size(), 6);
 }
 
-TEST_F(PointerStylePage, AFileThatIsNoImageImportsWithAnEmptyTileAndAFailedCopyAddsNothing)
+// An image chosen for a pointer is stored in the document folder as a PNG
+// no larger than a pointer is drawn: an ordinary photo is taken, read scaled
+// rather than decoded whole. One that cannot be taken (too large to decode,
+// no image, no regular file, or a folder that takes no file) adds nothing:
+// an alert tells the user why in their language, the file's name as plain
+// text, and a Warn line is logged.
+TEST_F(PointerStylePage, AnImportStoresAPointerSizedPngOrTellsTheUserWhy)
 {
     QTemporaryDir source;
-    const QString notes = source.filePath("notes.png");
-    QFile file(notes);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
+    const auto path = [&source](const char* name) { return source.filePath(QString::fromUtf8(name)); };
+    writePicture(path("small.png"), Qt::magenta);
+    {
+        // A 12-megapixel photo, red on the left, blue on the right.
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        QPainter(&photo).fillRect(2000, 0, 2000, 3000, Qt::blue);
+        ASSERT_TRUE(photo.save(path("photo.jpg"), "JPEG", 90));
+        // A camera held upright stores the picture on its side, and says so.
+        QImage sideways(40, 20, QImage::Format_RGB32);
+        sideways.fill(Qt::green);
+        QImageWriter upright(path("upright.jpg"), "jpeg");
+        upright.setTransformation(QImageIOHandler::TransformationRotate90);
+        ASSERT_TRUE(upright.write(sideways));
+        // A PNG cut short: its header names a size, half its pixels are gone.
+        QImage noise(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                noise.setPixel(x, y, QRandomGenerator::global()->generate());
+            }
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "PNG"));
+        writeBytes(path("cut.png"), png.left(png.size() / 2));
+    }
+    writeBlankPng(path("huge.png"), 5600, 5600);
+    // Past the byte bound: a picture and a long, sparse tail.
+    writePicture(path("long file.png"), Qt::cyan);
+    ASSERT_TRUE(QFile::resize(path("long file.png"), PVPointerImageFile::kMostFileBytes + 1));
+    writeBytes(path("notes %2 <b>x<i>.png"), "not a picture");
+    FifoWatch fifo(path("fifo.png"));
+
+    const auto german = PVLocalizedStringManager::create({"de"}, PVCSVParser::parseCSV());
+    const QString folder = PVFilePathManager::documentPath();
+    // Root writes into a folder of any mode: its folder is a read-only mount.
+    const bool root = ::geteuid() == 0;
+    const QString reason = root ? "read-only file system" : "permission denied";
+    const QString grund = root ? "schreibgeschütztes Dateisystem" : "keine Berechtigung";
+    const struct
+    {
+        const char* file;
+        bool readOnlyFolder;
+        QSize stored;        // empty: not imported
+        QColor left, right;  // of the stored picture
+        const char* english; // the alert's message; "%F" the folder, "%R" why
+        const char* german;
+    } cases[] = {
+        {"small.png", false, {24, 24}, Qt::magenta, Qt::magenta, nullptr, nullptr},
+        {"photo.jpg", false, {256, 192}, Qt::red, Qt::blue, nullptr, nullptr},
+        {"upright.jpg", false, {20, 40}, Qt::green, Qt::green, nullptr, nullptr},
+        {"huge.png", false, {}, {}, {},
+         "The image “huge.png” has 5600 × 5600 pixels: a pointer image may have at most 16 megapixels.",
+         "Das Bild „huge.png“ hat 5600 × 5600 Pixel: Ein Zeigerbild darf höchstens 16 Megapixel haben."},
+        {"long file.png", false, {}, {}, {},
+         "The file “long file.png” is larger than 32 MiB: a pointer image may be at most that large.",
+         "Die Datei „long file.png“ ist größer als 32 MiB: Ein Zeigerbild darf höchstens so groß sein."},
+        {"notes %2 <b>x<i>.png", false, {}, {}, {}, "The file “notes %2 <b>x<i>.png” is no image that can be read.",
+         "Die Datei „notes %2 <b>x<i>.png“ ist kein lesbares Bild."},
+        {"cut.png", false, {}, {}, {}, "The file “cut.png” is no image that can be read.",
+         "Die Datei „cut.png“ ist kein lesbares Bild."},
+        {"fifo.png", false, {}, {}, {}, "The file “fifo.png” cannot be read.",
+         "Die Datei „fifo.png“ kann nicht gelesen werden."},
+        {"gone.png", false, {}, {}, {}, "The file “gone.png” cannot be read.",
+         "Die Datei „gone.png“ kann nicht gelesen werden."},
+        {"small.png", true, {}, {}, {}, "The image “small.png” cannot be stored in “%F”: %R.",
+         "Das Bild „small.png“ kann nicht in „%F“ abgelegt werden: %R."},
+    };
     openOnPage();
-
-    click(tileOf(5));
-    panel.answer(QStringList{notes});
-    ASSERT_NE(tileOf(6), nullptr);
-    EXPECT_TRUE(tileOf(6)->imageView()->image().isNull());
-    EXPECT_EQ(chosenId(), 6u);
-
-    styleChanges = 0;
-    click(tileOf(5));
-    panel.answer(QStringList{source.filePath("gone.png")});
-    EXPECT_EQ(styleIds(), (std::vector<quint64>{1, 2, 3, 4, 6, 5}));
-    EXPECT_EQ(chosenId(), 6u);
-    EXPECT_EQ(selectedTiles(), (std::vector<quint64>{6}));
-    EXPECT_EQ(styleChanges, 0);
-}
-
-// An image whose header names more pixels than are ever decoded, or a file
-// that is not a regular one (a FIFO would block the copy for good), is
-// refused before anything is copied: it would never be shown.
-TEST_F(PointerStylePage, AnImageTooLargeToDecodeOrAFifoIsRefusedBeforeItIsCopied)
-{
-    QTemporaryDir source;
-    const QString huge = source.filePath("huge.png");
-    QImage picture(2049, 2048, QImage::Format_ARGB32);
-    picture.fill(Qt::magenta);
-    ASSERT_TRUE(picture.save(huge, "PNG"));
-    FifoWatch fifo(source.filePath("fifo.png"));
-    openOnPage();
-    const QStringList before = QDir(PVFilePathManager::documentPath()).entryList(QDir::Files);
-    for (const QString& path : {huge, fifo.path()}) {
-        SCOPED_TRACE(path.toStdString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.readOnlyFolder ? " into a read-only folder" : ""));
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.readOnlyFolder) {
+            readOnly.emplace(folder);
+            ASSERT_TRUE(readOnly->made());
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+        const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        const std::vector<quint64> idsBefore = styleIds();
+        const quint64 chosenBefore = chosenId();
+        styleChanges = 0;
+        QString title;
+        QString message;
+        Qt::TextFormat format = Qt::RichText;
+        if (c.english != nullptr) {
+            pressWhenShown(2, 1, [&](PVAlertViewController* alert) {
+                title = alert->titleTextField()->text();
+                message = PVWithoutJoiners(alert->textField()->text());
+                format = alert->textField()->textFormat();
+                grabWidget(alert->alertWindow(), QStringLiteral("pointer-import-refused-") +
+                                                     QString::fromUtf8(c.file).section('.', 0, 0).replace(QRegularExpression("[^a-z]+"), "-") +
+                                                     (c.readOnlyFolder ? "-read-only" : ""));
+            });
+        }
         LogCapture log;
+        const PeakGrowth peak;
         click(tileOf(5));
-        panel.answer(QStringList{path});
-        EXPECT_EQ(styleIds(), (std::vector<quint64>{1, 2, 3, 4, 5}));
-        EXPECT_EQ(chosenId(), 1u);
-        EXPECT_EQ(styleChanges, 0);
-        EXPECT_EQ(QDir(PVFilePathManager::documentPath()).entryList(QDir::Files), before);
+        panel.answer(QStringList{path(c.file)});
+        ASSERT_TRUE(peak.measured());
+        EXPECT_LT(peak.bytes(), 32L << 20) << "never decoded whole";
         const std::vector<DXLogEntry> entries = log.entries();
-        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const DXLogEntry& entry) {
+        const bool warned = std::any_of(entries.begin(), entries.end(), [](const DXLogEntry& entry) {
             return entry.level == DXLogLevelWarn && entry.text.find("is not imported") != std::string::npos;
-        }));
+        });
+
+        if (c.english == nullptr) {
+            EXPECT_FALSE(warned);
+            EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
+            ASSERT_EQ(styleIds().size(), idsBefore.size() + 1);
+            const PVPointerStyle& added = app.styles.allPointerStyles()[idsBefore.size() - 1];
+            EXPECT_EQ(added.pointerTag(), 1u);
+            EXPECT_EQ(chosenId(), added._id());
+            EXPECT_EQ(styleChanges, 1);
+            const QImage stored = storedPicture(added.imageName());
+            ASSERT_EQ(stored.size(), c.stored) << "stored as a PNG of a pointer's size";
+            const QPoint middle(stored.width() / 2, stored.height() / 2);
+            for (const auto& [pixel, color] : {std::pair{QPoint(2, middle.y()), c.left},
+                                               std::pair{QPoint(stored.width() - 3, middle.y()), c.right}}) {
+                EXPECT_TRUE(sameColor(stored.pixelColor(pixel), color, 40)) << describe(stored.pixelColor(pixel));
+            }
+            EXPECT_EQ(tileOf(added._id())->imageView()->image().size(), c.stored);
+            continue;
+        }
+        EXPECT_TRUE(warned);
+        EXPECT_EQ(title, PVLocalizedText("Image not imported"));
+        EXPECT_EQ(format, Qt::PlainText);
+        const QString english = QString::fromUtf8(c.english).replace("%R", reason);
+        const QString before = english.section("%F", 0, 0);
+        const QString after = english.section("%F", 1);
+        EXPECT_TRUE(message.startsWith(before) && message.endsWith(after) &&
+                    isPathOrItsElision(message.mid(before.size(), message.size() - before.size() - after.size()),
+                                       after.isEmpty() ? QString() : folder))
+            << message.toStdString();
+        // The same refusal in German, from the same table.
+        const PVPointerImageFile::ImportResult result =
+            PVPointerImageFile::importImage(path(c.file), folder + "/probe");
+        EXPECT_EQ(PVWithoutJoiners(PVPointerImportAlertMessage(result, c.file, folder, *german)),
+                  QString::fromUtf8(c.german).replace("%F", folder).replace("%R", grund));
+        // Nothing added, nothing stored, the chosen style marked again.
+        EXPECT_EQ(styleIds(), idsBefore);
+        EXPECT_EQ(chosenId(), chosenBefore);
+        EXPECT_EQ(selectedTiles(), std::vector<quint64>{chosenBefore});
+        EXPECT_EQ(styleChanges, 0);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
     }
     EXPECT_FALSE(fifo.opened());
 }

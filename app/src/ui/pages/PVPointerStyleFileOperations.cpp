@@ -10,10 +10,12 @@
 #include "settings/PVPlistManager.h"
 #include "settings/PVPointerImageFile.h"
 #include "settings/PVPointerStyleManager.h"
+#include "ui/alert/PVPointerImportAlert.h"
 #include "ui/pages/PVMainViewModel.h"
 #include "ui/pages/PVPointerStyleViewController.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 
@@ -106,19 +108,15 @@ void PVPointerStyleViewController::openFile(OpenFileCompletion completion)
             DXLogWarn("You choosed too many files! Only the first file will be used.");
         }
         const QString& source = paths.first();
-        // An image too large to decode is refused before it is copied: it
-        // would be refused at every start.
-        if (const QString problem = PVPointerImageFile::problemOf(source); !problem.isEmpty()) {
-            DXLogWarn("The image %s is not imported: %s", qUtf8Printable(source), qUtf8Printable(problem));
-            completion(false, std::nullopt);
-            return;
-        }
         const QString name = PVFilePathManager::createImageName();
         const QString target = PVFilePathManager::filePath(name);
-        // The record follows the copy: a failed copy leaves no style that
-        // names a missing file.
-        if (target.isNull() || !QFile::copy(source, target)) {
+        // The record follows the stored image: an image refused or not
+        // stored leaves no style that names a missing file, and the user
+        // is told why nothing was added.
+        const PVPointerImageFile::ImportResult imported = PVPointerImageFile::importImage(source, target);
+        if (imported.outcome != PVPointerImageFile::ImportResult::Outcome::Stored) {
             completion(false, std::nullopt);
+            PVPointerImportAlertShow(imported, QFileInfo(source).fileName(), PVFilePathManager::documentPath());
             return;
         }
         self->model_.plistManager().addPointerStyle(name);
