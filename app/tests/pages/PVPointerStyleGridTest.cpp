@@ -325,7 +325,7 @@ TEST_F(PointerStylePage, CancellingTheChooserLeavesTheChosenStyle)
     EXPECT_EQ(styleIds(), (std::vector<quint64>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(PointerStylePage, ImportingCopiesTheFirstFileAsANewSelectedCustomStyle)
+TEST_F(PointerStylePage, ImportingStoresTheFirstFileAsANewSelectedCustomStyle)
 {
     QTemporaryDir source;
     const QString first = source.filePath("first.png");
