@@ -4,6 +4,7 @@
 #include "application/PVAppDelegate.h"
 
 #include "log/DXLog.h"
+#include "log/PVTimingTrace.h"
 #include "runtime/PVHIDEventHandler.h"
 #include "runtime/PVPresenterEventRoute.h"
 #include "settings/PVDevice.h"
@@ -59,6 +60,7 @@ void PVAppDelegate::installEventCallback()
     eventHandler_ = handler;
     const std::weak_ptr<char> life = life_;
     hidcallback_ = PVQueueOnMainThread([this, handler, life](const PresenterEvent& event) {
+        PVTimingTrace::mark(PVTimingStep::Handled, event.dx, event.dy);
         PVSendPresenterEvent(*handler, event);
         if (!life.expired()) {
             filterMovement(event);

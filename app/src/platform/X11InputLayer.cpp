@@ -1,6 +1,7 @@
 #include "platform/X11InputLayer.h"
 
 #include "log/DXLog.h"
+#include "log/PVTimingTrace.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -136,6 +137,10 @@ void X11InputLayer::motion(QPointF point, bool /*leftHeld*/)
     }
     moveTo(point);
     XFlush(display_);
+    if (PVTimingTrace::detail::tracing.load(std::memory_order_relaxed)) {
+        const QPoint pixel = rootPixelOf(point);
+        PVTimingTrace::mark(PVTimingStep::Sent, pixel.x(), pixel.y());
+    }
 }
 
 void X11InputLayer::sync()
