@@ -222,7 +222,6 @@ class PVAppDelegate
 
     // State of the launch and the event routing.
     PVGlobalObjectManager* globals_ = nullptr;
-    PVHIDEventHandler* eventHandler_ = nullptr;
     HidCallback hidcallback_;
     /// Shared with the callback, which the worker threads may still call
     /// once the delegate is gone.

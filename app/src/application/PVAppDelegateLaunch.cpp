@@ -5,9 +5,9 @@
 
 #include "log/DXLog.h"
 #include "log/PVTimingTrace.h"
+#include "platform/PVMainThreadHandOff.h"
 #include "runtime/PVHIDEventHandler.h"
 #include "runtime/PVPresenterEventRoute.h"
-#include "platform/PVMainThreadHandOff.h"
 #include "settings/PVDevice.h"
 #include "settings/PVGlobalObjectManager.h"
 
@@ -60,7 +60,6 @@ void PVAppDelegate::clearRecentMovements()
 void PVAppDelegate::installEventCallback()
 {
     PVHIDEventHandler* handler = &launchParts.eventHandler();
-    eventHandler_ = handler;
     const std::weak_ptr<char> life = life_;
     // The pointer moves and overlay drawings of a run's events are done once,
     // at its end.
