@@ -28,8 +28,8 @@
 #                  scratch folder, removed at the end); the recorded pointer
 #                  events go to DIR/cursor/pointer-events.txt
 #   --recorder P   the pointer recorder (default: the build folder's
-#                  bench/pelvaro_pointer_record), for measuring a build that
-#                  has none
+#                  bench/pelvaro_pointer_record; wake_latency is taken from
+#                  the same folder), for measuring a build that has none
 #
 # Prints "name: value" lines: per mode cpu_percent_<mode> (CPU time over wall
 # time, percent of one core), rss_mb_<mode> (the largest resident memory
@@ -42,9 +42,12 @@
 # main_wakeups_per_s_<mode> (those of the main thread alone); in cursor mode
 # pointer_gaps_over_20ms_per_min and pointer_longest_gap_ms: the gaps between
 # the pointer's moves as the X server time-stamped them, inside stretches of
-# motion (bench/pelvaro_pointer_record.cpp says which). Nothing is judged:
-# the figures are the result. These counts depend less on the machine than
-# the CPU share does.
+# motion (bench/pelvaro_pointer_record.cpp says which), and beside them how
+# late a thread that sleeps between reports woke meanwhile on the same cores
+# (wake_late_over_3ms_per_min, wake_late_over_15ms_per_min, wake_latest_ms;
+# bench/wake_latency.cpp): the machine's floor under the gaps. Nothing is
+# judged: the figures are the result. The wake-ups depend less on the machine
+# than the CPU share does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -83,6 +86,11 @@ if [[ " $modes " == *" cursor "* ]] && [ ! -x "$recorder_program" ]; then
   exit 1
 fi
 recorder_program=$(cd "$(dirname "$recorder_program")" && pwd)/$(basename "$recorder_program")
+wake_program=$(dirname "$recorder_program")/wake_latency
+if [[ " $modes " == *" cursor "* ]] && [ ! -x "$wake_program" ]; then
+  echo "$wake_program is missing (build the target wake_latency)" >&2
+  exit 1
+fi
 if [ -n "$perf_dir" ]; then
   command -v perf >/dev/null || { echo "perf is missing (Debian package linux-perf)" >&2; exit 1; }
   mkdir -p "$perf_dir"
@@ -158,7 +166,7 @@ stop_program "$pid"
   exit 1
 }
 
-declare -A cpu rss peak wakeups main_wakeups gaps longest_gap
+declare -A cpu rss peak wakeups main_wakeups gaps longest_gap wake
 for mode in $modes; do
   home=$out/$mode
   rm -rf "$home"
@@ -194,6 +202,9 @@ for mode in $modes; do
       sleep 0.05
     done
     grep -q ready "$home/pointer-record.log" || { echo "the pointer recorder did not start:" >&2; cat "$home/pointer-record.log" >&2; exit 1; }
+    "$wake_program" >"$home/wake-latency.txt" 2>&1 &
+    sleeping=$!
+    started+=("$sleeping")
   fi
   switches_first=()
   switches_last=()
@@ -215,6 +226,11 @@ for mode in $modes; do
   read_switches "$pid" 0
   stop_ns=$(now_ns)
   if [ -n "$recording" ]; then
+    kill -TERM "$sleeping" 2>/dev/null || true
+    wait "$sleeping" || { echo "wake_latency failed:" >&2; cat "$home/wake-latency.txt" >&2; exit 1; }
+    for figure in wake_late_over_3ms_per_min wake_late_over_15ms_per_min wake_latest_ms; do
+      wake[$figure]=$(awk -v name="$figure:" '$1 == name { print $2 }' "$home/wake-latency.txt")
+    done
     kill -TERM "$recording" 2>/dev/null || true
     wait "$recording" || { echo "the pointer recorder failed:" >&2; cat "$home/pointer-record.log" >&2; exit 1; }
     gaps[$mode]=$(awk '$1 == "pointer_gaps_over_20ms_per_min:" { print $2 }' "$home/pointer-record.txt")
@@ -264,4 +280,7 @@ done
 if [ -n "${gaps[cursor]:-}" ]; then
   echo "pointer_gaps_over_20ms_per_min: ${gaps[cursor]}"
   echo "pointer_longest_gap_ms: ${longest_gap[cursor]}"
+  for figure in wake_late_over_3ms_per_min wake_late_over_15ms_per_min wake_latest_ms; do
+    echo "$figure: ${wake[$figure]}"
+  done
 fi

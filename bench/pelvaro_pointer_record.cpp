@@ -5,8 +5,9 @@
 // SIGTERM arrives. Then prints the gaps between moves inside stretches of
 // motion.
 //
-// A stretch of motion ends at a button press or release and at a pause of
-// more than a second (the presenter holding still, or moving an overlay
+// Two events at one place at most 2 ms apart are one move (a warp and an
+// XTEST motion to one point). A stretch of motion ends at a button press or
+// release and at a pause of more than a second (the presenter holding still, or moving an overlay
 // instead of the pointer). The first interval of a stretch is left out: after
 // every button event the presenter runtime drops the next six reports on
 // purpose (its noise filter re-arms), which shows as one gap of about 50 ms.
@@ -17,8 +18,8 @@
 //   --events FILE  also write every recorded event as a line
 //                  "<server ms> <motion|press|release> <x> <y>"
 //
-// The display is $DISPLAY. Prints "name: value" lines: pointer_moves (motion
-// events recorded), pointer_motion_seconds (time inside stretches of
+// The display is $DISPLAY. Prints "name: value" lines: pointer_moves (moves
+// recorded), pointer_motion_seconds (time inside stretches of
 // motion), pointer_gaps_over_20ms_per_min (intervals over 20 ms inside
 // stretches, per minute of motion), pointer_longest_gap_ms (the longest such
 // interval). It prints "ready" on standard error once it records.
@@ -47,6 +48,8 @@ namespace {
 constexpr uint32_t kGapOverMs = 20;
 /// Longer than this without a move is the presenter not moving the pointer.
 constexpr uint32_t kPauseMs = 1000;
+/// The warp and the XTEST motion of one move reach the server this close.
+constexpr uint32_t kSameMoveMs = 2;
 
 enum class Kind : uint8_t
 {
@@ -135,9 +138,18 @@ Figures figuresOf(const std::vector<Event>& events)
     bool inStretch = false;
     bool firstInterval = true;
     uint32_t lastMoveMs = 0;
+    const Event* lastMotion = nullptr;
     for (const Event& event : events) {
         if (event.kind != Kind::Motion) {
             inStretch = false;
+            continue;
+        }
+        // A program that moves the pointer by a warp and an XTEST motion to
+        // one point makes two events of one move.
+        const bool repeat = lastMotion != nullptr && event.serverMs - lastMotion->serverMs <= kSameMoveMs &&
+                            lastMotion->x == event.x && lastMotion->y == event.y;
+        lastMotion = &event;
+        if (repeat) {
             continue;
         }
         ++figures.moves;
