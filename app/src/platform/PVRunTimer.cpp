@@ -70,8 +70,11 @@ class PreciseTimer final : public QObject, public PVRunTimer
     {
         if (descriptor_ >= 0) {
             uint64_t expirations = 0;
-            // Empties the descriptor; nothing to read after a stop.
-            (void)read(descriptor_, &expirations, sizeof expirations);
+            // Empties the descriptor; after a stop there is nothing to read
+            // (EAGAIN), which changes nothing.
+            if (read(descriptor_, &expirations, sizeof expirations) < 0) {
+                expirations = 0;
+            }
         }
         if (!active_) {
             return;
