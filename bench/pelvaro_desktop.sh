@@ -25,14 +25,29 @@
 #   --perf DIR     also record each mode's measurement with `perf record -g`
 #                  into DIR/<mode>.perf.data
 #   --keep DIR     keep the installation, settings and logs there (default: a
-#                  scratch folder, removed at the end)
+#                  scratch folder, removed at the end); the recorded pointer
+#                  events go to DIR/cursor/pointer-events.txt
+#   --recorder P   the pointer recorder (default: the build folder's
+#                  bench/pelvaro_pointer_record; wake_latency is taken from
+#                  the same folder), for measuring a build that has none
 #
 # Prints "name: value" lines: per mode cpu_percent_<mode> (CPU time over wall
 # time, percent of one core), rss_mb_<mode> (the largest resident memory
 # during the measurement: the kernel's high-water mark, set back at its
 # start) and rss_peak_mb_<mode> (the high-water mark since the launch), then
-# rss_mb (the largest of the modes). Nothing is judged: the figures are the
-# result.
+# rss_mb (the largest of the modes); per mode wakeups_per_s_<mode> (the
+# voluntary and involuntary context switches of all the program's threads
+# per second, from /proc/PID/task/*/status, read every half second so that a
+# thread that ends is counted up to its last reading) and
+# main_wakeups_per_s_<mode> (those of the main thread alone); in cursor mode
+# pointer_gaps_over_20ms_per_min and pointer_longest_gap_ms: the gaps between
+# the pointer's moves as the X server time-stamped them, inside stretches of
+# motion (bench/pelvaro_pointer_record.cpp says which), and beside them how
+# late a thread that sleeps between reports woke meanwhile on the same cores
+# (wake_late_over_3ms_per_min, wake_late_over_15ms_per_min, wake_latest_ms;
+# bench/wake_latency.cpp): the machine's floor under the gaps. Nothing is
+# judged: the figures are the result. The wake-ups depend less on the machine
+# than the CPU share does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,7 +57,8 @@ settle=6
 modes="idle blackout cursor magnifier"
 perf_dir=""
 keep=""
-usage="usage: $0 [--build DIR] [--seconds N] [--settle N] [--modes LIST] [--perf DIR] [--keep DIR]"
+recorder_program=""
+usage="usage: $0 [--build DIR] [--seconds N] [--settle N] [--modes LIST] [--perf DIR] [--keep DIR] [--recorder PROGRAM]"
 while (($#)); do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -51,6 +67,7 @@ while (($#)); do
     --modes) modes=$2; shift 2 ;;
     --perf) perf_dir=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
+    --recorder) recorder_program=$2; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -63,6 +80,17 @@ for mode in $modes; do
     exit 2
   fi
 done
+[ -n "$recorder_program" ] || recorder_program=$build/bench/pelvaro_pointer_record
+if [[ " $modes " == *" cursor "* ]] && [ ! -x "$recorder_program" ]; then
+  echo "the pointer recorder $recorder_program is missing (build the target pelvaro_pointer_record)" >&2
+  exit 1
+fi
+recorder_program=$(cd "$(dirname "$recorder_program")" && pwd)/$(basename "$recorder_program")
+wake_program=$(dirname "$recorder_program")/wake_latency
+if [[ " $modes " == *" cursor "* ]] && [ ! -x "$wake_program" ]; then
+  echo "$wake_program is missing (build the target wake_latency)" >&2
+  exit 1
+fi
 if [ -n "$perf_dir" ]; then
   command -v perf >/dev/null || { echo "perf is missing (Debian package linux-perf)" >&2; exit 1; }
   mkdir -p "$perf_dir"
@@ -82,6 +110,32 @@ cpu_ticks() {
   rest=${stat##*) }
   read -ra fields <<<"$rest"
   echo $((fields[11] + fields[12]))
+}
+
+# Voluntary + involuntary context switches of each thread of the process:
+# "<thread id> <switches>" lines. A thread that ends between the listing and
+# the reading is left out.
+switches_by_thread() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    awk -v tid="${task##*/}" '
+      $1 == "voluntary_ctxt_switches:" || $1 == "nonvoluntary_ctxt_switches:" { sum += $2; seen++ }
+      END { if (seen == 2) print tid, sum }' "$task/status" 2>/dev/null || true
+  done
+}
+
+# Takes a reading of every thread's switches into `switches_last` (the first
+# reading of a thread also into `switches_first`; a thread that starts
+# during the measurement counts from 0).
+declare -A switches_first switches_last
+read_switches() {
+  local pid=$1 initial=$2 tid count
+  while read -r tid count; do
+    if [ -z "${switches_first[$tid]:-}" ]; then
+      if [ "$initial" = 1 ]; then switches_first[$tid]=$count; else switches_first[$tid]=0; fi
+    fi
+    switches_last[$tid]=$count
+  done < <(switches_by_thread "$pid")
 }
 
 # The settings file of a user who chose this button mode: written by the
@@ -112,7 +166,7 @@ stop_program "$pid"
   exit 1
 }
 
-declare -A cpu rss peak
+declare -A cpu rss peak wakeups main_wakeups gaps longest_gap wake
 for mode in $modes; do
   home=$out/$mode
   rm -rf "$home"
@@ -138,6 +192,23 @@ for mode in $modes; do
     perf record -e cpu-clock -F 999 --call-graph dwarf,16384 -p "$pid" -o "$perf_dir/$mode.perf.data" -- sleep "$seconds" >"$home/perf.log" 2>&1 &
     recorder=$!
   fi
+  recording=""
+  if [ "$mode" = cursor ]; then
+    DISPLAY=$DISPLAY "$recorder_program" --events "$home/pointer-events.txt" >"$home/pointer-record.txt" 2>"$home/pointer-record.log" &
+    recording=$!
+    started+=("$recording")
+    for _ in $(seq 100); do
+      grep -q ready "$home/pointer-record.log" 2>/dev/null && break
+      sleep 0.05
+    done
+    grep -q ready "$home/pointer-record.log" || { echo "the pointer recorder did not start:" >&2; cat "$home/pointer-record.log" >&2; exit 1; }
+    "$wake_program" >"$home/wake-latency.txt" 2>&1 &
+    sleeping=$!
+    started+=("$sleeping")
+  fi
+  switches_first=()
+  switches_last=()
+  read_switches "$pid" 1
   start_ticks=$(cpu_ticks "$pid")
   start_ns=$(now_ns)
   largest_kb=0
@@ -145,13 +216,31 @@ for mode in $modes; do
   while (($(now_ns) < end_ns)); do
     kb=$(status_kb "$pid" VmRSS)
     ((kb > largest_kb)) && largest_kb=$kb
+    read_switches "$pid" 0
     left_ms=$(((end_ns - $(now_ns)) / 1000000))
     ((left_ms > 0)) || break
     ((left_ms < 500)) || left_ms=500
     sleep "$(awk -v ms="$left_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
   done
   end_ticks=$(cpu_ticks "$pid")
+  read_switches "$pid" 0
   stop_ns=$(now_ns)
+  if [ -n "$recording" ]; then
+    kill -TERM "$sleeping" 2>/dev/null || true
+    wait "$sleeping" || { echo "wake_latency failed:" >&2; cat "$home/wake-latency.txt" >&2; exit 1; }
+    for figure in wake_late_over_3ms_per_min wake_late_over_15ms_per_min wake_latest_ms; do
+      wake[$figure]=$(awk -v name="$figure:" '$1 == name { print $2 }' "$home/wake-latency.txt")
+    done
+    kill -TERM "$recording" 2>/dev/null || true
+    wait "$recording" || { echo "the pointer recorder failed:" >&2; cat "$home/pointer-record.log" >&2; exit 1; }
+    gaps[$mode]=$(awk '$1 == "pointer_gaps_over_20ms_per_min:" { print $2 }' "$home/pointer-record.txt")
+    longest_gap[$mode]=$(awk '$1 == "pointer_longest_gap_ms:" { print $2 }' "$home/pointer-record.txt")
+  fi
+  all_switches=0
+  for tid in "${!switches_last[@]}"; do
+    all_switches=$((all_switches + switches_last[$tid] - switches_first[$tid]))
+  done
+  main_switches=$((${switches_last[$pid]:-0} - ${switches_first[$pid]:-0}))
   kb=$(status_kb "$pid" VmHWM)
   ((kb > largest_kb)) && largest_kb=$kb
   [ -z "$recorder" ] || wait "$recorder" || true
@@ -164,6 +253,8 @@ for mode in $modes; do
   cpu[$mode]=$(awk -v t=$((end_ticks - start_ticks)) -v hz="$ticks_per_second" -v ns=$((stop_ns - start_ns)) \
     'BEGIN { printf "%.2f", 100 * (t / hz) / (ns / 1e9) }')
   rss[$mode]=$(awk -v kb="$largest_kb" 'BEGIN { printf "%.1f", kb / 1024 }')
+  wakeups[$mode]=$(awk -v n="$all_switches" -v ns=$((stop_ns - start_ns)) 'BEGIN { printf "%.1f", n / (ns / 1e9) }')
+  main_wakeups[$mode]=$(awk -v n="$main_switches" -v ns=$((stop_ns - start_ns)) 'BEGIN { printf "%.1f", n / (ns / 1e9) }')
   peak_kb=$((peak_before_kb > largest_kb ? peak_before_kb : largest_kb))
   peak[$mode]=$(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f", kb / 1024 }')
 done
@@ -180,3 +271,16 @@ for mode in $modes; do
   echo "rss_peak_mb_$mode: ${peak[$mode]}"
 done
 awk -v mb="$largest" 'BEGIN { printf "rss_mb: %.1f\n", mb }'
+for mode in $modes; do
+  echo "wakeups_per_s_$mode: ${wakeups[$mode]}"
+done
+for mode in $modes; do
+  echo "main_wakeups_per_s_$mode: ${main_wakeups[$mode]}"
+done
+if [ -n "${gaps[cursor]:-}" ]; then
+  echo "pointer_gaps_over_20ms_per_min: ${gaps[cursor]}"
+  echo "pointer_longest_gap_ms: ${longest_gap[cursor]}"
+  for figure in wake_late_over_3ms_per_min wake_late_over_15ms_per_min wake_latest_ms; do
+    echo "$figure: ${wake[$figure]}"
+  done
+fi

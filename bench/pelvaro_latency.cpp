@@ -151,7 +151,6 @@ class StampingInputLayer final : public PVInputLayer
     explicit StampingInputLayer(PVInputLayer& inner) : inner_(inner) {}
 
     bool available() const override { return true; }
-    void warp(QPointF point) override { inner_.warp(point); }
     void motion(QPointF point, bool leftHeld) override
     {
         const int64_t at = nowNs();

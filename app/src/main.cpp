@@ -4,6 +4,7 @@
 #include "application/PVSingleInstance.h"
 #include "localisation/PVLocalizedStringManager.h"
 #include "localisation/PVQtTranslations.h"
+#include "log/PVTimingTrace.h"
 #include "platform/PVLargeBuffers.h"
 #include "platform/PVSessionEnvironment.h"
 #include "platform/PVWindowCloseWatcher.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    PVTimingTrace::startFromEnvironment();
     PVWindowCloseWatcher::install();
     PVAppDelegate& delegate = PVAppDelegate::shareInstance();
     if (simulate) {
@@ -179,6 +181,7 @@ int main(int argc, char** argv)
     // destructors that would free it under them. The guard goes first, which
     // removes its socket file.
     instance.reset();
+    PVTimingTrace::finish();
     std::fflush(nullptr);
     std::_Exit(status);
 }

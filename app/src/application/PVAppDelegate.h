@@ -12,6 +12,7 @@
 #include "application/PVLaunchParts.h"
 #include "device/hidCallback.h"
 #include "runtime/PVMotionNoiseFilter.h"
+#include "runtime/PVPresenterEventGate.h"
 #include "update/PVUpgradeFacts.h"
 
 #include <QDateTime>
@@ -79,7 +80,9 @@ class PVAppDelegate
     void setButtonOnlyModeFromSettings();
     /// 5. Eight (0, 0) recent movements for the noise filter.
     void clearRecentMovements();
-    /// 6. The event callback of the worker threads (hidcallback).
+    /// 6. The event callback of the worker threads (hidcallback), with the
+    ///    gate that keeps from the main thread what would change nothing
+    ///    there, told from now on whether mouse movement does anything.
     void installEventCallback();
     /// 7. The button-mode actions start observing.
     void startObservingSettings();
@@ -89,20 +92,19 @@ class PVAppDelegate
     /// 9. The reader and motion threads.
     void startWorkerThreads();
 
-    /// The callback installed at launch: it copies each event and queues
-    /// its handling on the main thread. It holds the delegate weakly: once
-    /// the delegate is gone, events still reach the device event handler
-    /// but no movement is handed on.
+    /// The callback installed at launch: it runs each event's movement
+    /// through the noise filter on the reporting thread and queues what the
+    /// main thread must see (PVPresenterEventGate); there the device event
+    /// handler gets the event's values and then the filtered movement, as
+    /// pointer-overlay or mouse movement, at most once a frame. It holds the
+    /// delegate weakly: once the delegate is gone, events still reach the
+    /// device event handler but no movement is handed on.
     const HidCallback& hidcallback() const { return hidcallback_; }
 
-    /// One event's movement through the noise filter (on the main thread,
-    /// after the handler has had the event's other values): handed on to
-    /// the device event handler as pointer-overlay or mouse movement.
-    void filterMovement(const PresenterEvent& event);
-
-    /// The filter's state: recentDiffer, preventCount, lastUsed.
-    PVMotionNoiseFilter& motionFilter() { return motionFilter_; }
-    const PVMotionNoiseFilter& motionFilter() const { return motionFilter_; }
+    /// The filter's state: recentDiffer, preventCount, lastUsed. Read and
+    /// set it while no worker thread reports.
+    PVMotionNoiseFilter& motionFilter() { return gate_->filter(); }
+    const PVMotionNoiseFilter& motionFilter() const { return gate_->filter(); }
 
     /// The newest version the update server announced, where to download
     /// it, the running version and when the user was last sent to the help
@@ -194,6 +196,9 @@ class PVAppDelegate
     /// Makes the status item where a tray is available, and drops it where
     /// none is.
     void updateStatusItem(bool trayAvailable);
+    /// Tells the gate from now on whether mouse movement does anything: at
+    /// each change of control and of the button mode.
+    void watchMouseMovementDemand(PVHIDEventHandler& handler);
     /// Lets go of the menu, the windows and every watch, while the
     /// application still runs (the shared delegate outlives it).
     void releaseWindows();
@@ -217,9 +222,13 @@ class PVAppDelegate
 
     // State of the launch and the event routing.
     PVGlobalObjectManager* globals_ = nullptr;
-    PVHIDEventHandler* eventHandler_ = nullptr;
     HidCallback hidcallback_;
-    PVMotionNoiseFilter motionFilter_;
+    /// Shared with the callback, which the worker threads may still call
+    /// once the delegate is gone.
+    std::shared_ptr<PVPresenterEventGate> gate_ = std::make_shared<PVPresenterEventGate>();
+    /// Context of the observations that keep the gate told whether mouse
+    /// movement does anything.
+    std::unique_ptr<QObject> movementWatch_;
     /// Queued event handling holds it weakly, to tell whether the delegate
     /// still exists.
     std::shared_ptr<char> life_ = std::make_shared<char>();

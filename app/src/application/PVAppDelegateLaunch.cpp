@@ -4,10 +4,14 @@
 #include "application/PVAppDelegate.h"
 
 #include "log/DXLog.h"
+#include "log/PVTimingTrace.h"
+#include "platform/PVMainThreadHandOff.h"
 #include "runtime/PVHIDEventHandler.h"
 #include "runtime/PVPresenterEventRoute.h"
 #include "settings/PVDevice.h"
 #include "settings/PVGlobalObjectManager.h"
+
+#include <QObject>
 
 void PVAppDelegate::applicationDidFinishLaunching()
 {
@@ -50,21 +54,41 @@ void PVAppDelegate::setButtonOnlyModeFromSettings()
 
 void PVAppDelegate::clearRecentMovements()
 {
-    motionFilter_.clearRecentDiffer();
+    gate_->filter().clearRecentDiffer();
 }
 
 void PVAppDelegate::installEventCallback()
 {
     PVHIDEventHandler* handler = &launchParts.eventHandler();
-    eventHandler_ = handler;
     const std::weak_ptr<char> life = life_;
-    hidcallback_ = PVQueueOnMainThread([this, handler, life](const PresenterEvent& event) {
-        PVSendPresenterEvent(*handler, event);
-        if (!life.expired()) {
-            filterMovement(event);
-        }
-    });
+    // The pointer moves and overlay drawings of a run's events are done once,
+    // at its end.
+    PVHandOffPacing pacing{launchParts.frameInterval, [handler] { handler->holdMovements(); },
+                           [handler] { handler->sendHeldMovements(); }, launchParts.frameTimer};
+    hidcallback_ = PVQueueOnMainThread(
+        gate_,
+        [handler, life](const PVGatedPresenterEvent& gated) {
+            PVTimingTrace::mark(PVTimingStep::Handled, gated.event.dx, gated.event.dy);
+            PVSendPresenterEvent(*handler, gated.event);
+            if (gated.movement.has_value() && !life.expired()) {
+                PVHandOnMovement(*handler, *gated.movement, gated.event.pointerPressed);
+            }
+        },
+        std::move(pacing));
+    watchMouseMovementDemand(*handler);
     launchParts.setHidCallback(hidcallback_);
+}
+
+void PVAppDelegate::watchMouseMovementDemand(PVHIDEventHandler& handler)
+{
+    movementWatch_ = std::make_unique<QObject>();
+    const std::shared_ptr<PVPresenterEventGate> gate = gate_;
+    PVHIDEventHandler* watched = &handler;
+    const auto tell = [gate, watched] { gate->setMouseMovementWanted(watched->wantsMouseMovement()); };
+    handler.activate.startObserving(movementWatch_.get(), [tell](bool, bool) { tell(); }, false);
+    launchParts.settingDevice().buttonSetting.startObserving(
+        movementWatch_.get(), [tell](quint64, quint64) { tell(); }, false);
+    tell();
 }
 
 void PVAppDelegate::startObservingSettings()
@@ -83,12 +107,4 @@ void PVAppDelegate::askPresentationProgramVersion()
 void PVAppDelegate::startWorkerThreads()
 {
     launchParts.startHidThreads();
-}
-
-void PVAppDelegate::filterMovement(const PresenterEvent& event)
-{
-    const std::optional<QPointF> used = motionFilter_.filter(event.dx, event.dy);
-    if (used.has_value() && eventHandler_ != nullptr) {
-        PVHandOnMovement(*eventHandler_, *used, event.pointerPressed);
-    }
 }

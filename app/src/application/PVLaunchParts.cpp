@@ -2,6 +2,7 @@
 
 #include "device/hidThreads.h"
 #include "device/presenterState.h"
+#include "platform/PVFramePacer.h"
 #include "runtime/PVEventHandler.h"
 #include "runtime/PVHIDEventHandler.h"
 #include "runtime/PVPresentationControl.h"
@@ -32,5 +33,7 @@ PVLaunchParts PVLaunchParts::application(HidBackend* backend)
                 putDcdPathIntoEnvironment();
                 return ::startHidThreads(motionThread, backend);
             },
+        .frameInterval = PVFramePacer::screenFrameInterval,
+        .frameTimer = {},
     };
 }

@@ -6,8 +6,10 @@
 // own parts.
 
 #include "device/hidCallback.h"
+#include "platform/PVRunTimer.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +44,12 @@ struct PVLaunchParts
     /// The engine's calibration folder into the environment, then the
     /// reader and motion threads.
     std::function<int()> startHidThreads;
+    /// The time between the screens' frames: the main thread takes the
+    /// presenter events at most once a frame while they keep coming (none:
+    /// each burst at once). The timer of those runs (the program's precise
+    /// one when empty).
+    std::function<std::chrono::nanoseconds()> frameInterval;
+    PVRunTimer::Factory frameTimer;
 
     /// The program's parts, the worker threads reading `backend` (hidapi
     /// when null; the backend must outlive the process's threads).

@@ -3,6 +3,7 @@
 #include "device/hidPacket.h"
 #include "device/receiverIds.h"
 #include "log/DXLog.h"
+#include "log/PVTimingTrace.h"
 
 #include <algorithm>
 #include <memory>
@@ -72,6 +73,7 @@ class PacketBurst
         if (packet == nullptr) {
             return;
         }
+        PVTimingTrace::mark(PVTimingStep::Read, length > 1 ? report[1] : -1);
         hidPacketFill(*packet, report, length);
         packets_[count_++] = packet;
         if (count_ == kRoom) {

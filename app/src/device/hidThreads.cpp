@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <pthread.h>
+
 int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend)
 {
     static bool started = false;
@@ -27,7 +29,14 @@ int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend)
     // Read here, on the main thread: the environment is not safe to read
     // while another thread may change it.
     const ReceiverIds ids = receiverIdsFromEnvironment();
-    std::thread(motionThreadBody).detach();
-    std::thread(dongleReaderThread, backend, ids).detach();
+    // Named so that a look at the process's threads (top, /proc) tells them apart.
+    std::thread([motionThreadBody] {
+        pthread_setname_np(pthread_self(), "pv-motion");
+        motionThreadBody();
+    }).detach();
+    std::thread([backend, ids] {
+        pthread_setname_np(pthread_self(), "pv-reader");
+        dongleReaderThread(backend, ids);
+    }).detach();
     return 0;
 }

@@ -103,6 +103,7 @@ void PVExtraWindowManager::startShowingAtPoint(QPointF point, quint64 control)
     currentCenter_ = point;
     placeCenter(point, false);
     // New overlays start in place, whatever the frame.
+    frameHeld_ = false;
     frame_.runNow();
 }
 
@@ -171,7 +172,20 @@ void PVExtraWindowManager::setCenterDiffer(QPointF displacement, bool bounded)
 void PVExtraWindowManager::setCenter(QPointF point, bool bounded)
 {
     placeCenter(point, bounded);
-    frame_.request();
+    if (holdingFrames_) {
+        frameHeld_ = true;
+    } else {
+        frame_.request();
+    }
+}
+
+void PVExtraWindowManager::showHeldFrame()
+{
+    holdingFrames_ = false;
+    if (frameHeld_) {
+        frameHeld_ = false;
+        frame_.runNow();
+    }
 }
 
 void PVExtraWindowManager::placeCenter(QPointF point, bool bounded)

@@ -70,6 +70,14 @@ class PVExtraWindowManager : public QObject
     /// Moves the centre by the displacement.
     void setCenterDiffer(QPointF displacement, bool bounded);
 
+    /// From now on the overlays are not drawn where the centre moves: the
+    /// centre and the edge state still change at once, and showHeldFrame
+    /// draws the overlays once at the latest centre.
+    void holdFrames() { holdingFrames_ = true; }
+    /// Draws the overlays now when the centre moved since holdFrames, and
+    /// draws each move again (once per frame).
+    void showHeldFrame();
+
     QPointF currentCenter() const { return currentCenter_; }
     /// The screen the centre was last placed on, while it is still connected.
     std::optional<PVScreen> currentScreen() const;
@@ -105,4 +113,6 @@ class PVExtraWindowManager : public QObject
     bool isInterior_ = false;
     bool isOnEdge_ = false;
     PVFramePacer frame_;
+    bool holdingFrames_ = false;
+    bool frameHeld_ = false;
 };

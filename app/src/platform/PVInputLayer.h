@@ -19,11 +19,8 @@ class PVInputLayer
     /// XTEST extension, a Wayland session): every other call then does nothing.
     virtual bool available() const = 0;
 
-    /// Puts the pointer at `point` without a button event. A layer may hold
-    /// the warp back until its next call (the cursor manager follows every
-    /// warp with a motion to the same point).
-    virtual void warp(QPointF point) = 0;
-    /// A pointer motion to `point`; `leftHeld` says it is a drag.
+    /// A pointer motion to `point`, as if the pointing device had moved
+    /// there (programs see it like any motion); `leftHeld` says it is a drag.
     virtual void motion(QPointF point, bool leftHeld) = 0;
     /// The left button pressed (`down`) or released at `point`. `clickState`
     /// is the click count the caller gives a repeated click (0: the

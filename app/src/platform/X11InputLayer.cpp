@@ -1,6 +1,7 @@
 #include "platform/X11InputLayer.h"
 
 #include "log/DXLog.h"
+#include "log/PVTimingTrace.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -103,24 +104,17 @@ QPointF X11InputLayer::pointOfRootPixel(QPoint pixel)
     return (QPointF(pixel) - origin) / chosen->devicePixelRatio() + origin;
 }
 
-// Moves come at the presenter's report rate: each motion is sent at once
-// (XFlush) without waiting for the server to carry it out, which would cost
-// the main thread a round trip and a wake-up per move; a warp goes out with
-// the motion that follows it (the cursor manager moves by a warp and a
-// motion to the same point), in one write. The server carries out one
-// connection's requests in order, so the pointer read back on this
-// connection is where it was put; a reader on another connection calls
-// sync() first. Buttons and keys are rare and wait (XSync): what the user's
-// programs do with them may be looked at on other connections at once.
-
-void X11InputLayer::warp(QPointF point)
-{
-    if (display_ == nullptr) {
-        return;
-    }
-    const QPoint pixel = rootPixelOf(point);
-    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, pixel.x(), pixel.y());
-}
+// Moves come up to once a frame: each motion is sent at once (XFlush)
+// without waiting for the server to carry it out, which would cost the main
+// thread a round trip and a wake-up per move. A move is one XTEST motion
+// alone: the server moves the pointer as if the pointing device had moved,
+// so programs see real motion (raw XInput2 motion included, which a warp
+// does not give), and a warp beside it would only double the server's work.
+// The server carries out one connection's requests in order, so the pointer
+// read back on this connection is where it was put; a reader on another
+// connection calls sync() first. Buttons and keys are rare and wait (XSync):
+// what the user's programs do with them may be looked at on other
+// connections at once.
 
 void X11InputLayer::moveTo(QPointF point)
 {
@@ -136,6 +130,10 @@ void X11InputLayer::motion(QPointF point, bool /*leftHeld*/)
     }
     moveTo(point);
     XFlush(display_);
+    if (PVTimingTrace::detail::tracing.load(std::memory_order_relaxed)) {
+        const QPoint pixel = rootPixelOf(point);
+        PVTimingTrace::mark(PVTimingStep::Sent, pixel.x(), pixel.y());
+    }
 }
 
 void X11InputLayer::sync()

@@ -40,15 +40,13 @@ class X11InputLayer final : public PVInputLayer
     /// Why the layer is unavailable; empty when it is available.
     const std::string& unavailableReason() const { return unavailableReason_; }
 
-    void warp(QPointF point) override;
     void motion(QPointF point, bool leftHeld) override;
     void leftButton(QPointF point, bool down, uint64_t clickState) override;
     std::optional<QPointF> pointerPosition() override;
 
     /// Waits until the X server has carried out every call made so far: a
-    /// motion is only sent, and a warp waits to be sent with the next call,
-    /// so a reader of the pointer on another connection sees them after
-    /// this. Nothing when unavailable.
+    /// motion is only sent, so a reader of the pointer on another connection
+    /// sees it after this. Nothing when unavailable.
     void sync();
 
     /// Presses and releases the key that gives `keysym` in the server's

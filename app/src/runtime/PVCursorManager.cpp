@@ -86,8 +86,26 @@ void PVCursorManager::uncheckMoveCursorCenter(QPointF point, bool drag)
                                std::clamp(point.y(), frame.top(), frame.bottom()));
     }
     const QPointF position = eventPosition();
-    input_.warp(position);
-    input_.motion(position, drag);
+    if (holding_) {
+        heldMove_ = Move{position, drag};
+    } else {
+        input_.motion(position, drag);
+    }
+}
+
+void PVCursorManager::sendWaitingMove()
+{
+    if (heldMove_.has_value()) {
+        const Move move = *heldMove_;
+        heldMove_.reset();
+        input_.motion(move.position, move.drag);
+    }
+}
+
+void PVCursorManager::sendHeldMove()
+{
+    holding_ = false;
+    sendWaitingMove();
 }
 
 QPointF PVCursorManager::eventPosition() const
@@ -113,6 +131,8 @@ void PVCursorManager::recenterAtScreen(std::optional<QRectF> screenFrame)
 
 QPointF PVCursorManager::mouseLocation()
 {
+    // The pointer is asked where a held move has put it.
+    sendWaitingMove();
     const std::optional<QPointF> position = input_.pointerPosition();
     return position ? environment_.space().fromDesktop(*position) : cursorPoint_;
 }

@@ -63,6 +63,15 @@ class PVCursorManager
     /// To the centre of `screenFrame` ((0, 0) without one), whatever the state.
     void recenterAtScreen(std::optional<QRectF> screenFrame);
 
+    /// From now on a move only sets the position: sendHeldMove sends the
+    /// newest one, so that the moves of a frame's events cost the X server
+    /// one motion. A button sends the held move first, so that it lands
+    /// where the pointer was moved.
+    void holdMoves() { holding_ = true; }
+    /// Sends the newest move held since holdMoves (nothing when none was
+    /// made), and sends each move at once again.
+    void sendHeldMove();
+
     /// A left click where the pointer is; within 0.3 s of the last click it
     /// counts as its second or third click.
     void performClick();
@@ -87,6 +96,14 @@ class PVCursorManager
     /// the desktop, and never past the last pixel of the screen it is
     /// confined to.
     QPointF eventPosition() const;
+    /// The move held back, if any, to the input layer.
+    void sendWaitingMove();
+
+    struct Move
+    {
+        QPointF position;
+        bool drag;
+    };
 
     PVInputLayer& input_;
     PVCursorEnvironment environment_;
@@ -96,4 +113,6 @@ class PVCursorManager
     std::optional<int64_t> lastClickTimeUs_;
     uint64_t count_ = 1;
     bool dragOpen_ = false;
+    bool holding_ = false;
+    std::optional<Move> heldMove_;
 };

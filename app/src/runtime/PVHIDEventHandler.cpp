@@ -282,6 +282,36 @@ void PVHIDEventHandler::receiveMousePosition(double dx, double dy)
     }
 }
 
+bool PVHIDEventHandler::wantsMouseMovement() const
+{
+    const std::optional<PVButtonMode> mode = buttonMode();
+    if (!mode.has_value()) {
+        return false;
+    }
+    switch (*mode) {
+    case PVButtonModeBlackout:
+    case PVButtonModeSlideShow:
+        return activate.value() || hasActivateTimer();
+    case PVButtonModeCursor:
+    case PVButtonModeHighlighter:
+    case PVButtonModeMagnifier:
+        return true;
+    }
+    return true;
+}
+
+void PVHIDEventHandler::holdMovements()
+{
+    parts_.cursor.holdMoves();
+    parts_.overlays.holdFrames();
+}
+
+void PVHIDEventHandler::sendHeldMovements()
+{
+    parts_.cursor.sendHeldMove();
+    parts_.overlays.showHeldFrame();
+}
+
 std::optional<PVButtonMode> PVHIDEventHandler::buttonMode() const
 {
     return buttonModeOf(parts_.models.settingDevice().buttonSetting.value());

@@ -75,6 +75,18 @@ class PVHIDEventHandler
     /// cursor or moves the overlays.
     void receiveMousePosition(double dx, double dy);
 
+    /// Whether mouse movement (the pointer button not held) changes anything
+    /// now: in the modes that move the pointer or the overlays, and in the
+    /// others while control is held (a movement gives it up). Movement while
+    /// the pointer button is held always moves the pointer overlay.
+    bool wantsMouseMovement() const;
+
+    /// The pointer moves and overlay drawings of the movements that follow
+    /// are held until sendHeldMovements, which does each once, at the newest
+    /// position: one pointer move and one drawing for a frame's events.
+    void holdMovements();
+    void sendHeldMovements();
+
     /// The settings device's button mode, read from its stored number here
     /// only; none for a number that names no mode, with which the hot button
     /// and the movement do nothing.

@@ -5,12 +5,33 @@
 #include "runtime/PVHIDEventHandler.h"
 #include "runtime/PVMotionNoiseFilter.h"
 
+#include <mutex>
 
-HidCallback PVQueueOnMainThread(std::function<void(const PresenterEvent&)> handle)
+HidCallback PVQueueOnMainThread(std::shared_ptr<PVPresenterEventGate> gate,
+                                std::function<void(const PVGatedPresenterEvent&)> handle,
+                                PVHandOffPacing pacing)
 {
+    struct Road
+    {
+        Road(std::shared_ptr<PVPresenterEventGate> g, std::function<void(const PVGatedPresenterEvent&)> h,
+             PVHandOffPacing p)
+            : gate(std::move(g)), handOff(std::move(h), std::move(p))
+        {
+        }
+
+        std::shared_ptr<PVPresenterEventGate> gate;
+        PVMainThreadHandOff<PVGatedPresenterEvent> handOff;
+        // The reader and the motion thread both report: the gate sees the
+        // events, and the hand-off takes them, in one order.
+        std::mutex reporting;
+    };
+    auto road = std::make_shared<Road>(std::move(gate), std::move(handle), std::move(pacing));
     // The values are copied: the caller's record may change once it returns.
-    return [handOff = PVMainThreadHandOff<PresenterEvent>(std::move(handle))](const PresenterEvent& event) {
-        handOff.add(event);
+    return [road](const PresenterEvent& event) {
+        std::lock_guard<std::mutex> lock(road->reporting);
+        if (const std::optional<PVGatedPresenterEvent> gated = road->gate->pass(event)) {
+            road->handOff.add(*gated);
+        }
     };
 }
 

@@ -1,24 +1,33 @@
 #pragma once
 
 // The road of a presenter event from the worker threads to the device event
-// handler: the callback copies the seven values and queues them on the main
-// thread; there they are logged and handed to the handler one message per
-// value, and a filtered movement goes on as pointer-overlay movement or as
-// mouse movement.
+// handler: the callback filters the movement, leaves out what would change
+// nothing (PVPresenterEventGate) and queues the rest on the main thread;
+// there the seven values are logged and handed to the handler one message
+// per value, and a filtered movement goes on as pointer-overlay movement or
+// as mouse movement.
 
 #include "device/hidCallback.h"
+#include "platform/PVMainThreadHandOff.h"
+#include "runtime/PVPresenterEventGate.h"
 
 #include <QPointF>
 #include <functional>
+#include <memory>
 
 class PVHIDEventHandler;
 
-/// An event callback for the worker threads: each call copies the event for
+/// An event callback for the worker threads: each call passes the event
+/// through `gate` on the calling thread and copies what goes on for
 /// `handle` on the main thread, where events run in the order they were
 /// reported. A burst of events costs the main thread one wake-up: the first
-/// queues a run behind the work queued before, the others join it. Events
-/// reported before the main loop runs wait in the queue.
-HidCallback PVQueueOnMainThread(std::function<void(const PresenterEvent&)> handle);
+/// queues a run behind the work queued before, the others join it; with a
+/// frame in `pacing`, the main thread runs at most once a frame while events
+/// keep coming. Events reported before the main loop runs wait in the queue.
+/// Made on the main thread.
+HidCallback PVQueueOnMainThread(std::shared_ptr<PVPresenterEventGate> gate,
+                                std::function<void(const PVGatedPresenterEvent&)> handle,
+                                PVHandOffPacing pacing = {});
 
 /// Logs the event's values (Debug) and hands them to `handler` in this
 /// order: receiver, pairing, battery, firmware, hot button, pointer button.

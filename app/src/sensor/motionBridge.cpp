@@ -3,6 +3,7 @@
 #include "device/hidCallback.h"
 #include "device/presenterCodes.h"
 #include "device/presenterState.h"
+#include "log/PVTimingTrace.h"
 #include "sensor/defaultScd.h"
 
 #include <algorithm>
@@ -326,6 +327,7 @@ void onDeviceOutput(vnx_DeviceHandle_s*, size_t count, const vnx_StructOutput_s*
         const auto dy = static_cast<int32_t>(static_cast<uint32_t>(bridge.lastCursorY) - static_cast<uint32_t>(y));
         bridge.lastCursorX = x;
         bridge.lastCursorY = y;
+        PVTimingTrace::mark(PVTimingStep::Reported, dx, dy);
         reportPresenterEvent(presenterEvent(dx, dy, hotButtonState.load(relaxed), pointerButtonDown.load(relaxed)));
     }
 }

@@ -1,6 +1,7 @@
 #include "sensor/motionThread.h"
 
 #include "device/packetQueue.h"
+#include "log/PVTimingTrace.h"
 #include "sensor/motionBridge.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ void serveMotionPacket(vnx_DomainHandle_s* domain, hidPacket* packet)
     if (packet == nullptr) {
         return;
     }
+    PVTimingTrace::mark(PVTimingStep::Popped, packet->kind);
     dispatchPacket(*packet, domain, motionBridge().currentDevice);
     hidPacketFree(packet);
     if (motionBridge().deviceIdentityPending != 0) {

@@ -10,12 +10,14 @@
 #include "runtime/PVEventHandler.h"
 #include "sensor/motionThread.h"
 #include "support/FakeHidBackend.h"
+#include "support/ManualRunTimer.h"
 #include "support/PresenterRuntime.h"
 #include "support/RecordingInputLayer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -105,6 +107,8 @@ class DelegateLaunch : public ::testing::Test
                 record("startHidThreads");
                 return 0;
             },
+            .frameInterval = frameInterval,
+            .frameTimer = frameTimer,
         };
         delegate = std::make_unique<PVAppDelegate>(std::move(parts));
         PVMotionNoiseFilter::RecentMoves marked;
@@ -153,6 +157,9 @@ class DelegateLaunch : public ::testing::Test
     std::optional<QString> pptAnswer;
     std::vector<std::string> calls;
     HidCallback installed;
+    /// No pacing unless a test sets them before the launch.
+    std::function<std::chrono::nanoseconds()> frameInterval;
+    PVRunTimer::Factory frameTimer;
     std::unique_ptr<PVAppDelegate> delegate;
 };
 
@@ -251,6 +258,104 @@ TEST_F(DelegateLaunch, OnceTheDelegateIsGoneEventsStillReachTheHandlerWithoutMov
     EXPECT_TRUE(runtime.model.globals.dongleInsert());
     EXPECT_EQ(runtime.settingDevice().battery(), 42u);
     EXPECT_EQ(runtime.overlays.currentCenter(), center);
+}
+
+TEST_F(DelegateLaunch, ABurstOfReportsMovesThePointerOnceAFrameToTheNewestPositionWithoutHoldingIt)
+{
+    constexpr std::chrono::nanoseconds kFrame(16'666'667);
+    ManualRunTimers timers;
+    frameInterval = [] { return kFrame; };
+    frameTimer = timers.factory();
+    runtime.settingDevice().buttonSetting.set(2); // cursor
+    launch();
+    const PresenterEvent motion{1, 1, 10, -5, 0, 0, 80};
+
+    // The click runs at once (nothing ran in the frame before it) and takes
+    // control, which puts the pointer at the centre.
+    report({{1, 1, 0, 0, 1, 0, 80}});
+    ASSERT_TRUE(runtime.handler.activate.value());
+    ASSERT_EQ(motions().size(), 1u);
+    ManualRunTimers::Timer* timer = timers.last();
+    ASSERT_NE(timer, nullptr);
+    // The filter's six events after the click: handled at the next frame,
+    // moving nothing.
+    report(std::vector<PresenterEvent>(6, motion));
+    ASSERT_TRUE(timer->fire());
+    ASSERT_EQ(motions().size(), 1u);
+
+    // Bursts of reports between frames: nothing moves before the frame, then
+    // one move to where the last report of the burst put the pointer.
+    QPointF at = motions().back().point;
+    for (const int burst : {1, 2, 3, 5}) {
+        SCOPED_TRACE(burst);
+        const size_t before = motions().size();
+        report(std::vector<PresenterEvent>(static_cast<size_t>(burst), motion));
+        EXPECT_EQ(motions().size(), before) << "waiting for the frame";
+        ASSERT_TRUE(timer->fire());
+        ASSERT_EQ(motions().size(), before + 1);
+        // Each report moves right 10 and down 5, times 0.4 at speed level 2.
+        at += QPointF(4, 2) * burst;
+        EXPECT_EQ(motions().back().point, at);
+    }
+
+    // The burst has ended: the next frame finds nothing and no timer follows;
+    // a report after that moves the pointer at once.
+    const size_t before = motions().size();
+    ASSERT_TRUE(timer->fire());
+    EXPECT_FALSE(timer->isActive());
+    report({motion});
+    ASSERT_EQ(motions().size(), before + 1);
+    EXPECT_EQ(motions().back().point, at + QPointF(4, 2));
+    // No report waited longer than the frame its run's timer was started
+    // with, which it was at the run before the report came.
+    for (const std::chrono::nanoseconds delay : timer->delays) {
+        EXPECT_EQ(delay, kFrame);
+    }
+}
+
+TEST_F(DelegateLaunch, InBlackoutModeTheReportsOfAMovingPresenterDoNotReachTheMainThread)
+{
+    runtime.settingDevice().buttonSetting.set(0); // blackout
+    launch();
+    int activateCalls = 0;
+    runtime.handler.activate.startObserving(&observer, [&](bool, bool) { ++activateCalls; }, false);
+    const PresenterEvent motion{1, 1, 10, -5, 0, 0, 80};
+    report({{1, 1, 0, 0, 0, 0, 80}});
+    report(std::vector<PresenterEvent>(40, motion));
+    // A movement handled on the main thread would give up control (a call
+    // of setActivate each).
+    EXPECT_EQ(activateCalls, 0);
+
+    // With the pointer button held the movement moves the pointer overlay.
+    report({{1, 1, 0, 0, 0, 1, 80}});
+    EXPECT_EQ(activateCalls, 1) << "the press gives up control";
+    const PresenterEvent held{1, 1, 10, -5, 0, 1, 80};
+    report(std::vector<PresenterEvent>(6, held));
+    const QPointF overlayBefore = runtime.overlays.currentCenter();
+    report({held, held});
+    EXPECT_EQ(runtime.overlays.currentCenter() - overlayBefore, QPointF(8, -4));
+    report({motion});
+    EXPECT_EQ(activateCalls, 2) << "the release's movement reaches the main thread";
+    report(std::vector<PresenterEvent>(10, motion));
+    EXPECT_EQ(activateCalls, 2);
+
+    // Control left from the cursor mode: the next movement gives it up, as
+    // a movement in blackout mode does.
+    runtime.settingDevice().buttonSetting.set(2);
+    report({{1, 1, 0, 0, 1, 0, 80}, motion});
+    ASSERT_TRUE(runtime.handler.activate.value());
+    runtime.settingDevice().buttonSetting.set(0);
+    report(std::vector<PresenterEvent>(7, motion));
+    EXPECT_FALSE(runtime.handler.activate.value());
+    const int settled = activateCalls;
+    report(std::vector<PresenterEvent>(10, motion));
+    EXPECT_EQ(activateCalls, settled);
+
+    // A mode that uses the movement takes it again at once.
+    runtime.settingDevice().buttonSetting.set(4); // magnifier
+    const QPointF centre = runtime.overlays.currentCenter();
+    report({motion});
+    EXPECT_EQ(runtime.overlays.currentCenter() - centre, QPointF(4, -2));
 }
 
 TEST_F(DelegateLaunch, WithoutAReceiverTheInsertNotificationComesOnlyWithAChange)

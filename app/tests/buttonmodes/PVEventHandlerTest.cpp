@@ -27,7 +27,6 @@ class TeeInputLayer final : public PVInputLayer
     explicit TeeInputLayer(PVInputLayer& real) : real_(real) {}
 
     bool available() const override { return real_.available(); }
-    void warp(QPointF point) override { real_.warp(point); }
     void motion(QPointF point, bool leftHeld) override { real_.motion(point, leftHeld); }
     void leftButton(QPointF point, bool down, uint64_t clickState) override
     {

@@ -139,6 +139,33 @@ TEST_F(ExtraWindowManager, MovesFasterThanAFrameAreDrawnOnceAtTheLatestCentre)
     EXPECT_EQ(shapesOf(PVOverlayControlPointer), (QList<QRect>{QRect(524, 374, 53, 53), QRect()}));
 }
 
+TEST_F(ExtraWindowManager, HeldMovesAreDrawnOnceAtTheLatestCentreWhenShown)
+{
+    useScreens({left, right});
+    manager->startShowingAtPoint({500, 400}, PVOverlayControlPointer);
+    const auto controllers = *manager->pwcs();
+    manager->holdFrames();
+    for (int i = 0; i < 5; ++i) {
+        manager->setCenterDiffer({10, 0}, false);
+    }
+    EXPECT_EQ(manager->currentCenter(), QPointF(550, 400)) << "the centre itself moves at once";
+    EXPECT_FALSE(manager->frameWaiting()) << "no frame of its own: the holder shows it";
+    for (const auto& controller : controllers) {
+        EXPECT_EQ(controller->pointerCenter(), QPointF(500, 400));
+    }
+
+    manager->showHeldFrame();
+    for (const auto& controller : controllers) {
+        EXPECT_EQ(controller->pointerCenter(), QPointF(550, 400));
+    }
+    EXPECT_FALSE(manager->frameWaiting());
+    EXPECT_EQ(shapesOf(PVOverlayControlPointer), (QList<QRect>{QRect(524, 374, 53, 53), QRect()}));
+
+    // Shown: moves are drawn by the frames again.
+    manager->setCenterDiffer({10, 0}, false);
+    EXPECT_EQ(shapesOf(PVOverlayControlPointer), (QList<QRect>{QRect(534, 374, 53, 53), QRect()}));
+}
+
 TEST_F(ExtraWindowManager, LeavingAllScreensStopsOnceOnTheEdge)
 {
     useScreens({left, right});

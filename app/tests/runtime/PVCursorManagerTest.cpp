@@ -3,6 +3,7 @@
 #include "support/FakeScreenProvider.h"
 #include "support/RecordingInputLayer.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -96,7 +97,7 @@ TEST_F(CursorManager, MovesWaitAThirdOfASecondAfterAClick)
     manager.moveCursorDiffer(QPointF(10, -20), true);
     EXPECT_EQ(manager.cursorPoint(), QPointF(510, 480));
     const QPointF event(510, kPrimaryHeight - 480);
-    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Warp, event}, {Kind::Motion, event, true}}));
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, event, true}}));
 }
 
 TEST_F(CursorManager, CheckedMovesNeedControlRecenteringDoesNot)
@@ -108,7 +109,7 @@ TEST_F(CursorManager, CheckedMovesNeedControlRecenteringDoesNot)
     EXPECT_EQ(manager.cursorPoint(), QPointF(960, 540));
     manager.recenterAtScreen(std::nullopt);
     EXPECT_EQ(manager.cursorPoint(), QPointF(0, 0));
-    EXPECT_EQ(takeCalls().size(), 4u);
+    EXPECT_EQ(takeCalls().size(), 2u);
 }
 
 TEST_F(CursorManager, PointsAreConfinedToTheScreenTheyLieOnOrTheLastOne)
@@ -133,7 +134,7 @@ TEST_F(CursorManager, PointsAreConfinedToTheScreenTheyLieOnOrTheLastOne)
         manager.moveCursorCenter(c.requested, false);
         EXPECT_EQ(manager.cursorPoint(), c.confined) << c.requested.x() << ", " << c.requested.y();
         const std::vector<Call> calls = takeCalls();
-        ASSERT_EQ(calls.size(), 2u);
+        ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].point, c.event) << c.requested.x() << ", " << c.requested.y();
     }
 }
@@ -153,7 +154,7 @@ TEST_F(CursorManager, TheBottomLeftCornerIsPostedOnTheScreensLastRow)
     // row: on a screen below it, or nowhere.
     manager.uncheckMoveCursorCenter(QPointF(0, 0), false);
     const QPointF corner(0, kPrimaryHeight - 1);
-    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Warp, corner}, {Kind::Motion, corner, false}}));
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, corner, false}}));
     EXPECT_EQ(manager.cursorPoint(), QPointF(0, 0));
 }
 
@@ -169,6 +170,59 @@ TEST_F(CursorManager, ClicksAndDragsHappenWhereThePointerIs)
     nowUs += 1'000'000;
     manager.performClick();
     EXPECT_EQ(manager.cursorPoint(), QPointF(300, kPrimaryHeight - 200));
+}
+
+TEST_F(CursorManager, HeldMovesGoOutOnceAtTheNewestPosition)
+{
+    manager.startControlCursor();
+    manager.holdMoves();
+    manager.moveCursorDiffer(QPointF(10, 0), false);
+    manager.moveCursorDiffer(QPointF(10, 0), true);
+    manager.moveCursorCenter(QPointF(700, 300), true);
+    EXPECT_TRUE(takeCalls().empty()) << "held";
+    EXPECT_EQ(manager.cursorPoint(), QPointF(700, 300)) << "the position itself changes at once";
+
+    manager.sendHeldMove();
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, QPointF(700, kPrimaryHeight - 300), true}}));
+    manager.sendHeldMove();
+    EXPECT_TRUE(takeCalls().empty()) << "nothing held, nothing sent";
+
+    manager.moveCursorDiffer(QPointF(0, 10), false);
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, QPointF(700, kPrimaryHeight - 310), false}}))
+        << "once sent, moves go out at once again";
+}
+
+TEST_F(CursorManager, AButtonWhileMovesAreHeldLandsWhereThePointerWasMoved)
+{
+    const QPointF moved(400, kPrimaryHeight - 600);
+    const struct
+    {
+        const char* name;
+        std::function<void()> press;
+        std::vector<Kind> buttons;
+    } cases[] = {
+        {"click", [this] { manager.performClick(); }, {Kind::LeftDown, Kind::LeftUp}},
+        {"drag start", [this] { manager.performDragStart(); }, {Kind::LeftDown}},
+        {"drag end", [this] { manager.performDragEnd(); }, {Kind::LeftUp}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nowUs += 1'000'000; // well after any click
+        manager.uncheckMoveCursorCenter(QPointF(100, 100), false);
+        manager.startControlCursor();
+        manager.holdMoves();
+        takeCalls();
+        manager.moveCursorCenter(QPointF(400, 600), false);
+        c.press();
+        std::vector<Call> expected{{Kind::Motion, moved, false}};
+        for (const Kind button : c.buttons) {
+            expected.push_back({button, moved, false, 0});
+        }
+        EXPECT_EQ(takeCalls(), expected);
+        EXPECT_EQ(manager.cursorPoint(), QPointF(400, 600));
+        manager.sendHeldMove();
+        EXPECT_TRUE(takeCalls().empty()) << "already sent before the button";
+    }
 }
 
 TEST_F(CursorManager, ADragStartedWithoutControlIsStillReleased)

@@ -544,10 +544,10 @@ TEST_F(HIDEventHandler, MovementFollowsTheButtonMode)
         EXPECT_EQ(runtime.overlays.currentCenter(), c.overlay) << "mode " << c.mode;
         EXPECT_EQ(handler.activate.value(), c.activate) << "mode " << c.mode;
         const bool moved = c.mode == PVButtonModeCursor || c.mode == PVButtonModeHighlighter;
-        ASSERT_EQ(input.calls.size(), moved ? 2u : 0u) << "mode " << c.mode;
+        ASSERT_EQ(input.calls.size(), moved ? 1u : 0u) << "mode " << c.mode;
         if (moved) {
-            EXPECT_EQ(input.calls[1].kind, RecordingInputLayer::Kind::Motion);
-            EXPECT_EQ(input.calls[1].leftHeld, c.drag) << "mode " << c.mode;
+            EXPECT_EQ(input.calls[0].kind, RecordingInputLayer::Kind::Motion);
+            EXPECT_EQ(input.calls[0].leftHeld, c.drag) << "mode " << c.mode;
         }
     }
 }

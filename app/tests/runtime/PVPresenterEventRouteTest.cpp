@@ -33,13 +33,16 @@ TEST(PresenterEventRoute, EventsOfBothWorkerThreadsRunOnTheMainThreadInTheOrderR
         bool onMainThread;
     };
     std::vector<Handled> handled;
-    const HidCallback callback = PVQueueOnMainThread([&](const PresenterEvent& event) {
-        handled.push_back({event.info, QThread::currentThread() == QCoreApplication::instance()->thread()});
-    });
+    const HidCallback callback =
+        PVQueueOnMainThread(std::make_shared<PVPresenterEventGate>(), [&](const PVGatedPresenterEvent& gated) {
+            handled.push_back(
+                {gated.event.info, QThread::currentThread() == QCoreApplication::instance()->thread()});
+        });
 
     // The reader and the motion thread report in turns; the sequence number
     // is taken and the event reported under one lock, so the order of
-    // reporting is the order of the numbers.
+    // reporting is the order of the numbers. Each event has an info word of
+    // its own, so the gate lets every one through.
     constexpr uint64_t kPerThread = 2000;
     std::mutex reporting;
     uint64_t next = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
 // An input layer for tests of the pointer decisions: records every call in
-// order and answers a pointer position the test sets.
+// order and answers where the last motion or button put the pointer (or a
+// position the test sets).
 
 #include "platform/PVInputLayer.h"
 
@@ -12,7 +13,6 @@ class RecordingInputLayer final : public PVInputLayer
   public:
     enum class Kind
     {
-        Warp,
         Motion,
         LeftDown,
         LeftUp,
@@ -28,8 +28,11 @@ class RecordingInputLayer final : public PVInputLayer
     };
 
     bool available() const override { return isAvailable; }
-    void warp(QPointF point) override { calls.push_back({Kind::Warp, point}); }
-    void motion(QPointF point, bool leftHeld) override { calls.push_back({Kind::Motion, point, leftHeld}); }
+    void motion(QPointF point, bool leftHeld) override
+    {
+        calls.push_back({Kind::Motion, point, leftHeld});
+        pointer = point;
+    }
     void leftButton(QPointF point, bool down, uint64_t clickState) override
     {
         calls.push_back({down ? Kind::LeftDown : Kind::LeftUp, point, false, clickState});

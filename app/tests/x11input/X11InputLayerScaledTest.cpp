@@ -48,12 +48,12 @@ TEST(X11InputScaled, PointsBecomeRootPixelsAtTheScreensPixelRatio)
     } cases[] = {
         {{100, 100}, {200, 200}}, {{0, 0}, {0, 0}}, {{959.5, 539.5}, {1919, 1079}}, {{10.25, 3}, {21, 6}}};
     for (const auto& c : cases) {
-        layer.warp(c.point);
+        layer.motion(c.point, false);
         layer.sync();
         EXPECT_EQ(rootPointer(), c.pixel) << c.point.x() << ", " << c.point.y();
         EXPECT_EQ(X11InputLayer::rootPixelOf(c.point), c.pixel);
     }
-    layer.warp(QPointF(100, 100));
+    layer.motion(QPointF(100, 100), false);
     EXPECT_EQ(layer.pointerPosition(), QPointF(100, 100)) << "read back in points";
     EXPECT_EQ(X11InputLayer::pointOfRootPixel(QPoint(201, 99)), QPointF(100.5, 49.5));
 }

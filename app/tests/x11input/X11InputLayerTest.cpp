@@ -89,15 +89,13 @@ class X11Input : public ::testing::Test
     ClickTarget target;
 };
 
-TEST_F(X11Input, WarpAndMotionPutThePointerWhereAsked)
+TEST_F(X11Input, MotionPutsThePointerWhereAsked)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const std::vector<QPointF> points = {{0, 0}, {100, 200}, {1000.4, 700.6}, QPointF(screen.bottomRight())};
     for (const QPointF& point : points) {
         const QPointF expected(std::lround(point.x()), std::lround(point.y()));
-        layer.warp(point);
-        EXPECT_EQ(layer.pointerPosition(), expected) << "warp to " << point.x() << ", " << point.y();
-        layer.warp(QPointF(5, 5));
+        layer.motion(QPointF(5, 5), false);
         layer.motion(point, false);
         EXPECT_EQ(layer.pointerPosition(), expected) << "motion to " << point.x() << ", " << point.y();
     }
@@ -108,11 +106,11 @@ TEST_F(X11Input, AnotherConnectionSeesTheMovesOnceSynced)
     X11InputLayer probe{x11Session()};
     const struct
     {
-        QPointF warpTo;
+        QPointF first;
         QPointF moveTo;
     } cases[] = {{{10, 20}, {640, 360}}, {{700, 10}, {3, 900}}, {{50, 50}, {50, 50}}};
     for (const auto& c : cases) {
-        layer.warp(c.warpTo);
+        layer.motion(c.first, false);
         layer.motion(c.moveTo, false);
         layer.sync();
         EXPECT_EQ(probe.pointerPosition(), c.moveTo) << c.moveTo.x() << ", " << c.moveTo.y();
@@ -176,7 +174,8 @@ TEST(X11InputUnavailable, WaylandSessionReachesNoXAndSaysSoOnce)
 {
     X11InputLayer real{x11Session()};
     ASSERT_TRUE(real.available());
-    real.warp(QPointF(10, 10));
+    real.motion(QPointF(10, 10), false);
+    real.sync();
 
     for (const PVSessionEnvironment& wayland :
          {PVSessionEnvironment{"wayland", false}, PVSessionEnvironment{"tty", true}}) {
@@ -185,7 +184,6 @@ TEST(X11InputUnavailable, WaylandSessionReachesNoXAndSaysSoOnce)
         EXPECT_FALSE(layer.available());
         EXPECT_EQ(alertCount(log), 1);
         EXPECT_NE(log.entries().at(0).text.find("Wayland"), std::string::npos) << log.entries().at(0).text;
-        layer.warp(QPointF(500, 500));
         layer.motion(QPointF(500, 500), false);
         layer.leftButton(QPointF(500, 500), true, 0);
         layer.leftButton(QPointF(500, 500), false, 0);
@@ -202,7 +200,7 @@ TEST(X11InputUnavailable, NoDisplayIsReportedNotFatal)
     EXPECT_FALSE(layer.available());
     EXPECT_EQ(layer.unavailableReason(), "the X display cannot be opened");
     EXPECT_EQ(alertCount(log), 1);
-    layer.warp(QPointF(1, 1));
+    layer.motion(QPointF(1, 1), false);
     EXPECT_EQ(layer.pointerPosition(), std::nullopt);
 }
 
