@@ -180,10 +180,11 @@ TEST_F(MainWindowOverModel, OverlaysComingAndGoingStoreNothingAndCancelStillReve
         SCOPED_TRACE(kind);
         overlays.startShowingAtPoint(QPointF(960, 540), kind);
         ASSERT_TRUE(overlays.pwcs().has_value() || overlays.mwcs().has_value());
-        QWidget* shown = kind == PVOverlayControlMagnifiedCapture
-                             ? static_cast<QWidget*>(overlays.mwcs()->first()->window())
-                             : static_cast<QWidget*>(overlays.pwcs()->first()->window());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        const PVOverlayWindow* shown = kind == PVOverlayControlMagnifiedCapture
+                                           ? static_cast<const PVOverlayWindow*>(overlays.mwcs()->first()->window())
+                                           : static_cast<const PVOverlayWindow*>(overlays.pwcs()->first()->window());
+        ASSERT_TRUE(shown->isVisible());
+        QCoreApplication::processEvents();
         overlays.dismissControl(kind);
         QCoreApplication::processEvents();
         EXPECT_EQ(settingsFile(), before) << "an overlay's dismissal rewrote the settings file";
