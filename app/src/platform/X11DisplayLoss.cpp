@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,12 @@ namespace {
 std::atomic<bool> installed{false};
 std::atomic<bool> watching{false};
 std::atomic<bool> ending{false};
+// A worker thread met the loss first and waits for the main thread's last
+// step.
+std::atomic<bool> mainThreadAsked{false};
+// How long a worker thread waits for it: the main thread may be stuck
+// waiting for that worker (for a lock it holds), and the program must end.
+constexpr std::chrono::seconds kMainThreadWait{3};
 thread_local bool endingOnThisThread = false;
 std::thread::id mainThread;
 std::string displayName;
@@ -31,6 +38,15 @@ QtMessageHandler previousMessageHandler = nullptr;
 bool onMainThread()
 {
     return std::this_thread::get_id() == mainThread;
+}
+
+[[noreturn]] void leaveAfterTheLastStep()
+{
+    if (lastStep) {
+        lastStep();
+    }
+    std::fflush(nullptr);
+    _exit(X11DisplayLoss::kExitStatus);
 }
 
 // Xlib calls it when a connection breaks; returning would let Xlib call exit().
@@ -98,6 +114,10 @@ void X11DisplayLoss::end()
             std::fflush(nullptr);
             _exit(kExitStatus);
         }
+        if (onMainThread() && mainThreadAsked.load()) {
+            // The worker that met the loss waits for this thread's step.
+            leaveAfterTheLastStep();
+        }
         // Another thread is ending the program: it leaves soon, this one
         // waits for it instead of cutting its last step short.
         for (;;) {
@@ -106,8 +126,17 @@ void X11DisplayLoss::end()
     }
     endingOnThisThread = true;
     DXLogAlert(kLostLine, displayName.c_str());
-    if (onMainThread() && lastStep) {
-        lastStep();
+    if (onMainThread()) {
+        leaveAfterTheLastStep();
+    }
+    // A worker thread met the loss (the thread that reports the presenter's
+    // movements moves the pointer): the last step is the main thread's, which
+    // is asked to take it and leave.
+    if (lastStep && QCoreApplication::instance() != nullptr) {
+        mainThreadAsked = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { leaveAfterTheLastStep(); },
+                                  Qt::QueuedConnection);
+        std::this_thread::sleep_for(kMainThreadWait);
     }
     std::fflush(nullptr);
     _exit(kExitStatus);

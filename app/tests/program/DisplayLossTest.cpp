@@ -36,6 +36,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
@@ -267,6 +268,23 @@ constexpr const char* kServerVariable = "PELVARO_TEST_LOST_SERVER";
     std::exit(1);
 }
 
+/// A worker thread meets the loss first (the thread that reports the
+/// presenter's movements moves the pointer on a connection of its own)
+/// while the main thread runs its loop; 3 when the program runs on.
+[[noreturn]] void loseTheDisplayOnAWorkerThread()
+{
+    X11DisplayLoss::install();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    X11DisplayLoss::setLastStep([mainThread] {
+        std::fprintf(stderr, "%s\n",
+                     std::this_thread::get_id() == mainThread ? "last step on the main thread"
+                                                              : "last step on another thread");
+    });
+    std::thread([] { X11DisplayLoss::end(); }).detach();
+    QTest::qWait(kEndMs);
+    _exit(3);
+}
+
 /// Sets an environment variable for the life of the object.
 class ScopedVariable
 {
@@ -321,6 +339,14 @@ TEST(DisplayLoss, AModeChosenInTheOpenSettingsWindowIsStoredAsTheDisplayGoes)
     expectStatusOneOnAServerOfItsOwn(&chooseAModeAndLoseTheDisplay, home);
     const QVariantMap stored = generalRecordIn(home.filePath(QStringLiteral("Pelvaro/DeviceSetting.plist")));
     EXPECT_EQ(stored.value(QStringLiteral("button_setting")).toULongLong(), 4u);
+}
+
+// What the last step stores (the settings window's edits) is stored also
+// when a worker thread is the first to meet the loss.
+TEST(DisplayLoss, ALossMetOnAWorkerThreadHasTheMainThreadTakeTheLastStep)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loseTheDisplayOnAWorkerThread(), ::testing::ExitedWithCode(1), "last step on the main thread");
 }
 
 // Whatever calls exit() once the display is gone, no static object closes an

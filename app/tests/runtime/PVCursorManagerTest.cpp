@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -13,6 +14,7 @@ using Call = RecordingInputLayer::Call;
 using Kind = RecordingInputLayer::Kind;
 
 constexpr double kPrimaryHeight = 1080;
+constexpr std::chrono::nanoseconds kFrame(16'666'667);
 
 class CursorManager : public ::testing::Test
 {
@@ -28,7 +30,8 @@ class CursorManager : public ::testing::Test
                                    },
                                    // The main screen at the desktop's origin.
                                    [] { return PVScreenSpace(QRectF(0, 0, 1920, kPrimaryHeight)); },
-                                   [this] { return nowUs; }};
+                                   [this] { return nowUs; },
+                                   [] { return kFrame; }};
     }
 
     /// The event positions of the calls so far, then forgets them.
@@ -223,6 +226,85 @@ TEST_F(CursorManager, AButtonWhileMovesAreHeldLandsWhereThePointerWasMoved)
         manager.sendHeldMove();
         EXPECT_TRUE(takeCalls().empty()) << "already sent before the button";
     }
+}
+
+TEST_F(CursorManager, PacedMovesGoOutEverySecondReportAndTheHeldOneAtItsDeadline)
+{
+    manager.moveCursorDifferPaced(QPointF(10, 0), false);
+    EXPECT_TRUE(takeCalls().empty()) << "not controlling";
+    manager.startControlCursor();
+    manager.uncheckMoveCursorCenter(QPointF(500, 500), false);
+    takeCalls();
+    nowUs += 1'000'000;
+
+    // Reports 8 ms apart, each 10 points to the right; the fifth drags.
+    const struct
+    {
+        bool drag;
+        std::optional<double> sentX; ///< where it puts the pointer, when it goes out at once
+    } reports[] = {{false, 510}, {false, std::nullopt}, {false, 530}, {false, std::nullopt}, {true, 550},
+                   {true, std::nullopt}};
+    for (const auto& report : reports) {
+        manager.moveCursorDifferPaced(QPointF(10, 0), report.drag);
+        const std::vector<Call> calls = takeCalls();
+        if (report.sentX.has_value()) {
+            EXPECT_EQ(calls, (std::vector<Call>{{Kind::Motion, QPointF(*report.sentX, kPrimaryHeight - 500),
+                                                 report.drag}}));
+        } else {
+            EXPECT_TRUE(calls.empty());
+        }
+        nowUs += 8'000;
+    }
+    EXPECT_EQ(manager.cursorPoint(), QPointF(560, 500)) << "the position itself changes at once";
+
+    // The held one goes out a frame after the last move (on the clock's
+    // next microsecond), not before.
+    const int64_t lastMoveNs = (nowUs - 16'000) * 1000;
+    const std::optional<int64_t> due = manager.dueTime();
+    ASSERT_TRUE(due.has_value());
+    EXPECT_EQ(*due, (lastMoveNs + kFrame.count() + 999) / 1000 * 1000);
+    nowUs = *due / 1000 - 1;
+    manager.sendDueMove();
+    EXPECT_TRUE(takeCalls().empty());
+    nowUs += 1;
+    manager.sendDueMove();
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, QPointF(560, kPrimaryHeight - 500), true}}));
+    EXPECT_FALSE(manager.dueTime().has_value()) << "nothing held";
+}
+
+TEST_F(CursorManager, PacedMovesWaitForEventsOnTheirWayToTheMainThreadAndButtonsForNone)
+{
+    manager.startControlCursor();
+    manager.uncheckMoveCursorCenter(QPointF(500, 500), false);
+    takeCalls();
+    nowUs += 1'000'000;
+
+    // Two events go to the main thread; the moves after them wait, however
+    // long, until both are handled, then the newest goes out.
+    manager.presenterEventQueued();
+    manager.presenterEventQueued();
+    for (int i = 0; i < 4; ++i) {
+        manager.moveCursorDifferPaced(QPointF(10, 0), false);
+        nowUs += 100'000;
+    }
+    EXPECT_TRUE(takeCalls().empty());
+    EXPECT_FALSE(manager.dueTime().has_value());
+    manager.sendDueMove();
+    manager.presenterEventHandled();
+    EXPECT_TRUE(takeCalls().empty()) << "one still waits";
+    manager.presenterEventHandled();
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, QPointF(540, kPrimaryHeight - 500), false}}));
+
+    // A move the pacing holds goes out before a click, which lands there.
+    nowUs += 1'000'000;
+    manager.moveCursorDifferPaced(QPointF(10, 0), false);
+    manager.moveCursorDifferPaced(QPointF(10, 0), false);
+    manager.performClick();
+    const QPointF at(560, kPrimaryHeight - 500);
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, QPointF(550, kPrimaryHeight - 500), false},
+                                              {Kind::Motion, at, false},
+                                              {Kind::LeftDown, at},
+                                              {Kind::LeftUp, at}}));
 }
 
 TEST_F(CursorManager, ADragStartedWithoutControlIsStillReleased)
