@@ -119,11 +119,8 @@ void PVCursorManager::moveCursorDiffer(QPointF delta, bool drag)
 {
     Lock lock(mutex_);
     refreshScreens(lock);
-    if (controlling_ && movableNow(lock)) {
-        placeAt(cursorPoint_ + delta, drag, lock);
-        if (!movesWait(lock)) {
-            sendWaitingMove(lock);
-        }
+    if (moveBy(delta, drag, lock) && !movesWait(lock)) {
+        sendWaitingMove(lock);
     }
 }
 
@@ -168,17 +165,32 @@ void PVCursorManager::placeAt(QPointF point, bool drag, const Lock& lock)
 
 bool PVCursorManager::movesWait(const Lock&) const
 {
-    return holding_ || eventsForMain_ > 0;
+    // The held move was made before any event still waiting for the main
+    // thread (the movements after those wait in their own queue): it need
+    // not wait for them.
+    return holding_;
+}
+
+bool PVCursorManager::moveBy(QPointF delta, bool drag, const Lock& lock)
+{
+    if (!controlling_ || !movableNow(lock)) {
+        return false;
+    }
+    placeAt(cursorPoint_ + delta, drag, lock);
+    return true;
 }
 
 void PVCursorManager::moveCursorDifferPaced(QPointF delta, bool drag)
 {
     Lock lock(mutex_);
-    if (!controlling_ || !movableNow(lock)) {
+    if (!waiting_.empty()) {
+        // Made once the event before it is handled: a click there must land
+        // where the pointer was, and the stillness after it and the control
+        // it takes apply to this movement.
+        waiting_.push_back(WaitingStep{false, delta, drag});
         return;
     }
-    placeAt(cursorPoint_ + delta, drag, lock);
-    if (!movesWait(lock) && pacer_.offer(nowNs())) {
+    if (moveBy(delta, drag, lock) && !movesWait(lock) && pacer_.offer(nowNs())) {
         sendWaitingMove(lock);
     }
 }
@@ -206,13 +218,21 @@ void PVCursorManager::sendDueMove()
 void PVCursorManager::presenterEventQueued()
 {
     const Lock lock(mutex_);
-    ++eventsForMain_;
+    waiting_.push_back(WaitingStep{true, {}, false});
 }
 
 void PVCursorManager::presenterEventHandled()
 {
     Lock lock(mutex_);
-    eventsForMain_ = std::max(eventsForMain_ - 1, 0);
+    if (!waiting_.empty()) {
+        waiting_.pop_front();
+    }
+    while (!waiting_.empty() && !waiting_.front().event) {
+        const WaitingStep step = waiting_.front();
+        waiting_.pop_front();
+        moveBy(step.delta, step.drag, lock);
+    }
+    // Sent at once: the reporting thread learns of no deadline set here.
     if (!movesWait(lock)) {
         sendWaitingMove(lock);
     }

@@ -15,7 +15,10 @@
 // there and kept for the reporting thread (screensChanged). One lock keeps
 // the two apart, and the buttons in order with the moves: a button sends
 // the move held before it first, and while presenter events wait for the
-// main thread (one may be a button), the moves that follow them wait too.
+// main thread (one may be a button), the movements reported after each wait
+// with it and are made once it is handled, under the rules of that moment:
+// those after a click are ignored for 0.3 s, those after the click that
+// takes control start from the presentation screen's centre.
 
 #include "platform/PVInputLayer.h"
 #include "platform/PVScreen.h"
@@ -28,6 +31,7 @@
 #include <QRectF>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -87,15 +91,17 @@ class PVCursorManager
     /// screens last read; the move goes out now or is held by the pacing.
     void moveCursorDifferPaced(QPointF delta, bool drag);
     /// When the held move must go out (the steady clock's nanoseconds);
-    /// nothing while none is held or it waits for the main thread.
+    /// nothing while none is held or the main thread holds it.
     std::optional<int64_t> dueTime() const;
     /// Sends the held move when its time has come.
     void sendDueMove();
-    /// A presenter event is on its way to the main thread: the moves that
-    /// follow it wait until it is handled there (any thread).
+    /// A presenter event is on its way to the main thread: the movements
+    /// reported after it wait until it is handled there (any thread).
     void presenterEventQueued();
-    /// Main thread, once it handled such an event: the waiting moves go on
-    /// when none is left.
+    /// Main thread, once it handled the oldest such event: the movements
+    /// reported after it and before the next are made now, as relative
+    /// moves of the main thread would be (while controlling and movable),
+    /// and the newest position goes out unless the main thread holds moves.
     void presenterEventHandled();
 
     /// Reads the screens, the screen space and the frame time anew, for the
@@ -135,9 +141,12 @@ class PVCursorManager
     bool movableNow(const Lock& lock) const;
     /// Confines `point` and makes its move the held one.
     void placeAt(QPointF point, bool drag, const Lock& lock);
-    /// Whether a held move must wait: the main thread holds the moves, or
-    /// presenter events wait for it.
+    /// Whether a held move must wait: the main thread holds the moves of
+    /// a run of events (holdMoves).
     bool movesWait(const Lock& lock) const;
+    /// A relative move of the presenter's, made (held) while controlling
+    /// and movable: false when ignored.
+    bool moveBy(QPointF delta, bool drag, const Lock& lock);
     int64_t nowNs() const;
 
     /// The pointer's place now, in runtime coordinates (cursorPoint when
@@ -157,14 +166,25 @@ class PVCursorManager
         bool drag;
     };
 
+    /// What waits for the main thread, in the order reported: a presenter
+    /// event on its way there, or a movement reported after one.
+    struct WaitingStep
+    {
+        bool event;
+        QPointF delta;
+        bool drag;
+    };
+
     PVInputLayer& input_;
     PVCursorEnvironment environment_;
     mutable std::mutex mutex_;
     QList<PVScreen> screens_;
     PVScreenSpace space_;
     PVMovePacer pacer_{std::chrono::nanoseconds(16'666'667)};
-    /// Presenter events queued for the main thread and not yet handled.
-    int eventsForMain_ = 0;
+    /// Presenter events queued for the main thread and not yet handled,
+    /// each followed by the movements reported after it (the first step,
+    /// when any, is an event).
+    std::deque<WaitingStep> waiting_;
     bool controlling_ = false;
     QPointF cursorPoint_;
     std::optional<PVScreen> currentScreen_;

@@ -375,9 +375,12 @@ TEST_F(DelegateLaunch, MovesAfterAnEventForTheMainThreadWaitForItAndAClickLandsW
     EXPECT_EQ(motions().back().point, at + QPointF(4, 2) * 5);
 
     // A click after a move the pacing held: the move goes first, and the
-    // click lands where it put the pointer.
+    // click lands where it put the pointer. The click's own movement and
+    // the next report's, reported before the main thread clicks, come after
+    // the click, in the stillness that follows it.
     passMilliseconds(500);
-    reportOnly({{1, 1, 10, -5, 0, 0, 81}, {1, 1, 10, -5, 0, 0, 81}, {1, 1, 0, 0, 1, 0, 81}});
+    reportOnly({{1, 1, 10, -5, 0, 0, 81}, {1, 1, 10, -5, 0, 0, 81}, {1, 1, 10, -5, 1, 0, 81},
+                {1, 1, 10, -5, 1, 0, 81}});
     processQueued();
     const std::vector<RecordingInputLayer::Call>& calls = input.calls;
     ASSERT_GE(calls.size(), 3u);

@@ -307,6 +307,92 @@ TEST_F(CursorManager, PacedMovesWaitForEventsOnTheirWayToTheMainThreadAndButtons
                                               {Kind::LeftUp, at}}));
 }
 
+TEST_F(CursorManager, MovementsAfterAWaitingButtonAreMadeAfterItUnderItsRules)
+{
+    const QPointF from(500, 500);
+    const QPointF centre(960, 540);
+    const auto at = [](QPointF point) { return QPointF(point.x(), kPrimaryHeight - point.y()); };
+    const struct
+    {
+        const char* name;
+        bool controlling;
+        bool dragOpen;
+        bool dragging; ///< the movement's own flag: the hot button held
+        std::function<void()> press;
+        std::vector<Call> atPress;
+        std::vector<Call> afterHandled;
+        QPointF ends;
+    } cases[] = {
+        {"click: the movement falls in the stillness after it", true, false, false,
+         [this] { manager.performClick(); }, {{Kind::LeftDown, at(from)}, {Kind::LeftUp, at(from)}}, {}, from},
+        {"drag start: down where the pointer was, then the movement drags", true, false, true,
+         [this] { manager.performDragStart(); }, {{Kind::LeftDown, at(from)}},
+         {{Kind::Motion, at(from + QPointF(10, 0)), true}}, from + QPointF(10, 0)},
+        {"drag end: up where the pointer was, then the movement", true, true, false,
+         [this] { manager.performDragEnd(); }, {{Kind::LeftUp, at(from)}},
+         {{Kind::Motion, at(from + QPointF(10, 0)), false}}, from + QPointF(10, 0)},
+        {"the click that takes control: the movement starts from the centre", false, false, false,
+         [this] {
+             manager.startControlCursor();
+             manager.recenterAtScreen(screens[0]);
+         },
+         {{Kind::Motion, at(centre), false}}, {{Kind::Motion, at(centre + QPointF(10, 0)), false}},
+         centre + QPointF(10, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nowUs += 1'000'000; // well after any click
+        manager.startControlCursor();
+        if (c.dragOpen) {
+            manager.performDragStart();
+        }
+        manager.uncheckMoveCursorCenter(from, false);
+        if (!c.controlling) {
+            manager.stopControlCursor();
+        }
+        takeCalls();
+
+        // The button's event goes to the main thread; its own movement and
+        // the next report's come on the reporting thread before it is
+        // handled there.
+        manager.presenterEventQueued();
+        manager.moveCursorDifferPaced(QPointF(4, 0), c.dragging);
+        manager.moveCursorDifferPaced(QPointF(6, 0), c.dragging);
+        EXPECT_TRUE(takeCalls().empty());
+        c.press();
+        EXPECT_EQ(takeCalls(), c.atPress);
+        manager.presenterEventHandled();
+        EXPECT_EQ(takeCalls(), c.afterHandled);
+        EXPECT_EQ(manager.cursorPoint(), c.ends);
+        manager.stopControlCursor();
+    }
+}
+
+TEST_F(CursorManager, MovementsBetweenTwoWaitingEventsAreMadeBetweenThem)
+{
+    manager.startControlCursor();
+    manager.uncheckMoveCursorCenter(QPointF(500, 500), false);
+    nowUs += 1'000'000;
+    takeCalls();
+
+    // A hold, a dragging movement, the release and a movement after it,
+    // all reported before the main thread handles the hold.
+    manager.presenterEventQueued();
+    manager.moveCursorDifferPaced(QPointF(10, 0), true);
+    manager.presenterEventQueued();
+    manager.moveCursorDifferPaced(QPointF(10, 0), false);
+
+    manager.performDragStart();
+    manager.presenterEventHandled();
+    manager.performDragEnd();
+    manager.presenterEventHandled();
+    const double y = kPrimaryHeight - 500;
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::LeftDown, QPointF(500, y)},
+                                              {Kind::Motion, QPointF(510, y), true},
+                                              {Kind::LeftUp, QPointF(510, y)},
+                                              {Kind::Motion, QPointF(520, y), false}}));
+}
+
 TEST_F(CursorManager, ADragStartedWithoutControlIsStillReleased)
 {
     input.pointer = QPointF(40, 50);
