@@ -35,9 +35,6 @@ class PVMovePacer
     /// The held position went out at `nowNs` (at its deadline, or before a
     /// button that must land where the pointer was moved).
     void sentHeld(int64_t nowNs);
-    /// The held position is dropped: a position set otherwise replaced it.
-    void dropHeld() { holding_ = false; }
-    bool holding() const { return holding_; }
 
     void setFrame(std::chrono::nanoseconds frame) { frameNs_ = frame.count(); }
 

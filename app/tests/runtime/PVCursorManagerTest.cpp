@@ -29,9 +29,9 @@ class CursorManager : public ::testing::Test
                                        return list;
                                    },
                                    // The main screen at the desktop's origin.
-                                   [] { return PVScreenSpace(QRectF(0, 0, 1920, kPrimaryHeight)); },
+                                   [this] { return PVScreenSpace(QRectF(0, 0, 1920, mainHeight)); },
                                    [this] { return nowUs; },
-                                   [] { return kFrame; }};
+                                   [this] { return frame; }};
     }
 
     /// The event positions of the calls so far, then forgets them.
@@ -59,6 +59,8 @@ class CursorManager : public ::testing::Test
     }
 
     QList<QRectF> screens = {QRectF(0, 0, 1920, kPrimaryHeight)};
+    double mainHeight = kPrimaryHeight;
+    std::chrono::nanoseconds frame = kFrame;
     int64_t nowUs = 100'000'000;
     RecordingInputLayer input;
     PVCursorManager manager{input, environment()};
@@ -391,6 +393,59 @@ TEST_F(CursorManager, MovementsBetweenTwoWaitingEventsAreMadeBetweenThem)
                                               {Kind::Motion, QPointF(510, y), true},
                                               {Kind::LeftUp, QPointF(510, y)},
                                               {Kind::Motion, QPointF(520, y), false}}));
+}
+
+TEST_F(CursorManager, PacedMovesFollowTheScreensOnceReadAgain)
+{
+    const QRectF primary(0, 0, 1920, kPrimaryHeight);
+    const QRectF second(1920, 0, 1280, 1024);
+    const struct
+    {
+        const char* name;
+        QPointF from; ///< on the screens before the change
+        QList<QRectF> screens;
+        double mainHeight;
+        QPointF delta;
+        QPointF ends;  ///< confined by the new screens
+        QPointF event; ///< on the new desktop
+    } cases[] = {
+        {"the second removed: the primary bounds the move", {1910, 500}, {primary}, kPrimaryHeight, {100, 0},
+         {1920, 500}, {1919, 580}},
+        {"the second moved to the primary's left", {10, 500}, {primary, QRectF(-1280, 0, 1280, 1024)},
+         kPrimaryHeight, {-100, 0}, {-90, 500}, {-90, 580}},
+        {"the second grown", {3190, 500}, {primary, QRectF(1920, 0, 2560, 1440)}, kPrimaryHeight, {100, 0},
+         {3290, 500}, {3290, 580}},
+        {"a third added on the right", {3190, 500}, {primary, second, QRectF(3200, 0, 1920, 1080)},
+         kPrimaryHeight, {100, 0}, {3290, 500}, {3290, 580}},
+        {"the main screen taller: the desktop's y follows", {100, 500}, {QRectF(0, 0, 1920, 1200), second}, 1200,
+         {10, 0}, {110, 500}, {110, 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens = {primary, second};
+        mainHeight = kPrimaryHeight;
+        manager.startControlCursor();
+        manager.uncheckMoveCursorCenter(c.from, false);
+        nowUs += 1'000'000;
+        takeCalls();
+
+        screens = c.screens;
+        mainHeight = c.mainHeight;
+        manager.screensChanged();
+        manager.moveCursorDifferPaced(c.delta, false);
+        EXPECT_EQ(manager.cursorPoint(), c.ends);
+        EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, c.event, false}}));
+    }
+
+    // The frame time too: at 120 Hz a report 8 ms after the last move goes
+    // out at once, where at 60 Hz it waits.
+    nowUs += 1'000'000;
+    manager.moveCursorDifferPaced(QPointF(1, 0), false);
+    nowUs += 8'000;
+    frame = std::chrono::nanoseconds(8'333'333);
+    manager.screensChanged();
+    manager.moveCursorDifferPaced(QPointF(1, 0), false);
+    EXPECT_EQ(takeCalls().size(), 2u);
 }
 
 TEST_F(CursorManager, ADragStartedWithoutControlIsStillReleased)

@@ -62,7 +62,7 @@ TEST(MovePacer, AboutOneMoveAFrameOnTheReportsTheLastOneWithinAFrame)
     }
 }
 
-TEST(MovePacer, NothingHeldNoDeadlineAndADroppedPositionHasNone)
+TEST(MovePacer, NothingHeldNoDeadline)
 {
     PVMovePacer pacer(kSixtyHertzFrame);
     EXPECT_FALSE(pacer.deadline().has_value());
@@ -70,8 +70,8 @@ TEST(MovePacer, NothingHeldNoDeadlineAndADroppedPositionHasNone)
     EXPECT_FALSE(pacer.deadline().has_value()) << "sent, nothing held";
     ASSERT_FALSE(pacer.offer(5 * kNsPerMs));
     EXPECT_EQ(pacer.deadline(), kSixtyHertzFrame.count());
-    pacer.dropHeld();
-    EXPECT_FALSE(pacer.deadline().has_value());
+    pacer.sentHeld(7 * kNsPerMs);
+    EXPECT_FALSE(pacer.deadline().has_value()) << "sent before its deadline, by a button";
 }
 
 } // namespace
