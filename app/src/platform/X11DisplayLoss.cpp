@@ -22,12 +22,11 @@ namespace {
 std::atomic<bool> installed{false};
 std::atomic<bool> watching{false};
 std::atomic<bool> ending{false};
-// A worker thread met the loss first and waits for the main thread's last
-// step.
-std::atomic<bool> mainThreadAsked{false};
-// How long a worker thread waits for it: the main thread may be stuck
-// waiting for that worker (for a lock it holds), and the program must end.
+// How long a worker thread that met the loss first waits for the main
+// thread's last step: the main thread may be stuck waiting for that worker
+// (for a lock it holds), and the program must end.
 constexpr std::chrono::seconds kMainThreadWait{3};
+// This thread ends the program: it logged the line or takes the last step.
 thread_local bool endingOnThisThread = false;
 std::thread::id mainThread;
 std::string displayName;
@@ -42,6 +41,9 @@ bool onMainThread()
 
 [[noreturn]] void leaveAfterTheLastStep()
 {
+    // The step may meet the loss itself (an X call on another connection):
+    // end() then leaves at once rather than take the step again.
+    endingOnThisThread = true;
     if (lastStep) {
         lastStep();
     }
@@ -73,7 +75,9 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     if (previousMessageHandler != nullptr) {
         previousMessageHandler(type, context, text);
     }
-    if (onMainThread() && !ending.load() && displayLost(type)) {
+    // Also when a worker thread met the loss first and waits for this
+    // thread's last step: Qt calls exit() once this returns.
+    if (onMainThread() && !endingOnThisThread && displayLost(type)) {
         X11DisplayLoss::end();
     }
 }
@@ -114,8 +118,9 @@ void X11DisplayLoss::end()
             std::fflush(nullptr);
             _exit(kExitStatus);
         }
-        if (onMainThread() && mainThreadAsked.load()) {
-            // The worker that met the loss waits for this thread's step.
+        if (onMainThread()) {
+            // A worker thread met the loss first: it waits for this
+            // thread's step (or has left already).
             leaveAfterTheLastStep();
         }
         // Another thread is ending the program: it leaves soon, this one
@@ -133,9 +138,15 @@ void X11DisplayLoss::end()
     // movements moves the pointer): the last step is the main thread's, which
     // is asked to take it and leave.
     if (lastStep && QCoreApplication::instance() != nullptr) {
-        mainThreadAsked = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { leaveAfterTheLastStep(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                // Not from inside the step (an event loop it runs).
+                if (!endingOnThisThread) {
+                    leaveAfterTheLastStep();
+                }
+            },
+            Qt::QueuedConnection);
         std::this_thread::sleep_for(kMainThreadWait);
     }
     std::fflush(nullptr);
