@@ -1,5 +1,8 @@
 #include "platform/X11OverlayWindow.h"
 
+#include "log/DXLog.h"
+#include "platform/X11ErrorTrap.h"
+
 #include <QSysInfo>
 #include <vector>
 
@@ -64,6 +67,13 @@ X11OverlayWindow::~X11OverlayWindow()
     if (display == nullptr || window_ == 0) {
         return;
     }
+    destroyWindow();
+    XFlush(display);
+}
+
+void X11OverlayWindow::destroyWindow()
+{
+    Display* display = connection().display;
     XDestroyWindow(display, window_);
     if (pixmap_ != 0) {
         XFreePixmap(display, pixmap_);
@@ -71,32 +81,76 @@ X11OverlayWindow::~X11OverlayWindow()
     if (gc_ != nullptr) {
         XFreeGC(display, static_cast<GC>(gc_));
     }
-    XFlush(display);
+    window_ = 0;
+    pixmap_ = 0;
+    gc_ = nullptr;
+    size_ = QSize();
+    pictureKey_ = 0;
+    mapped_ = false;
+    shapeSent_ = false;
 }
 
-bool X11OverlayWindow::makeWindow(QSize size)
+bool X11OverlayWindow::fitTo(QSize size)
 {
-    const OverlayConnection& c = connection();
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixmap = None;
-    attributes.border_pixel = 0;
-    attributes.colormap = c.colormap;
-    attributes.event_mask = NoEventMask;
-    window_ = XCreateWindow(c.display, DefaultRootWindow(c.display), position_.x(), position_.y(),
-                            static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()), 0, c.depth,
-                            InputOutput, c.visual,
-                            CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
-    if (window_ == 0) {
+    // Xlib sends a size in 16 bits: a larger one would be cut short without
+    // a word, and the window show a sliver of the picture.
+    constexpr int kLargestSide = 65535;
+    if (size.width() > kLargestSide || size.height() > kLargestSide) {
+        DXLogWarn("An overlay of %d x %d pixels is larger than X allows: it is not shown", size.width(),
+                  size.height());
+        if (window_ != 0) {
+            destroyWindow();
+        }
         return false;
     }
-    if (c.shapes) {
-        // No input shape: clicks and the pointer's hover reach the window
-        // beneath.
-        XShapeCombineRectangles(c.display, window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    const OverlayConnection& c = connection();
+    // The server may refuse the picture's pixmap (X.org servers do beyond
+    // 32767 pixels a side, any server when short of memory). The error
+    // comes back here rather than to the process's handler, which would
+    // end the program (Xlib's) or let the window show what lay beneath
+    // (the toolkit's, which ignores it). One round trip, at a new size only.
+    X11ErrorTrap trap(c.display);
+    const auto width = static_cast<unsigned>(size.width());
+    const auto height = static_cast<unsigned>(size.height());
+    if (window_ == 0) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixmap = None;
+        attributes.border_pixel = 0;
+        attributes.colormap = c.colormap;
+        attributes.event_mask = NoEventMask;
+        window_ = XCreateWindow(c.display, DefaultRootWindow(c.display), position_.x(), position_.y(), width,
+                                height, 0, c.depth, InputOutput, c.visual,
+                                CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
+                                &attributes);
+        if (c.shapes) {
+            // No input shape: clicks and the pointer's hover reach the
+            // window beneath.
+            XShapeCombineRectangles(c.display, window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+        }
+        // Made on the window, which has the pixmap's depth: it stands also
+        // when the pixmap is refused.
+        gc_ = XCreateGC(c.display, window_, 0, nullptr);
+    } else {
+        XResizeWindow(c.display, window_, width, height);
     }
+    if (pixmap_ != 0) {
+        XFreePixmap(c.display, pixmap_);
+    }
+    pixmap_ = XCreatePixmap(c.display, window_, width, height, static_cast<unsigned>(c.depth));
+    XSetWindowBackgroundPixmap(c.display, window_, pixmap_);
     size_ = size;
-    return true;
+    if (trap.sync()) {
+        return true;
+    }
+    char reason[128] = {};
+    XGetErrorText(c.display, trap.errorCode(), reason, sizeof reason);
+    DXLogWarn("The X server refused an overlay of %d x %d pixels (%s): it is not shown", size.width(),
+              size.height(), reason);
+    // What it did make goes, in the trap: freeing what was never made
+    // fails too.
+    destroyWindow();
+    return false;
 }
 
 void X11OverlayWindow::sendPicture(const QImage& pixels)
@@ -105,20 +159,6 @@ void X11OverlayWindow::sendPicture(const QImage& pixels)
     const QImage picture = pixels.format() == QImage::Format_ARGB32_Premultiplied
                                ? pixels
                                : pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (pixmap_ == 0 || picture.size() != size_) {
-        if (pixmap_ != 0) {
-            XFreePixmap(c.display, pixmap_);
-        }
-        XResizeWindow(c.display, window_, static_cast<unsigned>(picture.width()),
-                      static_cast<unsigned>(picture.height()));
-        pixmap_ = XCreatePixmap(c.display, window_, static_cast<unsigned>(picture.width()),
-                                static_cast<unsigned>(picture.height()), static_cast<unsigned>(c.depth));
-        if (gc_ == nullptr) {
-            gc_ = XCreateGC(c.display, pixmap_, 0, nullptr);
-        }
-        XSetWindowBackgroundPixmap(c.display, window_, pixmap_);
-        size_ = picture.size();
-    }
     // The image describes the picture's own memory, in this machine's byte
     // order; Xlib turns it into the server's when they differ.
     XImage* image = XCreateImage(c.display, c.visual, static_cast<unsigned>(c.depth), ZPixmap, 0,
@@ -167,13 +207,24 @@ void X11OverlayWindow::show(const QImage& pixels, const QRegion& shown, QPoint r
         hide();
         return;
     }
-    if (window_ == 0) {
-        position_ = rootPixel;
-        if (!makeWindow(pixels.size())) {
+    bool emptyPixmap = false;
+    if (window_ == 0 || pixels.size() != size_) {
+        // A size refused once is not asked for again at every frame; the
+        // window went with the refusal.
+        if (pixels.size() == refusedSize_) {
             return;
         }
+        if (window_ == 0) {
+            position_ = rootPixel;
+        }
+        if (!fitTo(pixels.size())) {
+            refusedSize_ = pixels.size();
+            return;
+        }
+        refusedSize_ = QSize();
+        emptyPixmap = true;
     }
-    if (pixmap_ == 0 || pixels.cacheKey() != pictureKey_ || pixels.size() != size_) {
+    if (emptyPixmap || pixels.cacheKey() != pictureKey_) {
         sendPicture(pixels);
         pictureKey_ = pixels.cacheKey();
     }

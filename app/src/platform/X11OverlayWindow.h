@@ -11,7 +11,9 @@
 // repaint, a round trip to the server and the events the toolkit asks for
 // at every move, each a wake-up of the program. All overlay windows share
 // one display connection of their own, which the program only writes to:
-// nothing sent on it asks for an answer, so nothing wakes the program.
+// nothing sent on it asks for an answer, so nothing wakes the program, but
+// for a picture of a new size, for which the server tells whether it could
+// make room. A picture it refuses is not shown, and said so in the log.
 // Main thread only.
 
 #include <QImage>
@@ -37,7 +39,9 @@ class X11OverlayWindow
     /// with its top left at `rootPixel`, cut to `shown` (in the pixels'
     /// coordinates). Only what changed goes to the server: the pixels when
     /// the image is another one, the cut when it differs, the place when it
-    /// moved. An empty cut takes the window off the screen.
+    /// moved. An empty cut takes the window off the screen. A size the
+    /// server (or X itself) refuses takes the window away (Warn, once per
+    /// size) until a picture of another size comes.
     void show(const QImage& pixels, const QRegion& shown, QPoint rootPixel);
     /// Takes the window off the screen; the next show puts it back.
     void hide();
@@ -56,7 +60,10 @@ class X11OverlayWindow
     unsigned long id() const { return window_; }
 
   private:
-    bool makeWindow(QSize size);
+    /// Makes the window, or resizes it, and its picture's pixmap for
+    /// pictures of `size`: false, with no window left, when refused.
+    bool fitTo(QSize size);
+    void destroyWindow();
     void sendPicture(const QImage& pixels);
     void sendShape(const QRegion& shown);
 
@@ -64,6 +71,7 @@ class X11OverlayWindow
     unsigned long pixmap_ = 0;
     void* gc_ = nullptr;
     QSize size_;
+    QSize refusedSize_;
     QPoint position_;
     qint64 pictureKey_ = 0;
     QRegion shape_;
