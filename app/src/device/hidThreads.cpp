@@ -39,6 +39,13 @@ int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend)
         // back in for the few instructions it had left: two more switches
         // per report. A batch thread does not preempt on waking; it runs as
         // soon as the reader sleeps, or on another core that is free.
+        // This thread also sends the pointer moves, the last one of a burst
+        // on a timed wake-up with no report behind it. Batch is still right:
+        // the reader is never preempted by it, on every report, and with an
+        // idle core this thread runs at once when woken, as it would under
+        // the default policy. Only with every core busy may that last move
+        // wait for the running task's slice (a few milliseconds), where the
+        // default policy would usually have preempted it.
         const sched_param param{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
         motionThreadBody();
