@@ -14,7 +14,7 @@
 #
 #   bench/pelvaro_desktop.sh [--build DIR] [--seconds N] [--settle N]
 #                            [--modes "idle blackout cursor magnifier"]
-#                            [--perf DIR] [--keep DIR]
+#                            [--perf DIR] [--keep DIR] [--threads FILE]
 #
 #   --build DIR    build folder holding the built program (default: build/release)
 #   --seconds N    length of each mode's measurement (default: 64, eight laps
@@ -28,8 +28,14 @@
 #                  scratch folder, removed at the end); the recorded pointer
 #                  events go to DIR/cursor/pointer-events.txt
 #   --recorder P   the pointer recorder (default: the build folder's
-#                  bench/pelvaro_pointer_record; wake_latency is taken from
-#                  the same folder), for measuring a build that has none
+#                  bench/pelvaro_pointer_record; wake_latency and
+#                  thread_switches are taken from the same folder), for
+#                  measuring a build that has none
+#   --threads FILE also write each thread's voluntary and involuntary
+#                  switches per second, per mode and per stretch (no button
+#                  held, hot button held, pointer button held), to FILE
+#                  (bench/thread_switches.cpp); the program then runs with
+#                  its timing trace, which tells the button times
 #
 # Prints "name: value" lines: per mode cpu_percent_<mode> (CPU time over wall
 # time, percent of one core), rss_mb_<mode> (the largest resident memory
@@ -58,7 +64,8 @@ modes="idle blackout cursor magnifier"
 perf_dir=""
 keep=""
 recorder_program=""
-usage="usage: $0 [--build DIR] [--seconds N] [--settle N] [--modes LIST] [--perf DIR] [--keep DIR] [--recorder PROGRAM]"
+threads_file=""
+usage="usage: $0 [--build DIR] [--seconds N] [--settle N] [--modes LIST] [--perf DIR] [--keep DIR] [--recorder PROGRAM] [--threads FILE]"
 while (($#)); do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -68,6 +75,7 @@ while (($#)); do
     --perf) perf_dir=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
     --recorder) recorder_program=$2; shift 2 ;;
+    --threads) threads_file=$2; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -90,6 +98,12 @@ wake_program=$(dirname "$recorder_program")/wake_latency
 if [[ " $modes " == *" cursor "* ]] && [ ! -x "$wake_program" ]; then
   echo "$wake_program is missing (build the target wake_latency)" >&2
   exit 1
+fi
+switches_program=$(dirname "$recorder_program")/thread_switches
+if [ -n "$threads_file" ]; then
+  [ -x "$switches_program" ] || { echo "$switches_program is missing (build the target thread_switches)" >&2; exit 1; }
+  : >"$threads_file"
+  threads_file=$(cd "$(dirname "$threads_file")" && pwd)/$(basename "$threads_file")
 fi
 if [ -n "$perf_dir" ]; then
   command -v perf >/dev/null || { echo "perf is missing (Debian package linux-perf)" >&2; exit 1; }
@@ -177,7 +191,11 @@ for mode in $modes; do
     settings_for "$home" "$mode"
     arguments=(--simulate)
   fi
-  start_program "$home" "${arguments[@]}"
+  if [ -n "$threads_file" ]; then
+    PELVARO_TIMING_TRACE=$home/timing-trace.txt start_program "$home" "${arguments[@]}"
+  else
+    start_program "$home" "${arguments[@]}"
+  fi
   sleep "$settle"
   window_shown || {
     echo "pelvaro shows no settings window in mode $mode:" >&2
@@ -205,6 +223,12 @@ for mode in $modes; do
     "$wake_program" >"$home/wake-latency.txt" 2>&1 &
     sleeping=$!
     started+=("$sleeping")
+  fi
+  sampling=""
+  if [ -n "$threads_file" ]; then
+    "$switches_program" sample --pid "$pid" --out "$home/thread-switches.txt" &
+    sampling=$!
+    started+=("$sampling")
   fi
   switches_first=()
   switches_last=()
@@ -244,12 +268,20 @@ for mode in $modes; do
   kb=$(status_kb "$pid" VmHWM)
   ((kb > largest_kb)) && largest_kb=$kb
   [ -z "$recorder" ] || wait "$recorder" || true
+  if [ -n "$sampling" ]; then
+    kill -TERM "$sampling" 2>/dev/null || true
+    wait "$sampling" || { echo "thread_switches failed" >&2; exit 1; }
+  fi
   kill -0 "$pid" 2>/dev/null || {
     echo "pelvaro ended during mode $mode:" >&2
     cat "$home/pelvaro.log" >&2
     exit 1
   }
   stop_program "$pid"
+  if [ -n "$sampling" ]; then
+    "$switches_program" table --pid "$pid" --samples "$home/thread-switches.txt" \
+      --trace "$home/timing-trace.txt" --label "$mode" >>"$threads_file"
+  fi
   cpu[$mode]=$(awk -v t=$((end_ticks - start_ticks)) -v hz="$ticks_per_second" -v ns=$((stop_ns - start_ns)) \
     'BEGIN { printf "%.2f", 100 * (t / hz) / (ns / 1e9) }')
   rss[$mode]=$(awk -v kb="$largest_kb" 'BEGIN { printf "%.1f", kb / 1024 }')

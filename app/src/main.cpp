@@ -8,6 +8,7 @@
 #include "platform/PVLargeBuffers.h"
 #include "platform/PVSessionEnvironment.h"
 #include "platform/PVWindowCloseWatcher.h"
+#include "platform/X11KeptWindowContents.h"
 #include "platform/QuitOnSignal.h"
 #include "platform/X11DisplayCheck.h"
 #include "platform/X11DisplayLoss.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
 
     PVTimingTrace::startFromEnvironment();
     PVWindowCloseWatcher::install();
+    X11KeptWindowContents::install();
     PVAppDelegate& delegate = PVAppDelegate::shareInstance();
     if (simulate) {
         // Read by the reader thread for the life of the process: never freed.

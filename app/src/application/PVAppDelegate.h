@@ -82,7 +82,8 @@ class PVAppDelegate
     void clearRecentMovements();
     /// 6. The event callback of the worker threads (hidcallback), with the
     ///    gate that keeps from the main thread what would change nothing
-    ///    there, told from now on whether mouse movement does anything.
+    ///    there, told from now on where mouse movement goes, and the timer
+    ///    of the pointer moves the reporting thread holds.
     void installEventCallback();
     /// 7. The button-mode actions start observing.
     void startObservingSettings();
@@ -93,12 +94,14 @@ class PVAppDelegate
     void startWorkerThreads();
 
     /// The callback installed at launch: it runs each event's movement
-    /// through the noise filter on the reporting thread and queues what the
-    /// main thread must see (PVPresenterEventGate); there the device event
-    /// handler gets the event's values and then the filtered movement, as
-    /// pointer-overlay or mouse movement, at most once a frame. It holds the
-    /// delegate weakly: once the delegate is gone, events still reach the
-    /// device event handler but no movement is handed on.
+    /// through the noise filter on the reporting thread, moves the system
+    /// pointer there when the movement is for it (paced to the frames), and
+    /// queues what the main thread must see (PVPresenterEventGate); there
+    /// the device event handler gets the event's values and then the
+    /// filtered movement, as pointer-overlay or mouse movement, at most once
+    /// a frame. It holds the delegate weakly: once the delegate is gone,
+    /// events still reach the device event handler but no movement is handed
+    /// on by the main thread.
     const HidCallback& hidcallback() const { return hidcallback_; }
 
     /// The filter's state: recentDiffer, preventCount, lastUsed. Read and
@@ -196,9 +199,9 @@ class PVAppDelegate
     /// Makes the status item where a tray is available, and drops it where
     /// none is.
     void updateStatusItem(bool trayAvailable);
-    /// Tells the gate from now on whether mouse movement does anything: at
-    /// each change of control and of the button mode.
-    void watchMouseMovementDemand(PVHIDEventHandler& handler);
+    /// Tells the gate from now on where mouse movement goes: at each change
+    /// of control, of the button mode and of the pointer speed.
+    void watchMouseMovementRoute(PVHIDEventHandler& handler);
     /// Lets go of the menu, the windows and every watch, while the
     /// application still runs (the shared delegate outlives it).
     void releaseWindows();

@@ -6,6 +6,7 @@
 #include "log/DXLog.h"
 #include "log/PVTimingTrace.h"
 #include "platform/PVMainThreadHandOff.h"
+#include "runtime/PVCursorManager.h"
 #include "runtime/PVHIDEventHandler.h"
 #include "runtime/PVPresenterEventRoute.h"
 #include "settings/PVDevice.h"
@@ -60,11 +61,18 @@ void PVAppDelegate::clearRecentMovements()
 void PVAppDelegate::installEventCallback()
 {
     PVHIDEventHandler* handler = &launchParts.eventHandler();
+    PVCursorManager* cursor = &handler->cursor();
     const std::weak_ptr<char> life = life_;
     // The pointer moves and overlay drawings of a run's events are done once,
     // at its end.
     PVHandOffPacing pacing{launchParts.frameInterval, [handler] { handler->holdMovements(); },
                            [handler] { handler->sendHeldMovements(); }, launchParts.frameTimer};
+    // Mouse movement that moves the system pointer does so on the reporting
+    // thread, paced to the screens' frames; the main thread hears only of
+    // what changes there.
+    PVReportingThreadPointer pointer{[cursor](QPointF delta, bool drag) { cursor->moveCursorDifferPaced(delta, drag); },
+                                     [cursor] { cursor->presenterEventQueued(); },
+                                     [cursor] { cursor->presenterEventHandled(); }};
     hidcallback_ = PVQueueOnMainThread(
         gate_,
         [handler, life](const PVGatedPresenterEvent& gated) {
@@ -74,20 +82,22 @@ void PVAppDelegate::installEventCallback()
                 PVHandOnMovement(*handler, *gated.movement, gated.event.pointerPressed);
             }
         },
-        std::move(pacing));
-    watchMouseMovementDemand(*handler);
-    launchParts.setHidCallback(hidcallback_);
+        std::move(pacing), std::move(pointer));
+    watchMouseMovementRoute(*handler);
+    launchParts.setHidCallback(hidcallback_, HidCallbackTimer{[cursor] { return cursor->dueTime(); },
+                                                              [cursor] { cursor->sendDueMove(); }});
 }
 
-void PVAppDelegate::watchMouseMovementDemand(PVHIDEventHandler& handler)
+void PVAppDelegate::watchMouseMovementRoute(PVHIDEventHandler& handler)
 {
     movementWatch_ = std::make_unique<QObject>();
     const std::shared_ptr<PVPresenterEventGate> gate = gate_;
     PVHIDEventHandler* watched = &handler;
-    const auto tell = [gate, watched] { gate->setMouseMovementWanted(watched->wantsMouseMovement()); };
+    const auto tell = [gate, watched] { gate->setMouseMovementRoute(watched->mouseMovementRoute()); };
     handler.activate.startObserving(movementWatch_.get(), [tell](bool, bool) { tell(); }, false);
-    launchParts.settingDevice().buttonSetting.startObserving(
-        movementWatch_.get(), [tell](quint64, quint64) { tell(); }, false);
+    PVDevice& device = launchParts.settingDevice();
+    device.buttonSetting.startObserving(movementWatch_.get(), [tell](quint64, quint64) { tell(); }, false);
+    device.pointerSpeed.startObserving(movementWatch_.get(), [tell](quint64, quint64) { tell(); }, false);
     tell();
 }
 

@@ -22,7 +22,11 @@ PVLaunchParts PVLaunchParts::application(HidBackend* backend)
         .setDcdFolderPath = [](std::string path) { ::setDcdFolderPath(std::move(path)); },
         .settingDevice = []() -> PVDevice& { return PVModelManager::sharedInstance().settingDevice(); },
         .setButtonOnlyModeForButtonMode = [](uint64_t mode) { ::setButtonOnlyModeForButtonMode(mode); },
-        .setHidCallback = [](HidCallback callback) { ::setHidCallback(std::move(callback)); },
+        .setHidCallback =
+            [](HidCallback callback, HidCallbackTimer timer) {
+                ::setHidCallbackTimer(std::move(timer));
+                ::setHidCallback(std::move(callback));
+            },
         .eventHandler = []() -> PVHIDEventHandler& { return PVHIDEventHandler::sharedInstance(); },
         .startObserving = [] { PVEventHandler::sharedInstance().startObserving(); },
         .getPPTVersion = [] { return PVPresentationControl::version(PVPresentationRole::Second); },

@@ -32,8 +32,9 @@ struct PVLaunchParts
     /// The settings device whose button mode decides buttonOnlyMode.
     std::function<PVDevice&()> settingDevice;
     std::function<void(uint64_t buttonMode)> setButtonOnlyModeForButtonMode;
-    /// Where the worker threads find the event callback.
-    std::function<void(HidCallback)> setHidCallback;
+    /// Where the worker threads find the event callback, and the timer of
+    /// the work it holds for a moment (the last pointer move of a burst).
+    std::function<void(HidCallback, HidCallbackTimer)> setHidCallback;
     /// The device event handler that receives every event.
     std::function<PVHIDEventHandler&()> eventHandler;
     /// The button-mode actions start observing the handler and the settings.

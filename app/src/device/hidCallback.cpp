@@ -9,6 +9,7 @@ struct CallbackSlot
 {
     std::mutex mutex;
     std::shared_ptr<const HidCallback> callback;
+    std::shared_ptr<const HidCallbackTimer> timer;
 };
 
 // Never destroyed: the worker threads are not stopped at exit and may still
@@ -26,6 +27,10 @@ void setHidCallback(HidCallback callback)
     auto replacement = callback ? std::make_shared<const HidCallback>(std::move(callback)) : nullptr;
     CallbackSlot& s = slot();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (!replacement) {
+        // The timer's work belongs to the callback that goes.
+        s.timer.reset();
+    }
     s.callback = std::move(replacement);
 }
 
@@ -42,4 +47,36 @@ bool reportPresenterEvent(const PresenterEvent& event)
     }
     (*callback)(event);
     return true;
+}
+
+void setHidCallbackTimer(HidCallbackTimer timer)
+{
+    auto replacement = timer.due && timer.run ? std::make_shared<const HidCallbackTimer>(std::move(timer)) : nullptr;
+    CallbackSlot& s = slot();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.timer = std::move(replacement);
+}
+
+namespace {
+
+std::shared_ptr<const HidCallbackTimer> currentTimer()
+{
+    CallbackSlot& s = slot();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.timer;
+}
+
+} // namespace
+
+std::optional<int64_t> hidCallbackDueTime()
+{
+    const std::shared_ptr<const HidCallbackTimer> timer = currentTimer();
+    return timer ? timer->due() : std::nullopt;
+}
+
+void runHidCallbackTimer()
+{
+    if (const std::shared_ptr<const HidCallbackTimer> timer = currentTimer()) {
+        timer->run();
+    }
 }

@@ -73,7 +73,7 @@ class PacketBurst
         if (packet == nullptr) {
             return;
         }
-        PVTimingTrace::mark(PVTimingStep::Read, length > 1 ? report[1] : -1);
+        PVTimingTrace::mark(PVTimingStep::Read, length > 1 ? report[1] : -1, length > 3 ? report[3] : -1);
         hidPacketFill(*packet, report, length);
         packets_[count_++] = packet;
         if (count_ == kRoom) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sched.h>
 
 int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend)
 {
@@ -32,6 +33,21 @@ int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend)
     // Named so that a look at the process's threads (top, /proc) tells them apart.
     std::thread([motionThreadBody] {
         pthread_setname_np(pthread_self(), "pv-motion");
+        // The reader wakes this thread for every report just before it
+        // sleeps again itself. Woken under the default policy, this thread
+        // often took the reader's core at once, switching the reader out and
+        // back in for the few instructions it had left: two more switches
+        // per report. A batch thread does not preempt on waking; it runs as
+        // soon as the reader sleeps, or on another core that is free.
+        // This thread also sends the pointer moves, the last one of a burst
+        // on a timed wake-up with no report behind it. Batch is still right:
+        // the reader is never preempted by it, on every report, and with an
+        // idle core this thread runs at once when woken, as it would under
+        // the default policy. Only with every core busy may that last move
+        // wait for the running task's slice (a few milliseconds), where the
+        // default policy would usually have preempted it.
+        const sched_param param{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
         motionThreadBody();
     }).detach();
     std::thread([backend, ids] {

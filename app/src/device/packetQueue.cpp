@@ -1,5 +1,7 @@
 #include "device/packetQueue.h"
 
+#include <cerrno>
+#include <ctime>
 #include <new>
 
 namespace {
@@ -26,6 +28,19 @@ void lockNonEmpty(packetQueue* queue)
     while ((isEmpty(queue) || queue->walkers > 0) && !queue->closed) {
         pthread_cond_wait(&queue->changed, &queue->mutex);
     }
+}
+
+// As lockNonEmpty, waiting at most until `deadline` on the monotonic clock:
+// false when the deadline came first (the lock is held either way).
+bool lockNonEmptyBefore(packetQueue* queue, const timespec& deadline)
+{
+    pthread_mutex_lock(&queue->mutex);
+    while ((isEmpty(queue) || queue->walkers > 0) && !queue->closed) {
+        if (pthread_cond_clockwait(&queue->changed, &queue->mutex, CLOCK_MONOTONIC, &deadline) == ETIMEDOUT) {
+            return queue->closed || (!isEmpty(queue) && queue->walkers == 0);
+        }
+    }
+    return true;
 }
 
 // The waiters are woken once the lock is free: woken under the lock, each
@@ -236,6 +251,33 @@ size_t packetQueuePopFrontAll(packetQueue* queue, void** items, size_t capacity)
         while (taken < capacity && !isEmpty(queue)) {
             items[taken++] = unlinkFront(queue);
         }
+    }
+    unlockAndBroadcast(queue);
+    return taken;
+}
+
+size_t packetQueuePopFrontAllBefore(packetQueue* queue, void** items, size_t capacity, int64_t deadlineNs,
+                                    bool* closed)
+{
+    if (closed != nullptr) {
+        *closed = queue == nullptr;
+    }
+    if (queue == nullptr || items == nullptr || capacity == 0) {
+        return 0;
+    }
+    const timespec deadline{static_cast<time_t>(deadlineNs / 1'000'000'000),
+                            static_cast<long>(deadlineNs % 1'000'000'000)};
+    if (!lockNonEmptyBefore(queue, deadline)) {
+        pthread_mutex_unlock(&queue->mutex);
+        return 0;
+    }
+    size_t taken = 0;
+    if (!queue->closed) {
+        while (taken < capacity && !isEmpty(queue)) {
+            items[taken++] = unlinkFront(queue);
+        }
+    } else if (closed != nullptr) {
+        *closed = true;
     }
     unlockAndBroadcast(queue);
     return taken;

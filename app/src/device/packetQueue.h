@@ -56,6 +56,13 @@ size_t packetQueuePushBackAll(packetQueue* queue, void* const* items, size_t cou
 /// when it is closed during the wait) or `capacity` is 0.
 size_t packetQueuePopFrontAll(packetQueue* queue, void** items, size_t capacity);
 
+/// As packetQueuePopFrontAll, waiting at most until `deadlineNs` of the
+/// monotonic clock (CLOCK_MONOTONIC, the steady clock's): 0 as well when the
+/// deadline came first with nothing taken. `closed` (may be null) is set
+/// when the queue is null or closed, which tells the two apart.
+size_t packetQueuePopFrontAllBefore(packetQueue* queue, void** items, size_t capacity, int64_t deadlineNs,
+                                    bool* closed);
+
 /// Calls `function` on every item from front to back, after waiting until the
 /// queue holds an item. Pushes, pops and close wait until the walk ends, so
 /// `function` must not change this queue.

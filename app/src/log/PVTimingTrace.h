@@ -7,7 +7,8 @@
 // costs one relaxed load.
 //
 // Lines: "<step> <monotonic ns> <a> <b>", in the order the marks were made.
-//   read      the reader took a report from the receiver (a: report kind)
+//   read      the reader took a report from the receiver (a: report kind,
+//             b: its button or status code)
 //   popped    the motion thread took its packet (a: packet kind)
 //   reported  the motion thread reported a movement (a, b: dx, dy)
 //   handled   the main thread took the event (a, b: dx, dy)

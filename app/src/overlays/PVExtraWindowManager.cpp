@@ -143,9 +143,6 @@ void PVExtraWindowManager::hide(bool hide, quint64 control)
     for (const auto& controller : *pwcs_) {
         if (controller->control() == control) {
             controller->setShouldHide(hide);
-            if (controller->window() != nullptr) {
-                controller->window()->update();
-            }
         }
     }
 }

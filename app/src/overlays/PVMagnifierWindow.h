@@ -6,8 +6,6 @@
 
 class PVMagnifierWindow final : public PVOverlayWindow
 {
-    Q_OBJECT
-
   public:
     PVMagnifierWindow() = default;
     ~PVMagnifierWindow() override;

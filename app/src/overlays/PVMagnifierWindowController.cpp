@@ -83,11 +83,10 @@ void PVMagnifierWindowController::showOnScreen(const PVScreen& screen)
     if (onScreen_.has_value() || window_ == nullptr) {
         return;
     }
-    // Mapped while it shows nothing, so the snapshot sees the screen and not
-    // this window.
+    // Shown while it has nothing to show, so the snapshot sees the screen
+    // and not this window.
     setOnScreen(screen);
     window_->show();
-    window_->raise();
     screenCapture(screen.displayID, screen.scaleFactor);
 }
 
@@ -135,7 +134,7 @@ void PVMagnifierWindowController::showImageCenter(QPointF point)
     if (drawnCenter_ == point && drawnHidden_ == shouldHide_) {
         return;
     }
-    PVImageView* view = window_->imageView();
+    PVOverlayImageView* view = window_->imageView();
     if (!PVFrameContainsWithEdges(onScreen_->frame, point)) {
         window_->changeImageView([view] { view->hide(); });
         drawnCenter_ = point;
@@ -186,7 +185,7 @@ void PVMagnifierWindowController::setOnScreen(const std::optional<PVScreen>& scr
     onScreen_ = screen;
     drawnCenter_.reset();
     if (window_ != nullptr) {
-        window_->setGeometry(screen.has_value() ? PVQtGeometryOf(*screen, globals_) : QRect());
-        window_->update();
+        window_->setGeometry(screen.has_value() ? PVQtGeometryOf(*screen, globals_) : QRect(),
+                             screen.has_value() ? screen->scaleFactor : 1.0);
     }
 }

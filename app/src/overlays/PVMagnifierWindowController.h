@@ -1,6 +1,6 @@
 #pragma once
 
-// The magnified capture on one screen: a window over the whole screen that
+// The magnified capture on one screen: a window for the whole screen that
 // takes one snapshot of the screen when shown and, at every centre, shows a
 // round view of the 100-point square around the centre enlarged two times.
 // The snapshot is not refreshed while shown. Main thread only.

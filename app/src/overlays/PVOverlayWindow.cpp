@@ -1,7 +1,8 @@
 #include "overlays/PVOverlayWindow.h"
 
-#include <QBackingStore>
-#include <algorithm>
+#include "platform/PVImageView.h"
+
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -28,30 +29,27 @@ void coveredRuns(const QRgb* line, int width, std::vector<int>& runs)
     }
 }
 
-// The pixels of `image`, drawn into `rect`, whose alpha is not zero. Read
-// row by row from the image's own pixels (scaled first only when it is not
-// drawn at its own size): rows whose runs equal the row above extend its
+// The pixels of `drawn` whose alpha is not zero, in its own coordinates.
+// Read row by row: rows whose runs equal the row above extend its
 // rectangles, which gives the region's one canonical form directly.
-QRegion coveredPixels(const QImage& image, const QRectF& rect)
+QRegion coveredPixels(const QImage& drawn)
 {
-    const QRect target = rect.toAlignedRect();
-    if (target.isEmpty()) {
+    if (drawn.isNull()) {
         return QRegion();
     }
-    if (!image.hasAlphaChannel()) {
-        return QRegion(target);
+    if (!drawn.hasAlphaChannel()) {
+        return QRegion(drawn.rect());
     }
-    QImage drawn = image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Both 32-bit alpha formats keep the alpha in the pixel's top byte.
-    if (drawn.format() != QImage::Format_ARGB32 && drawn.format() != QImage::Format_ARGB32_Premultiplied) {
-        drawn.convertTo(QImage::Format_ARGB32_Premultiplied);
-    }
+    const QImage argb = drawn.format() == QImage::Format_ARGB32 || drawn.format() == QImage::Format_ARGB32_Premultiplied
+                            ? drawn
+                            : drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     std::vector<QRect> rects;
     std::vector<int> runs;
     std::vector<int> above;
     size_t bandStart = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-        coveredRuns(reinterpret_cast<const QRgb*>(drawn.constScanLine(y)), drawn.width(), runs);
+    for (int y = 0; y < argb.height(); ++y) {
+        coveredRuns(reinterpret_cast<const QRgb*>(argb.constScanLine(y)), argb.width(), runs);
         if (y > 0 && runs == above) {
             for (size_t i = bandStart; i < rects.size(); ++i) {
                 rects[i].setBottom(y);
@@ -66,87 +64,92 @@ QRegion coveredPixels(const QImage& image, const QRectF& rect)
     }
     QRegion region;
     region.setRects(rects.data(), static_cast<int>(rects.size()));
-    return region.translated(target.topLeft());
+    return region;
+}
+
+// `image` drawn at `size` pixels, as the image view draws it scaled.
+QImage atSize(const QImage& image, QSize size)
+{
+    QImage drawn = image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (drawn.format() != QImage::Format_ARGB32_Premultiplied) {
+        drawn.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
+    return drawn;
 }
 
 } // namespace
 
-// A tool window, not a plain one: Qt closes every open menu (the tray's, a
-// context menu) when a plain window is shown, and the presenter shows and
-// takes away its overlays while the user works in such a menu.
-PVOverlayWindow::PVOverlayWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
-                           Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint |
-                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
-      imageView_(new PVImageView(this))
+QRectF PVOverlayImageView::imageRect() const
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setFocusPolicy(Qt::NoFocus);
-    imageView_->setScaling(PVImageView::Scaling::ProportionallyDown);
-    imageView_->setGeometry(0, 0, 0, 0);
-    setShape(QRegion());
+    return PVImageView::imageRectIn(QRectF(QPointF(0, 0), QSizeF(geometry_.size())),
+                                    image_.deviceIndependentSize(), PVImageView::Scaling::ProportionallyDown);
 }
 
-void PVOverlayWindow::shapeToImage()
+void PVOverlayWindow::setGeometry(const QRect& area, double pixelRatio)
 {
-    const QImage& image = imageView_->image();
-    if (image.isNull() || !imageView_->isVisibleTo(this) || imageView_->size().isEmpty()) {
-        setShape(QRegion());
-        return;
-    }
-    const QRectF rect = imageView_->imageRect();
-    if (image.cacheKey() != coveredKey_ || rect != coveredRect_) {
-        covered_ = coveredPixels(image, rect);
-        coveredKey_ = image.cacheKey();
-        coveredRect_ = rect;
-    }
-    setShape(covered_.translated(imageView_->pos()));
+    geometry_ = area;
+    pixelRatio_ = pixelRatio > 0.0 ? pixelRatio : 1.0;
+    shapeToImage();
+}
+
+void PVOverlayWindow::show()
+{
+    shown_ = true;
+    shapeToImage();
+}
+
+void PVOverlayWindow::close()
+{
+    shown_ = false;
+    native_.hide();
+    X11OverlayWindow::flush();
 }
 
 void PVOverlayWindow::changeImageView(const std::function<void()>& change)
 {
-    if (!isVisible() || !updatesEnabled()) {
-        change();
-        shapeToImage();
-        return;
-    }
-    // While updates are off, the view's moves mark nothing; turning them on
-    // again marks the whole window, which is painted only within the cut.
-    setUpdatesEnabled(false);
     change();
     shapeToImage();
-    setUpdatesEnabled(true);
 }
 
-void PVOverlayWindow::setShape(const QRegion& region)
+void PVOverlayWindow::drawPicture(const QImage& image, const QRectF& rect)
 {
-    shape_ = region.intersected(QRect(0, 0, std::max(width(), 1), std::max(height(), 1)));
-    // An empty mask would mean "no mask", the whole window: a one-pixel
-    // area left of the window's origin shows nothing and catches nothing.
-    setMask(shape_.isEmpty() ? QRegion(-1, -1, 1, 1) : shape_);
-}
-
-void PVOverlayWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    sizeBuffer();
-}
-
-void PVOverlayWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    sizeBuffer();
-}
-
-void PVOverlayWindow::sizeBuffer()
-{
-    // A buffer of another size than its window is repainted whole at the
-    // next paint, ignoring the cut; one of the window's size is painted
-    // only where the cut and the changes meet.
-    QBackingStore* store = backingStore();
-    if (store != nullptr && store->size() != size()) {
-        store->resize(size());
+    const QRect pixels = QRectF(rect.topLeft() * pixelRatio_, rect.size() * pixelRatio_).toAlignedRect();
+    const QRect points = rect.toAlignedRect();
+    const bool same = image.cacheKey() == drawnKey_ && pixels.size() == drawnPixels_.size() &&
+                      QSizeF(points.size()) == drawnPoints_;
+    drawnPixels_ = pixels;
+    if (same) {
+        return;
     }
+    picture_ = atSize(image, pixels.size());
+    pictureCovered_ = coveredPixels(picture_);
+    // On a screen of one pixel a point the picture is what the points show.
+    pointsCovered_ = points.size() == pixels.size() ? pictureCovered_ : coveredPixels(atSize(image, points.size()));
+    drawnKey_ = image.cacheKey();
+    drawnPoints_ = QSizeF(points.size());
+}
+
+void PVOverlayWindow::shapeToImage()
+{
+    const QImage& image = imageView_.image();
+    if (image.isNull() || !imageView_.isVisible() || imageView_.size().isEmpty()) {
+        shape_ = QRegion();
+        native_.hide();
+        X11OverlayWindow::flush();
+        return;
+    }
+    const QRectF rect = imageView_.imageRect().translated(imageView_.pos());
+    drawPicture(image, rect);
+    shape_ = pointsCovered_.translated(rect.toAlignedRect().topLeft()).intersected(this->rect());
+    if (!shown_) {
+        return;
+    }
+    // Only this screen's part of the picture: the window of a neighbouring
+    // screen shows the rest.
+    const QSize screenPixels(static_cast<int>(std::lround(geometry_.width() * pixelRatio_)),
+                             static_cast<int>(std::lround(geometry_.height() * pixelRatio_)));
+    const QRegion onScreen = pictureCovered_.intersected(QRect(-drawnPixels_.topLeft(), screenPixels));
+    // Qt keeps a screen's origin in root pixels and scales only its size.
+    native_.show(picture_, onScreen, geometry_.topLeft() + drawnPixels_.topLeft());
+    X11OverlayWindow::flush();
 }

@@ -1,67 +1,109 @@
 #pragma once
 
-// A window that covers one screen above every ordinary window and shows one
-// image view: frameless, without shadow, transparent, never taking the focus
-// or any mouse input, shown without activation and placed by itself rather
-// than by the window manager, and leaving open menus open. The pointer and
+// One overlay on one screen: an image in a frame placed in the screen's
+// area (window coordinates: points, origin at the screen's top left), seen
+// where the image covers pixels, and only on that screen. The pointer and
 // magnifier overlays are this window.
 //
-// Without a compositor (plain X) the transparent part of a window shows
-// black and would hide the whole screen, so the window is cut to the pixels
-// the image covers (`shapeToImage`); everything else is no part of the
-// window. With a compositor the cut changes nothing that is seen.
-//
-// Only the cut is ever painted: the window's screen-sized buffer takes the
-// window's size before the first paint, which would otherwise clear and
-// draw the whole buffer (tens of megabytes touched at every showing) to
-// show one small image.
+// The X server shows it through a window of the image's own size whose
+// picture it keeps (X11OverlayWindow), cut to the pixels the image covers
+// and to the screen: without a compositor the uncovered part of a window
+// shows black. When only the frame moves, as the presenter moves the
+// overlay, the server is asked one thing: to move that window; the picture
+// goes to the server again only when the image or its size changes.
 
-#include "platform/PVImageView.h"
+#include "platform/X11OverlayWindow.h"
 
+#include <QImage>
+#include <QRect>
+#include <QRectF>
 #include <QRegion>
-#include <QWidget>
 #include <functional>
 
-class PVOverlayWindow : public QWidget
+/// The frame of the overlay's image: the image keeps its natural size, or is
+/// scaled down proportionally to fit, never up, centred in the frame.
+class PVOverlayImageView
 {
-    Q_OBJECT
-
   public:
-    PVOverlayWindow();
+    const QImage& image() const { return image_; }
+    void setImage(const QImage& image) { image_ = image; }
 
-    /// The view of the image: proportionally scaled down only, never up,
-    /// centred in its frame.
-    PVImageView* imageView() const { return imageView_; }
+    /// In the window's coordinates.
+    QRect geometry() const { return geometry_; }
+    void setGeometry(const QRect& geometry) { geometry_ = geometry; }
+    void setGeometry(int x, int y, int width, int height) { geometry_ = QRect(x, y, width, height); }
+    QPoint pos() const { return geometry_.topLeft(); }
+    QSize size() const { return geometry_.size(); }
+
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible) { visible_ = visible; }
+    void hide() { visible_ = false; }
+
+    /// Where the image is drawn, in the frame's coordinates.
+    QRectF imageRect() const;
+
+  private:
+    QImage image_;
+    QRect geometry_;
+    bool visible_ = true;
+};
+
+class PVOverlayWindow
+{
+  public:
+    PVOverlayWindow() = default;
+    virtual ~PVOverlayWindow() = default;
+    PVOverlayWindow(const PVOverlayWindow&) = delete;
+    PVOverlayWindow& operator=(const PVOverlayWindow&) = delete;
+
+    PVOverlayImageView* imageView() { return &imageView_; }
+    const PVOverlayImageView* imageView() const { return &imageView_; }
+
+    /// The screen's area in Qt's global coordinates (points), and the
+    /// screen's pixels per point.
+    void setGeometry(const QRect& area, double pixelRatio = 1.0);
+    QRect geometry() const { return geometry_; }
+    QRect rect() const { return QRect(QPoint(0, 0), geometry_.size()); }
+    double pixelRatio() const { return pixelRatio_; }
+
+    /// On the screen from now on (shown where the image covers pixels), or
+    /// off it for good.
+    void show();
+    void close();
+    bool isVisible() const { return shown_; }
 
     /// Cuts the window to the pixels of the image view's image that are not
-    /// fully transparent; a hidden view or one without image leaves nothing
-    /// of the window on screen.
+    /// fully transparent and shows it so; a hidden view or one without image
+    /// leaves nothing of the window on screen.
     void shapeToImage();
     /// Runs `change`, which moves, hides or gives a new image to the image
-    /// view, then cuts the window to the result. The window is drawn once
-    /// afterwards and only inside the new cut: where the view was and no
-    /// longer is lies outside the window by then, and clearing it would be
-    /// work nobody sees (half of what a moving magnified view drew).
+    /// view, then shows the result (shapeToImage).
     void changeImageView(const std::function<void()>& change);
     /// The area of the window on screen now, in window coordinates (empty
     /// for none).
     const QRegion& shape() const { return shape_; }
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    /// The window of the X display that shows it.
+    const X11OverlayWindow& nativeWindow() const { return native_; }
 
   private:
-    void setShape(const QRegion& region);
-    /// The buffer the window is drawn into takes the window's size now,
-    /// while nothing of it is painted yet.
-    void sizeBuffer();
+    /// The image at the pixels it is shown with, and its covered pixels.
+    void drawPicture(const QImage& image, const QRectF& rect);
 
-    PVImageView* imageView_;
+    PVOverlayImageView imageView_;
+    QRect geometry_;
+    double pixelRatio_ = 1.0;
+    bool shown_ = false;
     QRegion shape_;
-    // The covered pixels of the last image drawn, in the view's coordinates:
-    // the centre moves far more often than the image or its size change.
-    qint64 coveredKey_ = 0;
-    QRectF coveredRect_;
-    QRegion covered_;
+    // The last image drawn: its key and the pixels it was drawn into (in
+    // window pixels), its picture and what of it is covered, in the
+    // picture's pixels and in the frame's points. The frame moves far more
+    // often than the image or its size change.
+    qint64 drawnKey_ = 0;
+    QRect drawnPixels_;
+    QSizeF drawnPoints_;
+    QImage picture_;
+    QRegion pictureCovered_;
+    QRegion pointsCovered_;
+    X11OverlayWindow native_;
 };

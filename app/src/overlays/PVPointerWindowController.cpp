@@ -65,7 +65,6 @@ void PVPointerWindowController::showOnScreen(const PVScreen& screen)
     // at another place or size.
     setOnScreen(screen);
     window_->show();
-    window_->raise();
     designFrame();
 }
 
@@ -88,8 +87,8 @@ void PVPointerWindowController::setOnScreen(const std::optional<PVScreen>& scree
 {
     onScreen_ = screen;
     if (window_ != nullptr) {
-        window_->setGeometry(screen.has_value() ? PVQtGeometryOf(*screen, globals_) : QRect());
-        window_->update();
+        window_->setGeometry(screen.has_value() ? PVQtGeometryOf(*screen, globals_) : QRect(),
+                             screen.has_value() ? screen->scaleFactor : 1.0);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// One pointer overlay on one screen: a window over the whole screen that
+// One pointer overlay on one screen: a window for the whole screen that
 // shows an image in a square centred at a global point. The overlay manager
 // gives every screen's controller the same centre; each places the square in
 // its own window, so the image is seen on the screen that holds the centre

@@ -62,10 +62,14 @@ QSize PVImageView::sizeHint() const
 
 QRectF PVImageView::imageRect() const
 {
-    const QRectF bounds = rect();
-    QSizeF size = image_.deviceIndependentSize();
+    return imageRectIn(rect(), image_.deviceIndependentSize(), scaling_);
+}
+
+QRectF PVImageView::imageRectIn(const QRectF& bounds, QSizeF imageSize, Scaling scaling)
+{
+    QSizeF size = imageSize;
     const bool tooLarge = size.width() > bounds.width() || size.height() > bounds.height();
-    if (scaling_ == Scaling::ProportionallyUpOrDown || (scaling_ == Scaling::ProportionallyDown && tooLarge)) {
+    if (scaling == Scaling::ProportionallyUpOrDown || (scaling == Scaling::ProportionallyDown && tooLarge)) {
         size.scale(bounds.size(), Qt::KeepAspectRatio);
     }
     // Whole-pixel origin: an image at its own size stays sharp.

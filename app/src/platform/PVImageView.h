@@ -40,6 +40,9 @@ class PVImageView : public QWidget
 
     /// Where the image is drawn, in the view's coordinates.
     QRectF imageRect() const;
+    /// Where an image of `imageSize` (device-independent) is drawn in
+    /// `bounds` with `scaling`: centred, at a whole-point origin.
+    static QRectF imageRectIn(const QRectF& bounds, QSizeF imageSize, Scaling scaling);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

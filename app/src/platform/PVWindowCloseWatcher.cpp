@@ -1,5 +1,6 @@
 #include "platform/PVWindowCloseWatcher.h"
 
+#include "platform/PVApplicationFilter.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
 
@@ -9,12 +10,7 @@
 
 void PVWindowCloseWatcher::install()
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr ||
-        application->findChild<PVWindowCloseWatcher*>(QString(), Qt::FindDirectChildrenOnly)) {
-        return;
-    }
-    application->installEventFilter(new PVWindowCloseWatcher(application));
+    PVInstallApplicationFilter<PVWindowCloseWatcher>();
 }
 
 // A close request may be refused by the window. When it is granted, Qt hides

@@ -13,6 +13,9 @@ class PVWindowCloseWatcher : public QObject
     Q_OBJECT
 
   public:
+    /// The filter of the application `parent` (install makes it).
+    explicit PVWindowCloseWatcher(QObject* parent) : QObject(parent) {}
+
     /// Installs the application's watcher (once; later calls do nothing).
     static void install();
 
@@ -20,7 +23,5 @@ class PVWindowCloseWatcher : public QObject
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    explicit PVWindowCloseWatcher(QObject* parent) : QObject(parent) {}
-
     QPointer<QWidget> closing_;
 };

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,11 @@ namespace {
 std::atomic<bool> installed{false};
 std::atomic<bool> watching{false};
 std::atomic<bool> ending{false};
+// How long a worker thread that met the loss first waits for the main
+// thread's last step: the main thread may be stuck waiting for that worker
+// (for a lock it holds), and the program must end.
+constexpr std::chrono::seconds kMainThreadWait{3};
+// This thread ends the program: it logged the line or takes the last step.
 thread_local bool endingOnThisThread = false;
 std::thread::id mainThread;
 std::string displayName;
@@ -31,6 +37,18 @@ QtMessageHandler previousMessageHandler = nullptr;
 bool onMainThread()
 {
     return std::this_thread::get_id() == mainThread;
+}
+
+[[noreturn]] void leaveAfterTheLastStep()
+{
+    // The step may meet the loss itself (an X call on another connection):
+    // end() then leaves at once rather than take the step again.
+    endingOnThisThread = true;
+    if (lastStep) {
+        lastStep();
+    }
+    std::fflush(nullptr);
+    _exit(X11DisplayLoss::kExitStatus);
 }
 
 // Xlib calls it when a connection breaks; returning would let Xlib call exit().
@@ -57,7 +75,9 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     if (previousMessageHandler != nullptr) {
         previousMessageHandler(type, context, text);
     }
-    if (onMainThread() && !ending.load() && displayLost(type)) {
+    // Also when a worker thread met the loss first and waits for this
+    // thread's last step: Qt calls exit() once this returns.
+    if (onMainThread() && !endingOnThisThread && displayLost(type)) {
         X11DisplayLoss::end();
     }
 }
@@ -98,6 +118,11 @@ void X11DisplayLoss::end()
             std::fflush(nullptr);
             _exit(kExitStatus);
         }
+        if (onMainThread()) {
+            // A worker thread met the loss first: it waits for this
+            // thread's step (or has left already).
+            leaveAfterTheLastStep();
+        }
         // Another thread is ending the program: it leaves soon, this one
         // waits for it instead of cutting its last step short.
         for (;;) {
@@ -106,8 +131,23 @@ void X11DisplayLoss::end()
     }
     endingOnThisThread = true;
     DXLogAlert(kLostLine, displayName.c_str());
-    if (onMainThread() && lastStep) {
-        lastStep();
+    if (onMainThread()) {
+        leaveAfterTheLastStep();
+    }
+    // A worker thread met the loss (the thread that reports the presenter's
+    // movements moves the pointer): the last step is the main thread's, which
+    // is asked to take it and leave.
+    if (lastStep && QCoreApplication::instance() != nullptr) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                // Not from inside the step (an event loop it runs).
+                if (!endingOnThisThread) {
+                    leaveAfterTheLastStep();
+                }
+            },
+            Qt::QueuedConnection);
+        std::this_thread::sleep_for(kMainThreadWait);
     }
     std::fflush(nullptr);
     _exit(kExitStatus);

@@ -38,9 +38,13 @@ void watchConnections();
 /// the windows' closing (it must not call the display). Empty: none.
 void setLastStep(std::function<void()> step);
 
-/// Logs the line, runs the last step when called on the main thread, and
-/// leaves with kExitStatus. A second call, from the last step or another
-/// thread, leaves at once.
+/// Logs the line, runs the last step on the main thread, and leaves with
+/// kExitStatus. Called on another thread, it asks the main thread to take
+/// the last step and leave, and leaves itself should that not happen within
+/// seconds. A second call, from the last step, leaves at once; on the main
+/// thread after another thread's, it takes the last step there and then
+/// (Qt noticed the loss before the main thread heard the request); on
+/// another thread it waits for the first.
 [[noreturn]] void end();
 
 } // namespace X11DisplayLoss

@@ -15,25 +15,6 @@ namespace {
 
 constexpr unsigned kLeftButton = 1;
 
-// The screen whose area in points holds `point`, else the primary one.
-QScreen* screenOfPoint(QPointF point)
-{
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (QRectF(screen->geometry()).contains(point)) {
-            return screen;
-        }
-    }
-    return QGuiApplication::primaryScreen();
-}
-
-// A screen's area in root pixels: Qt keeps a screen's origin in pixels and
-// scales only its size.
-QRectF nativeArea(const QScreen* screen)
-{
-    const QRect geometry = screen->geometry();
-    return QRectF(geometry.topLeft(), QSizeF(geometry.size()) * screen->devicePixelRatio());
-}
-
 } // namespace
 
 const std::shared_ptr<X11InputLayer>& X11InputLayer::shared()
@@ -62,6 +43,34 @@ X11InputLayer::X11InputLayer(const PVSessionEnvironment& session, const char* di
     if (display_ == nullptr) {
         DXLogAlert("%s", unavailableLine(unavailableReason_).c_str());
     }
+    watchScreens();
+}
+
+void X11InputLayer::watchScreens()
+{
+    screens_ = applicationScreens();
+    if (qGuiApp == nullptr) {
+        return;
+    }
+    screenWatch_ = std::make_unique<QObject>();
+    const auto reread = [this] {
+        PixelScreens screens = applicationScreens();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        screens_ = std::move(screens);
+    };
+    const auto watch = [this, reread](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, screenWatch_.get(), reread);
+        QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, screenWatch_.get(), reread);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) {
+        watch(screen);
+    }
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, screenWatch_.get(), [reread, watch](QScreen* screen) {
+        watch(screen);
+        reread();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, screenWatch_.get(), reread);
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, screenWatch_.get(), reread);
 }
 
 std::string X11InputLayer::unavailableLine(const std::string& reason)
@@ -77,36 +86,77 @@ X11InputLayer::~X11InputLayer()
     }
 }
 
-QPoint X11InputLayer::rootPixelOf(QPointF point)
+// Qt keeps a screen's origin in pixels and scales only its size.
+X11InputLayer::PixelScreens X11InputLayer::applicationScreens()
 {
-    const QScreen* screen = screenOfPoint(point);
-    if (screen == nullptr) {
+    PixelScreens screens;
+    if (qGuiApp == nullptr) {
+        return screens;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.push_back({QRectF(screen->geometry()), screen->devicePixelRatio(), screen == primary});
+    }
+    return screens;
+}
+
+namespace {
+
+// The first screen for which `holds` is true, else the primary one; null
+// without screens.
+template <typename Screens, typename Holds> auto screenWhere(const Screens& screens, Holds holds)
+{
+    decltype(&screens.front()) primary = nullptr;
+    for (const auto& screen : screens) {
+        if (holds(screen)) {
+            return &screen;
+        }
+        if (screen.primary && primary == nullptr) {
+            primary = &screen;
+        }
+    }
+    return primary;
+}
+
+} // namespace
+
+QPoint X11InputLayer::rootPixelOn(const PixelScreens& screens, QPointF point)
+{
+    const PixelScreen* chosen =
+        screenWhere(screens, [point](const PixelScreen& screen) { return screen.area.contains(point); });
+    if (chosen == nullptr) {
         return QPoint(qRound(point.x()), qRound(point.y()));
     }
-    const QPointF origin = screen->geometry().topLeft();
-    const QPointF pixel = (point - origin) * screen->devicePixelRatio() + origin;
+    const QPointF origin = chosen->area.topLeft();
+    const QPointF pixel = (point - origin) * chosen->ratio + origin;
     return QPoint(static_cast<int>(std::lround(pixel.x())), static_cast<int>(std::lround(pixel.y())));
+}
+
+QPointF X11InputLayer::pointOnRootPixel(const PixelScreens& screens, QPoint pixel)
+{
+    const PixelScreen* chosen = screenWhere(screens, [pixel](const PixelScreen& screen) {
+        return QRectF(screen.area.topLeft(), screen.area.size() * screen.ratio).contains(pixel);
+    });
+    if (chosen == nullptr) {
+        return QPointF(pixel);
+    }
+    const QPointF origin = chosen->area.topLeft();
+    return (QPointF(pixel) - origin) / chosen->ratio + origin;
+}
+
+QPoint X11InputLayer::rootPixelOf(QPointF point)
+{
+    return rootPixelOn(applicationScreens(), point);
 }
 
 QPointF X11InputLayer::pointOfRootPixel(QPoint pixel)
 {
-    const QScreen* chosen = QGuiApplication::primaryScreen();
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (nativeArea(screen).contains(pixel)) {
-            chosen = screen;
-            break;
-        }
-    }
-    if (chosen == nullptr) {
-        return QPointF(pixel);
-    }
-    const QPointF origin = chosen->geometry().topLeft();
-    return (QPointF(pixel) - origin) / chosen->devicePixelRatio() + origin;
+    return pointOnRootPixel(applicationScreens(), pixel);
 }
 
 // Moves come up to once a frame: each motion is sent at once (XFlush)
-// without waiting for the server to carry it out, which would cost the main
-// thread a round trip and a wake-up per move. A move is one XTEST motion
+// without waiting for the server to carry it out, which would cost the
+// moving thread a round trip and a wake-up per move. A move is one XTEST motion
 // alone: the server moves the pointer as if the pointing device had moved,
 // so programs see real motion (raw XInput2 motion included, which a warp
 // does not give), and a warp beside it would only double the server's work.
@@ -118,8 +168,9 @@ QPointF X11InputLayer::pointOfRootPixel(QPoint pixel)
 
 void X11InputLayer::moveTo(QPointF point)
 {
-    const QPoint pixel = rootPixelOf(point);
+    const QPoint pixel = rootPixelOn(screens_, point);
     XTestFakeMotionEvent(display_, DefaultScreen(display_), pixel.x(), pixel.y(), CurrentTime);
+    PVTimingTrace::mark(PVTimingStep::Sent, pixel.x(), pixel.y());
 }
 
 // X keeps the button state itself: a motion with the button down is a drag.
@@ -128,17 +179,15 @@ void X11InputLayer::motion(QPointF point, bool /*leftHeld*/)
     if (display_ == nullptr) {
         return;
     }
+    const std::lock_guard<std::mutex> lock(mutex_);
     moveTo(point);
     XFlush(display_);
-    if (PVTimingTrace::detail::tracing.load(std::memory_order_relaxed)) {
-        const QPoint pixel = rootPixelOf(point);
-        PVTimingTrace::mark(PVTimingStep::Sent, pixel.x(), pixel.y());
-    }
 }
 
 void X11InputLayer::sync()
 {
     if (display_ != nullptr) {
+        const std::lock_guard<std::mutex> lock(mutex_);
         XSync(display_, False);
     }
 }
@@ -150,6 +199,7 @@ void X11InputLayer::leftButton(QPointF point, bool down, uint64_t /*clickState*/
     if (display_ == nullptr) {
         return;
     }
+    const std::lock_guard<std::mutex> lock(mutex_);
     moveTo(point);
     XTestFakeButtonEvent(display_, kLeftButton, down ? True : False, CurrentTime);
     XSync(display_, False);
@@ -167,11 +217,12 @@ std::optional<QPointF> X11InputLayer::pointerPosition()
     int windowX = 0;
     int windowY = 0;
     unsigned mask = 0;
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &windowX,
                        &windowY, &mask)) {
         return std::nullopt;
     }
-    return pointOfRootPixel(QPoint(rootX, rootY));
+    return pointOnRootPixel(screens_, QPoint(rootX, rootY));
 }
 
 bool X11InputLayer::typeKey(unsigned long keysym)
@@ -179,6 +230,7 @@ bool X11InputLayer::typeKey(unsigned long keysym)
     if (display_ == nullptr) {
         return false;
     }
+    const std::lock_guard<std::mutex> lock(mutex_);
     const KeyCode key = XKeysymToKeycode(display_, keysym);
     if (key == 0) {
         return false;

@@ -3,13 +3,23 @@
 // Synthetic pointer input on X11 through the XTEST extension, on a display
 // connection of its own. Points become root-window pixels with the device
 // pixel ratio of the screen they lie on (and back when reading the pointer).
+//
+// Motions may come from another thread than the main one (the thread that
+// reports the presenter's movements): one lock keeps the connection to one
+// caller at a time, so that buttons and motions reach the server in the
+// order they were made, and motions use the screens as the main thread last
+// read them (at each change of Qt's screens).
 
 #include "platform/PVInputLayer.h"
 #include "platform/PVSessionEnvironment.h"
 
+#include <QObject>
 #include <QPoint>
+#include <QRectF>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -56,13 +66,31 @@ class X11InputLayer final : public PVInputLayer
 
     /// Desktop points to root pixels and back, by the screens of the running
     /// application (a point outside every screen uses the primary screen):
-    /// the one place where the runtime's positions become X's.
+    /// the one place where the runtime's positions become X's. Main thread.
     static QPoint rootPixelOf(QPointF point);
     static QPointF pointOfRootPixel(QPoint pixel);
 
   private:
+    /// The screens as root pixels see them, in Qt's order: each one's area
+    /// in desktop points, its pixel ratio, whether it is the primary one.
+    struct PixelScreen
+    {
+        QRectF area;
+        double ratio;
+        bool primary;
+    };
+    using PixelScreens = std::vector<PixelScreen>;
+    static PixelScreens applicationScreens();
+    static QPoint rootPixelOn(const PixelScreens& screens, QPointF point);
+    static QPointF pointOnRootPixel(const PixelScreens& screens, QPoint pixel);
+    /// Reads Qt's screens again, and again at each of their changes.
+    void watchScreens();
+
     void moveTo(QPointF point);
 
     _XDisplay* display_ = nullptr;
     std::string unavailableReason_;
+    std::mutex mutex_;
+    PixelScreens screens_;
+    std::unique_ptr<QObject> screenWatch_;
 };

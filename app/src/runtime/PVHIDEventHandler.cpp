@@ -252,7 +252,7 @@ int PVHIDEventHandler::didPressPointerButton(unsigned char pressed)
 
 QPointF PVHIDEventHandler::scaled(double dx, double dy) const
 {
-    const double factor = speedScale(parts_.models.settingDevice().pointerSpeed()) * kMovementFactor;
+    const double factor = speedScale(parts_.models.settingDevice().pointerSpeed.value()) * kMovementFactor;
     return QPointF(dx * factor, dy * factor);
 }
 
@@ -282,22 +282,24 @@ void PVHIDEventHandler::receiveMousePosition(double dx, double dy)
     }
 }
 
-bool PVHIDEventHandler::wantsMouseMovement() const
+PVMouseMovementRoute PVHIDEventHandler::mouseMovementRoute() const
 {
+    using Target = PVMouseMovementTarget;
     const std::optional<PVButtonMode> mode = buttonMode();
     if (!mode.has_value()) {
-        return false;
+        return {Target::Nowhere, 1.0};
     }
     switch (*mode) {
     case PVButtonModeBlackout:
     case PVButtonModeSlideShow:
-        return activate.value() || hasActivateTimer();
+        return {activate.value() || hasActivateTimer() ? Target::MainThread : Target::Nowhere, 1.0};
     case PVButtonModeCursor:
     case PVButtonModeHighlighter:
+        return {Target::Pointer, scaled(1.0, 1.0).x()};
     case PVButtonModeMagnifier:
-        return true;
+        return {Target::MainThread, 1.0};
     }
-    return true;
+    return {Target::MainThread, 1.0};
 }
 
 void PVHIDEventHandler::holdMovements()

@@ -10,6 +10,7 @@
 
 #include "device/PVButtonMode.h"
 #include "platform/PVObservable.h"
+#include "runtime/PVMouseMovementRoute.h"
 #include "platform/PVScreen.h"
 
 #include <QDateTime>
@@ -75,11 +76,16 @@ class PVHIDEventHandler
     /// cursor or moves the overlays.
     void receiveMousePosition(double dx, double dy);
 
-    /// Whether mouse movement (the pointer button not held) changes anything
-    /// now: in the modes that move the pointer or the overlays, and in the
-    /// others while control is held (a movement gives it up). Movement while
-    /// the pointer button is held always moves the pointer overlay.
-    bool wantsMouseMovement() const;
+    /// Where mouse movement (the pointer button not held) goes now: to the
+    /// system pointer, moved on the reporting thread, in the modes that move
+    /// it, with the speed's scale; to the main thread in the magnifier mode
+    /// (the overlays) and in the others while control is held (a movement
+    /// gives it up); nowhere otherwise. Movement while the pointer button is
+    /// held always goes to the main thread, to move the pointer overlay.
+    PVMouseMovementRoute mouseMovementRoute() const;
+
+    /// The cursor manager the handler moves the pointer with.
+    PVCursorManager& cursor() const { return parts_.cursor; }
 
     /// The pointer moves and overlay drawings of the movements that follow
     /// are held until sendHeldMovements, which does each once, at the newest

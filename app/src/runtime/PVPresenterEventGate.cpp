@@ -11,14 +11,37 @@ bool sameState(const PresenterEvent& a, const PresenterEvent& b)
 
 } // namespace
 
-std::optional<PVGatedPresenterEvent> PVPresenterEventGate::pass(const PresenterEvent& event)
+void PVPresenterEventGate::setMouseMovementRoute(PVMouseMovementRoute route)
+{
+    const std::lock_guard<std::mutex> lock(routeMutex_);
+    route_ = route;
+}
+
+PVMouseMovementRoute PVPresenterEventGate::mouseMovementRoute() const
+{
+    const std::lock_guard<std::mutex> lock(routeMutex_);
+    return route_;
+}
+
+PVPresenterEventPassage PVPresenterEventGate::pass(const PresenterEvent& event)
 {
     const std::optional<QPointF> movement = filter_.filter(event.dx, event.dy);
-    const bool changed = !lastPassed_.has_value() || !sameState(*lastPassed_, event);
-    const bool moves = movement.has_value() && (event.pointerPressed == 1 || mouseMovementWanted());
-    if (!changed && !moves) {
-        return std::nullopt;
+    const PVMouseMovementRoute route = mouseMovementRoute();
+    PVPresenterEventPassage passage;
+    const bool overlays = event.pointerPressed == 1;
+    if (movement.has_value() && !overlays && route.target == PVMouseMovementTarget::Pointer) {
+        passage.pointerMove = *movement * route.scale;
+        passage.drag = event.hotState == 2;
     }
-    lastPassed_ = event;
-    return PVGatedPresenterEvent{event, movement};
+    const bool mainMoves =
+        movement.has_value() && (overlays || route.target == PVMouseMovementTarget::MainThread);
+    const bool changed = !lastPassed_.has_value() || !sameState(*lastPassed_, event);
+    if (changed || mainMoves) {
+        lastPassed_ = event;
+        // A change carries its movement along unless the pointer takes it
+        // here.
+        passage.forMainThread =
+            PVGatedPresenterEvent{event, passage.pointerMove.has_value() ? std::nullopt : movement};
+    }
+    return passage;
 }

@@ -6,14 +6,17 @@
 // what it would be on the main thread. An event goes on when one of its
 // values other than the movement differs from the last event that went on
 // (the main thread then has something to change), or when the filter hands
-// a movement on and movement is wanted: while the pointer button is held
-// (the pointer overlay follows it), or while the main thread says that
-// mouse movement does something (see PVHIDEventHandler::wantsMouseMovement).
-// Everything else would change nothing on the main thread and stays here:
-// in blackout mode the reports of a moving presenter wake nothing.
+// a movement on that the main thread handles: while the pointer button is
+// held (the pointer overlay follows it), or while mouse movement goes to the
+// main thread (see PVHIDEventHandler::mouseMovementRoute). Mouse movement
+// that moves the system pointer is handed out here, scaled, for the
+// reporting thread itself to move the pointer. Everything else would change
+// nothing and stays here: in blackout mode the reports of a moving presenter
+// wake nothing.
 
 #include "device/hidCallback.h"
 #include "runtime/PVMotionNoiseFilter.h"
+#include "runtime/PVMouseMovementRoute.h"
 
 #include <QPointF>
 #include <atomic>
@@ -29,18 +32,29 @@ struct PVGatedPresenterEvent
     std::optional<QPointF> movement;
 };
 
+/// Where one presenter event goes.
+struct PVPresenterEventPassage
+{
+    /// What goes on to the main thread, if anything.
+    std::optional<PVGatedPresenterEvent> forMainThread;
+    /// A move of the system pointer, already scaled, for the reporting
+    /// thread; `drag` while the hot button is held.
+    std::optional<QPointF> pointerMove;
+    bool drag = false;
+};
+
 class PVPresenterEventGate
 {
   public:
     /// Any thread (one call at a time, in the order of reporting: the
-    /// caller keeps its lock until the event is queued): the event for the
-    /// main thread, or nothing.
-    std::optional<PVGatedPresenterEvent> pass(const PresenterEvent& event);
+    /// caller keeps its lock until the event is queued and the pointer
+    /// moved): where the event goes.
+    PVPresenterEventPassage pass(const PresenterEvent& event);
 
-    /// Any thread: whether mouse movement changes anything on the main
-    /// thread now. Wanted until said otherwise.
-    void setMouseMovementWanted(bool wanted) { mouseMovementWanted_.store(wanted, std::memory_order_relaxed); }
-    bool mouseMovementWanted() const { return mouseMovementWanted_.load(std::memory_order_relaxed); }
+    /// Any thread: where mouse movement goes now. The main thread until said
+    /// otherwise.
+    void setMouseMovementRoute(PVMouseMovementRoute route);
+    PVMouseMovementRoute mouseMovementRoute() const;
 
     /// The filter, for setting up and looking at its state while no worker
     /// thread reports.
@@ -50,5 +64,6 @@ class PVPresenterEventGate
   private:
     PVMotionNoiseFilter filter_;
     std::optional<PresenterEvent> lastPassed_;
-    std::atomic<bool> mouseMovementWanted_{true};
+    mutable std::mutex routeMutex_;
+    PVMouseMovementRoute route_;
 };

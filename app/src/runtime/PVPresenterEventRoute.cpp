@@ -9,28 +9,45 @@
 
 HidCallback PVQueueOnMainThread(std::shared_ptr<PVPresenterEventGate> gate,
                                 std::function<void(const PVGatedPresenterEvent&)> handle,
-                                PVHandOffPacing pacing)
+                                PVHandOffPacing pacing, PVReportingThreadPointer pointer)
 {
     struct Road
     {
         Road(std::shared_ptr<PVPresenterEventGate> g, std::function<void(const PVGatedPresenterEvent&)> h,
-             PVHandOffPacing p)
-            : gate(std::move(g)), handOff(std::move(h), std::move(p))
+             PVHandOffPacing p, PVReportingThreadPointer r)
+            : gate(std::move(g)), pointer(std::move(r)),
+              handOff(
+                  [handle = std::move(h), handled = pointer.eventHandled](const PVGatedPresenterEvent& event) {
+                      handle(event);
+                      if (handled) {
+                          handled();
+                      }
+                  },
+                  std::move(p))
         {
         }
 
         std::shared_ptr<PVPresenterEventGate> gate;
+        PVReportingThreadPointer pointer;
         PVMainThreadHandOff<PVGatedPresenterEvent> handOff;
         // The reader and the motion thread both report: the gate sees the
-        // events, and the hand-off takes them, in one order.
+        // events, the hand-off takes them and the pointer moves, in one
+        // order.
         std::mutex reporting;
     };
-    auto road = std::make_shared<Road>(std::move(gate), std::move(handle), std::move(pacing));
+    auto road = std::make_shared<Road>(std::move(gate), std::move(handle), std::move(pacing), std::move(pointer));
     // The values are copied: the caller's record may change once it returns.
     return [road](const PresenterEvent& event) {
         std::lock_guard<std::mutex> lock(road->reporting);
-        if (const std::optional<PVGatedPresenterEvent> gated = road->gate->pass(event)) {
-            road->handOff.add(*gated);
+        const PVPresenterEventPassage passage = road->gate->pass(event);
+        if (passage.forMainThread.has_value()) {
+            if (road->pointer.eventQueued) {
+                road->pointer.eventQueued();
+            }
+            road->handOff.add(*passage.forMainThread);
+        }
+        if (passage.pointerMove.has_value() && road->pointer.move) {
+            road->pointer.move(*passage.pointerMove, passage.drag);
         }
     };
 }

@@ -2,10 +2,11 @@
 
 // The road of a presenter event from the worker threads to the device event
 // handler: the callback filters the movement, leaves out what would change
-// nothing (PVPresenterEventGate) and queues the rest on the main thread;
-// there the seven values are logged and handed to the handler one message
-// per value, and a filtered movement goes on as pointer-overlay movement or
-// as mouse movement.
+// nothing (PVPresenterEventGate), moves the system pointer itself when the
+// movement is for it, and queues the rest on the main thread; there the
+// seven values are logged and handed to the handler one message per value,
+// and a filtered movement goes on as pointer-overlay movement or as mouse
+// movement.
 
 #include "device/hidCallback.h"
 #include "platform/PVMainThreadHandOff.h"
@@ -17,17 +18,31 @@
 
 class PVHIDEventHandler;
 
+/// The system pointer as the reporting thread moves it (the cursor
+/// manager's paced moves).
+struct PVReportingThreadPointer
+{
+    /// Moves the pointer by `delta` (scaled), as a drag while `drag`.
+    std::function<void(QPointF delta, bool drag)> move;
+    /// An event went to the main thread: the moves that follow wait until
+    /// it is handled there (eventHandled, on the main thread), so that a
+    /// button it carries lands where the pointer was before them.
+    std::function<void()> eventQueued;
+    std::function<void()> eventHandled;
+};
+
 /// An event callback for the worker threads: each call passes the event
-/// through `gate` on the calling thread and copies what goes on for
-/// `handle` on the main thread, where events run in the order they were
-/// reported. A burst of events costs the main thread one wake-up: the first
-/// queues a run behind the work queued before, the others join it; with a
-/// frame in `pacing`, the main thread runs at most once a frame while events
-/// keep coming. Events reported before the main loop runs wait in the queue.
+/// through `gate` on the calling thread, moves `pointer` there when the gate
+/// hands out a pointer move, and copies what goes on for `handle` on the
+/// main thread, where events run in the order they were reported. A burst
+/// of events costs the main thread one wake-up: the first queues a run
+/// behind the work queued before, the others join it; with a frame in
+/// `pacing`, the main thread runs at most once a frame while events keep
+/// coming. Events reported before the main loop runs wait in the queue.
 /// Made on the main thread.
 HidCallback PVQueueOnMainThread(std::shared_ptr<PVPresenterEventGate> gate,
                                 std::function<void(const PVGatedPresenterEvent&)> handle,
-                                PVHandOffPacing pacing = {});
+                                PVHandOffPacing pacing = {}, PVReportingThreadPointer pointer = {});
 
 /// Logs the event's values (Debug) and hands them to `handler` in this
 /// order: receiver, pairing, battery, firmware, hot button, pointer button.

@@ -1,5 +1,6 @@
 #include "sensor/motionThread.h"
 
+#include "device/hidCallback.h"
 #include "device/packetQueue.h"
 #include "log/PVTimingTrace.h"
 #include "sensor/motionBridge.h"
@@ -91,17 +92,24 @@ void serveMotionPacket(vnx_DomainHandle_s* domain, hidPacket* packet)
 void runMotionLoop(vnx_DomainHandle_s* domain, packetQueue* queue)
 {
     // Everything waiting is taken at once: a burst of reports costs one
-    // wake-up of this thread.
+    // wake-up of this thread. Work the event callback holds (the last
+    // pointer move of a burst) is done here at its time: the wait for the
+    // next packet ends then at the latest.
     void* packets[kMotionPacketsPerWakeUp];
     for (;;) {
-        const size_t count = packetQueuePopFrontAll(queue, packets, kMotionPacketsPerWakeUp);
-        if (count == 0) {
-            // Only a closed queue answers 0: nothing more will come.
+        const std::optional<int64_t> due = hidCallbackDueTime();
+        bool closed = false;
+        const size_t count = due.has_value()
+                                 ? packetQueuePopFrontAllBefore(queue, packets, kMotionPacketsPerWakeUp, *due, &closed)
+                                 : packetQueuePopFrontAll(queue, packets, kMotionPacketsPerWakeUp);
+        if (count == 0 && (closed || !due.has_value())) {
+            // Nothing more will come.
             return;
         }
         for (size_t i = 0; i < count; ++i) {
             serveMotionPacket(domain, static_cast<hidPacket*>(packets[i]));
         }
+        runHidCallbackTimer();
     }
 }
 

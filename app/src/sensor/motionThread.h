@@ -38,7 +38,8 @@ void serveMotionPacket(vnx_DomainHandle_s* domain, hidPacket* packet);
 constexpr size_t kMotionPacketsPerWakeUp = 64;
 
 /// Pops packets from `queue`, all that wait at once, and serves them in
-/// their order until the queue is closed.
+/// their order until the queue is closed; does the event callback's held
+/// work (hidCallbackDueTime) at its time, after a burst or in a wait.
 void runMotionLoop(vnx_DomainHandle_s* domain, packetQueue* queue);
 
 /// The thread body: startMotionEngine, then the process-wide packet queue

@@ -132,7 +132,7 @@ void PVDevice::resetButtonSettingPageByDeviceDict()
 void PVDevice::resetPointerStylePageByDeviceDict()
 {
     pointerSize_ = choiceValue(kPointerSize);
-    pointerSpeed_ = choiceValue(kPointerSpeed);
+    pointerSpeed.set(choiceValue(kPointerSpeed));
     presentDesktop_ = choiceValue(kPresentDesktop);
     const PVPointerStyle* style = styles_.pointerStyleAtPKID(unsignedValue(kPointerStyleId));
     pointerStyle_ = style != nullptr ? std::optional(*style) : std::nullopt;
@@ -150,7 +150,7 @@ void PVDevice::resetPointerStyleToDefault()
 bool PVDevice::isDirty() const
 {
     return buttonSetting.value() != choiceValue(kButtonSetting) ||
-           pointerSize_ != choiceValue(kPointerSize) || pointerSpeed_ != choiceValue(kPointerSpeed) ||
+           pointerSize_ != choiceValue(kPointerSize) || pointerSpeed.value() != choiceValue(kPointerSpeed) ||
            presentDesktop_ != choiceValue(kPresentDesktop) || styleId() != unsignedValue(kPointerStyleId);
 }
 
@@ -165,7 +165,7 @@ void PVDevice::syncronizedDeviceDictWithPropertiesAndUpdate()
     }
     dirtyDeviceDict_.insert(kButtonSetting, buttonSetting.value());
     dirtyDeviceDict_.insert(kPointerSize, pointerSize_);
-    dirtyDeviceDict_.insert(kPointerSpeed, pointerSpeed_);
+    dirtyDeviceDict_.insert(kPointerSpeed, pointerSpeed.value());
     dirtyDeviceDict_.insert(kPresentDesktop, presentDesktop_);
     dirtyDeviceDict_.insert(kPointerStyleId, styleId());
     store_.insertOrUpdateDeviceSerialID(serialID_, dirtyDeviceDict_);

@@ -60,6 +60,8 @@ class PVDevice
     /// The button mode as stored (a PVButtonMode when it names one; see
     /// buttonModeOf); every set notifies its observers.
     PVObservable<quint64> buttonSetting;
+    /// The pointer speed level (0-4); every set notifies its observers.
+    PVObservable<quint64> pointerSpeed;
 
     quint64 pointerSize() const { return pointerSize_; }
     void setPointerSize(quint64 value) { pointerSize_ = value; }
@@ -67,8 +69,6 @@ class PVDevice
     void setPointerStyle(std::optional<PVPointerStyle> style) { pointerStyle_ = std::move(style); }
     quint64 presentDesktop() const { return presentDesktop_; }
     void setPresentDesktop(quint64 value) { presentDesktop_ = value; }
-    quint64 pointerSpeed() const { return pointerSpeed_; }
-    void setPointerSpeed(quint64 value) { pointerSpeed_ = value; }
     quint64 battery() const { return battery_; }
     void setBattery(quint64 value) { battery_ = value; }
     const std::optional<QString>& firmwareVersion() const { return firmwareVersion_; }
@@ -92,7 +92,6 @@ class PVDevice
     quint64 pointerSize_ = 0;
     std::optional<PVPointerStyle> pointerStyle_;
     quint64 presentDesktop_ = 0;
-    quint64 pointerSpeed_ = 0;
     quint64 battery_ = 0;
     std::optional<QString> firmwareVersion_;
 };

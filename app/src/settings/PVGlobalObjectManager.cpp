@@ -25,6 +25,7 @@ void PVGlobalObjectManager::updateScreenProperties()
     screenSpace_ = screens_.space();
     primaryScreen_ = primaryScreenOf(screens_);
     extendedScreens_ = extendedScreensOf(screens_).value_or(QList<PVScreen>());
+    emit screensUpdated();
 }
 
 QPointF PVFlipPointOnPrimaryScreen(double x, double y)

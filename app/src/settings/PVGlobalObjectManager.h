@@ -62,6 +62,10 @@ class PVGlobalObjectManager : public QObject
     void updateScreenProperties();
     void didChangeScreenParameterNotificationAction() { updateScreenProperties(); }
 
+  signals:
+    /// The screens were read anew.
+    void screensUpdated();
+
   private:
     PVScreenProvider& screens_;
     bool dongleInsert_ = false;

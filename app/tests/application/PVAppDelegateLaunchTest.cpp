@@ -89,9 +89,10 @@ class DelegateLaunch : public ::testing::Test
                 setButtonOnlyModeForButtonMode(mode);
                 record("buttonOnlyMode " + std::to_string(buttonOnlyMode.load()));
             },
-            .setHidCallback = [this](HidCallback callback) {
+            .setHidCallback = [this](HidCallback callback, HidCallbackTimer timer) {
                 record("setHidCallback");
                 installed = callback;
+                installedTimer = timer;
                 setHidCallback(std::move(callback));
             },
             .eventHandler = [this]() -> PVHIDEventHandler& { return runtime.handler; },
@@ -129,17 +130,42 @@ class DelegateLaunch : public ::testing::Test
         delegate->launchPresenterRuntime();
     }
 
-    /// `events` reported by a worker thread, then handled on this one.
+    /// `events` reported by a worker thread 8 ms apart, as the presenter
+    /// reports, the clock moving with them, then handled on this one.
     void report(const std::vector<PresenterEvent>& events)
+    {
+        reportOnly(events);
+        processQueued();
+    }
+
+    /// `events` reported as above, while this thread (the main one) does
+    /// nothing. The reporting thread does the callback's held work at its
+    /// time, as the motion thread does.
+    void reportOnly(const std::vector<PresenterEvent>& events)
     {
         std::thread worker([&] {
             for (const PresenterEvent& event : events) {
+                passMilliseconds(kReportMs);
                 installed(event);
+                installedTimer.run();
             }
         });
         worker.join();
-        processQueued();
     }
+
+    /// Time passes without reports; the held work is done when it falls due.
+    void passMilliseconds(int ms)
+    {
+        for (int i = 0; i < ms; ++i) {
+            runtime.nowUs += 1000;
+            const std::optional<int64_t> due = installedTimer.due();
+            if (due.has_value() && *due <= runtime.nowUs * 1000) {
+                installedTimer.run();
+            }
+        }
+    }
+
+    static constexpr int kReportMs = 8;
 
     std::vector<RecordingInputLayer::Call> motions() const
     {
@@ -157,6 +183,7 @@ class DelegateLaunch : public ::testing::Test
     std::optional<QString> pptAnswer;
     std::vector<std::string> calls;
     HidCallback installed;
+    HidCallbackTimer installedTimer;
     /// No pacing unless a test sets them before the launch.
     std::function<std::chrono::nanoseconds()> frameInterval;
     PVRunTimer::Factory frameTimer;
@@ -260,57 +287,108 @@ TEST_F(DelegateLaunch, OnceTheDelegateIsGoneEventsStillReachTheHandlerWithoutMov
     EXPECT_EQ(runtime.overlays.currentCenter(), center);
 }
 
-TEST_F(DelegateLaunch, ABurstOfReportsMovesThePointerOnceAFrameToTheNewestPositionWithoutHoldingIt)
+TEST_F(DelegateLaunch, TheReportingThreadMovesThePointerEverySecondReportAndTheLastWithinAFrame)
 {
-    constexpr std::chrono::nanoseconds kFrame(16'666'667);
-    ManualRunTimers timers;
-    frameInterval = [] { return kFrame; };
-    frameTimer = timers.factory();
     runtime.settingDevice().buttonSetting.set(2); // cursor
     launch();
     const PresenterEvent motion{1, 1, 10, -5, 0, 0, 80};
-
-    // The click runs at once (nothing ran in the frame before it) and takes
-    // control, which puts the pointer at the centre.
+    // The click takes control, which puts the pointer at the centre; the
+    // filter's six events after it move nothing.
     report({{1, 1, 0, 0, 1, 0, 80}});
-    ASSERT_TRUE(runtime.handler.activate.value());
-    ASSERT_EQ(motions().size(), 1u);
-    ManualRunTimers::Timer* timer = timers.last();
-    ASSERT_NE(timer, nullptr);
-    // The filter's six events after the click: handled at the next frame,
-    // moving nothing.
     report(std::vector<PresenterEvent>(6, motion));
-    ASSERT_TRUE(timer->fire());
     ASSERT_EQ(motions().size(), 1u);
+    const QPointF centre = motions().back().point;
+    // Each report moves right 10 and down 5, times 0.4 at speed level 2.
+    const QPointF step(4, 2);
+    // Points as text, which a failure shows readably.
+    const auto textOf = [](QPointF point) { return std::to_string(point.x()) + ", " + std::to_string(point.y()); };
 
-    // Bursts of reports between frames: nothing moves before the frame, then
-    // one move to where the last report of the burst put the pointer.
-    QPointF at = motions().back().point;
-    for (const int burst : {1, 2, 3, 5}) {
-        SCOPED_TRACE(burst);
-        const size_t before = motions().size();
-        report(std::vector<PresenterEvent>(static_cast<size_t>(burst), motion));
-        EXPECT_EQ(motions().size(), before) << "waiting for the frame";
-        ASSERT_TRUE(timer->fire());
-        ASSERT_EQ(motions().size(), before + 1);
-        // Each report moves right 10 and down 5, times 0.4 at speed level 2.
-        at += QPointF(4, 2) * burst;
-        EXPECT_EQ(motions().back().point, at);
+    // Reports every 8 ms while the main thread does nothing: every second
+    // one moves the pointer, to where the reports so far put it; the tenth
+    // is held.
+    reportOnly(std::vector<PresenterEvent>(10, motion));
+    std::vector<std::string> expected{textOf(centre)};
+    for (const int reports : {1, 3, 5, 7, 9}) {
+        expected.push_back(textOf(centre + step * reports));
     }
+    const auto pointsOf = [textOf](const std::vector<RecordingInputLayer::Call>& calls) {
+        std::vector<std::string> points;
+        for (const auto& call : calls) {
+            points.push_back(textOf(call.point));
+        }
+        return points;
+    };
+    EXPECT_EQ(pointsOf(motions()), expected);
 
-    // The burst has ended: the next frame finds nothing and no timer follows;
-    // a report after that moves the pointer at once.
-    const size_t before = motions().size();
-    ASSERT_TRUE(timer->fire());
-    EXPECT_FALSE(timer->isActive());
+    // The burst ends: the held position goes out a frame (16.7 ms) after the
+    // last move, 8.7 ms after its own report.
+    passMilliseconds(8);
+    EXPECT_EQ(motions().size(), expected.size());
+    passMilliseconds(1);
+    expected.push_back(textOf(centre + step * 10));
+    EXPECT_EQ(pointsOf(motions()), expected);
+    // The main thread had none of it.
+    processQueued();
+    EXPECT_EQ(motions().size(), expected.size());
+
+    // A report 3 ms late holds nothing back: the position held before it
+    // goes out at its deadline, a frame after the last move, and the report
+    // due 16 ms after the late one moves the pointer again.
+    passMilliseconds(500);
+    const struct
+    {
+        int afterMs;
+        std::optional<int> movedTo; ///< the reports whose position went out meanwhile
+    } reports[] = {{0, 11}, {8, std::nullopt}, {11, 12}, {5, std::nullopt}, {8, 15}};
+    int reported = 10;
+    for (const auto& r : reports) {
+        passMilliseconds(r.afterMs);
+        installed(motion);
+        ++reported;
+        if (r.movedTo.has_value()) {
+            expected.push_back(textOf(centre + step * *r.movedTo));
+        }
+        EXPECT_EQ(pointsOf(motions()), expected) << "report " << reported;
+    }
+}
+
+TEST_F(DelegateLaunch, MovesAfterAnEventForTheMainThreadWaitForItAndAClickLandsWhereThePointerWas)
+{
+    runtime.settingDevice().buttonSetting.set(2); // cursor
+    launch();
+    const PresenterEvent motion{1, 1, 10, -5, 0, 0, 80};
+    report({{1, 1, 0, 0, 1, 0, 80}});
+    report(std::vector<PresenterEvent>(6, motion));
     report({motion});
-    ASSERT_EQ(motions().size(), before + 1);
-    EXPECT_EQ(motions().back().point, at + QPointF(4, 2));
-    // No report waited longer than the frame its run's timer was started
-    // with, which it was at the run before the report came.
-    for (const std::chrono::nanoseconds delay : timer->delays) {
-        EXPECT_EQ(delay, kFrame);
-    }
+    const size_t before = motions().size();
+    const QPointF at = motions().back().point;
+
+    // A battery report with a movement goes to the main thread; the moves
+    // after it wait until the main thread has handled it.
+    reportOnly({{1, 1, 10, -5, 0, 0, 81}});
+    reportOnly(std::vector<PresenterEvent>(4, {1, 1, 10, -5, 0, 0, 81}));
+    passMilliseconds(100);
+    EXPECT_EQ(motions().size(), before);
+    processQueued();
+    EXPECT_EQ(runtime.settingDevice().battery(), 81u);
+    ASSERT_EQ(motions().size(), before + 1) << "one move, to the newest position";
+    EXPECT_EQ(motions().back().point, at + QPointF(4, 2) * 5);
+
+    // A click after a move the pacing held: the move goes first, and the
+    // click lands where it put the pointer. The click's own movement and
+    // the next report's, reported before the main thread clicks, come after
+    // the click, in the stillness that follows it.
+    passMilliseconds(500);
+    reportOnly({{1, 1, 10, -5, 0, 0, 81}, {1, 1, 10, -5, 0, 0, 81}, {1, 1, 10, -5, 1, 0, 81},
+                {1, 1, 10, -5, 1, 0, 81}});
+    processQueued();
+    const std::vector<RecordingInputLayer::Call>& calls = input.calls;
+    ASSERT_GE(calls.size(), 3u);
+    const QPointF moved = at + QPointF(4, 2) * 7;
+    EXPECT_EQ(calls[calls.size() - 3].kind, Kind::Motion);
+    EXPECT_EQ(calls[calls.size() - 3].point, moved);
+    EXPECT_EQ(calls[calls.size() - 2], (RecordingInputLayer::Call{Kind::LeftDown, moved}));
+    EXPECT_EQ(calls[calls.size() - 1], (RecordingInputLayer::Call{Kind::LeftUp, moved}));
 }
 
 TEST_F(DelegateLaunch, InBlackoutModeTheReportsOfAMovingPresenterDoNotReachTheMainThread)

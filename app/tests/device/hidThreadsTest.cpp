@@ -3,11 +3,13 @@
 #include "device/receiverIds.h"
 #include "sensor/motionThread.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +45,33 @@ class HidThreads : public ::testing::Test
     // Straight out: the reader thread is still running.
     std::fflush(nullptr);
     _exit(!came ? 3 : other == 0 ? 0 : 1);
+}
+
+std::atomic<int> motionThreadPolicy{-1};
+
+void recordMotionThreadPolicy()
+{
+    motionThreadPolicy = sched_getscheduler(0);
+}
+
+// Starts the threads on a motion body that records its scheduling policy;
+// exits 0 when it is the batch policy, 1 when another, 3 when the body does
+// not run.
+[[noreturn]] void exitWithMotionThreadPolicy()
+{
+    setHidCallback([](const PresenterEvent&) {});
+    startHidThreads(recordMotionThreadPolicy);
+    for (int tries = 0; tries < 300 && motionThreadPolicy < 0; ++tries) {
+        usleep(10'000);
+    }
+    std::fflush(nullptr);
+    _exit(motionThreadPolicy < 0 ? 3 : motionThreadPolicy == SCHED_BATCH ? 0 : 1);
+}
+
+TEST_F(HidThreads, MotionThreadDoesNotPreemptTheReaderThatWakesIt)
+{
+    unsetenv(kReceiverOverrideVariable);
+    EXPECT_EXIT(exitWithMotionThreadPolicy(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HidThreads, ReaderOnHidapiReportsNoReceiverEveryHalfSecond)

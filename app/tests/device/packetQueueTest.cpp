@@ -298,6 +298,46 @@ TEST_F(PacketQueue, AWaitingConsumerTakesAWholeBurstInOneWakeUp)
     }
 }
 
+TEST_F(PacketQueue, ATimedPopTakesWhatWaitsOrEndsAtItsDeadlineAndTellsAClosedQueue)
+{
+    const auto nowNs = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    void* taken[4] = {};
+    bool closed = true;
+    // A deadline gone by: nothing waits, the call returns at once.
+    EXPECT_EQ(packetQueuePopFrontAllBefore(&queue, taken, 4, nowNs() - 1'000'000, &closed), 0u);
+    EXPECT_FALSE(closed);
+    // A deadline ahead: the wait ends with the burst that comes first.
+    auto popped = std::async(std::launch::async, [&] {
+        return packetQueuePopFrontAllBefore(&queue, taken, 4, nowNs() + 60'000'000'000, &closed);
+    });
+    EXPECT_EQ(popped.wait_for(settle), std::future_status::timeout);
+    void* burst[] = {&items[0], &items[1]};
+    ASSERT_EQ(packetQueuePushBackAll(&queue, burst, 2), 2u);
+    ASSERT_EQ(popped.get(), 2u);
+    EXPECT_EQ(taken[0], &items[0]);
+    EXPECT_EQ(taken[1], &items[1]);
+    EXPECT_FALSE(closed);
+    // What waits is taken whatever the deadline.
+    packetQueuePushBack(&queue, &items[2]);
+    EXPECT_EQ(packetQueuePopFrontAllBefore(&queue, taken, 4, 0, nullptr), 1u);
+    EXPECT_EQ(taken[0], &items[2]);
+    // Closed, also during the wait.
+    auto waiting = std::async(std::launch::async, [&] {
+        return packetQueuePopFrontAllBefore(&queue, taken, 4, nowNs() + 60'000'000'000, &closed);
+    });
+    EXPECT_EQ(waiting.wait_for(settle), std::future_status::timeout);
+    packetQueueClose(&queue);
+    EXPECT_EQ(waiting.get(), 0u);
+    EXPECT_TRUE(closed);
+    closed = false;
+    EXPECT_EQ(packetQueuePopFrontAllBefore(nullptr, taken, 4, 0, &closed), 0u);
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(PacketQueue, BurstsOnAClosedQueueMoveNothing)
 {
     void* taken[4] = {};

@@ -121,7 +121,7 @@ TEST_F(MagnifierOverlayOnScreen, CentreOffThisScreenHidesTheView)
     auto controller = shownAt({600, 400});
     controller->showImageCenter(QPointF(2500, 400));
     settle();
-    EXPECT_FALSE(controller->window()->imageView()->isVisibleTo(controller->window()));
+    EXPECT_FALSE(controller->window()->imageView()->isVisible());
     EXPECT_TRUE(controller->window()->shape().isEmpty());
     const QImage shot = grabScreen("magnifier_centre_on_another_screen");
     EXPECT_TRUE(showsPattern(shot, {600, 400}));
@@ -129,14 +129,14 @@ TEST_F(MagnifierOverlayOnScreen, CentreOffThisScreenHidesTheView)
 
     // The screen's far corner still counts as on the screen.
     controller->showImageCenter(globalOf({1920, 0}));
-    EXPECT_TRUE(controller->window()->imageView()->isVisibleTo(controller->window()));
+    EXPECT_TRUE(controller->window()->imageView()->isVisible());
     EXPECT_FALSE(controller->window()->shape().isEmpty());
 }
 
 TEST_F(MagnifierOverlayOnScreen, TheViewIsCutAgainOnlyWhenTheCentreMoved)
 {
     auto controller = shownAt({600, 400});
-    PVImageView* view = controller->window()->imageView();
+    const PVOverlayImageView* view = controller->window()->imageView();
     const qint64 first = viewOf(*controller).cacheKey();
 
     controller->showImageCenter(globalOf({600, 400}));
@@ -150,10 +150,10 @@ TEST_F(MagnifierOverlayOnScreen, TheViewIsCutAgainOnlyWhenTheCentreMoved)
     // Hiding takes effect at the next centre, even the same one.
     controller->setShouldHide(true);
     controller->showImageCenter(globalOf({601, 400}));
-    EXPECT_FALSE(view->isVisibleTo(controller->window()));
+    EXPECT_FALSE(view->isVisible());
     controller->setShouldHide(false);
     controller->showImageCenter(globalOf({601, 400}));
-    EXPECT_TRUE(view->isVisibleTo(controller->window()));
+    EXPECT_TRUE(view->isVisible());
 
     // A new snapshot is cut again at the same centre.
     controller->screenCapture(screen.displayID, screen.scaleFactor);

@@ -65,7 +65,7 @@ TEST(OverlayWindow, ShapeIsThePixelsTheImageCoversAtAnySize)
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.image.isNull());
         PVPointerWindow window;
-        window.setGeometry(0, 0, 800, 600);
+        window.setGeometry(QRect(0, 0, 800, 600));
         window.imageView()->setGeometry(c.view);
         window.imageView()->setImage(c.image);
         window.shapeToImage();

@@ -3,9 +3,10 @@
 #include "settings/PVPointerStyle.h"
 #include "screenFixture.h"
 
-#include <QPaintEvent>
 #include <QRegion>
-#include <limits>
+
+// Xlib last: its macros (None, Bool, Status...) would clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -149,57 +150,53 @@ TEST_F(PointerOverlayOnScreen, RingStyleShowsTheScreenInsideAndAroundTheRing)
     EXPECT_EQ(coveredOnRow(500, 573) + coveredOnRow(627, 700), 0);
 }
 
-int pixelCount(const QRegion& region)
+// The window's place and size as the X server has them (empty when it has
+// no such window).
+QRect serverGeometryOf(unsigned long window)
 {
-    int count = 0;
-    for (const QRect& rect : region) {
-        count += rect.width() * rect.height();
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return QRect();
     }
-    return count;
+    Window root = 0;
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    QRect geometry;
+    if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) != 0 &&
+        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) != 0) {
+        geometry = QRect(x, y, static_cast<int>(width), static_cast<int>(height));
+    }
+    XCloseDisplay(display);
+    return geometry;
 }
 
-/// Adds up the areas the window it watches is painted in.
-class PaintedArea : public QObject
+TEST_F(PointerOverlayOnScreen, TheServerKeepsOnlyTheImageAndAMoveSendsNoPicture)
 {
-  public:
-    QRegion painted;
+    // The overlay stands for the whole screen, but the X server holds a
+    // window of the image's square only, with its picture: a move of the
+    // presenter moves that window and sends the server no pixels.
+    auto controller = shownAt({600, 400}, solidImage({70, 70}, kRed));
+    const X11OverlayWindow& native = controller->window()->nativeWindow();
+    ASSERT_EQ(areaOf(grabScreen("pointer_overlay_kept_by_the_server"), kRed), QRect(565, 365, 70, 70));
+    EXPECT_EQ(serverGeometryOf(native.id()), QRect(565, 365, 70, 70));
+    const uint64_t pictures = native.picturesSent();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-TEST_F(PointerOverlayOnScreen, OnlyTheImageIsPaintedNotTheWholeScreen)
-{
-    // The window covers the screen, but drawing it whole at every showing
-    // would clear and send the whole screen's pixels for one small image.
-    PVPointerWindowController controller(*globals);
-    PaintedArea area;
-    controller.window()->installEventFilter(&area);
-    controller.setControl(1);
-    controller.setPointerImage(solidImage({70, 70}, kRed));
-    controller.setPointerSizeLevel(2);
-    controller.showOnScreen(screen);
-    controller.setPointerCenter(globalOf({600, 400}));
+    controller->setPointerCenter(globalOf({1200, 900}));
     settle();
-    ASSERT_EQ(areaOf(grabScreen("pointer_overlay_painted_once"), kRed), QRect(565, 365, 70, 70));
-    // The image square, and at most one more where the image stood before
-    // its first centre.
-    EXPECT_TRUE(area.painted.contains(QRect(565, 365, 70, 70)));
-    EXPECT_LE(pixelCount(area.painted), 2 * 70 * 70) << "painted: " << area.painted.boundingRect().width() << "x"
-                                                     << area.painted.boundingRect().height();
+    EXPECT_EQ(areaOf(grabScreen("pointer_overlay_kept_by_the_server_moved"), kRed), QRect(1165, 865, 70, 70));
+    EXPECT_EQ(serverGeometryOf(native.id()), QRect(1165, 865, 70, 70));
+    EXPECT_EQ(native.picturesSent(), pictures);
 
-    area.painted = QRegion();
-    controller.setPointerCenter(globalOf({1200, 900}));
+    // A new image is a new picture, in the same window.
+    controller->setPointerImage(solidImage({70, 70}, kGreen));
     settle();
-    EXPECT_EQ(area.painted, QRegion(1165, 865, 70, 70))
-        << "a move paints where the image is; where it was is no longer part of the window";
-    EXPECT_EQ(areaOf(grabScreen("pointer_overlay_painted_after_a_move"), kRed), QRect(1165, 865, 70, 70));
+    EXPECT_EQ(areaOf(grabScreen("pointer_overlay_kept_by_the_server_new_image"), kGreen), QRect(1165, 865, 70, 70));
+    EXPECT_EQ(native.picturesSent(), pictures + 1);
 }
 
 TEST_F(PointerOverlayOnScreen, ClickOnTheImageReachesTheWindowBelow)
@@ -214,7 +211,6 @@ TEST_F(PointerOverlayOnScreen, ClickOnTheImageReachesTheWindowBelow)
     settle();
     ASSERT_EQ(pattern.presses.size(), 1u);
     EXPECT_EQ(pattern.presses.front(), QPoint(600, 400));
-    EXPECT_NE(QGuiApplication::focusWindow(), controller->window()->windowHandle());
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_F(PointerWindowController, HidingAndShowingRestoresTheImageWithoutANewLayou
 {
     auto controller = shownAt(left, {500, 400});
     const QImage image = controller->pointerImage();
-    PVImageView* view = controller->window()->imageView();
+    const PVOverlayImageView* view = controller->window()->imageView();
     const QRect placed = view->geometry();
 
     controller->setShouldHide(true);

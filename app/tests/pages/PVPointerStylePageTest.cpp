@@ -42,7 +42,7 @@ class PointerSettings : public PointerStylePage
     std::tuple<quint64, quint64, quint64, quint64> pointerSettings() const
     {
         const PVDevice& device = app.settingDevice();
-        return {device.pointerSize(), device.pointerSpeed(), device.presentDesktop(), chosenId()};
+        return {device.pointerSize(), device.pointerSpeed.value(), device.presentDesktop(), chosenId()};
     }
     /// What the page shows: (size tick, speed tick, grid image size, marked style).
     std::tuple<quint64, quint64, quint64, std::vector<quint64>> shown() const
@@ -123,7 +123,7 @@ TEST_F(PointerSettings, ShowsTheSettingsDeviceAndClampsLevelsPastTheLastTickWith
         SCOPED_TRACE(c.size);
         PVDevice& device = app.settingDevice();
         device.setPointerSize(c.size);
-        device.setPointerSpeed(c.speed);
+        device.pointerSpeed.set(c.speed);
         device.setPresentDesktop(c.screen);
         device.setPointerStyle(*app.styles.pointerStyleAtPKID(c.style));
         clickTab(0);
@@ -182,7 +182,7 @@ TEST_F(PointerSettings, TheSpeedSliderSetsTheSpeedWithoutNotifications)
     for (quint64 level : {4u, 0u, 3u, 3u}) {
         SCOPED_TRACE(level);
         QTest::mouseClick(slider, Qt::LeftButton, {}, tick(slider, level));
-        EXPECT_EQ(app.settingDevice().pointerSpeed(), level);
+        EXPECT_EQ(app.settingDevice().pointerSpeed.value(), level);
         EXPECT_EQ(slider->currentTickMark(), level);
     }
     EXPECT_EQ(sizeChanges, 0);

@@ -12,6 +12,7 @@
 // through a relay that it cuts): not the display the test itself runs on.
 
 #include "application/PVAppDelegate.h"
+#include "log/DXLog.h"
 #include "platform/PVSystemTray.h"
 #include "platform/X11DisplayLoss.h"
 #include "program/FakeTray.h"
@@ -24,10 +25,13 @@
 #include "ui/window/PVMainWindowController.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <gmock/gmock.h>
@@ -36,9 +40,12 @@
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
+// Last: its macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -217,6 +224,19 @@ constexpr const char* kServerVariable = "PELVARO_TEST_LOST_SERVER";
     _exit(3);
 }
 
+/// Crashes the test's server under the child and returns once a connection
+/// of the child's own has heard it go (its socket hangs up).
+void crashTheServerAndHearIt()
+{
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    ::kill(static_cast<pid_t>(std::atoll(std::getenv(kServerVariable))), SIGKILL);
+    pollfd hangUp = {xcb_get_file_descriptor(probe), POLLRDHUP, 0};
+    if (::poll(&hangUp, 1, kEndMs) != 1) {
+        std::fprintf(stderr, "the server did not go\n");
+        _exit(4);
+    }
+}
+
 /// Wired for a lost display as the program's main wires it, with the
 /// presentation backend and its X connection, on a desktop without a tray:
 /// a button mode chosen in the settings window and not yet stored, then the
@@ -256,14 +276,65 @@ constexpr const char* kServerVariable = "PELVARO_TEST_LOST_SERVER";
         std::fprintf(stderr, "the settings window did not come\n");
         _exit(4);
     }
-    // A connection of its own hears the server go: its socket hangs up.
-    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
-    ::kill(static_cast<pid_t>(std::atoll(std::getenv(kServerVariable))), SIGKILL);
-    pollfd hangUp = {xcb_get_file_descriptor(probe), POLLRDHUP, 0};
-    if (::poll(&hangUp, 1, kEndMs) != 1) {
-        std::fprintf(stderr, "the server did not go\n");
+    crashTheServerAndHearIt();
+    std::exit(1);
+}
+
+/// Wired for a lost display as the program's main wires it; the server
+/// crashes, and a worker thread meets the loss first, in an Xlib call on a
+/// connection of its own (as the thread that reports the presenter's
+/// movements moves the pointer). Returns once that thread has logged the
+/// line and waits for the main thread's last step, which says on which
+/// thread it runs and how many times, then calls the dead display itself
+/// on another connection (as an overlay's may).
+void loseTheDisplayOnAWorkerThreadFirst()
+{
+    X11DisplayLoss::install();
+    X11DisplayLoss::watchConnections();
+    Display* workers = XOpenDisplay(nullptr);
+    Display* steps = XOpenDisplay(nullptr);
+    if (workers == nullptr || steps == nullptr) {
+        std::fprintf(stderr, "no Xlib connection\n");
         _exit(4);
     }
+    const std::thread::id mainThread = std::this_thread::get_id();
+    X11DisplayLoss::setLastStep([mainThread, steps] {
+        static int runs = 0;
+        std::fprintf(stderr, "last step %d on the %s thread\n", ++runs,
+                     std::this_thread::get_id() == mainThread ? "main" : "another");
+        XSync(steps, False);
+    });
+    static std::atomic<bool> lineLogged{false};
+    DXLogSetSink([](const DXLogEntry& entry) {
+        if (entry.text.find("went away") != std::string::npos) {
+            lineLogged = true;
+        }
+    });
+    crashTheServerAndHearIt();
+    std::thread([workers] { XSync(workers, False); }).detach();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
+    while (!lineLogged && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+/// ... and the main thread's loop takes the step it was asked for; 3 when
+/// the program runs on.
+[[noreturn]] void loseTheDisplayOnAWorkerThreadThenRunTheLoop()
+{
+    loseTheDisplayOnAWorkerThreadFirst();
+    QTest::qWait(kEndMs);
+    _exit(3);
+}
+
+/// ... and before the main thread's loop comes to that step, Qt finds its
+/// own connection broken: it warns and calls exit().
+[[noreturn]] void loseTheDisplayOnAWorkerThreadThenInQt()
+{
+    loseTheDisplayOnAWorkerThreadFirst();
+    xcb_connection_t* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    qWarning("The X11 connection broke: I/O error (code 1)");
     std::exit(1);
 }
 
@@ -295,10 +366,12 @@ class ScopedVariable
 };
 
 /// Runs `child` in a child process on an X server of the test's own, with
-/// the settings in `home`, and expects it to leave with status 1, without
-/// an Xlib call on the dead connection. The child runs the test again from
-/// the start and finds the variables set.
-void expectStatusOneOnAServerOfItsOwn(void (*child)(), const QTemporaryDir& home)
+/// the settings in `home`, and expects it to leave with status 1, by
+/// default without an Xlib call on the dead connection. The child runs the
+/// test again from the start and finds the variables set.
+void expectStatusOneOnAServerOfItsOwn(
+    void (*child)(), const QTemporaryDir& home,
+    const ::testing::Matcher<const std::string&>& output = ::testing::Not(::testing::ContainsRegex(kXlibMetTheLoss)))
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::optional<OwnXServer> server;
@@ -311,8 +384,7 @@ void expectStatusOneOnAServerOfItsOwn(void (*child)(), const QTemporaryDir& home
         variables[1].emplace("XDG_DATA_HOME", home.path());
         variables[2].emplace(kServerVariable, QString::number(server->pid()));
     }
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1),
-                ::testing::Not(::testing::ContainsRegex(kXlibMetTheLoss)));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), output);
 }
 
 TEST(DisplayLoss, AModeChosenInTheOpenSettingsWindowIsStoredAsTheDisplayGoes)
@@ -321,6 +393,29 @@ TEST(DisplayLoss, AModeChosenInTheOpenSettingsWindowIsStoredAsTheDisplayGoes)
     expectStatusOneOnAServerOfItsOwn(&chooseAModeAndLoseTheDisplay, home);
     const QVariantMap stored = generalRecordIn(home.filePath(QStringLiteral("Pelvaro/DeviceSetting.plist")));
     EXPECT_EQ(stored.value(QStringLiteral("button_setting")).toULongLong(), 4u);
+}
+
+// What the last step stores (the settings window's edits) is stored also
+// when a worker thread is the first to meet the loss: on the main thread,
+// once, whether the main thread's loop or Qt's warning comes to it first,
+// and also when the step itself meets the loss.
+TEST(DisplayLoss, ALossMetOnAWorkerThreadHasTheMainThreadTakeTheLastStepOnce)
+{
+    const struct
+    {
+        const char* name;
+        void (*child)();
+    } cases[] = {
+        {"the main thread's loop takes the step", &loseTheDisplayOnAWorkerThreadThenRunTheLoop},
+        {"Qt notices the loss first", &loseTheDisplayOnAWorkerThreadThenInQt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        expectStatusOneOnAServerOfItsOwn(c.child, home,
+                                         ::testing::AllOf(::testing::ContainsRegex("last step 1 on the main thread"),
+                                                          ::testing::Not(::testing::ContainsRegex("last step 2"))));
+    }
 }
 
 // Whatever calls exit() once the display is gone, no static object closes an

@@ -465,7 +465,7 @@ TEST(WholeProgram, DamagedSettingsAreSetAsideToldAndReplacedByTheDefaults)
     }
     LaunchedWithWindow launched(new SimulatedPresenterBackend(quietPresenter()));
     PVAppDelegate::shareInstance().closeWindowsOnSignals(quitOnSignal);
-    PVModelManager::sharedInstance().settingDevice().setPointerSpeed(4);
+    PVModelManager::sharedInstance().settingDevice().pointerSpeed.set(4);
     auto* page = qobject_cast<PVPointerStyleViewController*>(
         launched.controller.contentViewController()->viewControllers().at(1));
     QTimer::singleShot(0, page, [page] { page->resetButtonAction(); });

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -13,6 +14,7 @@ using Call = RecordingInputLayer::Call;
 using Kind = RecordingInputLayer::Kind;
 
 constexpr double kPrimaryHeight = 1080;
+constexpr std::chrono::nanoseconds kFrame(16'666'667);
 
 class CursorManager : public ::testing::Test
 {
@@ -27,8 +29,9 @@ class CursorManager : public ::testing::Test
                                        return list;
                                    },
                                    // The main screen at the desktop's origin.
-                                   [] { return PVScreenSpace(QRectF(0, 0, 1920, kPrimaryHeight)); },
-                                   [this] { return nowUs; }};
+                                   [this] { return PVScreenSpace(QRectF(0, 0, 1920, mainHeight)); },
+                                   [this] { return nowUs; },
+                                   [this] { return frame; }};
     }
 
     /// The event positions of the calls so far, then forgets them.
@@ -56,6 +59,8 @@ class CursorManager : public ::testing::Test
     }
 
     QList<QRectF> screens = {QRectF(0, 0, 1920, kPrimaryHeight)};
+    double mainHeight = kPrimaryHeight;
+    std::chrono::nanoseconds frame = kFrame;
     int64_t nowUs = 100'000'000;
     RecordingInputLayer input;
     PVCursorManager manager{input, environment()};
@@ -223,6 +228,224 @@ TEST_F(CursorManager, AButtonWhileMovesAreHeldLandsWhereThePointerWasMoved)
         manager.sendHeldMove();
         EXPECT_TRUE(takeCalls().empty()) << "already sent before the button";
     }
+}
+
+TEST_F(CursorManager, PacedMovesGoOutEverySecondReportAndTheHeldOneAtItsDeadline)
+{
+    manager.moveCursorDifferPaced(QPointF(10, 0), false);
+    EXPECT_TRUE(takeCalls().empty()) << "not controlling";
+    manager.startControlCursor();
+    manager.uncheckMoveCursorCenter(QPointF(500, 500), false);
+    takeCalls();
+    nowUs += 1'000'000;
+
+    // Reports 8 ms apart, each 10 points to the right; the fifth drags.
+    const struct
+    {
+        bool drag;
+        std::optional<double> sentX; ///< where it puts the pointer, when it goes out at once
+    } reports[] = {{false, 510}, {false, std::nullopt}, {false, 530}, {false, std::nullopt}, {true, 550},
+                   {true, std::nullopt}};
+    for (const auto& report : reports) {
+        manager.moveCursorDifferPaced(QPointF(10, 0), report.drag);
+        const std::vector<Call> calls = takeCalls();
+        if (report.sentX.has_value()) {
+            EXPECT_EQ(calls, (std::vector<Call>{{Kind::Motion, QPointF(*report.sentX, kPrimaryHeight - 500),
+                                                 report.drag}}));
+        } else {
+            EXPECT_TRUE(calls.empty());
+        }
+        nowUs += 8'000;
+    }
+    EXPECT_EQ(manager.cursorPoint(), QPointF(560, 500)) << "the position itself changes at once";
+
+    // The held one goes out a frame after the last move (on the clock's
+    // next microsecond), not before.
+    const int64_t lastMoveNs = (nowUs - 16'000) * 1000;
+    const std::optional<int64_t> due = manager.dueTime();
+    ASSERT_TRUE(due.has_value());
+    EXPECT_EQ(*due, (lastMoveNs + kFrame.count() + 999) / 1000 * 1000);
+    nowUs = *due / 1000 - 1;
+    manager.sendDueMove();
+    EXPECT_TRUE(takeCalls().empty());
+    nowUs += 1;
+    manager.sendDueMove();
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, QPointF(560, kPrimaryHeight - 500), true}}));
+    EXPECT_FALSE(manager.dueTime().has_value()) << "nothing held";
+}
+
+TEST_F(CursorManager, PacedMovesWaitForEventsOnTheirWayToTheMainThreadAndButtonsForNone)
+{
+    manager.startControlCursor();
+    manager.uncheckMoveCursorCenter(QPointF(500, 500), false);
+    takeCalls();
+    nowUs += 1'000'000;
+
+    // Two events go to the main thread; the moves after them wait, however
+    // long, until both are handled, then the newest goes out.
+    manager.presenterEventQueued();
+    manager.presenterEventQueued();
+    for (int i = 0; i < 4; ++i) {
+        manager.moveCursorDifferPaced(QPointF(10, 0), false);
+        nowUs += 100'000;
+    }
+    EXPECT_TRUE(takeCalls().empty());
+    EXPECT_FALSE(manager.dueTime().has_value());
+    manager.sendDueMove();
+    manager.presenterEventHandled();
+    EXPECT_TRUE(takeCalls().empty()) << "one still waits";
+    manager.presenterEventHandled();
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, QPointF(540, kPrimaryHeight - 500), false}}));
+
+    // A move the pacing holds goes out before a click, which lands there.
+    nowUs += 1'000'000;
+    manager.moveCursorDifferPaced(QPointF(10, 0), false);
+    manager.moveCursorDifferPaced(QPointF(10, 0), false);
+    manager.performClick();
+    const QPointF at(560, kPrimaryHeight - 500);
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, QPointF(550, kPrimaryHeight - 500), false},
+                                              {Kind::Motion, at, false},
+                                              {Kind::LeftDown, at},
+                                              {Kind::LeftUp, at}}));
+}
+
+TEST_F(CursorManager, MovementsAfterAWaitingButtonAreMadeAfterItUnderItsRules)
+{
+    const QPointF from(500, 500);
+    const QPointF centre(960, 540);
+    const auto at = [](QPointF point) { return QPointF(point.x(), kPrimaryHeight - point.y()); };
+    const struct
+    {
+        const char* name;
+        bool controlling;
+        bool dragOpen;
+        bool dragging; ///< the movement's own flag: the hot button held
+        std::function<void()> press;
+        std::vector<Call> atPress;
+        std::vector<Call> afterHandled;
+        QPointF ends;
+    } cases[] = {
+        {"click: the movement falls in the stillness after it", true, false, false,
+         [this] { manager.performClick(); }, {{Kind::LeftDown, at(from)}, {Kind::LeftUp, at(from)}}, {}, from},
+        {"drag start: down where the pointer was, then the movement drags", true, false, true,
+         [this] { manager.performDragStart(); }, {{Kind::LeftDown, at(from)}},
+         {{Kind::Motion, at(from + QPointF(10, 0)), true}}, from + QPointF(10, 0)},
+        {"drag end: up where the pointer was, then the movement", true, true, false,
+         [this] { manager.performDragEnd(); }, {{Kind::LeftUp, at(from)}},
+         {{Kind::Motion, at(from + QPointF(10, 0)), false}}, from + QPointF(10, 0)},
+        {"the click that takes control: the movement starts from the centre", false, false, false,
+         [this] {
+             manager.startControlCursor();
+             manager.recenterAtScreen(screens[0]);
+         },
+         {{Kind::Motion, at(centre), false}}, {{Kind::Motion, at(centre + QPointF(10, 0)), false}},
+         centre + QPointF(10, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nowUs += 1'000'000; // well after any click
+        manager.startControlCursor();
+        if (c.dragOpen) {
+            manager.performDragStart();
+        }
+        manager.uncheckMoveCursorCenter(from, false);
+        if (!c.controlling) {
+            manager.stopControlCursor();
+        }
+        takeCalls();
+
+        // The button's event goes to the main thread; its own movement and
+        // the next report's come on the reporting thread before it is
+        // handled there.
+        manager.presenterEventQueued();
+        manager.moveCursorDifferPaced(QPointF(4, 0), c.dragging);
+        manager.moveCursorDifferPaced(QPointF(6, 0), c.dragging);
+        EXPECT_TRUE(takeCalls().empty());
+        c.press();
+        EXPECT_EQ(takeCalls(), c.atPress);
+        manager.presenterEventHandled();
+        EXPECT_EQ(takeCalls(), c.afterHandled);
+        EXPECT_EQ(manager.cursorPoint(), c.ends);
+        manager.stopControlCursor();
+    }
+}
+
+TEST_F(CursorManager, MovementsBetweenTwoWaitingEventsAreMadeBetweenThem)
+{
+    manager.startControlCursor();
+    manager.uncheckMoveCursorCenter(QPointF(500, 500), false);
+    nowUs += 1'000'000;
+    takeCalls();
+
+    // A hold, a dragging movement, the release and a movement after it,
+    // all reported before the main thread handles the hold.
+    manager.presenterEventQueued();
+    manager.moveCursorDifferPaced(QPointF(10, 0), true);
+    manager.presenterEventQueued();
+    manager.moveCursorDifferPaced(QPointF(10, 0), false);
+
+    manager.performDragStart();
+    manager.presenterEventHandled();
+    manager.performDragEnd();
+    manager.presenterEventHandled();
+    const double y = kPrimaryHeight - 500;
+    EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::LeftDown, QPointF(500, y)},
+                                              {Kind::Motion, QPointF(510, y), true},
+                                              {Kind::LeftUp, QPointF(510, y)},
+                                              {Kind::Motion, QPointF(520, y), false}}));
+}
+
+TEST_F(CursorManager, PacedMovesFollowTheScreensOnceReadAgain)
+{
+    const QRectF primary(0, 0, 1920, kPrimaryHeight);
+    const QRectF second(1920, 0, 1280, 1024);
+    const struct
+    {
+        const char* name;
+        QPointF from; ///< on the screens before the change
+        QList<QRectF> screens;
+        double mainHeight;
+        QPointF delta;
+        QPointF ends;  ///< confined by the new screens
+        QPointF event; ///< on the new desktop
+    } cases[] = {
+        {"the second removed: the primary bounds the move", {1910, 500}, {primary}, kPrimaryHeight, {100, 0},
+         {1920, 500}, {1919, 580}},
+        {"the second moved to the primary's left", {10, 500}, {primary, QRectF(-1280, 0, 1280, 1024)},
+         kPrimaryHeight, {-100, 0}, {-90, 500}, {-90, 580}},
+        {"the second grown", {3190, 500}, {primary, QRectF(1920, 0, 2560, 1440)}, kPrimaryHeight, {100, 0},
+         {3290, 500}, {3290, 580}},
+        {"a third added on the right", {3190, 500}, {primary, second, QRectF(3200, 0, 1920, 1080)},
+         kPrimaryHeight, {100, 0}, {3290, 500}, {3290, 580}},
+        {"the main screen taller: the desktop's y follows", {100, 500}, {QRectF(0, 0, 1920, 1200), second}, 1200,
+         {10, 0}, {110, 500}, {110, 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens = {primary, second};
+        mainHeight = kPrimaryHeight;
+        manager.startControlCursor();
+        manager.uncheckMoveCursorCenter(c.from, false);
+        nowUs += 1'000'000;
+        takeCalls();
+
+        screens = c.screens;
+        mainHeight = c.mainHeight;
+        manager.screensChanged();
+        manager.moveCursorDifferPaced(c.delta, false);
+        EXPECT_EQ(manager.cursorPoint(), c.ends);
+        EXPECT_EQ(takeCalls(), (std::vector<Call>{{Kind::Motion, c.event, false}}));
+    }
+
+    // The frame time too: at 120 Hz a report 8 ms after the last move goes
+    // out at once, where at 60 Hz it waits.
+    nowUs += 1'000'000;
+    manager.moveCursorDifferPaced(QPointF(1, 0), false);
+    nowUs += 8'000;
+    frame = std::chrono::nanoseconds(8'333'333);
+    manager.screensChanged();
+    manager.moveCursorDifferPaced(QPointF(1, 0), false);
+    EXPECT_EQ(takeCalls().size(), 2u);
 }
 
 TEST_F(CursorManager, ADragStartedWithoutControlIsStillReleased)

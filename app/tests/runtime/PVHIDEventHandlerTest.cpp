@@ -224,7 +224,7 @@ TEST_F(HIDEventHandler, PointerSpeedScalesEveryMovement)
     const uint64_t levels[] = {0, 1, 2, 3, 4, 5, 7, ~uint64_t{0}};
     for (size_t i = 0; i < std::size(levels); ++i) {
         EXPECT_DOUBLE_EQ(PVHIDEventHandler::speedScale(levels[i]), expected[i]) << "level " << levels[i];
-        runtime.settingDevice().setPointerSpeed(levels[i]);
+        runtime.settingDevice().pointerSpeed.set(levels[i]);
         runtime.overlays.setCenter(QPointF(800, 450), false);
         handler.receivePointerPosition(100, -50);
         const QPointF moved = runtime.overlays.currentCenter() - QPointF(800, 450);
@@ -475,7 +475,7 @@ TEST_F(HIDEventHandler, ThePointerButtonShowsThePointerOverlayOnThePresentationS
     EXPECT_EQ(runtime.overlays.currentCenter(), QPointF(2240, 400));
 
     // Held: pointer movements move the overlay; a repeated press shows no more.
-    runtime.settingDevice().setPointerSpeed(2);
+    runtime.settingDevice().pointerSpeed.set(2);
     handler.receivePointerPosition(50, 25);
     EXPECT_EQ(runtime.overlays.currentCenter(), QPointF(2260, 410));
     handler.didPressPointerButton(1);

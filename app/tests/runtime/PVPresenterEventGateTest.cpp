@@ -6,51 +6,66 @@
 
 namespace {
 
-TEST(PresenterEventGate, PassesChangesAndWantedMovementOnly)
+TEST(PresenterEventGate, PassesChangesAndMainThreadMovementOnAndHandsOutPointerMoves)
 {
+    using Target = PVMouseMovementTarget;
     struct Step
     {
         const char* what;
         PresenterEvent event;
-        bool mouseMovementWanted;
+        Target target;
         bool passes;
-        std::optional<QPointF> movement; ///< of a passing event
+        std::optional<QPointF> movement;    ///< of a passing event
+        std::optional<QPointF> pointerMove; ///< for the reporting thread
+        bool drag = false;
     };
     const PresenterEvent still{1, 1, 0, 0, 0, 0, 80};
     const PresenterEvent motion{1, 1, 10, -5, 0, 0, 80};
     const PresenterEvent held{1, 1, 10, -5, 0, 1, 80};
-    std::vector<Step> steps{{"the first event", still, true, true, std::nullopt}};
+    const QPointF moved(10, -5);
+    const QPointF scaled(4, -2);
+    std::vector<Step> steps{{"the first event", still, Target::MainThread, true, std::nullopt, std::nullopt}};
     for (int i = 0; i < 6; ++i) {
-        steps.push_back({"motion the filter holds back after an event without movement", motion, true, false,
-                         std::nullopt});
+        steps.push_back({"motion the filter holds back after an event without movement", motion, Target::Pointer,
+                         false, std::nullopt, std::nullopt});
     }
     steps.insert(steps.end(), {
-        {"filtered movement, wanted", motion, true, true, QPointF(10, -5)},
-        {"filtered movement, not wanted", motion, false, false, std::nullopt},
-        {"a small movement, wanted but filtered out", {1, 1, 1, -1, 0, 0, 80}, true, false, std::nullopt},
-        {"the pointer button pressed: a change, with its movement", held, false, true, QPointF(10, -5)},
-        {"movement with the pointer button held moves the overlay", held, false, true, QPointF(10, -5)},
-        {"released: a change, with its movement", motion, false, true, QPointF(10, -5)},
-        {"again not wanted", motion, false, false, std::nullopt},
-        {"a battery change", {1, 1, 10, -5, 0, 0, 81}, false, true, QPointF(10, -5)},
-        {"a hot-button click", {1, 1, 0, 0, 1, 0, 81}, false, true, std::nullopt},
-        {"the click's end", {1, 1, 0, 0, 0, 0, 81}, false, true, std::nullopt},
-        {"the receiver pulled out", {0, 0, 0, 0, 0, 0, 0}, false, true, std::nullopt},
-        {"its report again", {0, 0, 0, 0, 0, 0, 0}, false, false, std::nullopt},
-        {"the pairing back", {1, 1, 0, 0, 0, 0, 0}, false, true, std::nullopt},
+        {"movement for the main thread", motion, Target::MainThread, true, moved, std::nullopt},
+        {"movement that changes nothing", motion, Target::Nowhere, false, std::nullopt, std::nullopt},
+        {"movement of the pointer: moved here, scaled", motion, Target::Pointer, false, std::nullopt, scaled},
+        {"a small movement, filtered out", {1, 1, 1, -1, 0, 0, 80}, Target::MainThread, false, std::nullopt,
+         std::nullopt},
+        {"the pointer button pressed: a change, with its movement", held, Target::Nowhere, true, moved,
+         std::nullopt},
+        {"with the pointer button held the overlay moves, whatever the mode", held, Target::Pointer, true, moved,
+         std::nullopt},
+        {"released: a change, with its movement", motion, Target::Nowhere, true, moved, std::nullopt},
+        {"again nowhere", motion, Target::Nowhere, false, std::nullopt, std::nullopt},
+        {"a battery change: it goes on, its movement moves the pointer here", {1, 1, 10, -5, 0, 0, 81},
+         Target::Pointer, true, std::nullopt, scaled},
+        {"the hot button held: a change, and the pointer drags", {1, 1, 10, -5, 2, 0, 81}, Target::Pointer, true,
+         std::nullopt, scaled, true},
+        {"dragging on", {1, 1, 10, -5, 2, 0, 81}, Target::Pointer, false, std::nullopt, scaled, true},
+        {"a hot-button click", {1, 1, 0, 0, 1, 0, 81}, Target::Nowhere, true, std::nullopt, std::nullopt},
+        {"the click's end", {1, 1, 0, 0, 0, 0, 81}, Target::Nowhere, true, std::nullopt, std::nullopt},
+        {"the receiver pulled out", {0, 0, 0, 0, 0, 0, 0}, Target::Nowhere, true, std::nullopt, std::nullopt},
+        {"its report again", {0, 0, 0, 0, 0, 0, 0}, Target::Nowhere, false, std::nullopt, std::nullopt},
+        {"the pairing back", {1, 1, 0, 0, 0, 0, 0}, Target::Nowhere, true, std::nullopt, std::nullopt},
     });
 
     PVPresenterEventGate gate;
-    EXPECT_TRUE(gate.mouseMovementWanted()) << "wanted until said otherwise";
+    EXPECT_EQ(gate.mouseMovementRoute().target, Target::MainThread) << "the main thread until said otherwise";
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        gate.setMouseMovementWanted(step.mouseMovementWanted);
-        const std::optional<PVGatedPresenterEvent> gated = gate.pass(step.event);
-        ASSERT_EQ(gated.has_value(), step.passes);
-        if (gated.has_value()) {
-            EXPECT_EQ(gated->event, step.event);
-            EXPECT_EQ(gated->movement, step.movement);
+        gate.setMouseMovementRoute({step.target, 0.4});
+        const PVPresenterEventPassage passage = gate.pass(step.event);
+        ASSERT_EQ(passage.forMainThread.has_value(), step.passes);
+        if (passage.forMainThread.has_value()) {
+            EXPECT_EQ(passage.forMainThread->event, step.event);
+            EXPECT_EQ(passage.forMainThread->movement, step.movement);
         }
+        EXPECT_EQ(passage.pointerMove, step.pointerMove);
+        EXPECT_EQ(passage.drag, step.drag);
     }
 }
 
@@ -60,15 +75,15 @@ TEST(PresenterEventGate, TheFilterSeesEveryEventAlsoThoseKeptBack)
     // after an event without movement: the main thread's filter would have
     // seen them all.
     PVPresenterEventGate gate;
-    gate.setMouseMovementWanted(false);
+    gate.setMouseMovementRoute({PVMouseMovementTarget::Nowhere, 1.0});
     gate.pass({1, 1, 0, 0, 0, 0, 80});
     for (int i = 0; i < 6; ++i) {
-        EXPECT_FALSE(gate.pass({1, 1, 10, -5, 0, 0, 80}).has_value());
+        EXPECT_FALSE(gate.pass({1, 1, 10, -5, 0, 0, 80}).forMainThread.has_value());
     }
-    gate.setMouseMovementWanted(true);
-    const std::optional<PVGatedPresenterEvent> gated = gate.pass({1, 1, 10, -5, 0, 0, 80});
-    ASSERT_TRUE(gated.has_value());
-    EXPECT_EQ(gated->movement, QPointF(10, -5));
+    gate.setMouseMovementRoute({PVMouseMovementTarget::MainThread, 1.0});
+    const PVPresenterEventPassage passage = gate.pass({1, 1, 10, -5, 0, 0, 80});
+    ASSERT_TRUE(passage.forMainThread.has_value());
+    EXPECT_EQ(passage.forMainThread->movement, QPointF(10, -5));
     EXPECT_EQ(gate.filter().recentDiffer().back(), QPointF(10, -5));
 }
 

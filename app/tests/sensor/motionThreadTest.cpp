@@ -2,13 +2,18 @@
 // case runs in a process of its own: the engine starts once per process and
 // the environment is the process's.
 
+#include "device/hidCallback.h"
+#include "device/packetQueue.h"
 #include "device/presenterCodes.h"
 #include "sensor/motionBridge.h"
 #include "sensor/motionThread.h"
 #include "simulation/presenterReports.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -51,6 +56,34 @@ class MotionThreadProcess : public ::testing::Test
         _exit(4);
     }
     _exit(0);
+}
+
+TEST(MotionLoop, WorkTheCallbackHoldsIsDoneAtItsTimeWithoutAPacket)
+{
+    // The last pointer move of a burst waits for its time while no packet
+    // comes: the loop's wait ends then and the work is done.
+    packetQueue queue{};
+    ASSERT_EQ(packetQueueInitSync(&queue), 0);
+    ASSERT_EQ(packetQueueInit(&queue), 0);
+    std::atomic<int> runs{0};
+    setHidCallback([](const PresenterEvent&) {});
+    setHidCallbackTimer(HidCallbackTimer{[&runs]() -> std::optional<int64_t> {
+                                             // Due now (a time gone by), once.
+                                             return runs == 0 ? std::optional<int64_t>(0) : std::nullopt;
+                                         },
+                                         [&runs, &queue] {
+                                             ++runs;
+                                             packetQueueClose(&queue); // ends the loop
+                                         }});
+    auto loop = std::async(std::launch::async, [&queue] { runMotionLoop(nullptr, &queue); });
+    if (loop.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        packetQueueClose(&queue);
+    }
+    loop.get();
+    EXPECT_EQ(runs, 1);
+    setHidCallback({});
+    EXPECT_FALSE(hidCallbackDueTime().has_value()) << "the timer goes with the callback";
+    packetQueueDestroySync(&queue);
 }
 
 TEST_F(MotionThreadProcess, EngineStartsIntoAManualDomainWithTheBridgeListening)

@@ -98,7 +98,7 @@ TEST(DamagedSettingsFile, IsKeptAsideAndTheModelStartsFromTheDefaults)
         EXPECT_EQ(device.serialID(), "General");
         EXPECT_EQ(device.buttonSetting.value(), 0u);
         EXPECT_EQ(device.pointerSize(), 1u);
-        EXPECT_EQ(device.pointerSpeed(), 2u);
+        EXPECT_EQ(device.pointerSpeed.value(), 2u);
         EXPECT_EQ(device.presentDesktop(), 2u);
         ASSERT_TRUE(device.pointerStyle().has_value());
         EXPECT_EQ(device.pointerStyle()->_id(), 1u);
@@ -256,7 +256,7 @@ TEST(DamagedSettingsFile, UnknownKeysAreDroppedWhenTheWrittenFileWouldBePastTheR
             ASSERT_TRUE(started->notices.isEmpty());
             PVDevice& device = started->model->settingDevice();
             EXPECT_EQ(device.buttonSetting.value(), 3u) << "the user's file is read";
-            device.setPointerSpeed(4);
+            device.pointerSpeed.set(4);
             device.syncronizedDeviceDictWithPropertiesAndUpdate();
         }
         EXPECT_EQ(log.contains(DXLogLevelWarn, "The keys Attachments of the settings file are dropped: with them "
@@ -269,7 +269,7 @@ TEST(DamagedSettingsFile, UnknownKeysAreDroppedWhenTheWrittenFileWouldBePastTheR
         EXPECT_TRUE(keptAside(folder).isEmpty());
         EXPECT_EQ(next->model->settingDevice().buttonSetting.value(), 3u);
         EXPECT_EQ(next->model->settingDevice().pointerSize(), 0u);
-        EXPECT_EQ(next->model->settingDevice().pointerSpeed(), 4u);
+        EXPECT_EQ(next->model->settingDevice().pointerSpeed.value(), 4u);
     }
 }
 
@@ -325,7 +325,7 @@ TEST(DamagedSettingsFile, ChoicesTheProgramDoesNotKnowReadAsTheirDefaults)
         const quint64 read = QString(c.key) == "button_setting"    ? device.buttonSetting.value()
                              : QString(c.key) == "present_desktop" ? device.presentDesktop()
                              : QString(c.key) == "pointer_size"    ? device.pointerSize()
-                                                                   : device.pointerSpeed();
+                                                                   : device.pointerSpeed.value();
         EXPECT_EQ(read, c.read);
         EXPECT_FALSE(device.isDirty()) << "nothing was edited";
     }

@@ -52,7 +52,7 @@ TEST_F(DeviceModel, FirstStartStoresAGeneralRecordWithTheDefaults)
     const PVDevice& device = model.settingDevice();
     EXPECT_EQ(device.buttonSetting.value(), 0u);
     EXPECT_EQ(device.pointerSize(), 1u);
-    EXPECT_EQ(device.pointerSpeed(), 2u);
+    EXPECT_EQ(device.pointerSpeed.value(), 2u);
     EXPECT_EQ(device.presentDesktop(), 2u);
     ASSERT_TRUE(device.pointerStyle().has_value());
     EXPECT_EQ(device.pointerStyle()->_id(), 1u);
@@ -80,7 +80,7 @@ TEST(DeviceModelWithoutStore, AStoreThatCannotWriteStillGivesTheDefaultSettingsD
     EXPECT_EQ(device.serialID(), QString("General"));
     EXPECT_EQ(device.buttonSetting.value(), 0u);
     EXPECT_EQ(device.pointerSize(), 1u);
-    EXPECT_EQ(device.pointerSpeed(), 2u);
+    EXPECT_EQ(device.pointerSpeed.value(), 2u);
     EXPECT_EQ(device.presentDesktop(), 2u);
 }
 
@@ -103,7 +103,7 @@ TEST_F(DeviceModel, EachEditedSettingMakesTheDeviceDirtyUntilItsPageIsReset)
     const QList<std::pair<const char*, std::function<void()>>> edits = {
         {"button mode", [&] { device.buttonSetting.set(PVButtonModeMagnifier); }},
         {"size", [&] { device.setPointerSize(2); }},
-        {"speed", [&] { device.setPointerSpeed(4); }},
+        {"speed", [&] { device.pointerSpeed.set(4); }},
         {"present desktop", [&] { device.setPresentDesktop(PVPresentDesktopExtended); }},
         {"style", [&] { device.setPointerStyle(*styles_.pointerStyleAtPKID(3)); }},
         {"no style", [&] { device.setPointerStyle(std::nullopt); }},
@@ -153,7 +153,7 @@ TEST_F(DeviceModel, PointerDefaultsKeepTheButtonModeAndReachTheFileOnlyWhenStore
     device.resetPointerStyleToDefault();
     EXPECT_EQ(device.pointerStyle()->_id(), 1u);
     EXPECT_EQ(device.pointerSize(), 1u);
-    EXPECT_EQ(device.pointerSpeed(), 2u);
+    EXPECT_EQ(device.pointerSpeed.value(), 2u);
     EXPECT_EQ(device.presentDesktop(), 2u);
     EXPECT_EQ(device.buttonSetting.value(), 4u);
     EXPECT_FALSE(device.isDirty());
@@ -216,7 +216,7 @@ TEST_F(DeviceModel, ValuesOfTheWrongTypeReadAsEmptyOrZeroWithAWarning)
     EXPECT_EQ(device.productID(), QString(""));
     EXPECT_EQ(device.buttonSetting.value(), 0u);
     EXPECT_EQ(device.pointerSize(), 0u);
-    EXPECT_EQ(device.pointerSpeed(), 2u);
+    EXPECT_EQ(device.pointerSpeed.value(), 2u);
     EXPECT_EQ(device.presentDesktop(), 0u);
     EXPECT_EQ(device.battery(), 1u);
     EXPECT_FALSE(device.firmwareVersion().has_value());

@@ -125,7 +125,7 @@ TEST(SettingsShape, EveryFileTheReaderTakesIsWrittenBackWithTheUsersSettings)
             PVDevice& device = started->model->settingDevice();
             EXPECT_EQ(device.buttonSetting.value(), 3u);
             EXPECT_EQ(device.pointerSize(), 0u);
-            device.setPointerSpeed(4);
+            device.pointerSpeed.set(4);
             device.syncronizedDeviceDictWithPropertiesAndUpdate();
             EXPECT_TRUE(started->notices.isEmpty()) << "the change is stored";
         }
@@ -135,7 +135,7 @@ TEST(SettingsShape, EveryFileTheReaderTakesIsWrittenBackWithTheUsersSettings)
         EXPECT_TRUE(next->notices.isEmpty());
         EXPECT_EQ(next->model->settingDevice().buttonSetting.value(), 3u);
         EXPECT_EQ(next->model->settingDevice().pointerSize(), 0u);
-        EXPECT_EQ(next->model->settingDevice().pointerSpeed(), 4u);
+        EXPECT_EQ(next->model->settingDevice().pointerSpeed.value(), 4u);
     }
 }
 

@@ -104,7 +104,7 @@ TEST_F(MainWindowOverModel, EveryWayOfClosingStoresTheCurrentValues)
         SCOPED_TRACE(c.name);
         PVDevice& device = app.settingDevice();
         device.buttonSetting.set(mode);
-        device.setPointerSpeed(mode);
+        device.pointerSpeed.set(mode);
         device.setPresentDesktop(mode % 3);
         click(c.button(main));
         EXPECT_FALSE(controller->window()->isVisible());
@@ -137,7 +137,7 @@ TEST_F(MainWindowOverModel, CancelPutsBackTheStoredSettingsBeforeTheWindowCloses
     device.buttonSetting.set(2);
     buttonOnlyMode.store(0);
     device.setPointerSize(2);
-    device.setPointerSpeed(4);
+    device.pointerSpeed.set(4);
     device.setPresentDesktop(0);
     click(main->cancelButton());
 
@@ -146,7 +146,7 @@ TEST_F(MainWindowOverModel, CancelPutsBackTheStoredSettingsBeforeTheWindowCloses
     EXPECT_EQ(modesSeen, (std::vector<quint64>{2, 0}));
     EXPECT_EQ(buttonOnlyMode.load(), 1);
     EXPECT_EQ(device.pointerSize(), 1u);
-    EXPECT_EQ(device.pointerSpeed(), 2u);
+    EXPECT_EQ(device.pointerSpeed.value(), 2u);
     EXPECT_EQ(device.presentDesktop(), 2u);
     const QVariantMap stored = app.storedGeneral();
     EXPECT_EQ(stored.value("button_setting").toULongLong(), 0u);
@@ -174,16 +174,17 @@ TEST_F(MainWindowOverModel, OverlaysComingAndGoingStoreNothingAndCancelStillReve
     ASSERT_FALSE(before.isEmpty());
 
     device.buttonSetting.set(2);
-    device.setPointerSpeed(4);
+    device.pointerSpeed.set(4);
     for (const quint64 kind :
          {PVOverlayControlPointer, PVOverlayControlMagnifierGlass, PVOverlayControlMagnifiedCapture}) {
         SCOPED_TRACE(kind);
         overlays.startShowingAtPoint(QPointF(960, 540), kind);
         ASSERT_TRUE(overlays.pwcs().has_value() || overlays.mwcs().has_value());
-        QWidget* shown = kind == PVOverlayControlMagnifiedCapture
-                             ? static_cast<QWidget*>(overlays.mwcs()->first()->window())
-                             : static_cast<QWidget*>(overlays.pwcs()->first()->window());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        const PVOverlayWindow* shown = kind == PVOverlayControlMagnifiedCapture
+                                           ? static_cast<const PVOverlayWindow*>(overlays.mwcs()->first()->window())
+                                           : static_cast<const PVOverlayWindow*>(overlays.pwcs()->first()->window());
+        ASSERT_TRUE(shown->isVisible());
+        QCoreApplication::processEvents();
         overlays.dismissControl(kind);
         QCoreApplication::processEvents();
         EXPECT_EQ(settingsFile(), before) << "an overlay's dismissal rewrote the settings file";
@@ -193,7 +194,7 @@ TEST_F(MainWindowOverModel, OverlaysComingAndGoingStoreNothingAndCancelStillReve
     click(main->cancelButton());
     EXPECT_FALSE(controller->window()->isVisible());
     EXPECT_EQ(device.buttonSetting.value(), 0u);
-    EXPECT_EQ(device.pointerSpeed(), 2u);
+    EXPECT_EQ(device.pointerSpeed.value(), 2u);
     EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 0u);
     EXPECT_EQ(app.storedGeneral().value("pointer_speed").toULongLong(), 2u);
 }

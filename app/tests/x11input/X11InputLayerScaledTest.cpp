@@ -1,3 +1,4 @@
+#include "platform/PVFramePacer.h"
 #include "platform/PVQtScreenProvider.h"
 #include "platform/X11InputLayer.h"
 #include "runtime/PVCursorManager.h"
@@ -65,7 +66,8 @@ TEST(X11InputScaled, TheCursorManagersPointsLandOnRootPixels)
     PVQtScreenProvider screens;
     PVCursorManager manager{layer, PVCursorEnvironment{[&screens] { return screens.screens(); },
                                                        [&screens] { return screens.space(); },
-                                                       [] { return int64_t{0}; }}};
+                                                       [] { return int64_t{0}; },
+                                                       PVFramePacer::screenFrameInterval}};
     // Runtime points, y up, on a screen of 960 x 540 points.
     const struct
     {

@@ -235,7 +235,7 @@ void PVPointerStyleViewController::loadInitialState()
     setPointerStyles(model_.pointerStyleManager().allPointerStyles());
     performSelectPointerStyleItem(device.pointerStyle(), false);
     setPresentDesktop(device.presentDesktop());
-    speedSlider_->setCurrentTickMark(device.pointerSpeed());
+    speedSlider_->setCurrentTickMark(device.pointerSpeed.value());
 }
 
 void PVPointerStyleViewController::setPointerStyles(const QList<PVPointerStyle>& styles)
@@ -277,10 +277,10 @@ void PVPointerStyleViewController::sizeSliderAction(DXSlider* slider)
 
 void PVPointerStyleViewController::speedSliderAction(DXSlider* slider)
 {
-    // The runtime reads the speed on every motion event: nothing to tell.
+    // The runtime hears of the change through the observable speed.
     PVDevice& device = model_.settingDevice();
-    if (slider->currentTickMark() != device.pointerSpeed()) {
-        device.setPointerSpeed(slider->currentTickMark());
+    if (slider->currentTickMark() != device.pointerSpeed.value()) {
+        device.pointerSpeed.set(slider->currentTickMark());
     }
 }
 
