@@ -94,8 +94,7 @@ bool scdFieldsAreSane(const scdGen4FloatInnards_s& innards)
 {
     if (innards.formatWord == VNX_SCD_FORMAT_WORD) {
         // 0 asks for the default period; any other period must be usable.
-        const float period = innards.period;
-        if (period != 0.0f && !(period >= kShortestScdPeriodS && period < kLongestScdPeriodS))
+        if (innards.period != 0.0f && !isUsableScdPeriodS(innards.period))
             return false;
         if (!(innards.rsStableParam >= 0.0f && innards.rsStableParam < kUnknownMark))
             return false;

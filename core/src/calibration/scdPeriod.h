@@ -14,6 +14,11 @@ inline constexpr float kDefaultScdPeriodS = 0.008f;
 /// 1 s on, rotation between samples is no longer tracked.
 inline constexpr float kShortestScdPeriodS = 50e-6f;
 inline constexpr float kLongestScdPeriodS = 1.0f;
+/// Whether a stored period lies in that band; NaN does not.
+inline constexpr bool isUsableScdPeriodS(float periodS)
+{
+    return periodS >= kShortestScdPeriodS && periodS < kLongestScdPeriodS;
+}
 
 /// The same band in whole microseconds, for periods that clients declare.
 inline constexpr std::uint32_t kShortestPeriodUs = 50;
