@@ -123,15 +123,9 @@ void SensorFusionMobile::processDecimatedGyroPreMag()
     accFilt_.process(interval, static_cast<std::uint32_t>(state_.periods.accelerometerUs),
                      state_.accDelay.coefficient, input, gyroInteg_.quaternion(), state_.filteredAcc, noise,
                      residual);
-    if (state_.accDelay.state == GroupDelay::kGrowingAfterGap) {
-        state_.accResidual = Fp32(kParams.accFilter.gapResidualMps2);
-    } else if (state_.accDelay.state == GroupDelay::kStill) {
-        state_.accResidual = min(noise, Fp32(kParams.accFilter.stillResidualMps2));
-        if (noise <= Fp32(kParams.accFilter.stillResidualMps2))
-            state_.accDelay.state = GroupDelay::kSettled;
-    } else {
-        state_.accResidual = noise;
-    }
+    state_.accResidual =
+        mobile::handedResidual(state_.accDelay, noise, Fp32(kParams.accFilter.gapResidualMps2),
+                               Fp32(kParams.accFilter.stillResidualMps2));
 }
 
 void SensorFusionMobile::processMag()
@@ -188,16 +182,9 @@ void SensorFusionMobile::processDecimatedGyro()
         magFilt_.init();
     state_.previousFieldStrength = state_.mag.fieldStrength;
 
-    const Fp32 level = noise + residual;
-    if (state_.magDelay.state == GroupDelay::kGrowingAfterGap) {
-        state_.magResidual = Fp32(kParams.magFilter.gapResidual);
-    } else if (state_.magDelay.state == GroupDelay::kStill) {
-        state_.magResidual = min(level, Fp32(kParams.magFilter.stillResidual));
-        if (level <= Fp32(kParams.magFilter.stillResidual))
-            state_.magDelay.state = GroupDelay::kSettled;
-    } else {
-        state_.magResidual = level;
-    }
+    state_.magResidual =
+        mobile::handedResidual(state_.magDelay, noise + residual, Fp32(kParams.magFilter.gapResidual),
+                               Fp32(kParams.magFilter.stillResidual));
     state_.filteredMag = filtered;
     updateGyroIntegrationQuality();
 }

@@ -57,6 +57,22 @@ enum class GroupDelayInput_e
 
 GroupDelayInput_e updateGroupDelay(GroupDelay& g, const GroupDelayStep& step);
 
+/// The noise level a filter hands to the fusions, from its own `level`: a
+/// fixed `gapResidual` while the delay grows after a gap; while still, the
+/// level capped at `stillCap`, the delay settling once the level is within
+/// the cap; else the level itself. Inline: asked once per filter step.
+inline Fp32 handedResidual(GroupDelay& g, Fp32 level, Fp32 gapResidual, Fp32 stillCap)
+{
+    if (g.state == GroupDelay::kGrowingAfterGap)
+        return gapResidual;
+    if (g.state == GroupDelay::kStill) {
+        if (level <= stillCap)
+            g.state = GroupDelay::kSettled;
+        return min(level, stillCap);
+    }
+    return level;
+}
+
 /// Delay limits from the gyroscope error e (rad/s): the larger the error,
 /// the less the filters may lean on the integrated rotation. Inline: each
 /// is asked once per sample.
