@@ -36,6 +36,19 @@ QString localized(const QString& key)
     return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(key);
 }
 
+/// The application's shown top-level windows, held weakly: closing one may
+/// delete another.
+QList<QPointer<QWidget>> shownWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() != Qt::Desktop) {
+            windows.append(widget);
+        }
+    }
+    return windows;
+}
+
 } // namespace
 
 void PVAppDelegate::awakeFromNib()
@@ -231,13 +244,7 @@ void PVAppDelegate::closeAllWindows()
 {
     // Each window is asked once; one that refuses (an alert ending) stays,
     // and the others close all the same.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->windowType() != Qt::Desktop) {
-            windows.append(widget);
-        }
-    }
-    for (const QPointer<QWidget>& window : windows) {
+    for (const QPointer<QWidget>& window : shownWindows()) {
         if (window != nullptr && window->isVisible()) {
             window->close();
         }
@@ -246,9 +253,9 @@ void PVAppDelegate::closeAllWindows()
 
 void PVAppDelegate::windowsGoneWithTheDisplay()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->windowType() != Qt::Desktop) {
-            PVNotificationCenter::defaultCenter().post(kPVWindowWillCloseNotification, widget);
+    for (const QPointer<QWidget>& window : shownWindows()) {
+        if (window != nullptr) {
+            PVNotificationCenter::defaultCenter().post(kPVWindowWillCloseNotification, window.data());
         }
     }
 }

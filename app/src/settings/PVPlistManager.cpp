@@ -18,9 +18,10 @@
 
 namespace {
 
-const QString kDeviceStatus = QStringLiteral("Device_Status");
-const QString kPointerStyle = QStringLiteral("Pointer_Style");
-const QString kLatestAppVersion = QStringLiteral("LatestAppVersion");
+using PVSettingsShape::kDeviceStatus;
+using PVSettingsShape::kLatestAppVersion;
+using PVSettingsShape::kPointerStyle;
+using PVSettingsShape::kVersion;
 const QString kId = QStringLiteral("_id");
 const QString kSerialId = QStringLiteral("serial_id");
 const QString kTag = QStringLiteral("tag");
@@ -105,7 +106,7 @@ QString PVPlistManager::settingsFilePath()
 PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(resourcePath)
 {
     resourceRoot_ = PVPropertyList::readFile(resourcePath_).toMap();
-    resourceVersion_ = resourceRoot_.value(QStringLiteral("Version")).toLongLong();
+    resourceVersion_ = resourceRoot_.value(kVersion).toLongLong();
     const QString path = settingsFilePath();
     if (path.isNull()) {
         cannotSave(PVSettingsNotice::Failure::FolderNotCreated, PVFilePathManager::documentFolderLocation());
@@ -406,7 +407,7 @@ QVariantMap PVPlistManager::getOnlineAppVerion() const
 
 void PVPlistManager::updateOnlineAppVersion(const QString& version)
 {
-    updateToWholeData(QVariantMap{{QStringLiteral("Version"), version},
+    updateToWholeData(QVariantMap{{kVersion, version},
                                   {QStringLiteral("Updated"), QDateTime::currentDateTimeUtc()}},
                       kLatestAppVersion);
 }

@@ -1,6 +1,7 @@
 #include "settings/PVSettingsShape.h"
 
 #include "log/DXLog.h"
+#include "settings/PVPointerStyle.h"
 #include "settings/PVPropertyListBounds.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@
 namespace PVSettingsShape {
 
 namespace {
-
-const QString kVersion = QStringLiteral("Version");
-const QString kDeviceStatus = QStringLiteral("Device_Status");
-const QString kPointerStyle = QStringLiteral("Pointer_Style");
-const QString kLatestAppVersion = QStringLiteral("LatestAppVersion");
 
 /// The keys the program reads, per level.
 const QStringList kRootKeys{kVersion, kDeviceStatus, kPointerStyle, kLatestAppVersion};
@@ -181,7 +177,7 @@ QVariantMap bounded(QVariantMap root)
     shapeSection(root, kPointerStyle, QMetaType::QVariantList, [&chosen](const QVariant& styles) {
         const auto mustKeep = [&chosen](const QVariantMap& style) {
             const QVariant id = style.value(QStringLiteral("_id"));
-            return style.value(QStringLiteral("tag")).toULongLong() == 2 ||
+            return style.value(QStringLiteral("tag")).toULongLong() == PVPointerTagImport ||
                    (chosen.isValid() && id.isValid() && id.toULongLong() == chosen.toULongLong());
         };
         return boundedRecords(styles.toList(), kPointerStyle, kMostPointerStyles, mustKeep, kStyleKeys);

@@ -19,6 +19,13 @@
 
 namespace PVSettingsShape {
 
+/// The top-level keys the program reads ("Version" also names the version
+/// under kLatestAppVersion).
+inline const QString kVersion = QStringLiteral("Version");
+inline const QString kDeviceStatus = QStringLiteral("Device_Status");
+inline const QString kPointerStyle = QStringLiteral("Pointer_Style");
+inline const QString kLatestAppVersion = QStringLiteral("LatestAppVersion");
+
 /// Device records: the general settings and one paired presenter are what
 /// the program makes; the rest is room for records of other versions.
 inline constexpr qsizetype kMostDeviceRecords = 16;

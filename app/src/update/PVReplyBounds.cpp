@@ -53,13 +53,8 @@ std::optional<PVNetworkError> PVReplyBounds::failureOf(const QNetworkReply& repl
 
 void PVReplyBounds::check(qint64 bytes)
 {
-    noteReceived(bytes);
-    checkSize(bytes);
-}
-
-void PVReplyBounds::noteReceived(qint64 bytes)
-{
     received_ = std::max(received_, bytes);
+    checkSize(bytes);
 }
 
 void PVReplyBounds::checkPace(const PVTransferPace& pace)

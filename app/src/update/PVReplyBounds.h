@@ -46,7 +46,6 @@ class PVReplyBounds : public QObject
 
   private:
     void checkSize(qint64 bytes);
-    void noteReceived(qint64 bytes);
     void checkPace(const PVTransferPace& pace);
     void fail(PVNetworkError error);
 
