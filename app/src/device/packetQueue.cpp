@@ -21,22 +21,17 @@ void lockIdle(packetQueue* queue)
 }
 
 // Waits, holding the lock, until the queue holds an item and no walk is in
-// progress, or is closed.
-void lockNonEmpty(packetQueue* queue)
+// progress, or is closed. With a `deadline` on the monotonic clock it waits
+// at most until then: false when the deadline came first (the lock is held
+// either way).
+bool lockNonEmpty(packetQueue* queue, const timespec* deadline = nullptr)
 {
     pthread_mutex_lock(&queue->mutex);
     while ((isEmpty(queue) || queue->walkers > 0) && !queue->closed) {
-        pthread_cond_wait(&queue->changed, &queue->mutex);
-    }
-}
-
-// As lockNonEmpty, waiting at most until `deadline` on the monotonic clock:
-// false when the deadline came first (the lock is held either way).
-bool lockNonEmptyBefore(packetQueue* queue, const timespec& deadline)
-{
-    pthread_mutex_lock(&queue->mutex);
-    while ((isEmpty(queue) || queue->walkers > 0) && !queue->closed) {
-        if (pthread_cond_clockwait(&queue->changed, &queue->mutex, CLOCK_MONOTONIC, &deadline) == ETIMEDOUT) {
+        if (deadline == nullptr) {
+            pthread_cond_wait(&queue->changed, &queue->mutex);
+        } else if (pthread_cond_clockwait(&queue->changed, &queue->mutex, CLOCK_MONOTONIC, deadline) ==
+                   ETIMEDOUT) {
             return queue->closed || (!isEmpty(queue) && queue->walkers == 0);
         }
     }
@@ -91,6 +86,19 @@ void* unlinkFront(packetQueue* queue)
     }
     delete node;
     return item;
+}
+
+// Unlinks up to `capacity` items from the front into `items`, under the
+// lock: none once the queue is closed.
+size_t unlinkFrontAll(packetQueue* queue, void** items, size_t capacity)
+{
+    size_t taken = 0;
+    if (!queue->closed) {
+        while (taken < capacity && !isEmpty(queue)) {
+            items[taken++] = unlinkFront(queue);
+        }
+    }
+    return taken;
 }
 
 // The closed flag is read under the lock only: it is written by another
@@ -246,12 +254,7 @@ size_t packetQueuePopFrontAll(packetQueue* queue, void** items, size_t capacity)
         return 0;
     }
     lockNonEmpty(queue);
-    size_t taken = 0;
-    if (!queue->closed) {
-        while (taken < capacity && !isEmpty(queue)) {
-            items[taken++] = unlinkFront(queue);
-        }
-    }
+    const size_t taken = unlinkFrontAll(queue, items, capacity);
     unlockAndBroadcast(queue);
     return taken;
 }
@@ -267,18 +270,14 @@ size_t packetQueuePopFrontAllBefore(packetQueue* queue, void** items, size_t cap
     }
     const timespec deadline{static_cast<time_t>(deadlineNs / 1'000'000'000),
                             static_cast<long>(deadlineNs % 1'000'000'000)};
-    if (!lockNonEmptyBefore(queue, deadline)) {
+    if (!lockNonEmpty(queue, &deadline)) {
         pthread_mutex_unlock(&queue->mutex);
         return 0;
     }
-    size_t taken = 0;
-    if (!queue->closed) {
-        while (taken < capacity && !isEmpty(queue)) {
-            items[taken++] = unlinkFront(queue);
-        }
-    } else if (closed != nullptr) {
-        *closed = true;
+    if (closed != nullptr) {
+        *closed = queue->closed;
     }
+    const size_t taken = unlinkFrontAll(queue, items, capacity);
     unlockAndBroadcast(queue);
     return taken;
 }

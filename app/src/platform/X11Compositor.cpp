@@ -1,13 +1,13 @@
 #include "platform/X11Compositor.h"
 
-#include <QGuiApplication>
+#include "platform/X11QtConnection.h"
+
 #include <X11/Xlib.h>
 #include <string>
 
 bool X11CompositorRuns()
 {
-    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 != nullptr ? x11->display() : nullptr;
+    Display* display = X11QtDisplay();
     if (display == nullptr) {
         return false;
     }

@@ -2,8 +2,9 @@
 
 #include "log/DXLog.h"
 #include "platform/X11DisplayCheck.h"
+#include "platform/X11QtConnection.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -101,8 +102,7 @@ void X11DisplayLoss::watchConnections()
         return;
     }
     install();
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    qtConnection = x11 != nullptr ? x11->connection() : nullptr;
+    qtConnection = X11QtConnection();
     XSetIOErrorHandler(&onXlibIOError);
 }
 

@@ -1,23 +1,13 @@
 #include "platform/X11KeptWindowContents.h"
 
 #include "platform/PVApplicationFilter.h"
+#include "platform/X11QtConnection.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 
 // xcb last: its names would clash with Qt's.
 #include <xcb/xcb.h>
-
-namespace {
-
-xcb_connection_t* qtConnection()
-{
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-} // namespace
 
 void X11KeptWindowContents::install()
 {
@@ -35,7 +25,7 @@ bool X11KeptWindowContents::eventFilter(QObject* watched, QEvent* event)
     if (!widget->isWindow() || (type != Qt::Window && type != Qt::Dialog) || widget->internalWinId() == 0) {
         return false;
     }
-    xcb_connection_t* connection = qtConnection();
+    xcb_connection_t* connection = X11QtConnection();
     if (connection == nullptr) {
         return false;
     }

@@ -1,8 +1,8 @@
 #include "platform/X11SharedScreenGrab.h"
 
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11QtConnection.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QSysInfo>
 
@@ -13,12 +13,6 @@
 #include <sys/shm.h>
 
 namespace {
-
-Display* qtDisplay()
-{
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->display() : nullptr;
-}
 
 // The layout QImage::Format_RGB32 has on this machine.
 bool isRgb32(const XImage& image)
@@ -37,7 +31,7 @@ void detachSegment(void* address)
 
 QImage X11GrabScreenShared(const QScreen& screen)
 {
-    Display* display = qtDisplay();
+    Display* display = X11QtDisplay();
     // One X screen: every Qt screen is a part of its root window.
     if (display == nullptr || ScreenCount(display) != 1 || screen.devicePixelRatio() != 1.0 ||
         !XShmQueryExtension(display)) {

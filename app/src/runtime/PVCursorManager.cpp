@@ -195,11 +195,19 @@ void PVCursorManager::moveCursorDifferPaced(QPointF delta, bool drag)
     }
 }
 
+std::optional<int64_t> PVCursorManager::pacedDeadline(const Lock& lock) const
+{
+    if (!heldMove_.has_value() || movesWait(lock)) {
+        return std::nullopt;
+    }
+    return pacer_.deadline();
+}
+
 std::optional<int64_t> PVCursorManager::dueTime() const
 {
     const Lock lock(mutex_);
-    const std::optional<int64_t> deadline = pacer_.deadline();
-    if (!heldMove_.has_value() || movesWait(lock) || !deadline.has_value()) {
+    const std::optional<int64_t> deadline = pacedDeadline(lock);
+    if (!deadline.has_value()) {
         return std::nullopt;
     }
     // On the clock's next microsecond, which sendDueMove reads.
@@ -209,8 +217,8 @@ std::optional<int64_t> PVCursorManager::dueTime() const
 void PVCursorManager::sendDueMove()
 {
     Lock lock(mutex_);
-    const std::optional<int64_t> deadline = pacer_.deadline();
-    if (heldMove_.has_value() && !movesWait(lock) && deadline.has_value() && nowNs() >= *deadline) {
+    const std::optional<int64_t> deadline = pacedDeadline(lock);
+    if (deadline.has_value() && nowNs() >= *deadline) {
         sendWaitingMove(lock);
     }
 }
@@ -258,9 +266,7 @@ void PVCursorManager::sendHeldMove()
 {
     Lock lock(mutex_);
     holding_ = false;
-    if (!movesWait(lock)) {
-        sendWaitingMove(lock);
-    }
+    sendWaitingMove(lock);
 }
 
 QPointF PVCursorManager::eventPosition(const Lock&) const

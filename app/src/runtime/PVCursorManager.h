@@ -144,6 +144,9 @@ class PVCursorManager
     /// Whether a held move must wait: the main thread holds the moves of
     /// a run of events (holdMoves).
     bool movesWait(const Lock& lock) const;
+    /// When the move the reporting thread holds must go out: nothing while
+    /// none is held or the main thread holds the moves.
+    std::optional<int64_t> pacedDeadline(const Lock& lock) const;
     /// A relative move of the presenter's, made (held) while controlling
     /// and movable: false when ignored.
     bool moveBy(QPointF delta, bool drag, const Lock& lock);
