@@ -25,9 +25,7 @@
 // interval). It prints "ready" on standard error once it records.
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +34,12 @@
 #include <vector>
 
 #include <poll.h>
-#include <time.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/record.h>
+
+#include "untilStopped.h"
 
 namespace {
 
@@ -66,37 +65,19 @@ struct Event
     int16_t y;
 };
 
-std::atomic<bool> stopRequested{false};
-
-void requestStop(int)
-{
-    stopRequested = true;
-}
-
-struct Recording
-{
-    std::vector<Event> events;
-};
-
+// Keeps each pointer motion and left-button press and release in the
+// vector of events behind `closure`.
 void intercept(XPointer closure, XRecordInterceptData* data)
 {
-    auto* recording = reinterpret_cast<Recording*>(closure);
+    auto* events = reinterpret_cast<std::vector<Event>*>(closure);
     if (data->category == XRecordFromServer && data->data_len * 4 >= sizeof(xEvent)) {
         const auto* event = reinterpret_cast<const xEvent*>(data->data);
         const uint8_t type = event->u.u.type & 0x7F;
-        const uint8_t button = event->u.u.detail;
-        Kind kind = Kind::Motion;
-        bool wanted = true;
-        if (type == MotionNotify) {
-            kind = Kind::Motion;
-        } else if ((type == ButtonPress || type == ButtonRelease) && button == Button1) {
-            kind = type == ButtonPress ? Kind::Press : Kind::Release;
-        } else {
-            wanted = false;
-        }
-        if (wanted) {
-            recording->events.push_back({event->u.keyButtonPointer.time, kind,
-                                         event->u.keyButtonPointer.rootX, event->u.keyButtonPointer.rootY});
+        const bool leftButton = (type == ButtonPress || type == ButtonRelease) && event->u.u.detail == Button1;
+        if (type == MotionNotify || leftButton) {
+            const Kind kind = type == MotionNotify ? Kind::Motion : type == ButtonPress ? Kind::Press : Kind::Release;
+            events->push_back({event->u.keyButtonPointer.time, kind, event->u.keyButtonPointer.rootX,
+                               event->u.keyButtonPointer.rootY});
         }
     }
     XRecordFreeData(data);
@@ -104,9 +85,7 @@ void intercept(XPointer closure, XRecordInterceptData* data)
 
 int64_t monotonicMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+    return vnx::bench::monotonicNs() / 1'000'000;
 }
 
 const char* nameOf(Kind kind)
@@ -189,8 +168,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    vnx::bench::stopOnSignals();
 
     // RECORD wants two connections: one sets the context up, the other
     // carries the recorded data.
@@ -218,16 +196,16 @@ int main(int argc, char** argv)
     }
     XSync(control, False);
 
-    Recording recording;
-    recording.events.reserve(1 << 16);
-    if (!XRecordEnableContextAsync(data, context, intercept, reinterpret_cast<XPointer>(&recording))) {
+    std::vector<Event> events;
+    events.reserve(1 << 16);
+    if (!XRecordEnableContextAsync(data, context, intercept, reinterpret_cast<XPointer>(&events))) {
         std::fprintf(stderr, "cannot enable the RECORD context\n");
         return 1;
     }
     std::fprintf(stderr, "ready\n");
     const int64_t endMs = seconds >= 0 ? monotonicMs() + static_cast<int64_t>(seconds * 1000.0) : INT64_MAX;
     pollfd descriptor{ConnectionNumber(data), POLLIN, 0};
-    while (!stopRequested) {
+    while (!vnx::bench::stopRequested) {
         const int64_t leftMs = endMs - monotonicMs();
         if (leftMs <= 0) {
             break;
@@ -247,13 +225,13 @@ int main(int argc, char** argv)
 
     if (eventsPath != nullptr) {
         if (std::FILE* out = std::fopen(eventsPath, "w")) {
-            for (const Event& event : recording.events) {
+            for (const Event& event : events) {
                 std::fprintf(out, "%u %s %d %d\n", event.serverMs, nameOf(event.kind), event.x, event.y);
             }
             std::fclose(out);
         }
     }
-    const Figures figures = figuresOf(recording.events);
+    const Figures figures = figuresOf(events);
     const double minutes = static_cast<double>(figures.motionMs) / 60'000.0;
     std::printf("pointer_moves: %zu\n", figures.moves);
     std::printf("pointer_motion_seconds: %.2f\n", static_cast<double>(figures.motionMs) / 1000.0);

@@ -21,9 +21,7 @@
 // name (Qt's pooled threads) are summed.
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,21 +35,12 @@
 #include <dirent.h>
 #include <time.h>
 
+#include "untilStopped.h"
+
 namespace {
 
-std::atomic<bool> stopRequested{false};
-
-void requestStop(int)
-{
-    stopRequested = true;
-}
-
-int64_t monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
+using vnx::bench::monotonicNs;
+using vnx::bench::stopRequested;
 
 struct Sample
 {
@@ -94,8 +83,7 @@ bool readStatus(const std::string& path, Sample& sample)
 
 int sample(long pid, const char* outPath, long periodMs)
 {
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    vnx::bench::stopOnSignals();
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     std::vector<Sample> samples;
     samples.reserve(1 << 16);

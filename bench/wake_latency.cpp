@@ -13,26 +13,19 @@
 // wake_late_over_15ms_per_min, wake_latest_ms.
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "untilStopped.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPeriod = std::chrono::milliseconds(8);
-
-std::atomic<bool> stopRequested{false};
-
-void requestStop(int)
-{
-    stopRequested = true;
-}
 
 } // namespace
 
@@ -47,8 +40,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    vnx::bench::stopOnSignals();
 
     const Clock::time_point start = Clock::now();
     const Clock::time_point end =
@@ -58,7 +50,7 @@ int main(int argc, char** argv)
     long over15 = 0;
     double latestMs = 0.0;
     Clock::time_point deadline = start;
-    while (!stopRequested) {
+    while (!vnx::bench::stopRequested) {
         deadline += kPeriod;
         if (deadline > end) {
             break;
