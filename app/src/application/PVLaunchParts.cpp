@@ -1,8 +1,12 @@
 #include "application/PVLaunchParts.h"
 
+#include "device/hidDevice.h"
 #include "device/hidThreads.h"
 #include "device/presenterState.h"
 #include "platform/PVFramePacer.h"
+#include "platform/PVMainQueue.h"
+#include "platform/PVNotificationCenter.h"
+#include "platform/PVNotificationNames.h"
 #include "runtime/PVEventHandler.h"
 #include "runtime/PVHIDEventHandler.h"
 #include "runtime/PVPresentationControl.h"
@@ -35,9 +39,17 @@ PVLaunchParts PVLaunchParts::application(HidBackend* backend)
                 // The engine reads its calibration folder from the environment,
                 // which is set here, before any other thread runs.
                 putDcdPathIntoEnvironment();
+                relayReceiverAccessToTheWindows();
                 return ::startHidThreads(motionThread, backend);
             },
         .frameInterval = PVFramePacer::screenFrameInterval,
         .frameTimer = {},
     };
+}
+
+void relayReceiverAccessToTheWindows()
+{
+    hidDeviceSetAccessListener([] {
+        PVMainQueue::async([] { PVNotificationCenter::defaultCenter().post(kPVDongleNotificationNameAccess); });
+    });
 }

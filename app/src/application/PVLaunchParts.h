@@ -56,3 +56,8 @@ struct PVLaunchParts
     /// when null; the backend must outlive the process's threads).
     static PVLaunchParts application(HidBackend* backend = nullptr);
 };
+
+/// From now on, each time the reader finds a plugged-in receiver refused or
+/// no longer refused, kPVDongleNotificationNameAccess is posted on the main
+/// thread, where the settings window shows it.
+void relayReceiverAccessToTheWindows();

@@ -51,6 +51,9 @@ bool DongleReader::openReceiver(const std::function<bool()>& stopRequested)
         if (stopRequested()) {
             return false;
         }
+        // Counted before looking: a device that comes while the open looks
+        // ends the wait below at once.
+        const uint64_t seenArrivals = backend_.arrivals();
         if (hidDeviceOpen(1, ids_.vendorId, ids_.productId, 0, 0) > 0) {
             return true;
         }
@@ -60,7 +63,28 @@ bool DongleReader::openReceiver(const std::function<bool()>& stopRequested)
         hotButtonState.store(0, relaxed);
         pointerButtonDown.store(0, relaxed);
         reportPresenterEvent(PresenterEvent{});
+        waitForReceiver(seenArrivals);
+    }
+}
+
+// Looking for an absent receiver lists every HID device of the system, so
+// the reader does it only when something changed: a node came or was given
+// access (or a recheck interval passed). A burst of changes (a node, then
+// its owner and access from udev) is let settle first, so that the look
+// does not find the receiver still refused.
+void DongleReader::waitForReceiver(uint64_t seenArrivals)
+{
+    if (!backend_.tellsArrivals()) {
         backend_.sleepMicroseconds(kAbsentRetryUs);
+        return;
+    }
+    if (!backend_.waitForArrival(seenArrivals, kAbsentRecheckUs)) {
+        return;
+    }
+    const int64_t settledBy = backend_.nowMicroseconds() + kArrivalSettleLimitUs;
+    for (uint64_t seen = backend_.arrivals();
+         backend_.nowMicroseconds() < settledBy && backend_.waitForArrival(seen, kArrivalSettleUs);
+         seen = backend_.arrivals()) {
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The reader thread: opens the receiver (looking again every 500 ms while it
-// is absent), keeps it in the mode the button mode needs with bursts of the
+// The reader thread: opens the receiver (while it is absent, looking again
+// when a device node comes or is given access, or every 500 ms where the
+// backend cannot tell), keeps it in the mode the button mode needs with bursts of the
 // mode report, turns its input reports into packets on the packet queue
 // (through the HID layer), tells the application when the receiver comes or
 // goes and when the buttons count as released, and starts over by itself
@@ -39,6 +40,14 @@ class DongleReader
     static constexpr int kModeBurstSlots = 256;
     static constexpr int64_t kModeBurstGapUs = 100;
     static constexpr int64_t kAbsentRetryUs = 500'000;
+    /// Where the backend tells arrivals: the longest wait for one before an
+    /// absent receiver is looked for anyway, in case a change went unseen.
+    static constexpr int64_t kAbsentRecheckUs = 5'000'000;
+    /// After an arrival, how long the device nodes must stay unchanged
+    /// before the receiver is looked for (udev gives the user access a
+    /// moment after a node appears), and the longest such settling.
+    static constexpr int64_t kArrivalSettleUs = 100'000;
+    static constexpr int64_t kArrivalSettleLimitUs = 1'000'000;
     static constexpr int kReceiveTimeoutMs = 100;
     /// Passes with reports are at least this far apart: reports closer
     /// than that are taken together at the end of the pause.
@@ -56,6 +65,7 @@ class DongleReader
 
   private:
     bool openReceiver(const std::function<bool()>& stopRequested);
+    void waitForReceiver(uint64_t seenArrivals);
     void serveReceiver(const std::function<bool()>& stopRequested);
     void sendModeBurst();
     void checkSettledLink();

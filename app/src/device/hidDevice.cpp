@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 std::atomic<int32_t> hidDeviceRemovedFlag{0};
@@ -26,6 +27,8 @@ struct Layer
     /// The devices of the list still open, in slot order: what a read waits on.
     std::vector<HidDeviceHandle> openHandles;
     std::atomic<bool> accessDenied{false};
+    std::mutex accessListenerMutex;
+    std::function<void()> accessListener;
     /// The filter of the last open, for devices that appear later.
     int filter[4] = {0, 0, 0, 0};
     /// The backend's count of appeared devices when the list was last
@@ -169,17 +172,29 @@ void appendArrivals(Layer& l)
     }
 }
 
-void noteAccess(Layer& l, const HidDeviceInfo* refused)
+void setAccessDenied(Layer& l, bool denied)
 {
-    if (refused == nullptr) {
-        l.accessDenied.store(false, std::memory_order_relaxed);
+    if (l.accessDenied.exchange(denied, std::memory_order_relaxed) == denied) {
         return;
     }
-    if (!l.accessDenied.exchange(true, std::memory_order_relaxed)) {
+    std::function<void()> listener;
+    {
+        std::lock_guard<std::mutex> lock(l.accessListenerMutex);
+        listener = l.accessListener;
+    }
+    if (listener) {
+        listener();
+    }
+}
+
+void noteAccess(Layer& l, const HidDeviceInfo* refused)
+{
+    if (refused != nullptr && !l.accessDenied.load(std::memory_order_relaxed)) {
         DXLogAlert("The receiver %04x:%04x at %s may not be opened (permission denied); the udev rule %s "
                    "gives the logged-in user access to it",
                    refused->vendorId, refused->productId, refused->path.c_str(), kReceiverUdevRule);
     }
+    setAccessDenied(l, refused != nullptr);
 }
 
 } // namespace
@@ -190,7 +205,7 @@ void hidDeviceAttach(HidBackend* backend, packetQueue* queue)
     forgetRecords(l);
     l.backend = backend;
     l.queue = queue;
-    l.accessDenied.store(false, std::memory_order_relaxed);
+    setAccessDenied(l, false);
     l.seenArrivals = backend != nullptr ? backend->arrivals() : 0;
     hidDeviceRemovedFlag.store(0, std::memory_order_relaxed);
     hidDeviceArrivedFlag.store(0, std::memory_order_relaxed);
@@ -317,4 +332,11 @@ hidDeviceRecord* hidDeviceRecordAt(int slot)
 bool hidDeviceAccessDenied()
 {
     return layer().accessDenied.load(std::memory_order_relaxed);
+}
+
+void hidDeviceSetAccessListener(std::function<void()> listener)
+{
+    Layer& l = layer();
+    std::lock_guard<std::mutex> lock(l.accessListenerMutex);
+    l.accessListener = std::move(listener);
 }

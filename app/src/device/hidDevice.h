@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct hidDeviceRecord
@@ -76,3 +77,7 @@ hidDeviceRecord* hidDeviceRecordAt(int slot);
 /// True while the device last looked for is present but may not be opened.
 /// Any thread may ask.
 bool hidDeviceAccessDenied();
+
+/// Called, on the thread that opens, each time hidDeviceAccessDenied changes
+/// (none: an empty function), so that nobody need ask again and again.
+void hidDeviceSetAccessListener(std::function<void()> listener);

@@ -84,6 +84,20 @@ class HidBackend
     /// 0; its devices are then found only by the next open.
     virtual uint64_t arrivals() { return 0; }
 
+    /// True when arrivals() moves for every device that appears or is given
+    /// access, so that a search for an absent device may wait for it to
+    /// move instead of looking again and again.
+    virtual bool tellsArrivals() { return false; }
+
+    /// Waits until arrivals() differs from `seen` or `timeoutUs` has passed;
+    /// true when it differs. A backend that does not tell arrivals sleeps
+    /// the whole time.
+    virtual bool waitForArrival(uint64_t seen, int64_t timeoutUs)
+    {
+        sleepMicroseconds(timeoutUs);
+        return arrivals() != seen;
+    }
+
     /// Monotonic time in microseconds and a pause, on the backend's clock.
     virtual int64_t nowMicroseconds() = 0;
     virtual void sleepMicroseconds(int64_t duration) = 0;

@@ -191,7 +191,8 @@ void HidapiBackend::readArrivals()
         }
         for (ssize_t at = 0; at < got;) {
             const auto* notice = reinterpret_cast<const inotify_event*>(notices + at);
-            if (notice->len > 0 && std::strncmp(notice->name, "hidraw", 6) == 0) {
+            const bool lost = (notice->mask & IN_Q_OVERFLOW) != 0;
+            if (lost || (notice->len > 0 && std::strncmp(notice->name, "hidraw", 6) == 0)) {
                 arrivals_.fetch_add(1, std::memory_order_relaxed);
             }
             at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
@@ -202,6 +203,32 @@ void HidapiBackend::readArrivals()
 uint64_t HidapiBackend::arrivals()
 {
     return arrivals_.load(std::memory_order_relaxed);
+}
+
+bool HidapiBackend::tellsArrivals()
+{
+    return folderWatch_ >= 0;
+}
+
+bool HidapiBackend::waitForArrival(uint64_t seen, int64_t timeoutUs)
+{
+    if (folderWatch_ < 0) {
+        return HidBackend::waitForArrival(seen, timeoutUs);
+    }
+    const int64_t deadline = nowMicroseconds() + std::max<int64_t>(timeoutUs, 0);
+    for (;;) {
+        readArrivals();
+        if (arrivals() != seen) {
+            return true;
+        }
+        const int64_t left = deadline - nowMicroseconds();
+        if (left <= 0) {
+            return false;
+        }
+        // Other entries of the folder wake the wait too; it goes on.
+        pollfd watch{folderWatch_, POLLIN, 0};
+        ::poll(&watch, 1, static_cast<int>(std::min<int64_t>((left + 999) / 1000, 60'000)));
+    }
 }
 
 int HidapiBackend::write(HidDeviceHandle handle, const uint8_t* data, size_t length)

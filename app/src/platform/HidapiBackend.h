@@ -51,13 +51,17 @@ class HidapiBackend final : public HidBackend
     /// grants the user's access a moment after the node appears), as seen
     /// by the waits of readAny.
     uint64_t arrivals() override;
+    /// True while the device folder is watched.
+    bool tellsArrivals() override;
+    bool waitForArrival(uint64_t seen, int64_t timeoutUs) override;
     int64_t nowMicroseconds() override;
     void sleepMicroseconds(int64_t duration) override;
 
   private:
     /// The node's descriptor, or -1.
     int nodeOf(HidDeviceHandle handle);
-    /// Counts the hidraw entries among the waiting notices of the folder.
+    /// Counts the hidraw entries among the waiting notices of the folder;
+    /// notices lost to a full queue count as one.
     void readArrivals();
 
     HidapiFunctions functions_;

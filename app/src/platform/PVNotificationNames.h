@@ -6,6 +6,8 @@
 #include <QString>
 
 inline const QString kPVDongleNotificationNameInsert = QStringLiteral("kPVDongleNotificationNameInsert");
+/// Posted when the reader finds a plugged-in receiver refused, or no longer.
+inline const QString kPVDongleNotificationNameAccess = QStringLiteral("kPVDongleNotificationNameAccess");
 inline const QString kPVDongleNotificationNameHasWaked = QStringLiteral("kPVDongleNotificationNameHasWaked");
 inline const QString kPVDongleNotificationNameBattery = QStringLiteral("kPVDongleNotificationNameBattery");
 inline const QString kPVDongleNotificationNameFirmwareVersion =

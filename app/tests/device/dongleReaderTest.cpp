@@ -464,6 +464,117 @@ TEST_F(Reader, AccessDeniedLastsWhileTheReceiverIsThereAndRefused)
     EXPECT_FALSE(hidDeviceAccessDenied());
 }
 
+// A backend that tells arrivals (hidraw watches its device folder): an
+// absent receiver is looked for when a device node comes or is given access,
+// once the changes have settled, and otherwise only at the recheck interval:
+// looking lists every HID device of the system, which is the reader's whole
+// cost while no receiver is there.
+struct ArrivalCase
+{
+    const char* name;
+    std::function<void(FakeHidBackend&)> script;
+    int64_t runUs;
+    std::vector<int64_t> looks; ///< the times the receiver is looked for
+    int64_t insertedUs;         ///< when it is reported in, -1: never
+    int alerts;                 ///< "permission denied" lines
+};
+
+void PrintTo(const ArrivalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReaderWithArrivals : public Reader, public ::testing::WithParamInterface<ArrivalCase>
+{
+};
+
+TEST_P(ReaderWithArrivals, AnAbsentReceiverIsLookedForWhenSomethingChanged)
+{
+    const ArrivalCase& c = GetParam();
+    hid.setTellsArrivals(true);
+    c.script(hid);
+    LogCapture log;
+    std::vector<int64_t> looks;
+    runUntil(c.runUs, {}, {}, [&](int64_t now) {
+        if (receiverOpen.load() == 0 && now < c.runUs) {
+            looks.push_back(now);
+        }
+    });
+    EXPECT_EQ(looks, c.looks);
+    const auto in = std::find_if(events.begin(), events.end(),
+                                 [](const TimedEvent& e) { return e.event.dongleInsert == 1; });
+    EXPECT_EQ(in == events.end() ? -1 : in->timeUs, c.insertedUs);
+    int alerts = 0;
+    for (const DXLogEntry& entry : log.entries()) {
+        alerts += entry.level == DXLogLevelAlert ? 1 : 0;
+    }
+    EXPECT_EQ(alerts, c.alerts);
+}
+
+constexpr int64_t kSettleUs = DongleReader::kArrivalSettleUs;
+constexpr int64_t kRecheckUs = DongleReader::kAbsentRecheckUs;
+constexpr int64_t kSettleLimitUs = DongleReader::kArrivalSettleLimitUs;
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReaderWithArrivals,
+    ::testing::Values(
+        ArrivalCase{"NothingComesFor12s", [](FakeHidBackend&) {}, 12'000'000, {0, kRecheckUs, 2 * kRecheckUs}, -1, 0},
+        ArrivalCase{"PluggedInAt1200ms",
+                    [](FakeHidBackend& hid) { hid.plugAt(1'200'000, receiver); },
+                    2'000'000,
+                    {0, 1'200'000 + kSettleUs},
+                    1'200'000 + kSettleUs + kBurstUs,
+                    0},
+        ArrivalCase{"AccessFromUdev50msAfterTheNode",
+                    [](FakeHidBackend& hid) {
+                        hid.plugAt(1'200'000, receiver);
+                        hid.refuseOpen(receiver.path, HidOpenResult::PermissionDenied);
+                        hid.allowOpenAt(1'250'000, receiver.path);
+                    },
+                    2'000'000,
+                    {0, 1'250'000 + kSettleUs},
+                    1'250'000 + kSettleUs + kBurstUs,
+                    0},
+        ArrivalCase{"RefusedUntilAccessIsGivenAt4s",
+                    [](FakeHidBackend& hid) {
+                        hid.plugAt(1'200'000, receiver);
+                        hid.refuseOpen(receiver.path, HidOpenResult::PermissionDenied);
+                        hid.allowOpenAt(4'000'000, receiver.path);
+                    },
+                    5'000'000,
+                    {0, 1'200'000 + kSettleUs, 4'000'000 + kSettleUs},
+                    4'000'000 + kSettleUs + kBurstUs,
+                    1},
+        ArrivalCase{"NodesThatKeepChangingAreLookedAtAfterTheSettlingLimit",
+                    [](FakeHidBackend& hid) {
+                        hid.plugAt(1'000'000, receiver);
+                        for (int64_t at = 1'050'000; at < 4'000'000; at += 50'000) {
+                            hid.allowOpenAt(at, "/dev/hidraw0");
+                        }
+                    },
+                    2'500'000,
+                    {0, 1'000'000 + kSettleLimitUs},
+                    1'000'000 + kSettleLimitUs + kBurstUs,
+                    0}),
+    [](const ::testing::TestParamInfo<ArrivalCase>& info) { return std::string(info.param.name); });
+
+// A change the backend does not see (here: access given without a notice)
+// is found at the next recheck.
+TEST_F(Reader, WhereArrivalsAreToldAnUnseenChangeIsFoundAtTheRecheck)
+{
+    hid.setTellsArrivals(true);
+    hid.plug(receiver);
+    hid.refuseOpen(receiver.path, HidOpenResult::Failed);
+    runUntil(DongleReader::kAbsentRecheckUs + 1, {}, {}, [this](int64_t now) {
+        if (now >= 1'000'000) {
+            hid.allowOpen(receiver.path);
+        }
+    });
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (TimedEvent{0, absent}));
+    EXPECT_EQ(events[1], (TimedEvent{DongleReader::kAbsentRecheckUs + kBurstUs, inserted()}));
+}
+
 TEST_F(Reader, ReceiverIdsFromTheEnvironmentNameTheDeviceOpened)
 {
     const HidDeviceInfo other{"/dev/hidraw9", 0x1234, 0xABCD, 0xFF00, 1};

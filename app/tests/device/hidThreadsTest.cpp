@@ -74,10 +74,12 @@ TEST_F(HidThreads, MotionThreadDoesNotPreemptTheReaderThatWakesIt)
     EXPECT_EXIT(exitWithMotionThreadPolicy(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(HidThreads, ReaderOnHidapiReportsNoReceiverEveryHalfSecond)
+// Without a receiver the reader looks again at its recheck interval, 5 s on
+// hidapi, which watches the device folder.
+TEST_F(HidThreads, ReaderOnHidapiReportsNoReceiverAndLooksAgain)
 {
     unsetenv(kReceiverOverrideVariable);
-    EXPECT_EXIT(exitAfterAbsentEvents(3), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exitAfterAbsentEvents(2), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

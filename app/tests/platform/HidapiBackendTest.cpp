@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <thread>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -317,6 +319,69 @@ TEST(HidapiBackend, NewHidrawNodesOfTheDeviceFolderAreCountedAsArrivals)
     later.join();
     EXPECT_EQ(backend.arrivals(), 2u);
     ::close(device);
+}
+
+// The wait of a search for an absent receiver ends when a hidraw node is
+// made or given access in the device folder, or when notices were lost (any
+// node may have come then); other entries leave it waiting to its end.
+TEST(HidapiBackend, AWaitForArrivalEndsWithAHidrawNoticeOrLostNotices)
+{
+    long queueLength = 16384;
+    if (FILE* limit = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+        if (std::fscanf(limit, "%ld", &queueLength) != 1) {
+            queueLength = 16384;
+        }
+        std::fclose(limit);
+    }
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QTemporaryDir&)> change;
+        bool arrived;
+    };
+    const auto make = [](const QTemporaryDir& folder, const QString& name) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    const std::vector<Case> cases = {
+        {"a hidraw node made", [&](const QTemporaryDir& f) { make(f, QStringLiteral("hidraw4")); }, true},
+        {"a hidraw node given access",
+         [](const QTemporaryDir& f) {
+             ASSERT_EQ(::chmod(QFile::encodeName(f.filePath(QStringLiteral("hidraw1"))).constData(), 0666), 0);
+         },
+         true},
+        {"another entry made", [&](const QTemporaryDir& f) { make(f, QStringLiteral("event3")); }, false},
+        {"more entries than the notice queue holds",
+         [&](const QTemporaryDir& f) {
+             for (long i = 0; i <= queueLength; ++i) {
+                 make(f, QStringLiteral("tty%1").arg(i));
+             }
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        make(folder, QStringLiteral("hidraw1"));
+        const QByteArray folderName = QFile::encodeName(folder.path());
+        HidapiFunctions functions = Shim::functions();
+        functions.deviceFolder = folderName.constData();
+        HidapiBackend backend(functions);
+        ASSERT_TRUE(backend.tellsArrivals());
+        const uint64_t seen = backend.arrivals();
+        // Made before the wait begins: nothing is lost that comes between a
+        // look and the wait after it.
+        c.change(folder);
+        EXPECT_EQ(backend.waitForArrival(seen, c.arrived ? 10'000'000 : 200'000), c.arrived);
+    }
+
+    // Without a folder to watch the backend cannot tell and sleeps.
+    HidapiFunctions unwatched = Shim::functions();
+    unwatched.deviceFolder = nullptr;
+    HidapiBackend backend(unwatched);
+    EXPECT_FALSE(backend.tellsArrivals());
+    EXPECT_FALSE(backend.waitForArrival(backend.arrivals(), 1'000));
 }
 
 TEST(HidDeviceMatches, ZeroMatchesAnything)

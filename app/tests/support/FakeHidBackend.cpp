@@ -31,6 +31,19 @@ void FakeHidBackend::reportAt(int64_t timeUs, std::string path, std::vector<uint
     schedule(Event{timeUs, EventKind::Report, std::move(device), std::move(report)});
 }
 
+void FakeHidBackend::allowOpenAt(int64_t timeUs, std::string path)
+{
+    HidDeviceInfo device;
+    device.path = std::move(path);
+    schedule(Event{timeUs, EventKind::Access, std::move(device), {}});
+}
+
+void FakeHidBackend::setTellsArrivals(bool tells)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    tellsArrivals_ = tells;
+}
+
 void FakeHidBackend::refuseOpen(const std::string& path, HidOpenResult result)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -101,6 +114,10 @@ void FakeHidBackend::apply(const Event& event)
             }
         }
         ++arrivals_;
+        break;
+    case EventKind::Access:
+        refusedOpens_.erase(path);
+        ++plugs_;
         break;
     }
 }
@@ -206,6 +223,36 @@ uint64_t FakeHidBackend::arrivals()
     std::lock_guard<std::mutex> lock(mutex_);
     applyDueEvents();
     return plugs_;
+}
+
+bool FakeHidBackend::tellsArrivals()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return tellsArrivals_;
+}
+
+bool FakeHidBackend::waitForArrival(uint64_t seen, int64_t timeoutUs)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!tellsArrivals_) {
+        lock.unlock();
+        return HidBackend::waitForArrival(seen, timeoutUs);
+    }
+    const int64_t start = nowUs_;
+    const int64_t end = start + std::max<int64_t>(timeoutUs, 0);
+    applyDueEvents();
+    // The clock goes from one scripted event to the next until one is an
+    // arrival or the time is up.
+    while (plugs_ == seen && !script_.empty() && script_.front().timeUs <= end) {
+        nowUs_ = std::max(nowUs_, script_.front().timeUs);
+        applyDueEvents();
+    }
+    if (plugs_ == seen) {
+        nowUs_ = end;
+        applyDueEvents();
+    }
+    sleeps_.push_back({start, nowUs_ - start});
+    return plugs_ != seen;
 }
 
 int64_t FakeHidBackend::nowMicroseconds()

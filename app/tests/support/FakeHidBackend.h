@@ -28,6 +28,9 @@ class FakeHidBackend final : public HidBackend
     void plugAt(int64_t timeUs, HidDeviceInfo device);
     void unplugAt(int64_t timeUs, std::string path);
     void reportAt(int64_t timeUs, std::string path, std::vector<uint8_t> report);
+    /// The system gives access to `path` (opens are no longer refused), which
+    /// counts as an arrival, as a watch of the device folder sees it.
+    void allowOpenAt(int64_t timeUs, std::string path);
 
     // The same events now.
     void plug(HidDeviceInfo device) { plugAt(nowMicroseconds(), std::move(device)); }
@@ -40,6 +43,9 @@ class FakeHidBackend final : public HidBackend
     /// Opens of `path` answer `result` until allowOpen (Opened allows).
     void refuseOpen(const std::string& path, HidOpenResult result);
     void allowOpen(const std::string& path) { refuseOpen(path, HidOpenResult::Opened); }
+    /// Whether the fake tells arrivals, so that waitForArrival ends when one
+    /// comes; off by default, when it sleeps the whole time.
+    void setTellsArrivals(bool tells);
     /// Writes to `path` fail while refused.
     void refuseWrites(const std::string& path, bool refused);
 
@@ -49,7 +55,7 @@ class FakeHidBackend final : public HidBackend
         int64_t startUs;
         int64_t durationUs;
     };
-    /// Every sleep, in order.
+    /// Every sleep, in order; a wait for an arrival is one, as long as it lasted.
     std::vector<Sleep> sleeps() const;
     int openCount(const std::string& path) const;
     /// Handles opened and not yet closed, removed devices' included.
@@ -62,8 +68,10 @@ class FakeHidBackend final : public HidBackend
                 size_t length, int timeoutMs) override;
     int write(HidDeviceHandle handle, const uint8_t* data, size_t length) override;
     void close(HidDeviceHandle handle) override;
-    /// The devices plugged so far.
+    /// The devices plugged, or given access, so far.
     uint64_t arrivals() override;
+    bool tellsArrivals() override;
+    bool waitForArrival(uint64_t seen, int64_t timeoutUs) override;
     int64_t nowMicroseconds() override;
     void sleepMicroseconds(int64_t duration) override;
 
@@ -72,7 +80,8 @@ class FakeHidBackend final : public HidBackend
     {
         Plug,
         Unplug,
-        Report
+        Report,
+        Access
     };
     struct Event
     {
@@ -110,4 +119,5 @@ class FakeHidBackend final : public HidBackend
     HidDeviceHandle nextHandle_ = 1;
     uint64_t arrivals_ = 0;
     uint64_t plugs_ = 0;
+    bool tellsArrivals_ = false;
 };

@@ -226,32 +226,26 @@ TEST_F(MainWindow, ARefusedReceiverIsNamedOnTheEmptyPageForAsLongAsItIsRefused)
     EXPECT_EQ(text->text(), refused) << "the page asks as soon as it shows";
     grabWidget(controller->window(), "window-receiver-refused");
 
-    // The reader's finding changes without a notification: the page asks
-    // again every half second while it shows.
-    model.accessDenied = false;
-    timers.advanceMilliseconds(PVMainViewController::kReceiverAccessCheckMs - 1);
-    EXPECT_EQ(text->text(), refused);
-    timers.advanceMilliseconds(1);
-    EXPECT_EQ(text->text(), missing);
-    model.accessDenied = true;
-    timers.advanceMilliseconds(PVMainViewController::kReceiverAccessCheckMs);
-    EXPECT_EQ(text->text(), refused);
-
-    // Closed, the window stops asking; shown again, it asks at once.
-    controller->window()->close();
+    // The page follows the reader's finding as it is told of it and asks
+    // nothing meanwhile: no timer of its own wakes the program.
+    EXPECT_EQ(timers.pendingCount(), 0u);
     model.accessDenied = false;
     timers.advance(2.0);
+    EXPECT_EQ(text->text(), refused) << "untold, the page keeps what it showed";
+    PVNotificationCenter::defaultCenter().post(kPVDongleNotificationNameAccess);
+    EXPECT_EQ(text->text(), missing);
+    model.accessDenied = true;
+    PVNotificationCenter::defaultCenter().post(kPVDongleNotificationNameAccess);
     EXPECT_EQ(text->text(), refused);
+
+    // Shown again after a change it was not told of while closed, it asks
+    // at once.
+    controller->window()->close();
+    model.accessDenied = false;
     controller->showWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
     EXPECT_EQ(text->text(), missing);
-
-    // With the receiver open the empty page goes and so does the asking.
-    model.dongle = true;
-    PVNotificationCenter::defaultCenter().post(kPVDongleNotificationNameInsert);
-    model.accessDenied = true;
-    timers.advance(2.0);
-    EXPECT_EQ(text->text(), missing);
+    EXPECT_EQ(timers.pendingCount(), 0u);
 }
 
 TEST_F(MainWindow, MinimiseClosesAndStoresZoomStaysOff)

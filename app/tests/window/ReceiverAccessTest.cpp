@@ -1,3 +1,4 @@
+#include "application/PVLaunchParts.h"
 #include "device/dongleReader.h"
 #include "device/hidCallback.h"
 #include "device/hidDevice.h"
@@ -19,6 +20,7 @@
 #include "ui/window/PVMainViewModelAdapter.h"
 #include "ui/window/PVMainWindowController.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,6 +47,7 @@ class ReceiverAccess : public ::testing::Test
         ASSERT_EQ(packetQueueInit(&queue), 0);
         hidDeviceAttach(&hid, &queue);
         setHidCallback([this](const PresenterEvent& event) { lastInsert = event.dongleInsert; });
+        relayReceiverAccessToTheWindows();
         PVWindowCloseWatcher::install();
     }
 
@@ -52,6 +55,7 @@ class ReceiverAccess : public ::testing::Test
     {
         controller.reset();
         setHidCallback({});
+        hidDeviceSetAccessListener({});
         hidDeviceAttach(nullptr, sharedPacketQueue());
         int marker = 0;
         ASSERT_EQ(packetQueuePushBack(&queue, &marker), 0);
@@ -63,7 +67,8 @@ class ReceiverAccess : public ::testing::Test
     }
 
     /// Runs the reader on this thread until the backend's clock reaches
-    /// `untilUs`, then hands its last presence report to the window's side.
+    /// `untilUs`, then hands its last presence report to the window's side
+    /// and lets the main thread take what the reader posted.
     void readUntil(int64_t untilUs)
     {
         DongleReader reader(hid, &queue, {});
@@ -72,6 +77,7 @@ class ReceiverAccess : public ::testing::Test
             app.globals.setDongleInsert(lastInsert != 0);
             PVNotificationCenter::defaultCenter().post(kPVDongleNotificationNameInsert);
         }
+        QCoreApplication::processEvents();
     }
 
     void openWindow()
@@ -115,19 +121,25 @@ TEST_F(ReceiverAccess, AReceiverListedButRefusedGivesTheRuleOnTheEmptyPageAndOne
     grabWidget(controller->window(), "window-receiver-refused-by-the-system");
     EXPECT_EQ(alertLines(), 1) << "three refused opens, one Alert line";
 
-    // Pulled out: the page says that no receiver is there.
+    // Pulled out: the page is told that no receiver is there.
     hid.unplug(receiver.path);
     readUntil(1'600'000);
-    timers.advanceMilliseconds(PVMainViewController::kReceiverAccessCheckMs);
     EXPECT_EQ(text->text(), textOf(PVEmptyViewController::kMessageKey));
+
+    // Plugged in again, still refused, while the window shows: it is told.
+    hid.plug(receiver);
+    readUntil(hid.nowMicroseconds() + 1);
+    EXPECT_EQ(text->text(), textOf(PVEmptyViewController::kAccessDeniedKey));
+    EXPECT_EQ(alertLines(), 2) << "refused again after a time it was not: one more line";
+    hid.unplug(receiver.path);
 
     // Plugged in again with the rule in place: the receiver opens and the
     // pages show.
     hid.allowOpen(receiver.path);
     hid.plug(receiver);
-    readUntil(2'200'000);
+    readUntil(hid.nowMicroseconds() + 1);
     EXPECT_FALSE(main->emptyViewContainer()->isVisible());
-    EXPECT_EQ(alertLines(), 1);
+    EXPECT_EQ(alertLines(), 2);
 }
 
 TEST_F(ReceiverAccess, OtherFailuresToOpenCountAsNoReceiver)
@@ -139,7 +151,6 @@ TEST_F(ReceiverAccess, OtherFailuresToOpenCountAsNoReceiver)
         if (controller == nullptr) {
             openWindow();
         }
-        timers.advanceMilliseconds(PVMainViewController::kReceiverAccessCheckMs);
         EXPECT_TRUE(main->emptyViewContainer()->isVisible()) << hidOpenResultName(result);
         EXPECT_EQ(main->emptyViewController()->messageLabel()->text(), textOf(PVEmptyViewController::kMessageKey))
             << hidOpenResultName(result);

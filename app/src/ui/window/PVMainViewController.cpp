@@ -3,7 +3,6 @@
 #include "device/presenterState.h"
 #include "localisation/PVLocalizedKey.h"
 #include "log/DXLog.h"
-#include "platform/PVMainQueue.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
 #include "platform/PVSystemTray.h"
@@ -149,32 +148,14 @@ void PVMainViewController::showEvent(QShowEvent* event)
 {
     PVViewController::showEvent(event);
     observeNotifications();
-    watchReceiverAccess();
+    showReceiverAccess();
 }
 
-void PVMainViewController::watchReceiverAccess()
+void PVMainViewController::showReceiverAccess()
 {
-    if (watchingAccess_) {
-        return;
+    if (emptyViewController_ != nullptr) {
+        emptyViewController_->setReceiverAccessDenied(model_.receiverAccessDenied());
     }
-    watchingAccess_ = true;
-    checkReceiverAccess();
-}
-
-// The reader learns of a refused receiver on its own thread and reports it as
-// absent, which changes nothing the event handler posts: the page asks.
-void PVMainViewController::checkReceiverAccess()
-{
-    if (emptyViewController_ == nullptr || !isVisible() || emptyViewContainer_->isHidden()) {
-        watchingAccess_ = false;
-        return;
-    }
-    emptyViewController_->setReceiverAccessDenied(model_.receiverAccessDenied());
-    PVMainQueue::afterMilliseconds(kReceiverAccessCheckMs, [self = QPointer<PVMainViewController>(this)] {
-        if (self != nullptr) {
-            self->checkReceiverAccess();
-        }
-    });
 }
 
 void PVMainViewController::observeNotifications()
@@ -205,6 +186,7 @@ void PVMainViewController::observeNotifications()
     });
     center.addObserver(this, kPVDongleNotificationNameInsert,
                        [this](const PVNotification&) { dongleInset(model_.dongleInsert()); });
+    center.addObserver(this, kPVDongleNotificationNameAccess, [this](const PVNotification&) { showReceiverAccess(); });
 }
 
 void PVMainViewController::checkDirtyAndShowAlertWhenNeedChangeTab(quint64, quint64 to)
@@ -228,7 +210,7 @@ void PVMainViewController::dongleInset(bool inserted)
     emptyViewContainer_->setHidden(inserted);
     presenterIcon_->setVisible(inserted);
     if (!inserted) {
-        watchReceiverAccess();
+        showReceiverAccess();
     }
 }
 

@@ -5,8 +5,8 @@
 // icon, and OK and Cancel. Tabs change only through
 // checkDirtyAndShowAlertWhenNeedChangeTab; the closing of this window, and of
 // no other, stores the settings, and Cancel first puts back the page edits.
-// While the empty page shows it keeps saying whether a plugged-in receiver is
-// refused. While the desktop has no tray a line at the bottom says how to
+// The empty page says whether a plugged-in receiver is refused, told again
+// whenever the reader's finding changes. While the desktop has no tray a line at the bottom says how to
 // open the window again and how to quit, as no tray icon shows either. Esc
 // is Cancel and Return is OK.
 
@@ -42,9 +42,6 @@ class PVMainViewController : public PVViewController
     static constexpr QRect kPagesRect{kMargin, 76, kWidth - 2 * kMargin, 364};
     /// The line shown without a tray: between the presenter icon and Cancel.
     static constexpr QRect kKeepsRunningNoteRect{84, 450, 312, 56};
-    /// How often the empty page asks, while shown, whether a plugged-in
-    /// receiver is refused: as often as the reader looks for the receiver.
-    static constexpr int64_t kReceiverAccessCheckMs = 500;
 
     explicit PVMainViewController(PVMainViewModel& model, QWidget* parent = nullptr);
 
@@ -77,12 +74,10 @@ class PVMainViewController : public PVViewController
   private:
     void setupUIIfNeeded();
     void observeNotifications();
-    void watchReceiverAccess();
-    void checkReceiverAccess();
+    void showReceiverAccess();
 
     PVMainViewModel& model_;
     bool observing_ = false;
-    bool watchingAccess_ = false;
     PVWindowTitleView* titleView_;
     QLabel* titleTextField_;
     PVTabStackView* tabStackView_;
