@@ -50,6 +50,7 @@ PVLaunchParts PVLaunchParts::application(HidBackend* backend)
 void relayReceiverAccessToTheWindows()
 {
     hidDeviceSetAccessListener([] {
-        PVMainQueue::async([] { PVNotificationCenter::defaultCenter().post(kPVDongleNotificationNameAccess); });
+        PVMainQueue::async(
+            [] { PVNotificationCenter::defaultCenter().post(kPVDongleNotificationNameAccess); });
     });
 }

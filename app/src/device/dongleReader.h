@@ -2,11 +2,11 @@
 
 // The reader thread: opens the receiver (while it is absent, looking again
 // when a device node comes or is given access, or every 500 ms where the
-// backend cannot tell), keeps it in the mode the button mode needs with bursts of the
-// mode report, turns its input reports into packets on the packet queue
-// (through the HID layer), tells the application when the receiver comes or
-// goes and when the buttons count as released, and starts over by itself
-// after an unplug.
+// backend cannot tell), keeps it in the mode the button mode needs with
+// bursts of the mode report, turns its input reports into packets on the
+// packet queue (through the HID layer), tells the application when the
+// receiver comes or goes and when the buttons count as released, and starts
+// over by itself after an unplug.
 
 #include "device/receiverIds.h"
 #include "platform/HidBackend.h"

@@ -186,7 +186,8 @@ void PVMainViewController::observeNotifications()
     });
     center.addObserver(this, kPVDongleNotificationNameInsert,
                        [this](const PVNotification&) { dongleInset(model_.dongleInsert()); });
-    center.addObserver(this, kPVDongleNotificationNameAccess, [this](const PVNotification&) { showReceiverAccess(); });
+    center.addObserver(this, kPVDongleNotificationNameAccess,
+                       [this](const PVNotification&) { showReceiverAccess(); });
 }
 
 void PVMainViewController::checkDirtyAndShowAlertWhenNeedChangeTab(quint64, quint64 to)
