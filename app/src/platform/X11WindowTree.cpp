@@ -80,6 +80,31 @@ xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, xcb_window_t
     return xcb_get_property(connection, 0, window, property, type, 0, length);
 }
 
+// Questions about this many windows go out together. A batch's answers can
+// all be on their way at once (a hostile client's window may hold a name of
+// 32 KB): the batch bounds what is held, and a desktop of a few dozen
+// windows is still one batch.
+constexpr size_t kWindowsPerBatch = 64;
+
+/// Asks `ask(i)` for every i below `count` and hands each answer's cookie
+/// to `take(i, cookie)`, in order: every question of a batch is sent before
+/// the batch's first answer is awaited.
+template <typename Ask, typename Take> void inBatches(size_t count, Ask ask, Take take)
+{
+    using Cookie = decltype(ask(size_t{0}));
+    std::vector<Cookie> asked;
+    for (size_t start = 0; start < count; start += kWindowsPerBatch) {
+        const size_t end = std::min(count, start + kWindowsPerBatch);
+        asked.clear();
+        for (size_t i = start; i < end; ++i) {
+            asked.push_back(ask(i));
+        }
+        for (size_t i = start; i < end; ++i) {
+            take(i, asked[i - start]);
+        }
+    }
+}
+
 /// The questions about one window's facts, all sent.
 struct FactsQuestions
 {
@@ -176,48 +201,46 @@ struct Node
 /// a class, down to `frameDepth`.
 std::vector<Node*> readLevel(xcb_connection_t* connection, const std::vector<Node*>& level, int frameDepth)
 {
-    std::vector<xcb_query_tree_cookie_t> trees;
-    trees.reserve(level.size());
-    for (const Node* node : level) {
-        trees.push_back(xcb_query_tree(connection, node->window));
-    }
+    inBatches(
+        level.size(), [&](size_t i) { return xcb_query_tree(connection, level[i]->window); },
+        [&](size_t i, xcb_query_tree_cookie_t asked) {
+            bool failed = false;
+            const auto tree = take<xcb_query_tree_reply_t>(connection, asked, xcb_query_tree_reply, failed);
+            if (tree == nullptr) {
+                return; // gone: no children
+            }
+            const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+            const int count = xcb_query_tree_children_length(tree.get());
+            level[i]->children.resize(static_cast<size_t>(count));
+            for (int c = 0; c < count; ++c) {
+                Node& child = level[i]->children[static_cast<size_t>(c)];
+                child.window = ids[c];
+                child.depth = level[i]->depth + 1;
+            }
+        });
     std::vector<Node*> children;
-    for (size_t i = 0; i < level.size(); ++i) {
-        bool failed = false;
-        const auto tree = take<xcb_query_tree_reply_t>(connection, trees[i], xcb_query_tree_reply, failed);
-        if (tree == nullptr) {
-            continue; // gone: no children
-        }
-        const xcb_window_t* ids = xcb_query_tree_children(tree.get());
-        const int count = xcb_query_tree_children_length(tree.get());
-        level[i]->children.resize(static_cast<size_t>(count));
-        for (int c = 0; c < count; ++c) {
-            Node& child = level[i]->children[static_cast<size_t>(c)];
-            child.window = ids[c];
-            child.depth = level[i]->depth + 1;
-        }
-    }
     for (Node* node : level) {
         for (Node& child : node->children) {
             children.push_back(&child);
         }
     }
-    // Only whether a class is there counts here: no value is asked for.
-    std::vector<xcb_get_property_cookie_t> classes;
-    classes.reserve(children.size());
-    for (const Node* child : children) {
-        classes.push_back(askProperty(connection, child->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0));
-    }
     std::vector<Node*> next;
-    for (size_t i = 0; i < children.size(); ++i) {
-        bool failed = false;
-        const auto property = takeProperty(connection, classes[i], failed);
-        children[i]->classed =
-            property != nullptr && property->type == XCB_ATOM_STRING && property->format == 8;
-        if (!children[i]->classed && children[i]->depth <= frameDepth) {
-            next.push_back(children[i]);
-        }
-    }
+    inBatches(
+        children.size(),
+        [&](size_t i) {
+            // Only whether a class is there counts here: no value is asked
+            // for.
+            return askProperty(connection, children[i]->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0);
+        },
+        [&](size_t i, xcb_get_property_cookie_t asked) {
+            bool failed = false;
+            const auto property = takeProperty(connection, asked, failed);
+            children[i]->classed =
+                property != nullptr && property->type == XCB_ATOM_STRING && property->format == 8;
+            if (!children[i]->classed && children[i]->depth <= frameDepth) {
+                next.push_back(children[i]);
+            }
+        });
     return next;
 }
 
@@ -240,17 +263,17 @@ std::vector<std::optional<X11WindowFacts>> factsOf(xcb_connection_t* connection,
                                                    unsigned long root, const Atoms& atoms,
                                                    unsigned long resourceMask)
 {
-    std::vector<FactsQuestions> questions;
-    questions.reserve(windows.size());
-    for (const unsigned long window : windows) {
-        questions.push_back(
-            askFacts(connection, static_cast<xcb_window_t>(window), static_cast<xcb_window_t>(root), atoms));
-    }
     std::vector<std::optional<X11WindowFacts>> facts;
     facts.reserve(windows.size());
-    for (const FactsQuestions& asked : questions) {
-        facts.push_back(takeFacts(connection, asked, atoms, resourceMask));
-    }
+    inBatches(
+        windows.size(),
+        [&](size_t i) {
+            return askFacts(connection, static_cast<xcb_window_t>(windows[i]),
+                            static_cast<xcb_window_t>(root), atoms);
+        },
+        [&](size_t, const FactsQuestions& asked) {
+            facts.push_back(takeFacts(connection, asked, atoms, resourceMask));
+        });
     return facts;
 }
 

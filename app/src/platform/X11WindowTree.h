@@ -1,9 +1,10 @@
 #pragma once
 
 // Reads a display's top-level windows and their facts with the questions
-// sent in batches: every question of one step (the children of every window
-// of one level of the tree, the class of each child, the facts of every top
-// level) goes to the server before the first answer is awaited. Asked one at
+// sent in batches: the questions of one step (the children of the windows
+// of one level of the tree, the class of each child, the facts of the top
+// levels), for up to 64 windows at a time, go to the server before the
+// first answer is awaited. Asked one at
 // a time, a desktop of a few dozen windows costs hundreds of waits for the
 // server, each a sleep and a wake-up of the asking thread, at every question
 // a presenter's button asks ("is a slide show open?"). Errors come back with

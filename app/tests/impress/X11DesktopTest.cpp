@@ -191,15 +191,16 @@ TEST(X11Desktop, ManyWindowsAreReadWithAFewWaitsForTheServerNotOnePerWindow)
     WindowTree tree;
     constexpr int kPlain = 80;
     constexpr int kFramed = 40;
-    unsigned long any = 0;
+    std::vector<unsigned long> expected;
     for (int i = 0; i < kPlain; ++i) {
-        any = tree.child(tree.root(), i, i);
-        tree.classed(any, "XTerm");
-        tree.named(any, "shell");
+        expected.push_back(tree.child(tree.root(), i, i));
+        tree.classed(expected.back(), "XTerm");
+        tree.named(expected.back(), "shell");
     }
     for (int i = 0; i < kFramed; ++i) {
         const unsigned long frame = tree.child(tree.root(), i, 2 * i);
-        tree.classed(tree.child(tree.child(frame, 0, 0), 0, 0), "Framed");
+        expected.push_back(tree.child(tree.child(frame, 0, 0), 0, 0));
+        tree.classed(expected.back(), "Framed");
     }
     tree.sync();
     X11Desktop desktop;
@@ -210,7 +211,11 @@ TEST(X11Desktop, ManyWindowsAreReadWithAFewWaitsForTheServerNotOnePerWindow)
     const std::vector<X11WindowFacts> windows = desktop.topLevels();
     const long waits = voluntarySwitchesOfThisThread() - before;
 
-    EXPECT_EQ(ownOf(windows, tree.client(any)).size(), static_cast<size_t>(kPlain + kFramed));
+    std::vector<unsigned long> read;
+    for (const X11WindowFacts& facts : ownOf(windows, tree.client(expected[0]))) {
+        read.push_back(facts.window);
+    }
+    EXPECT_EQ(read, expected);
     // Each wait for an answer puts the thread to sleep; asked one question
     // at a time, that is several per window.
     EXPECT_LT(waits, 40) << "waits for the server while reading " << kPlain + kFramed << " windows";
