@@ -1,6 +1,7 @@
 #include "platform/X11Desktop.h"
 
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11WindowTree.h"
 
 #include <thread>
 
@@ -40,25 +41,6 @@ std::vector<unsigned long> longsOf(Display* display, Window window, Atom propert
         XFree(data);
     }
     return items;
-}
-
-std::string utf8PropertyOf(Display* display, Window window, Atom property, Atom utf8)
-{
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, utf8, &actualType, &format, &count,
-                           &remaining, &data) == Success &&
-        data != nullptr) {
-        if (actualType == utf8 && format == 8) {
-            text.assign(reinterpret_cast<const char*>(data), count);
-        }
-        XFree(data);
-    }
-    return text;
 }
 
 bool contains(const std::vector<unsigned long>& items, unsigned long item)
@@ -107,99 +89,20 @@ bool X11Desktop::hasClass(unsigned long window)
     return true;
 }
 
-std::optional<X11WindowFacts> X11Desktop::readFacts(unsigned long window)
+X11WindowTree::Atoms X11Desktop::factAtoms()
 {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display_, window, &attributes) == 0) {
-        return std::nullopt;
-    }
-    X11WindowFacts facts;
-    facts.window = window;
-    facts.mapped = attributes.map_state == IsViewable;
-    facts.overrideRedirect = attributes.override_redirect != 0;
-    facts.client = window & ~resourceMask_;
-
-    XClassHint hint{nullptr, nullptr};
-    if (XGetClassHint(display_, window, &hint) != 0) {
-        facts.wmClass = hint.res_class != nullptr ? hint.res_class : "";
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-    }
-    facts.name = utf8PropertyOf(display_, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
-    if (facts.name.empty()) {
-        char* name = nullptr;
-        if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
-            facts.name = name;
-            XFree(name);
-        }
-    }
-    Window transientFor = 0;
-    if (XGetTransientForHint(display_, window, &transientFor) != 0) {
-        facts.transientFor = transientFor;
-    }
-    facts.fullScreen = contains(longsOf(display_, window, atom("_NET_WM_STATE"), XA_ATOM),
-                                atom("_NET_WM_STATE_FULLSCREEN"));
-
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    if (XTranslateCoordinates(display_, window, root_, 0, 0, &rootX, &rootY, &child) == 0) {
-        return std::nullopt;
-    }
-    facts.rootGeometry = QRect(rootX, rootY, attributes.width, attributes.height);
-    return facts;
-}
-
-void X11Desktop::collectTopLevels(unsigned long window, int depth, std::vector<unsigned long>& found)
-{
-    Window rootOut = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display_, window, &rootOut, &parent, &children, &count) == 0) {
-        return;
-    }
-    for (unsigned i = 0; i < count; ++i) {
-        const Window child = children[i];
-        if (window == root_) {
-            // A root child is a top-level itself unless it is a frame around
-            // one (or more) client windows.
-            std::vector<unsigned long> clients;
-            if (!hasClass(child)) {
-                collectTopLevels(child, 1, clients);
-            }
-            if (clients.empty()) {
-                found.push_back(child);
-            } else {
-                found.insert(found.end(), clients.begin(), clients.end());
-            }
-        } else if (hasClass(child)) {
-            found.push_back(child);
-        } else if (depth < kFrameDepth) {
-            collectTopLevels(child, depth + 1, found);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
+    // Xlib keeps the atoms it was told: only the first call asks the server.
+    return X11WindowTree::Atoms{atom("_NET_WM_NAME"), atom("UTF8_STRING"), atom("_NET_WM_STATE"),
+                                atom("_NET_WM_STATE_FULLSCREEN")};
 }
 
 std::vector<X11WindowFacts> X11Desktop::topLevels()
 {
-    std::vector<X11WindowFacts> windows;
     if (display_ == nullptr) {
-        return windows;
+        return {};
     }
-    X11ErrorTrap trap(display_);
-    std::vector<unsigned long> ids;
-    collectTopLevels(root_, 0, ids);
-    for (unsigned long id : ids) {
-        // A window that closed since the walk saw it is left out.
-        if (std::optional<X11WindowFacts> facts = readFacts(id)) {
-            windows.push_back(std::move(*facts));
-        }
-    }
-    return windows;
+    return X11WindowTree::topLevels(XGetXCBConnection(display_), root_, factAtoms(), resourceMask_,
+                                    kFrameDepth);
 }
 
 std::optional<X11WindowFacts> X11Desktop::factsOf(unsigned long window)
@@ -207,9 +110,8 @@ std::optional<X11WindowFacts> X11Desktop::factsOf(unsigned long window)
     if (display_ == nullptr || window == 0) {
         return std::nullopt;
     }
-    X11ErrorTrap trap(display_);
-    std::optional<X11WindowFacts> facts = readFacts(window);
-    return trap.sync() ? facts : std::nullopt;
+    return X11WindowTree::factsOf(XGetXCBConnection(display_), {window}, root_, factAtoms(),
+                                  resourceMask_)[0];
 }
 
 unsigned long X11Desktop::topLevelAround(unsigned long window)

@@ -8,6 +8,7 @@
 // process. Main thread only.
 
 #include "platform/X11WindowFacts.h"
+#include "platform/X11WindowTree.h"
 
 #include <chrono>
 #include <optional>
@@ -41,8 +42,8 @@ class X11Desktop
     unsigned long activeTopLevel();
 
     /// Activates `window` (an override-redirect one always by the input
-    /// focus) and waits up to `limit` until the input focus lies inside it. False when the window is gone, cannot take the focus, or
-    /// the focus did not arrive in time.
+    /// focus) and waits up to `limit` until the input focus lies inside it. False when the window is gone,
+    /// cannot take the focus, or the focus did not arrive in time.
     bool activate(unsigned long window, std::chrono::milliseconds limit);
 
     /// A window manager that runs and honours active-window requests.
@@ -50,8 +51,7 @@ class X11Desktop
 
   private:
     unsigned long atom(const char* name);
-    std::optional<X11WindowFacts> readFacts(unsigned long window);
-    void collectTopLevels(unsigned long window, int depth, std::vector<unsigned long>& found);
+    X11WindowTree::Atoms factAtoms();
     bool hasClass(unsigned long window);
     /// The top-level window that contains `window` (itself included); 0
     /// when it is gone or is the root.
