@@ -85,16 +85,17 @@ void PVAppDelegate::installEventCallback()
     // Mouse movement that moves the system pointer, and movement that moves
     // the pointer overlays, do so on the reporting thread, paced to the
     // screens' frames; the main thread hears only of what changes there.
+    const auto eventQueued = [cursor, overlays] {
+        cursor->presenterEventQueued();
+        overlays->presenterEventQueued();
+    };
+    const auto eventHandled = [cursor, overlays] {
+        cursor->presenterEventHandled();
+        overlays->presenterEventHandled();
+    };
     PVReportingThreadPointer pointer{[cursor](QPointF delta, bool drag) { cursor->moveCursorDifferPaced(delta, drag); },
-                                     [overlays](QPointF delta) { overlays->followPresenter(delta); },
-                                     [cursor, overlays] {
-                                         cursor->presenterEventQueued();
-                                         overlays->presenterEventQueued();
-                                     },
-                                     [cursor, overlays] {
-                                         cursor->presenterEventHandled();
-                                         overlays->presenterEventHandled();
-                                     }};
+                                     [overlays](QPointF delta) { overlays->followPresenter(delta); }, eventQueued,
+                                     eventHandled};
     hidcallback_ = PVQueueOnMainThread(
         gate_,
         [handler, life](const PVGatedPresenterEvent& gated) {
@@ -106,14 +107,13 @@ void PVAppDelegate::installEventCallback()
         },
         std::move(pacing), std::move(pointer));
     watchMouseMovementRoute(*handler);
-    launchParts.setHidCallback(hidcallback_, HidCallbackTimer{[cursor, overlays] {
-                                                                  return PVEarlierDue(cursor->dueTime(),
-                                                                                      overlays->dueTime());
-                                                              },
-                                                              [cursor, overlays] {
-                                                                  cursor->sendDueMove();
-                                                                  overlays->showDueMove();
-                                                              }});
+    // The reporting thread sends the held moves of both when they fall due.
+    const auto due = [cursor, overlays] { return PVEarlierDue(cursor->dueTime(), overlays->dueTime()); };
+    const auto sendDue = [cursor, overlays] {
+        cursor->sendDueMove();
+        overlays->showDueMove();
+    };
+    launchParts.setHidCallback(hidcallback_, HidCallbackTimer{due, sendDue});
 }
 
 void PVAppDelegate::watchMouseMovementRoute(PVHIDEventHandler& handler)

@@ -45,8 +45,7 @@ PVExtraWindowManager::PVExtraWindowManager(const PVGlobalObjectManager& globals,
                                            PVNotificationCenter& center, QObject* parent,
                                            PVFramePacer::Interval frameInterval)
     : QObject(parent), globals_(globals), settingDevice_(std::move(settingDevice)), center_(center),
-      frame_([this] { showCenter(); }, frameInterval), frameInterval_(std::move(frameInterval)),
-      nowNs_([] {
+      frame_([this] { showCenter(); }, frameInterval), frameInterval_(std::move(frameInterval)), nowNs_([] {
           using namespace std::chrono;
           return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
       })
@@ -184,7 +183,6 @@ void PVExtraWindowManager::setCenterDiffer(QPointF displacement, bool bounded)
 void PVExtraWindowManager::setCenter(QPointF point, bool bounded)
 {
     const Lock lock(mutex_);
-    screensChanged();
     placeCenter(point, bounded);
     if (holdingFrames_) {
         frameHeld_ = true;

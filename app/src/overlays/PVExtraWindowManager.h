@@ -16,8 +16,8 @@
 #include "overlays/PVOverlayControl.h"
 #include "overlays/PVPointerWindowController.h"
 #include "platform/PVFramePacer.h"
-#include "platform/X11Compositor.h"
 #include "platform/PVMovePacer.h"
+#include "platform/X11Compositor.h"
 
 #include <QList>
 #include <QObject>

@@ -78,6 +78,7 @@ void PVExtraWindowManager::showMoveOfReportingThread(const Lock&)
     // The magnified capture draws with the toolkit: the main thread shows
     // it, at the centre of that moment.
     if (mwcs_.has_value()) {
-        QMetaObject::invokeMethod(this, [this] { showCenter(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showCenter(); }, Qt::QueuedConnection);
     }
 }

@@ -299,7 +299,8 @@ PVMouseMovementRoute PVHIDEventHandler::mouseTargetRoute() const
     switch (*mode) {
     case PVButtonModeBlackout:
     case PVButtonModeSlideShow:
-        return {activate.value() || hasActivateTimer() ? Target::MainThread : Target::Nowhere, 1.0, std::nullopt};
+        return {activate.value() || hasActivateTimer() ? Target::MainThread : Target::Nowhere, 1.0,
+                std::nullopt};
     case PVButtonModeCursor:
     case PVButtonModeHighlighter:
         return {Target::Pointer, scaled(1.0, 1.0).x(), std::nullopt};

@@ -36,8 +36,9 @@ PVPresenterEventPassage PVPresenterEventGate::pass(const PresenterEvent& event)
     if (movement.has_value() && overlays && route.overlayScale.has_value()) {
         passage.overlayMove = *movement * *route.overlayScale;
     }
-    const bool mainMoves = movement.has_value() && (overlays ? !passage.overlayMove.has_value()
-                                                             : route.target == PVMouseMovementTarget::MainThread);
+    const bool mainMoves =
+        movement.has_value() &&
+        (overlays ? !passage.overlayMove.has_value() : route.target == PVMouseMovementTarget::MainThread);
     const bool changed = !lastPassed_.has_value() || !sameState(*lastPassed_, event);
     if (changed || mainMoves) {
         lastPassed_ = event;
