@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(PresenterEventGate, PassesChangesAndMainThreadMovementOnAndHandsOutPointerMoves)
+TEST(PresenterEventGate, PassesChangesAndMainThreadMovementOnAndHandsOutPointerAndOverlayMoves)
 {
     using Target = PVMouseMovementTarget;
     struct Step
@@ -18,6 +18,10 @@ TEST(PresenterEventGate, PassesChangesAndMainThreadMovementOnAndHandsOutPointerM
         std::optional<QPointF> movement;    ///< of a passing event
         std::optional<QPointF> pointerMove; ///< for the reporting thread
         bool drag = false;
+        /// With an overlay scale the reporting thread moves the pointer
+        /// overlays too.
+        std::optional<double> overlayScale = std::nullopt;
+        std::optional<QPointF> overlayMove = std::nullopt;
     };
     const PresenterEvent still{1, 1, 0, 0, 0, 0, 80};
     const PresenterEvent motion{1, 1, 10, -5, 0, 0, 80};
@@ -52,12 +56,38 @@ TEST(PresenterEventGate, PassesChangesAndMainThreadMovementOnAndHandsOutPointerM
         {"its report again", {0, 0, 0, 0, 0, 0, 0}, Target::Nowhere, false, std::nullopt, std::nullopt},
         {"the pairing back", {1, 1, 0, 0, 0, 0, 0}, Target::Nowhere, true, std::nullopt, std::nullopt},
     });
+    const PresenterEvent unpowered{1, 1, 10, -5, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        steps.push_back({"motion the filter holds back again", unpowered, Target::Pointer, false, std::nullopt,
+                         std::nullopt});
+    }
+    // In every mode the reporting thread moves the pointer overlays: only a
+    // change goes on to the main thread, without the movement.
+    const double overlayScale = 0.5;
+    const QPointF overlayScaled(5, -2.5);
+    const PresenterEvent heldAgain{1, 1, 10, -5, 0, 1, 0};
+    steps.insert(steps.end(), {
+        {"with an overlay scale, mouse movement of the pointer", unpowered, Target::Pointer, false, std::nullopt,
+         scaled, false, overlayScale},
+        {"the pointer button pressed: the change goes on, the movement stays", heldAgain, Target::Pointer, true,
+         std::nullopt, std::nullopt, false, overlayScale, overlayScaled},
+        {"held in the cursor mode", heldAgain, Target::Pointer, false, std::nullopt, std::nullopt, false,
+         overlayScale, overlayScaled},
+        {"held in the magnifier mode", heldAgain, Target::MainThread, false, std::nullopt, std::nullopt, false,
+         overlayScale, overlayScaled},
+        {"held in the blackout mode", heldAgain, Target::Nowhere, false, std::nullopt, std::nullopt, false,
+         overlayScale, overlayScaled},
+        {"held, a hot-button click", {1, 1, 10, -5, 1, 1, 0}, Target::Nowhere, true, std::nullopt, std::nullopt,
+         false, overlayScale, overlayScaled},
+        {"released: mouse movement again", {1, 1, 10, -5, 1, 0, 0}, Target::MainThread, true, moved, std::nullopt,
+         false, overlayScale},
+    });
 
     PVPresenterEventGate gate;
     EXPECT_EQ(gate.mouseMovementRoute().target, Target::MainThread) << "the main thread until said otherwise";
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        gate.setMouseMovementRoute({step.target, 0.4, std::nullopt});
+        gate.setMouseMovementRoute({step.target, 0.4, step.overlayScale});
         const PVPresenterEventPassage passage = gate.pass(step.event);
         ASSERT_EQ(passage.forMainThread.has_value(), step.passes);
         if (passage.forMainThread.has_value()) {
@@ -66,58 +96,6 @@ TEST(PresenterEventGate, PassesChangesAndMainThreadMovementOnAndHandsOutPointerM
         }
         EXPECT_EQ(passage.pointerMove, step.pointerMove);
         EXPECT_EQ(passage.drag, step.drag);
-    }
-}
-
-TEST(PresenterEventGate, WithAnOverlayScaleHandsOutTheMovementOfAHeldPointerButton)
-{
-    // In every mode the reporting thread moves the pointer overlays: only a
-    // change goes on to the main thread, without the movement.
-    using Target = PVMouseMovementTarget;
-    struct Step
-    {
-        const char* what;
-        PresenterEvent event;
-        Target target;
-        bool passes;
-        std::optional<QPointF> movement;    ///< of a passing event
-        std::optional<QPointF> pointerMove; ///< for the reporting thread
-        std::optional<QPointF> overlayMove; ///< for the reporting thread
-    };
-    const PresenterEvent held{1, 1, 10, -5, 0, 1, 80};
-    const QPointF moved(10, -5);
-    const QPointF pointerScaled(4, -2);
-    const QPointF overlayScaled(5, -2.5);
-    const PresenterEvent motion{1, 1, 10, -5, 0, 0, 80};
-    const std::vector<Step> steps{
-        {"mouse movement in the cursor mode", motion, Target::Pointer, false, std::nullopt, pointerScaled,
-         std::nullopt},
-        {"the pointer button pressed: the change goes on, the movement stays", held, Target::Pointer, true,
-         std::nullopt, std::nullopt, overlayScaled},
-        {"held in the cursor mode", held, Target::Pointer, false, std::nullopt, std::nullopt, overlayScaled},
-        {"held in the magnifier mode", held, Target::MainThread, false, std::nullopt, std::nullopt, overlayScaled},
-        {"held in the blackout mode", held, Target::Nowhere, false, std::nullopt, std::nullopt, overlayScaled},
-        {"held, a hot-button click", {1, 1, 10, -5, 1, 1, 80}, Target::Nowhere, true, std::nullopt, std::nullopt,
-         overlayScaled},
-        {"released: mouse movement again", {1, 1, 10, -5, 1, 0, 80}, Target::MainThread, true, moved,
-         std::nullopt, std::nullopt},
-    };
-    PVPresenterEventGate gate;
-    gate.setMouseMovementRoute({Target::Nowhere, 0.4, 0.5});
-    // The filter passes movement from the seventh event after one without.
-    gate.pass({1, 1, 0, 0, 0, 0, 80});
-    for (int i = 0; i < 6; ++i) {
-        gate.pass(motion);
-    }
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        gate.setMouseMovementRoute({step.target, 0.4, 0.5});
-        const PVPresenterEventPassage passage = gate.pass(step.event);
-        ASSERT_EQ(passage.forMainThread.has_value(), step.passes);
-        if (passage.forMainThread.has_value()) {
-            EXPECT_EQ(passage.forMainThread->movement, step.movement);
-        }
-        EXPECT_EQ(passage.pointerMove, step.pointerMove);
         EXPECT_EQ(passage.overlayMove, step.overlayMove);
     }
 }
