@@ -12,9 +12,9 @@
 // PVHIDEventHandler::mouseMovementRoute). Mouse movement that moves the
 // system pointer, and with an overlay scale the movement while the pointer
 // button is held, are handed out here, scaled, for the reporting thread
-// itself to move the pointer or the pointer overlays. Everything else would change
-// nothing and stays here: in blackout mode the reports of a moving presenter
-// wake nothing.
+// itself to move the pointer or the pointer overlays. Everything else would
+// change nothing and stays here: in blackout mode the reports of a moving
+// presenter wake nothing.
 
 #include "device/hidCallback.h"
 #include "runtime/PVMotionNoiseFilter.h"
