@@ -5,6 +5,7 @@
 
 #include "log/DXLog.h"
 #include "log/PVTimingTrace.h"
+#include "overlays/PVExtraWindowManager.h"
 #include "platform/PVMainThreadHandOff.h"
 #include "runtime/PVCursorManager.h"
 #include "runtime/PVHIDEventHandler.h"
@@ -13,6 +14,19 @@
 #include "settings/PVGlobalObjectManager.h"
 
 #include <QObject>
+
+namespace {
+
+// The earlier of two times, either of which may be absent.
+std::optional<int64_t> PVEarlierDue(std::optional<int64_t> a, std::optional<int64_t> b)
+{
+    if (!a.has_value()) {
+        return b;
+    }
+    return b.has_value() ? std::min(*a, *b) : a;
+}
+
+} // namespace
 
 void PVAppDelegate::applicationDidFinishLaunching()
 {
@@ -62,17 +76,26 @@ void PVAppDelegate::installEventCallback()
 {
     PVHIDEventHandler* handler = &launchParts.eventHandler();
     PVCursorManager* cursor = &handler->cursor();
+    PVExtraWindowManager* overlays = &handler->overlays();
     const std::weak_ptr<char> life = life_;
     // The pointer moves and overlay drawings of a run's events are done once,
     // at its end.
     PVHandOffPacing pacing{launchParts.frameInterval, [handler] { handler->holdMovements(); },
                            [handler] { handler->sendHeldMovements(); }, launchParts.frameTimer};
-    // Mouse movement that moves the system pointer does so on the reporting
-    // thread, paced to the screens' frames; the main thread hears only of
-    // what changes there.
+    // Mouse movement that moves the system pointer, and movement that moves
+    // the pointer overlays, do so on the reporting thread, paced to the
+    // screens' frames; the main thread hears only of what changes there.
+    const auto eventQueued = [cursor, overlays] {
+        cursor->presenterEventQueued();
+        overlays->presenterEventQueued();
+    };
+    const auto eventHandled = [cursor, overlays] {
+        cursor->presenterEventHandled();
+        overlays->presenterEventHandled();
+    };
     PVReportingThreadPointer pointer{[cursor](QPointF delta, bool drag) { cursor->moveCursorDifferPaced(delta, drag); },
-                                     [cursor] { cursor->presenterEventQueued(); },
-                                     [cursor] { cursor->presenterEventHandled(); }};
+                                     [overlays](QPointF delta) { overlays->followPresenter(delta); }, eventQueued,
+                                     eventHandled};
     hidcallback_ = PVQueueOnMainThread(
         gate_,
         [handler, life](const PVGatedPresenterEvent& gated) {
@@ -84,8 +107,13 @@ void PVAppDelegate::installEventCallback()
         },
         std::move(pacing), std::move(pointer));
     watchMouseMovementRoute(*handler);
-    launchParts.setHidCallback(hidcallback_, HidCallbackTimer{[cursor] { return cursor->dueTime(); },
-                                                              [cursor] { cursor->sendDueMove(); }});
+    // The reporting thread sends the held moves of both when they fall due.
+    const auto due = [cursor, overlays] { return PVEarlierDue(cursor->dueTime(), overlays->dueTime()); };
+    const auto sendDue = [cursor, overlays] {
+        cursor->sendDueMove();
+        overlays->showDueMove();
+    };
+    launchParts.setHidCallback(hidcallback_, HidCallbackTimer{due, sendDue});
 }
 
 void PVAppDelegate::watchMouseMovementRoute(PVHIDEventHandler& handler)

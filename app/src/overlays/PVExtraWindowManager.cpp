@@ -45,8 +45,13 @@ PVExtraWindowManager::PVExtraWindowManager(const PVGlobalObjectManager& globals,
                                            PVNotificationCenter& center, QObject* parent,
                                            PVFramePacer::Interval frameInterval)
     : QObject(parent), globals_(globals), settingDevice_(std::move(settingDevice)), center_(center),
-      frame_([this] { showCenter(); }, std::move(frameInterval))
+      frame_([this] { showCenter(); }, frameInterval), frameInterval_(std::move(frameInterval)), nowNs_([] {
+          using namespace std::chrono;
+          return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+      })
 {
+    screensChanged();
+    connect(&globals_, &PVGlobalObjectManager::screensUpdated, this, [this] { screensChanged(); });
     for (const QString& name : {kPVUINotificationNameChangeStyle, kPVUINotificationNameChangeSize}) {
         center_.addObserver(this, name, [this](const PVNotification&) { updatePointerNotification(); });
     }
@@ -59,6 +64,8 @@ PVExtraWindowManager::~PVExtraWindowManager()
 
 void PVExtraWindowManager::startShowingAtPoint(QPointF point, quint64 control)
 {
+    const Lock lock(mutex_);
+    screensChanged();
     if (isPointerKind(control)) {
         // Without a compositor a half-covered pixel shows darkened by black:
         // the images get hard edges, and the glass a light rim that reads
@@ -109,6 +116,7 @@ void PVExtraWindowManager::startShowingAtPoint(QPointF point, quint64 control)
 
 void PVExtraWindowManager::dismissControl(quint64 control)
 {
+    const Lock lock(mutex_);
     if (isPointerKind(control)) {
         if (pwcs_.has_value()) {
             QList<std::shared_ptr<PVPointerWindowController>> kept;
@@ -120,6 +128,9 @@ void PVExtraWindowManager::dismissControl(quint64 control)
                 }
             }
             pwcs_ = kept.isEmpty() ? PointerControllers() : PointerControllers(kept);
+            // A move held for the reporting thread has no overlay left to show
+            // it on.
+            moveHeld_ = moveHeld_ && pwcs_.has_value();
         }
     } else if (control == PVOverlayControlMagnifiedCapture) {
         if (mwcs_.has_value()) {
@@ -137,6 +148,7 @@ void PVExtraWindowManager::dismissControl(quint64 control)
 
 void PVExtraWindowManager::hide(bool hide, quint64 control)
 {
+    const Lock lock(mutex_);
     if (!isPointerKind(control) || !pwcs_.has_value()) {
         return;
     }
@@ -149,6 +161,7 @@ void PVExtraWindowManager::hide(bool hide, quint64 control)
 
 void PVExtraWindowManager::updatePointerNotification()
 {
+    const Lock lock(mutex_);
     if (!pwcs_.has_value()) {
         return;
     }
@@ -163,11 +176,13 @@ void PVExtraWindowManager::updatePointerNotification()
 void PVExtraWindowManager::setCenterDiffer(QPointF displacement, bool bounded)
 {
     DXLogTaggedDebug(kMovementTag, "differ (%.0f, %.0f)", displacement.x(), displacement.y());
+    const Lock lock(mutex_);
     setCenter(currentCenter_ + displacement, bounded);
 }
 
 void PVExtraWindowManager::setCenter(QPointF point, bool bounded)
 {
+    const Lock lock(mutex_);
     placeCenter(point, bounded);
     if (holdingFrames_) {
         frameHeld_ = true;
@@ -178,6 +193,7 @@ void PVExtraWindowManager::setCenter(QPointF point, bool bounded)
 
 void PVExtraWindowManager::showHeldFrame()
 {
+    const Lock lock(mutex_);
     holdingFrames_ = false;
     if (frameHeld_) {
         frameHeld_ = false;
@@ -227,6 +243,7 @@ void PVExtraWindowManager::placeCenter(QPointF point, bool bounded)
 
 void PVExtraWindowManager::showCenter()
 {
+    const Lock lock(mutex_);
     if (pwcs_.has_value()) {
         for (const auto& controller : *pwcs_) {
             controller->setPointerCenter(currentCenter_);
@@ -239,8 +256,27 @@ void PVExtraWindowManager::showCenter()
     }
 }
 
+QPointF PVExtraWindowManager::currentCenter() const
+{
+    const Lock lock(mutex_);
+    return currentCenter_;
+}
+
+bool PVExtraWindowManager::isInterior() const
+{
+    const Lock lock(mutex_);
+    return isInterior_;
+}
+
+bool PVExtraWindowManager::isOnEdge() const
+{
+    const Lock lock(mutex_);
+    return isOnEdge_;
+}
+
 std::optional<PVScreen> PVExtraWindowManager::currentScreen() const
 {
+    const Lock lock(mutex_);
     if (!currentScreen_.has_value()) {
         return std::nullopt;
     }
@@ -255,7 +291,7 @@ std::optional<PVScreen> PVExtraWindowManager::currentScreen() const
 
 std::optional<PVScreen> PVExtraWindowManager::screenContaining(QPointF point) const
 {
-    for (const PVScreen& screen : globals_.allScreens()) {
+    for (const PVScreen& screen : screens_) {
         if (PVFrameContainsWithEdges(screen.frame, point)) {
             return screen;
         }

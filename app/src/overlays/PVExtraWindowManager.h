@@ -4,19 +4,30 @@
 // magnifier glass and the magnified capture. Each kind that is shown has one
 // window controller per screen; all of them share one centre in global
 // screen coordinates (bottom-left origin, y up), which the manager moves and
-// keeps on a screen at its edges. Main thread only.
+// keeps on a screen at its edges. Main thread, but for the presenter's
+// movement while the pointer button is held: the thread that reports it
+// moves the pointer overlays itself (followPresenter), at most once a frame
+// of the screens (PVMovePacer), so that the main thread is not woken for it.
+// One lock keeps the centre, its screens and the pointer overlays to one
+// thread at a time; the main thread reads the screens and the frame time
+// and keeps them for the reporting thread.
 
 #include "overlays/PVMagnifierWindowController.h"
 #include "overlays/PVOverlayControl.h"
 #include "overlays/PVPointerWindowController.h"
 #include "platform/PVFramePacer.h"
+#include "platform/PVMovePacer.h"
 #include "platform/X11Compositor.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class PVDevice;
@@ -78,11 +89,34 @@ class PVExtraWindowManager : public QObject
     /// draws each move again (once per frame).
     void showHeldFrame();
 
-    QPointF currentCenter() const { return currentCenter_; }
+    // ---- The reporting thread ----
+
+    /// Moves the centre by the displacement as setCenterDiffer does, on the
+    /// screens last read; the pointer overlays show it now or at dueTime.
+    /// Reported after a presenter event still waiting for the main thread,
+    /// it is made once that event is handled there.
+    void followPresenter(QPointF displacement);
+    /// When the held move of the pointer overlays must be shown (the steady
+    /// clock's nanoseconds); nothing while none is held.
+    std::optional<int64_t> dueTime() const;
+    /// Shows the held move when its time has come.
+    void showDueMove();
+    /// A presenter event is on its way to the main thread (any thread).
+    void presenterEventQueued();
+    /// Main thread, once it handled the oldest such event: the movements
+    /// reported after it and before the next are made now and shown.
+    void presenterEventHandled();
+
+    /// Reads the screens and the frame time anew, for the reporting thread.
+    void screensChanged();
+    /// The steady clock's nanoseconds unless set (tests).
+    void setClock(std::function<int64_t()> nowNs) { nowNs_ = std::move(nowNs); }
+
+    QPointF currentCenter() const;
     /// The screen the centre was last placed on, while it is still connected.
     std::optional<PVScreen> currentScreen() const;
-    bool isInterior() const { return isInterior_; }
-    bool isOnEdge() const { return isOnEdge_; }
+    bool isInterior() const;
+    bool isOnEdge() const;
     /// True while the overlays wait for the next frame to show the centre.
     bool frameWaiting() const { return frame_.waiting(); }
 
@@ -96,11 +130,16 @@ class PVExtraWindowManager : public QObject
     void updatePointerNotification();
 
   private:
+    using Lock = std::unique_lock<std::recursive_mutex>;
+
     std::optional<PVScreen> screenContaining(QPointF point) const;
     /// The centre, the screen and the edge state for the point.
     void placeCenter(QPointF point, bool bounded);
     /// Every overlay shows the current centre.
     void showCenter();
+    /// The pointer overlays show the current centre, and the magnified
+    /// capture (main thread only) is asked to.
+    void showMoveOfReportingThread(const Lock& lock);
 
     const PVGlobalObjectManager& globals_;
     SettingDevice settingDevice_;
@@ -113,6 +152,19 @@ class PVExtraWindowManager : public QObject
     bool isInterior_ = false;
     bool isOnEdge_ = false;
     PVFramePacer frame_;
+    PVFramePacer::Interval frameInterval_;
     bool holdingFrames_ = false;
     bool frameHeld_ = false;
+
+    // Shared with the reporting thread, under the lock: the centre and the
+    // edge state above, the pointer overlays, and what follows. Recursive:
+    // the main thread's calls nest (a move draws the overlays).
+    mutable std::recursive_mutex mutex_;
+    QList<PVScreen> screens_;
+    PVMovePacer pacer_{std::chrono::nanoseconds(16'666'667)};
+    bool moveHeld_ = false;
+    /// Presenter events queued for the main thread and not yet handled,
+    /// each with the movements reported after it, summed.
+    std::deque<QPointF> waiting_;
+    std::function<int64_t()> nowNs_;
 };

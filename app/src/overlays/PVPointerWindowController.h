@@ -4,7 +4,9 @@
 // shows an image in a square centred at a global point. The overlay manager
 // gives every screen's controller the same centre; each places the square in
 // its own window, so the image is seen on the screen that holds the centre
-// (and, at a border, partly on its neighbour). Main thread only.
+// (and, at a border, partly on its neighbour). Main thread only, but for the
+// moves (setPointerCenter), which the overlay manager also makes on the
+// thread that reports the presenter's movement, under its lock.
 
 #include "overlays/PVPointerWindow.h"
 #include "platform/PVScreen.h"

@@ -4,6 +4,7 @@
 #include "platform/X11ErrorTrap.h"
 
 #include <QSysInfo>
+#include <mutex>
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status...) would clash with Qt's names.
@@ -54,6 +55,16 @@ OverlayConnection& connection()
     return *opened;
 }
 
+// Held around every use of the connection and of a window's state: the main
+// thread makes and re-images the overlays, the reporting thread moves them.
+std::mutex& connectionLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+using ConnectionGuard = std::lock_guard<std::mutex>;
+
 } // namespace
 
 bool X11OverlayWindow::available()
@@ -63,6 +74,7 @@ bool X11OverlayWindow::available()
 
 X11OverlayWindow::~X11OverlayWindow()
 {
+    const ConnectionGuard guard(connectionLock());
     Display* display = connection().display;
     if (display == nullptr || window_ == 0) {
         return;
@@ -199,12 +211,13 @@ void X11OverlayWindow::sendShape(const QRegion& shown)
 
 void X11OverlayWindow::show(const QImage& pixels, const QRegion& shown, QPoint rootPixel)
 {
+    const ConnectionGuard guard(connectionLock());
     Display* display = connection().display;
     if (display == nullptr) {
         return;
     }
     if (pixels.isNull() || shown.isEmpty()) {
-        hide();
+        hideLocked();
         return;
     }
     bool emptyPixmap = false;
@@ -245,6 +258,12 @@ void X11OverlayWindow::show(const QImage& pixels, const QRegion& shown, QPoint r
 
 void X11OverlayWindow::hide()
 {
+    const ConnectionGuard guard(connectionLock());
+    hideLocked();
+}
+
+void X11OverlayWindow::hideLocked()
+{
     Display* display = connection().display;
     if (display != nullptr && mapped_) {
         XUnmapWindow(display, window_);
@@ -254,6 +273,7 @@ void X11OverlayWindow::hide()
 
 void X11OverlayWindow::flush()
 {
+    const ConnectionGuard guard(connectionLock());
     if (Display* display = connection().display) {
         XFlush(display);
     }

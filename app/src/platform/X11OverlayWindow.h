@@ -14,7 +14,8 @@
 // nothing sent on it asks for an answer, so nothing wakes the program, but
 // for a picture of a new size, for which the server tells whether it could
 // make room. A picture it refuses is not shown, and said so in the log.
-// Main thread only.
+// Any thread: the connection is Xlib's without its own locking, so one lock
+// keeps every use of it, and every window's state, to one thread at a time.
 
 #include <QImage>
 #include <QPoint>
@@ -60,6 +61,7 @@ class X11OverlayWindow
     unsigned long id() const { return window_; }
 
   private:
+    void hideLocked();
     /// Makes the window, or resizes it, and its picture's pixmap for
     /// pictures of `size`: false, with no window left, when refused.
     bool fitTo(QSize size);

@@ -24,7 +24,7 @@
 #include "platform/PVScreen.h"
 #include "platform/PVScreenSpace.h"
 
-#include "runtime/PVMovePacer.h"
+#include "platform/PVMovePacer.h"
 
 #include <QList>
 #include <QPointF>

@@ -284,22 +284,30 @@ void PVHIDEventHandler::receiveMousePosition(double dx, double dy)
 
 PVMouseMovementRoute PVHIDEventHandler::mouseMovementRoute() const
 {
+    PVMouseMovementRoute route = mouseTargetRoute();
+    route.overlayScale = scaled(1.0, 1.0).x();
+    return route;
+}
+
+PVMouseMovementRoute PVHIDEventHandler::mouseTargetRoute() const
+{
     using Target = PVMouseMovementTarget;
     const std::optional<PVButtonMode> mode = buttonMode();
     if (!mode.has_value()) {
-        return {Target::Nowhere, 1.0};
+        return {Target::Nowhere, 1.0, std::nullopt};
     }
     switch (*mode) {
     case PVButtonModeBlackout:
     case PVButtonModeSlideShow:
-        return {activate.value() || hasActivateTimer() ? Target::MainThread : Target::Nowhere, 1.0};
+        return {activate.value() || hasActivateTimer() ? Target::MainThread : Target::Nowhere, 1.0,
+                std::nullopt};
     case PVButtonModeCursor:
     case PVButtonModeHighlighter:
-        return {Target::Pointer, scaled(1.0, 1.0).x()};
+        return {Target::Pointer, scaled(1.0, 1.0).x(), std::nullopt};
     case PVButtonModeMagnifier:
-        return {Target::MainThread, 1.0};
+        return {Target::MainThread, 1.0, std::nullopt};
     }
-    return {Target::MainThread, 1.0};
+    return {Target::MainThread, 1.0, std::nullopt};
 }
 
 void PVHIDEventHandler::holdMovements()

@@ -81,11 +81,14 @@ class PVHIDEventHandler
     /// it, with the speed's scale; to the main thread in the magnifier mode
     /// (the overlays) and in the others while control is held (a movement
     /// gives it up); nowhere otherwise. Movement while the pointer button is
-    /// held always goes to the main thread, to move the pointer overlay.
+    /// held moves the pointer overlays on the reporting thread, in every
+    /// mode, with the speed's scale.
     PVMouseMovementRoute mouseMovementRoute() const;
 
     /// The cursor manager the handler moves the pointer with.
     PVCursorManager& cursor() const { return parts_.cursor; }
+    /// The overlay manager the handler shows the overlays with.
+    PVExtraWindowManager& overlays() const { return parts_.overlays; }
 
     /// The pointer moves and overlay drawings of the movements that follow
     /// are held until sendHeldMovements, which does each once, at the newest
@@ -126,6 +129,8 @@ class PVHIDEventHandler
     bool hasActivateTimer() const { return activateTimer_.has_value(); }
 
   private:
+    /// Where mouse movement goes, without the overlays' scale.
+    PVMouseMovementRoute mouseTargetRoute() const;
     /// Sets a re-entry flag for one scope; false when it was already set.
     class Guard;
 

@@ -5,6 +5,7 @@
 // thread that reports the movement.
 
 #include <cstdint>
+#include <optional>
 
 enum class PVMouseMovementTarget : uint8_t
 {
@@ -24,6 +25,10 @@ struct PVMouseMovementRoute
     /// The pointer's movement per unit of the presenter's (speed scale ×
     /// movement factor); used with the Pointer target.
     double scale = 1.0;
+    /// The pointer overlays' movement per unit of the presenter's while the
+    /// pointer button is held; with it the reporting thread moves them, as
+    /// it moves the system pointer. Without it the main thread does.
+    std::optional<double> overlayScale;
 
     bool operator==(const PVMouseMovementRoute&) const = default;
 };

@@ -33,15 +33,19 @@ PVPresenterEventPassage PVPresenterEventGate::pass(const PresenterEvent& event)
         passage.pointerMove = *movement * route.scale;
         passage.drag = event.hotState == 2;
     }
+    if (movement.has_value() && overlays && route.overlayScale.has_value()) {
+        passage.overlayMove = *movement * *route.overlayScale;
+    }
     const bool mainMoves =
-        movement.has_value() && (overlays || route.target == PVMouseMovementTarget::MainThread);
+        movement.has_value() &&
+        (overlays ? !passage.overlayMove.has_value() : route.target == PVMouseMovementTarget::MainThread);
     const bool changed = !lastPassed_.has_value() || !sameState(*lastPassed_, event);
     if (changed || mainMoves) {
         lastPassed_ = event;
-        // A change carries its movement along unless the pointer takes it
-        // here.
-        passage.forMainThread =
-            PVGatedPresenterEvent{event, passage.pointerMove.has_value() ? std::nullopt : movement};
+        // A change carries its movement along unless the reporting thread
+        // makes it here.
+        const bool movedHere = passage.pointerMove.has_value() || passage.overlayMove.has_value();
+        passage.forMainThread = PVGatedPresenterEvent{event, movedHere ? std::nullopt : movement};
     }
     return passage;
 }

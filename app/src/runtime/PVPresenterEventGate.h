@@ -7,12 +7,14 @@
 // values other than the movement differs from the last event that went on
 // (the main thread then has something to change), or when the filter hands
 // a movement on that the main thread handles: while the pointer button is
-// held (the pointer overlay follows it), or while mouse movement goes to the
-// main thread (see PVHIDEventHandler::mouseMovementRoute). Mouse movement
-// that moves the system pointer is handed out here, scaled, for the
-// reporting thread itself to move the pointer. Everything else would change
-// nothing and stays here: in blackout mode the reports of a moving presenter
-// wake nothing.
+// held (the pointer overlay follows it) and the route gives the overlays no
+// scale of their own, or while mouse movement goes to the main thread (see
+// PVHIDEventHandler::mouseMovementRoute). Mouse movement that moves the
+// system pointer, and with an overlay scale the movement while the pointer
+// button is held, are handed out here, scaled, for the reporting thread
+// itself to move the pointer or the pointer overlays. Everything else would
+// change nothing and stays here: in blackout mode the reports of a moving
+// presenter wake nothing.
 
 #include "device/hidCallback.h"
 #include "runtime/PVMotionNoiseFilter.h"
@@ -41,6 +43,9 @@ struct PVPresenterEventPassage
     /// thread; `drag` while the hot button is held.
     std::optional<QPointF> pointerMove;
     bool drag = false;
+    /// A move of the pointer overlays, already scaled, for the reporting
+    /// thread.
+    std::optional<QPointF> overlayMove;
 };
 
 class PVPresenterEventGate

@@ -49,6 +49,9 @@ HidCallback PVQueueOnMainThread(std::shared_ptr<PVPresenterEventGate> gate,
         if (passage.pointerMove.has_value() && road->pointer.move) {
             road->pointer.move(*passage.pointerMove, passage.drag);
         }
+        if (passage.overlayMove.has_value() && road->pointer.moveOverlays) {
+            road->pointer.moveOverlays(*passage.overlayMove);
+        }
     };
 }
 

@@ -18,12 +18,14 @@
 
 class PVHIDEventHandler;
 
-/// The system pointer as the reporting thread moves it (the cursor
-/// manager's paced moves).
+/// The system pointer and the pointer overlays as the reporting thread
+/// moves them (the cursor manager's and the overlay manager's paced moves).
 struct PVReportingThreadPointer
 {
     /// Moves the pointer by `delta` (scaled), as a drag while `drag`.
     std::function<void(QPointF delta, bool drag)> move;
+    /// Moves the pointer overlays by `delta` (scaled).
+    std::function<void(QPointF delta)> moveOverlays;
     /// An event went to the main thread: the moves that follow wait until
     /// it is handled there (eventHandled, on the main thread), so that a
     /// button it carries lands where the pointer was before them.
@@ -33,7 +35,7 @@ struct PVReportingThreadPointer
 
 /// An event callback for the worker threads: each call passes the event
 /// through `gate` on the calling thread, moves `pointer` there when the gate
-/// hands out a pointer move, and copies what goes on for `handle` on the
+/// hands out a pointer or overlay move, and copies what goes on for `handle` on the
 /// main thread, where events run in the order they were reported. A burst
 /// of events costs the main thread one wake-up: the first queues a run
 /// behind the work queued before, the others join it; with a frame in

@@ -6,8 +6,11 @@
 #include "device/receiverIds.h"
 #include "log/DXLog.h"
 #include "log/DXLogConfig.h"
+#include "overlays/PVExtraWindowManager.h"
 #include "platform/PVNotificationNames.h"
+#include "platform/X11OverlayWindow.h"
 #include "runtime/PVEventHandler.h"
+#include "runtime/PVMotionNoiseFilter.h"
 #include "sensor/motionThread.h"
 #include "support/FakeHidBackend.h"
 #include "support/ManualRunTimer.h"
@@ -16,13 +19,18 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPoint>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Xlib last: its macros would clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -59,6 +67,11 @@ class DelegateLaunch : public ::testing::Test
         DXLogSetSink([this](const DXLogEntry& entry) {
             if (entry.text.rfind("profile path", 0) == 0) {
                 record("log " + entry.text + (entry.level == DXLogLevelDebug ? " (Debug)" : ""));
+            }
+            // The main thread logs each presenter event it handles, its
+            // four states first.
+            if (entry.tagged && entry.tag == PVMotionNoiseFilter::kLogTag && entry.text.rfind("(", 0) == 0) {
+                ++eventsHandled;
             }
         });
     }
@@ -180,6 +193,7 @@ class DelegateLaunch : public ::testing::Test
     PVEventHandler actions{{runtime.handler, runtime.model.models, runtime.overlays, runtime.cursor}};
     QObject observer;
     int insertPosts = 0;
+    std::atomic<int> eventsHandled{0};
     std::optional<QString> pptAnswer;
     std::vector<std::string> calls;
     HidCallback installed;
@@ -434,6 +448,99 @@ TEST_F(DelegateLaunch, InBlackoutModeTheReportsOfAMovingPresenterDoNotReachTheMa
     const QPointF centre = runtime.overlays.currentCenter();
     report({motion});
     EXPECT_EQ(runtime.overlays.currentCenter() - centre, QPointF(4, -2));
+}
+
+/// The pointer overlay's window on the one screen, once shown.
+const X11OverlayWindow* pointerWindowOf(const PVExtraWindowManager& overlays)
+{
+    const auto& controllers = overlays.pwcs();
+    if (!controllers.has_value() || controllers->size() != 1 || controllers->front()->window() == nullptr) {
+        return nullptr;
+    }
+    return &controllers->front()->window()->nativeWindow();
+}
+
+/// The window's top left on the X server, once the server shows it at
+/// `expected` (or as it is after five seconds): the overlays' requests go on
+/// a connection of their own, which the server may read after this one.
+QPoint serverPositionOf(unsigned long window, QPoint expected)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return {};
+    }
+    QPoint position;
+    QDeadlineTimer deadline(5000);
+    do {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        position = QPoint(attributes.x, attributes.y);
+    } while (position != expected && !deadline.hasExpired());
+    XCloseDisplay(display);
+    return position;
+}
+
+TEST_F(DelegateLaunch, WithThePointerButtonHeldTheReportingThreadMovesThePointerImageOnceAFrame)
+{
+    // Each report moves right 10 and down 5, times 0.4 at speed level 2: 4
+    // pixels right and 2 down on the screen.
+    const QPoint step(4, 2);
+    const PresenterEvent held{1, 1, 10, -5, 0, 1, 80};
+    const PresenterEvent released{1, 1, 10, -5, 0, 0, 80};
+    for (const uint64_t mode : {0, 2, 4}) { // blackout, cursor, magnifier
+        SCOPED_TRACE(mode);
+        runtime.settingDevice().buttonSetting.set(mode);
+        launch();
+        report({{1, 1, 0, 0, 0, 0, 80}});
+        report({{1, 1, 0, 0, 0, 1, 80}}); // pressed, without movement: six reports filtered
+        report(std::vector<PresenterEvent>(6, held));
+        const X11OverlayWindow* window = pointerWindowOf(runtime.overlays);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isMapped());
+        const QPoint start = window->geometry().topLeft();
+
+        // Reports every 8 ms while the main thread does nothing: the
+        // reporting thread moves the window, every second report to where
+        // the reports so far put it; the last of the burst goes out a frame
+        // (16.7 ms) after the move before it.
+        const int handledBefore = eventsHandled;
+        std::vector<QPoint> shown;
+        std::thread worker([&] {
+            for (int i = 0; i < 10; ++i) {
+                passMilliseconds(kReportMs);
+                installed(held);
+                installedTimer.run();
+                shown.push_back(window->geometry().topLeft() - start);
+            }
+            passMilliseconds(8);
+            shown.push_back(window->geometry().topLeft() - start);
+            passMilliseconds(1);
+            shown.push_back(window->geometry().topLeft() - start);
+        });
+        worker.join();
+        const std::vector<QPoint> expected{step,     step,     step * 3, step * 3, step * 5,  step * 5,
+                                           step * 7, step * 7, step * 9, step * 9, step * 9, step * 10};
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(serverPositionOf(window->id(), start + step * 10), start + step * 10);
+        processQueued();
+        EXPECT_EQ(eventsHandled, handledBefore) << "no report reached the main thread";
+        EXPECT_EQ(window->geometry().topLeft(), start + step * 10);
+
+        // Released, pressed again and moved while the main thread is busy:
+        // the old window goes, the new one shows where the moves after the
+        // press put it (the press's own included).
+        const unsigned long old = window->id();
+        reportOnly({held, released, held, held, held});
+        processQueued();
+        const X11OverlayWindow* again = pointerWindowOf(runtime.overlays);
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again->id(), old);
+        EXPECT_EQ(again->geometry().topLeft(), start + step * 3);
+        EXPECT_EQ(serverPositionOf(again->id(), start + step * 3), start + step * 3);
+        report({released});
+        EXPECT_EQ(pointerWindowOf(runtime.overlays), nullptr);
+        passMilliseconds(500);
+    }
 }
 
 TEST_F(DelegateLaunch, WithoutAReceiverTheInsertNotificationComesOnlyWithAChange)

@@ -12,7 +12,11 @@
 #include "support/LogCapture.h"
 
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -421,6 +425,201 @@ TEST_F(ExtraWindowManager, DisconnectedScreenStillClampsButIsNoLongerCurrent)
     // Back on a connected screen it is current again.
     manager->setCenter({500, 400}, false);
     EXPECT_EQ(manager->currentScreen()->displayID, 1u);
+}
+
+// The reporting thread's moves, on a clock the test steps, with frames of
+// 16.7 ms.
+class ExtraWindowManagerFollowing : public ExtraWindowManager
+{
+  protected:
+    static constexpr int64_t kMs = 1'000'000;
+
+    void useScreensWithClock(QList<PVScreen> screens)
+    {
+        provider.setScreens(std::move(screens));
+        manager = std::make_unique<PVExtraWindowManager>(
+            globals, [this]() -> const PVDevice& { return device; }, center, nullptr,
+            [] { return std::chrono::nanoseconds(16'666'667); });
+        manager->setClock([this] { return nowNs.load(); });
+    }
+
+    /// Time passes on the reporting thread: a held move is shown when due.
+    void pass(int64_t ns)
+    {
+        const int64_t until = nowNs + ns;
+        while (nowNs < until) {
+            nowNs += std::min<int64_t>(kMs, until - nowNs);
+            const std::optional<int64_t> due = manager->dueTime();
+            if (due.has_value() && *due <= nowNs) {
+                manager->showDueMove();
+            }
+        }
+    }
+
+    /// The centre the first pointer overlay shows after each of `moves`,
+    /// reported 8 ms apart on a thread of its own while this one does
+    /// nothing.
+    std::vector<QPointF> follow(const std::vector<QPointF>& moves)
+    {
+        std::vector<QPointF> shown;
+        std::thread reporting([&] {
+            for (const QPointF move : moves) {
+                pass(8 * kMs);
+                manager->followPresenter(move);
+                shown.push_back(manager->pwcs()->first()->pointerCenter());
+            }
+        });
+        reporting.join();
+        return shown;
+    }
+
+    std::atomic<int64_t> nowNs{1'000'000'000};
+};
+
+TEST_F(ExtraWindowManagerFollowing, TheReportingThreadShowsTheNewestCentreAtMostOnceAFrame)
+{
+    useScreensWithClock({left, right});
+    manager->startShowingAtPoint({500, 400}, PVOverlayControlPointer);
+    const std::vector<QPointF> shown = follow(std::vector<QPointF>(10, QPointF(10, 0)));
+    std::vector<QPointF> expected;
+    for (const double x : {510, 510, 530, 530, 550, 550, 570, 570, 590, 590}) {
+        expected.emplace_back(x, 400);
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(manager->currentCenter(), QPointF(600, 400)) << "the centre itself moves at once";
+    EXPECT_FALSE(manager->frameWaiting()) << "nothing for the main thread";
+
+    // The held centre is shown a frame after the last move: 8.7 ms after its
+    // own report.
+    pass(8 * kMs);
+    EXPECT_EQ(manager->pwcs()->first()->pointerCenter(), QPointF(590, 400));
+    pass(kMs);
+    EXPECT_FALSE(manager->dueTime().has_value());
+    for (const auto& controller : *manager->pwcs()) {
+        EXPECT_EQ(controller->pointerCenter(), QPointF(600, 400));
+    }
+
+    // Across the shared border both windows show their part, as a move of
+    // the main thread would.
+    pass(100 * kMs);
+    follow({QPointF(380, 0)});
+    EXPECT_EQ(manager->currentScreen()->displayID, 1u);
+    EXPECT_EQ(shapesOf(PVOverlayControlPointer), (QList<QRect>{QRect(954, 374, 46, 53), QRect(0, 374, 7, 53)}));
+    for (const auto& controller : *manager->pwcs()) {
+        EXPECT_TRUE(controller->window()->nativeWindow().isMapped());
+    }
+}
+
+TEST_F(ExtraWindowManagerFollowing, MovesReportedAfterAnEventWaitUntilTheMainThreadHandledIt)
+{
+    useScreensWithClock({left, right});
+    manager->startShowingAtPoint({500, 400}, PVOverlayControlPointer);
+    const auto first = *manager->pwcs();
+
+    // A release and a new press wait for the main thread, each with the
+    // moves reported after it.
+    manager->presenterEventQueued();
+    follow({QPointF(10, 0)});
+    manager->presenterEventQueued();
+    follow({QPointF(10, 0), QPointF(0, -20), QPointF(10, 0)});
+    EXPECT_EQ(manager->currentCenter(), QPointF(500, 400));
+    EXPECT_FALSE(manager->dueTime().has_value());
+
+    manager->dismissControl(PVOverlayControlPointer);
+    manager->presenterEventHandled();
+    EXPECT_EQ(manager->currentCenter(), QPointF(510, 400)) << "made, with no overlay to show it";
+    EXPECT_EQ(first.first()->window(), nullptr);
+
+    manager->startShowingAtPoint({200, 300}, PVOverlayControlPointer);
+    manager->presenterEventHandled();
+    ASSERT_TRUE(manager->pwcs().has_value());
+    for (const auto& controller : *manager->pwcs()) {
+        EXPECT_EQ(controller->pointerCenter(), QPointF(220, 280)) << "shown where the moves after it put it";
+    }
+    EXPECT_EQ(shapesOf(PVOverlayControlPointer), (QList<QRect>{QRect(194, 494, 53, 53), QRect()}));
+
+    // Nothing waits any more: the next move is the reporting thread's again.
+    pass(100 * kMs);
+    follow({QPointF(10, 0)});
+    EXPECT_EQ(manager->pwcs()->first()->pointerCenter(), QPointF(230, 280));
+}
+
+TEST_F(ExtraWindowManagerFollowing, ADismissalDropsTheHeldMove)
+{
+    useScreensWithClock({left, right});
+    manager->startShowingAtPoint({500, 400}, PVOverlayControlPointer);
+    follow({QPointF(10, 0), QPointF(10, 0)});
+    ASSERT_TRUE(manager->dueTime().has_value());
+    manager->dismissControl(PVOverlayControlPointer);
+    EXPECT_FALSE(manager->dueTime().has_value()) << "no timer for an overlay that is gone";
+    pass(100 * kMs);
+    EXPECT_EQ(manager->currentCenter(), QPointF(520, 400));
+}
+
+TEST_F(ExtraWindowManagerFollowing, TheReportingThreadPlacesTheCentreOnTheScreensOfNow)
+{
+    useScreensWithClock({left});
+    manager->startShowingAtPoint({900, 400}, PVOverlayControlPointer);
+    // A screen connected while the overlay shows: the centre passes on to
+    // it rather than stopping at the edge the old screens had.
+    provider.addScreen(right);
+    follow({QPointF(200, 0)});
+    EXPECT_EQ(manager->currentCenter(), QPointF(1100, 400));
+    ASSERT_TRUE(manager->currentScreen().has_value());
+    EXPECT_EQ(manager->currentScreen()->displayID, 2u);
+    EXPECT_TRUE(manager->isInterior());
+
+    provider.removeScreen(2);
+    follow({QPointF(-50, 0), QPointF(-100, 0)});
+    EXPECT_EQ(manager->currentCenter(), QPointF(950, 400)) << "back on the one screen left";
+    EXPECT_EQ(manager->currentScreen()->displayID, 1u);
+}
+
+TEST_F(ExtraWindowManagerFollowing, TheMainThreadsChangesAndTheReportingThreadsMovesKeepTheOverlaysWhole)
+{
+    // The main thread shows, re-images, hides and dismisses while the
+    // reporting thread moves: each step sees the overlays whole (checked by
+    // the thread sanitizer's build), and afterwards every window shows the
+    // centre.
+    useScreensWithClock({left, right});
+    manager->startShowingAtPoint({900, 400}, PVOverlayControlPointer);
+    std::atomic<bool> done{false};
+    std::thread reporting([&] {
+        for (int i = 0; i < 400; ++i) {
+            pass(4 * kMs);
+            manager->followPresenter(QPointF(i % 40 < 20 ? 7 : -7, i % 10 < 5 ? 3 : -3));
+        }
+        done = true;
+    });
+    for (int i = 0; !done; ++i) {
+        switch (i % 4) {
+        case 0:
+            device.setPointerSize(static_cast<quint64>(i % 3));
+            center.post(kPVUINotificationNameChangeSize);
+            break;
+        case 1:
+            manager->hide(i % 8 == 1, PVOverlayControlPointer);
+            break;
+        case 2:
+            manager->dismissControl(PVOverlayControlPointer);
+            manager->startShowingAtPoint(manager->currentCenter(), PVOverlayControlPointer);
+            break;
+        default:
+            manager->setCenterDiffer({1, 0}, false);
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+    reporting.join();
+    manager->hide(false, PVOverlayControlPointer);
+    pass(100 * kMs);
+    manager->followPresenter({0, 0});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !manager->frameWaiting(); }, 5000));
+    ASSERT_TRUE(manager->pwcs().has_value());
+    ASSERT_EQ(manager->pwcs()->size(), 2);
+    for (const auto& controller : *manager->pwcs()) {
+        EXPECT_EQ(controller->pointerCenter(), manager->currentCenter());
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "runtime/PVMovePacer.h"
+#include "platform/PVMovePacer.h"
 
 #include <gtest/gtest.h>
 #include <optional>

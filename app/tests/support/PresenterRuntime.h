@@ -4,7 +4,8 @@
 // real parts: the settings model over scripted screens, the overlay manager,
 // the cursor manager on the input layer the test gives, and the device event
 // handler. Both presentation programs are recording fakes; the main queue's
-// timers and the cursor manager's clock move only when the test steps them.
+// timers and the cursor and overlay managers' clock move only when the test
+// steps them.
 
 #include "overlays/PVExtraWindowManager.h"
 #include "platform/PVNotificationCenter.h"
@@ -18,7 +19,10 @@
 
 struct PresenterRuntime
 {
-    explicit PresenterRuntime(PVInputLayer& input) : cursor(input, cursorEnvironment()) {}
+    explicit PresenterRuntime(PVInputLayer& input) : cursor(input, cursorEnvironment())
+    {
+        overlays.setClock([this] { return nowUs * 1000; });
+    }
 
     PVDevice& settingDevice() const { return model.settingDevice(); }
 

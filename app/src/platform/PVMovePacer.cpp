@@ -1,4 +1,4 @@
-#include "runtime/PVMovePacer.h"
+#include "platform/PVMovePacer.h"
 
 bool PVMovePacer::offer(int64_t nowNs)
 {
