@@ -140,6 +140,16 @@ class OpenDisplay
         XSync(display_, False);
     }
 
+    /// Whether the window with the input focus belongs to `pid`.
+    bool focusIsOf(qint64 pid) const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        // 0 and 1 are "none" and "the window under the pointer".
+        return focus > 1 && processOf(focus) == pid;
+    }
+
     /// Whether the top shown window belongs to `pid`.
     bool topWindowIsOf(qint64 pid) const
     {
@@ -259,6 +269,10 @@ class SecondProgram : public ::testing::Test
 TEST_F(SecondProgram, HandsOverAndTheRunningProgramsWindowComesToTheFront)
 {
     QProcess& running = startRunning();
+    // The program maps its window, raises it and, once mapped, gives it the
+    // focus, in that order: with the focus there the raise is done, and the
+    // cover cannot be raised under it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.focusIsOf(running.processId()); }, kStartMs));
     const Window cover = coverWindow();
     ASSERT_FALSE(display.topWindowIsOf(running.processId()));
 
