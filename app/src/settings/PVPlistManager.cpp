@@ -4,6 +4,7 @@
 #include "settings/PVFilePathManager.h"
 #include "settings/PVPropertyList.h"
 #include "settings/PVReplaceFile.h"
+#include "settings/PVSettingsRepair.h"
 #include "settings/PVSettingsShape.h"
 
 #include <QDateTime>
@@ -19,49 +20,37 @@
 namespace {
 
 using PVSettingsShape::kDeviceStatus;
+using PVSettingsShape::kId;
+using PVSettingsShape::kImageName;
 using PVSettingsShape::kLatestAppVersion;
 using PVSettingsShape::kPointerStyle;
+using PVSettingsShape::kSerialId;
+using PVSettingsShape::kTag;
 using PVSettingsShape::kVersion;
-const QString kId = QStringLiteral("_id");
-const QString kSerialId = QStringLiteral("serial_id");
-const QString kTag = QStringLiteral("tag");
-const QString kImageName = QStringLiteral("image_name");
 
 quint64 unsignedOf(const QVariant& value)
 {
     return value.toULongLong();
 }
 
-// The top-level keys of a loaded file that the store cannot use as they
-// stand: a section of another type than it reads (it would read as empty
-// and the next write of it would drop it), or a value XML cannot carry back
-// (every later write would be refused).
-QStringList unusableSections(const QVariantMap& root)
+/// `names` for a log line: the first few, then how many more.
+QString namesForLog(const QStringList& names)
 {
-    const QMap<QString, int> types{{kDeviceStatus, QMetaType::QVariantList},
-                                   {kPointerStyle, QMetaType::QVariantList},
-                                   {kLatestAppVersion, QMetaType::QVariantMap}};
-    QStringList bad;
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        const bool wrongType = types.contains(it.key()) && it.value().typeId() != types.value(it.key());
-        if (wrongType || !PVPropertyList::canHold(QVariantMap{{it.key(), it.value()}})) {
-            bad.append(it.key());
-        }
+    constexpr qsizetype kNamed = 10;
+    QString named = names.mid(0, kNamed).join(QStringLiteral(", "));
+    if (names.size() > kNamed) {
+        named += QStringLiteral(" and %1 more").arg(names.size() - kNamed);
     }
-    return bad;
+    return named;
 }
 
-// The root with each unusable section replaced by the resource's, or left
-// out when the resource has none.
-QVariantMap repairedRoot(QVariantMap root, const QStringList& bad, const QVariantMap& resource)
+QString lossesForLog(const QList<PVSettingsLoss>& lost)
 {
-    for (const QString& key : bad) {
-        root.remove(key);
-        if (resource.contains(key) && PVPropertyList::canHold(QVariantMap{{key, resource.value(key)}})) {
-            root.insert(key, resource.value(key));
-        }
+    QStringList names;
+    for (const PVSettingsLoss loss : lost) {
+        names.append(QString::fromLatin1(PVSettingsLossName(loss)));
     }
-    return root;
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -126,17 +115,24 @@ PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(reso
         setAside(path, std::nullopt, {});
         return;
     }
-    const QStringList bad = unusableSections(root.toMap());
-    if (!bad.isEmpty()) {
-        setAside(path, repairedRoot(root.toMap(), bad, resourceRoot_), bad);
+    // What cannot be written back is left out now: every later write would
+    // fail on it. The file is kept aside only when the user loses a choice
+    // with it.
+    const PVSettingsRepair::Repaired repaired = PVSettingsRepair::repaired(root.toMap(), resourceRoot_);
+    if (!repaired.dropped.isEmpty()) {
+        DXLogWarn("The values %s of the settings file cannot be written back; they are left out",
+                  qUtf8Printable(namesForLog(repaired.dropped)));
+    }
+    if (!repaired.lost.isEmpty()) {
+        setAside(path, repaired.root, repaired.lost);
         return;
     }
-    install(root.toMap());
+    install(repaired.root);
     registerStrayImages();
 }
 
 void PVPlistManager::setAside(const QString& path, const std::optional<QVariantMap>& repaired,
-                              const QStringList& sections)
+                              const QList<PVSettingsLoss>& lost)
 {
     const QString aside = PVFilePathManager::filePath(
         QStringLiteral("DeviceSetting-unreadable-") +
@@ -151,14 +147,15 @@ void PVPlistManager::setAside(const QString& path, const std::optional<QVariantM
         return;
     }
     if (repaired) {
-        DXLogAlert("The sections %s of the settings file cannot be used; the file is kept as %s and their "
-                   "defaults are used",
-                   qUtf8Printable(sections.join(QStringLiteral(", "))), qUtf8Printable(aside));
+        DXLogAlert(
+            "The settings file is kept as it was as %s; of the user's settings, these cannot be read and are "
+            "lost: %s",
+            qUtf8Printable(aside), qUtf8Printable(lossesForLog(lost)));
     } else {
         DXLogAlert("The settings file could not be read; it is kept as %s and the defaults are used",
                    qUtf8Printable(aside));
     }
-    tell(PVSettingsNotice{PVSettingsNotice::Kind::SetAside, aside, {}, std::nullopt});
+    tell(PVSettingsNotice{PVSettingsNotice::Kind::SetAside, aside, {}, std::nullopt, lost});
     PVFileError error;
     const bool written = repaired ? writeRoot(path, *repaired, &error) : seed(path, &error);
     if (!written) {
@@ -195,14 +192,10 @@ bool PVPlistManager::writeRoot(const QString& path, QVariantMap root, PVFileErro
         QStringList dropped;
         root = PVSettingsShape::knownPart(root, &dropped);
         if (!dropped.isEmpty()) {
-            constexpr qsizetype kNamed = 10;
-            QString names = dropped.mid(0, kNamed).join(QStringLiteral(", "));
-            if (dropped.size() > kNamed) {
-                names += QStringLiteral(" and %1 more").arg(dropped.size() - kNamed);
-            }
-            DXLogWarn("The keys %s of the settings file are dropped: with them the file would be past the bounds "
-                      "it is read within",
-                      qUtf8Printable(names));
+            DXLogWarn(
+                "The keys %s of the settings file are dropped: with them the file would be past the bounds "
+                "it is read within",
+                qUtf8Printable(namesForLog(dropped)));
         }
     }
     return PVPropertyList::writeFile(path, root, error);

@@ -6,6 +6,7 @@
 // the whole file back, so memory always equals what is on disk.
 
 #include "settings/PVFileError.h"
+#include "settings/PVSettingsLoss.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,7 @@ struct PVSettingsNotice
 {
     enum class Kind
     {
-        SetAside,   ///< the file could not be used: `path` is where it is kept
+        SetAside,   ///< the file could not be used as it stood: `path` is where it is kept
         CannotSave, ///< changes cannot be written: `failure` on `path`, for `error`
     };
     /// What could not be done, when changes cannot be written.
@@ -36,6 +37,9 @@ struct PVSettingsNotice
     Failure failure = Failure::FileNotWritten;
     /// Why, where the system or the store said so.
     std::optional<PVFileError> error;
+    /// What the user chose and the set-aside file lost; empty when none of
+    /// it could be read and the defaults are used.
+    QList<PVSettingsLoss> lost = {};
 
     /// The notice in English, for the log.
     QString logLine() const;
@@ -92,9 +96,10 @@ class PVPlistManager
     bool load(const QString& path);
     void install(const QVariantMap& root);
     /// Keeps the unusable file at `path` aside and starts a new one from
-    /// `repaired`, or from the resource when it is null.
+    /// `repaired` (which `lost` the user's choices), or from the resource
+    /// when it is null.
     void setAside(const QString& path, const std::optional<QVariantMap>& repaired,
-                  const QStringList& sections);
+                  const QList<PVSettingsLoss>& lost);
     void cannotSave(PVSettingsNotice::Failure failure, const QString& path,
                     const std::optional<PVFileError>& error = std::nullopt);
     void tell(const PVSettingsNotice& notice);

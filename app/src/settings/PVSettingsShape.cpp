@@ -12,15 +12,8 @@ namespace PVSettingsShape {
 
 namespace {
 
-/// The keys the program reads, per level.
+/// The top-level keys the program reads.
 const QStringList kRootKeys{kVersion, kDeviceStatus, kPointerStyle, kLatestAppVersion};
-const QStringList kDeviceKeys{QStringLiteral("_id"),          QStringLiteral("serial_id"),
-                              QStringLiteral("product_id"),   QStringLiteral("battery"),
-                              QStringLiteral("firmware_version"), QStringLiteral("button_setting"),
-                              QStringLiteral("pointer_size"), QStringLiteral("pointer_speed"),
-                              QStringLiteral("present_desktop"),  QStringLiteral("pointer_style_id")};
-const QStringList kStyleKeys{QStringLiteral("_id"), QStringLiteral("tag"), QStringLiteral("image_name")};
-const QStringList kLatestKeys{kVersion, QStringLiteral("Updated")};
 
 // ---- Proof that the part the program reads fits the reader's bounds ----
 //
@@ -140,12 +133,6 @@ QVariantList boundedRecords(const QVariantList& all, const QString& name, qsizet
     return shaped;
 }
 
-bool isGeneral(const QVariantMap& record)
-{
-    const QVariant serial = record.value(QStringLiteral("serial_id"));
-    return serial.typeId() == QMetaType::QString && serial.toString() == QLatin1String("General");
-}
-
 /// A known key's list of another type is left to the store's own check.
 template <typename Shape> void shapeSection(QVariantMap& root, const QString& key, int type, Shape shape)
 {
@@ -156,6 +143,12 @@ template <typename Shape> void shapeSection(QVariantMap& root, const QString& ke
 }
 
 } // namespace
+
+bool isGeneral(const QVariantMap& record)
+{
+    const QVariant serial = record.value(kSerialId);
+    return serial.typeId() == QMetaType::QString && serial.toString() == QLatin1String("General");
+}
 
 QVariantMap bounded(QVariantMap root)
 {
@@ -176,8 +169,8 @@ QVariantMap bounded(QVariantMap root)
     }
     shapeSection(root, kPointerStyle, QMetaType::QVariantList, [&chosen](const QVariant& styles) {
         const auto mustKeep = [&chosen](const QVariantMap& style) {
-            const QVariant id = style.value(QStringLiteral("_id"));
-            return style.value(QStringLiteral("tag")).toULongLong() == PVPointerTagImport ||
+            const QVariant id = style.value(kId);
+            return style.value(kTag).toULongLong() == PVPointerTagImport ||
                    (chosen.isValid() && id.isValid() && id.toULongLong() == chosen.toULongLong());
         };
         return boundedRecords(styles.toList(), kPointerStyle, kMostPointerStyles, mustKeep, kStyleKeys);

@@ -26,6 +26,28 @@ inline const QString kDeviceStatus = QStringLiteral("Device_Status");
 inline const QString kPointerStyle = QStringLiteral("Pointer_Style");
 inline const QString kLatestAppVersion = QStringLiteral("LatestAppVersion");
 
+/// The keys that name a record: its number (devices and styles), a
+/// device's owner, a style's kind and image.
+inline const QString kId = QStringLiteral("_id");
+inline const QString kSerialId = QStringLiteral("serial_id");
+inline const QString kTag = QStringLiteral("tag");
+inline const QString kImageName = QStringLiteral("image_name");
+
+/// The keys the program reads in a device record, a style record and
+/// kLatestAppVersion.
+inline const QStringList kDeviceKeys{kId,
+                                     kSerialId,
+                                     QStringLiteral("product_id"),
+                                     QStringLiteral("battery"),
+                                     QStringLiteral("firmware_version"),
+                                     QStringLiteral("button_setting"),
+                                     QStringLiteral("pointer_size"),
+                                     QStringLiteral("pointer_speed"),
+                                     QStringLiteral("present_desktop"),
+                                     QStringLiteral("pointer_style_id")};
+inline const QStringList kStyleKeys{kId, kTag, kImageName};
+inline const QStringList kLatestKeys{kVersion, QStringLiteral("Updated")};
+
 /// Device records: the general settings and one paired presenter are what
 /// the program makes; the rest is room for records of other versions.
 inline constexpr qsizetype kMostDeviceRecords = 16;
@@ -35,6 +57,10 @@ inline constexpr qsizetype kMostPointerStyles = 64;
 /// Characters of a text under a key the program reads: every file name of
 /// the document folder fits (255 bytes at most).
 inline constexpr qsizetype kMostTextLength = 255;
+
+/// Whether `record` is the device record of the general settings, the one
+/// the settings window edits.
+bool isGeneral(const QVariantMap& record);
 
 /// `root` in the shape above: record arrays keep their dictionaries, the
 /// general record and the styles that must stay (the import tile, the style

@@ -5,7 +5,9 @@
 #include "localisation/PVUnbreakableText.h"
 #include "settings/PVPlistManager.h"
 #include "support/AlertAnswer.h"
+#include "support/DamagedPropertyLists.h"
 #include "support/SettingsFolder.h"
+#include "support/StartedSettings.h"
 #include "support/WidgetShots.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace PVSettingsAlertTest {
 
@@ -139,6 +142,45 @@ TEST(SettingsAlert, EveryReasonReadsFromTheTableWithThePathInOnePieceAndSaysTheC
 
     const PVSettingsNotice aside{PVSettingsNotice::Kind::SetAside, path, {}, std::nullopt};
     EXPECT_EQ(PVSettingsAlertMessage(aside), text(kPVSettingsSetAsideMessageKey).arg(PVUnbreakable(path)));
+}
+
+// A file that lost some of the user's choices is kept aside; the alert
+// names each choice once, as one list of the user's language, and the file
+// kept, and fits the alert however long the list and the path.
+TEST(SettingsAlert, AFileThatLostSomeChoicesSaysWhichAndWhereItIsKept)
+{
+    SettingsFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.document()));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QVariantMap root = resourceRoot();
+    root.insert("Device_Status", QVariantList{QVariantMap{{"_id", 1},
+                                                          {"serial_id", "General"},
+                                                          {"button_setting", nan},
+                                                          {"pointer_speed", nan},
+                                                          {"pointer_style_id", 6}}});
+    QVariantList styles = root.value("Pointer_Style").toList();
+    styles.append(
+        QVariantMap{{"_id", 6}, {"tag", 1}, {"image_name", QString("mine") + QChar(0x1b) + ".png"}});
+    root.insert("Pointer_Style", styles);
+    writeBytes(folder.settingsFile(), xmlPlist(root));
+    PVPlistManager store;
+    const QStringList aside = keptAside(folder);
+    ASSERT_EQ(aside.size(), 1);
+
+    std::vector<Shown> shown;
+    answerEveryAlert(shown, 1);
+    PVSettingsAlertsInstall(store);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), size_t{1}, 10'000);
+    const QString message = PVWithoutJoiners(shown[0].message);
+    const QStringList lost{text("the button setting"), text("the pointer speed"), text("the pointer style"),
+                           text("imported pointer images")};
+    const QString list = lost.mid(0, 3).join(", ");
+    EXPECT_EQ(message.count(text(kPVSettingsListEndKey).arg(list, lost.last())), 1) << qPrintable(message);
+    EXPECT_FALSE(message.contains(text("the pointer size"))) << qPrintable(message);
+    EXPECT_FALSE(message.contains(text(kPVSettingsSetAsideMessageKey).section("%1", 1))) << "not all is lost";
+    EXPECT_TRUE(showsPath(shown[0].message, aside.first())) << qPrintable(message);
+    EXPECT_FALSE(message.contains('%')) << qPrintable(message);
+    EXPECT_EQ(shown[0].title, text(kPVSettingsSetAsideTitleKey));
 }
 
 } // namespace PVSettingsAlertTest

@@ -23,18 +23,6 @@
 
 namespace {
 
-/// The files the store kept aside in the document folder.
-QStringList keptAside(const SettingsFolder& folder)
-{
-    QStringList paths;
-    for (const QString& name : QDir(folder.document())
-                                   .entryList({"DeviceSetting-unreadable-*.plist"},
-                                              QDir::AllEntries | QDir::System | QDir::Hidden)) {
-        paths.append(folder.document() + "/" + name);
-    }
-    return paths;
-}
-
 bool isFifo(const QString& path)
 {
     struct stat info = {};
@@ -105,6 +93,10 @@ TEST(DamagedSettingsFile, IsKeptAsideAndTheModelStartsFromTheDefaults)
     }
 }
 
+// A known section of another type gives way to the resource's. Only the
+// devices hold choices of the user's: losing them keeps the file aside and
+// tells; the styles come back from the resource and the document folder,
+// and the latest version seen online is the server's to tell again.
 TEST(DamagedSettingsFile, ASectionThatCannotBeUsedIsReplacedAndTheOthersKept)
 {
     const QVariantMap general{
@@ -122,12 +114,16 @@ TEST(DamagedSettingsFile, ASectionThatCannotBeUsedIsReplacedAndTheOthersKept)
         const char* name;
         const char* section;
         QVariant damaged;
+        bool told;
     };
     const Case cases[] = {
-        {"styles as a dictionary", "Pointer_Style", QVariantMap{{"_id", 1}}},
-        {"devices as a string", "Device_Status", QString("General")},
-        {"latest version as a list", "LatestAppVersion", QVariantList{"3.1"}},
+        {"styles as a dictionary", "Pointer_Style", QVariantMap{{"_id", 1}}, false},
+        {"devices as a string", "Device_Status", QString("General"), true},
+        {"latest version as a list", "LatestAppVersion", QVariantList{"3.1"}, false},
     };
+    const QList<PVSettingsLoss> generalSettings{
+        PVSettingsLoss::ButtonSetting, PVSettingsLoss::PointerSize, PVSettingsLoss::PointerSpeed,
+        PVSettingsLoss::PresentationScreen, PVSettingsLoss::PointerStyle};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SettingsFolder folder;
@@ -139,10 +135,17 @@ TEST(DamagedSettingsFile, ASectionThatCannotBeUsedIsReplacedAndTheOthersKept)
         const std::unique_ptr<StartedSettings> started = startSettings();
 
         const QStringList aside = keptAside(folder);
-        ASSERT_EQ(aside.size(), 1);
-        EXPECT_EQ(readBytes(aside.first()), original) << "the whole file is kept, the bad section with it";
-        ASSERT_EQ(started->notices.size(), 1);
-        EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::SetAside);
+        if (c.told) {
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(readBytes(aside.first()), original)
+                << "the whole file is kept, the bad section with it";
+            ASSERT_EQ(started->notices.size(), 1);
+            EXPECT_EQ(started->notices.first().kind, PVSettingsNotice::Kind::SetAside);
+            EXPECT_EQ(started->notices.first().lost, generalSettings);
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(started->notices.isEmpty());
+        }
 
         QVariantMap expected = sound;
         if (resourceRoot().contains(c.section)) {
@@ -150,6 +153,8 @@ TEST(DamagedSettingsFile, ASectionThatCannotBeUsedIsReplacedAndTheOthersKept)
         } else {
             expected.remove(c.section);
         }
+        // What the store keeps is what the next write stores.
+        started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
         const QVariantMap onDisk = PVPropertyList::readFile(folder.settingsFile()).toMap();
         for (const char* key : {"Pointer_Style", "LatestAppVersion"}) {
             EXPECT_EQ(onDisk.value(key), expected.value(key)) << key;
@@ -161,10 +166,10 @@ TEST(DamagedSettingsFile, ASectionThatCannotBeUsedIsReplacedAndTheOthersKept)
     }
 }
 
-TEST(DamagedSettingsFile, AStringXmlCannotCarryIsTreatedAsDamage)
+TEST(DamagedSettingsFile, AStringXmlCannotCarryIsLeftOutAndTheDevicesAreWrittenAgain)
 {
     // The binary form holds a NUL inside the General record's firmware
-    // version: every later write of the devices would be refused.
+    // version: every later write of the devices would be refused with it.
     SettingsFolder folder;
     ASSERT_TRUE(QDir().mkpath(folder.document()));
     BinaryPlist plist;
@@ -179,10 +184,12 @@ TEST(DamagedSettingsFile, AStringXmlCannotCarryIsTreatedAsDamage)
     const uint32_t devicesKey = plist.string("Device_Status");
     writeBytes(folder.settingsFile(), plist.bytes(plist.dict({{devicesKey, devices}})));
     const std::unique_ptr<StartedSettings> started = startSettings();
-    ASSERT_EQ(keptAside(folder).size(), 1);
-    EXPECT_EQ(started->notices.size(), 1);
+    EXPECT_TRUE(keptAside(folder).isEmpty()) << "the firmware version is no choice of the user's";
+    EXPECT_TRUE(started->notices.isEmpty());
+    EXPECT_FALSE(started->model->settingDevice().firmwareVersion().has_value());
     started->model->settingDevice().setPointerSize(2);
     started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
+    EXPECT_TRUE(started->notices.isEmpty());
     const QVariantMap stored = started->store->queryDevices({"General"}).value(0).toMap();
     EXPECT_EQ(stored.value("pointer_size").toInt(), 2) << "the devices are written again";
 }

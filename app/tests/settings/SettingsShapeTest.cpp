@@ -20,17 +20,6 @@
 
 namespace {
 
-/// Sets `value` under `key` of the `index`th record of `section`.
-void setInRecord(QVariantMap& root, const QString& section, qsizetype index, const QString& key,
-                 const QVariant& value)
-{
-    QVariantList records = root.value(section).toList();
-    QVariantMap record = records[index].toMap();
-    record.insert(key, value);
-    records[index] = record;
-    root.insert(section, records);
-}
-
 QVariantList manyRecords(qsizetype count, const std::function<QVariantMap(qsizetype)>& make)
 {
     QVariantList records;

@@ -7,15 +7,34 @@
 // for the parser), XML text of character references, and strings with NUL
 // characters (in the XML form a raw byte, which XML forbids; in the binary
 // form a UTF-16 string, which the parser keeps whole, also as a dictionary
-// key).
+// key). Both forms of any value tree, with what XML cannot carry written as
+// other programs write it: control characters as character references,
+// reals that are no number, the binary form's UIDs and dates of any real.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+/// A UID, the binary form's reference of keyed archives; in a QVariant of a
+/// tree given to BinaryPlist::value or xmlPlist.
+struct PlistUid
+{
+    uint64_t value;
+};
+
+/// A date as the binary form holds it: seconds since 2001 as a real, which
+/// need not be a number.
+struct PlistDate
+{
+    double seconds;
+};
 
 class BinaryPlist
 {
@@ -55,10 +74,38 @@ class BinaryPlist
         return add(std::move(object));
     }
 
-    /// Appends `value` (maps, lists, strings, integers, booleans, data) as
-    /// objects of their own, each named once; its index.
+    uint32_t real(double value)
+    {
+        std::vector<uint8_t> object{0x23};
+        appendBigEndian(object, std::bit_cast<uint64_t>(value), 8);
+        return add(std::move(object));
+    }
+
+    uint32_t date(double secondsSince2001)
+    {
+        std::vector<uint8_t> object{0x33};
+        appendBigEndian(object, std::bit_cast<uint64_t>(secondsSince2001), 8);
+        return add(std::move(object));
+    }
+
+    uint32_t uid(uint64_t value)
+    {
+        std::vector<uint8_t> object{0x87};
+        appendBigEndian(object, value, 8);
+        return add(std::move(object));
+    }
+
+    /// Appends `value` (maps, lists, strings, integers, reals, booleans,
+    /// data, PlistUid, PlistDate) as objects of their own, each named once;
+    /// its index.
     uint32_t value(const QVariant& value)
     {
+        if (value.metaType() == QMetaType::fromType<PlistUid>()) {
+            return uid(value.value<PlistUid>().value);
+        }
+        if (value.metaType() == QMetaType::fromType<PlistDate>()) {
+            return date(value.value<PlistDate>().seconds);
+        }
         switch (value.typeId()) {
         case QMetaType::QVariantMap: {
             std::vector<std::pair<uint32_t, uint32_t>> pairs;
@@ -85,6 +132,8 @@ class BinaryPlist
             return boolean(value.toBool());
         case QMetaType::QByteArray:
             return data(value.toByteArray());
+        case QMetaType::Double:
+            return real(value.toDouble());
         default:
             return integer(value.toLongLong());
         }
@@ -164,6 +213,102 @@ class BinaryPlist
 
     std::vector<std::vector<uint8_t>> objects_;
 };
+
+namespace xmlPlistDetail {
+
+/// Text as XML text: markup characters as entities, the characters XML
+/// forbids (control characters, U+FFFE, U+FFFF) as character references.
+inline QByteArray text(const QString& value)
+{
+    QByteArray xml;
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == '&') {
+            xml += "&amp;";
+        } else if (u == '<') {
+            xml += "&lt;";
+        } else if (u == '>') {
+            xml += "&gt;";
+        } else if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) {
+            xml += "&#x" + QByteArray::number(u, 16) + ';';
+        } else {
+            xml += QString(c).toUtf8();
+        }
+    }
+    return xml;
+}
+
+inline void append(QByteArray& xml, const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<PlistUid>()) {
+        // The XML form of a UID, as keyed archives write it.
+        xml += "<dict><key>CF$UID</key><integer>" + QByteArray::number(value.value<PlistUid>().value) +
+               "</integer></dict>";
+        return;
+    }
+    if (value.metaType() == QMetaType::fromType<PlistDate>()) {
+        const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        const double seconds = value.value<PlistDate>().seconds;
+        // XML has no form of a date that is no number.
+        const QByteArray date =
+            std::isfinite(seconds)
+                ? epoch.addSecs(static_cast<qint64>(seconds)).toString(Qt::ISODate).toUtf8()
+                : QByteArray("nan");
+        xml += "<date>" + date + "</date>";
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        xml += "<dict>";
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            xml += "<key>" + text(it.key()) + "</key>";
+            append(xml, *it);
+        }
+        xml += "</dict>";
+        return;
+    }
+    case QMetaType::QVariantList:
+        xml += "<array>";
+        for (const QVariant& element : value.toList()) {
+            append(xml, element);
+        }
+        xml += "</array>";
+        return;
+    case QMetaType::QString:
+        xml += "<string>" + text(value.toString()) + "</string>";
+        return;
+    case QMetaType::Bool:
+        xml += value.toBool() ? "<true/>" : "<false/>";
+        return;
+    case QMetaType::QByteArray:
+        xml += "<data>" + value.toByteArray().toBase64() + "</data>";
+        return;
+    case QMetaType::Double: {
+        const double real = value.toDouble();
+        xml += "<real>" +
+               (std::isnan(real)   ? QByteArray("nan")
+                : std::isinf(real) ? QByteArray(real > 0 ? "inf" : "-inf")
+                                   : QByteArray::number(real, 'g', 17)) +
+               "</real>";
+        return;
+    }
+    default:
+        xml += "<integer>" + QByteArray::number(value.toLongLong()) + "</integer>";
+        return;
+    }
+}
+
+} // namespace xmlPlistDetail
+
+/// The XML form of `value` (the types BinaryPlist::value takes), whatever
+/// it holds.
+inline QByteArray xmlPlist(const QVariant& value)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    xmlPlistDetail::append(xml, value);
+    return xml + "</plist>\n";
+}
 
 /// `depth` arrays, each the only element of the one around it.
 inline QByteArray nestedArraysXml(int depth)

@@ -2,18 +2,21 @@
 
 // The settings as the program's start makes them: the store over the
 // current document folder, its pointer styles and the model, with the
-// notices the store gives collected; the settings of a user; and the bytes
-// of files as they stand.
+// notices the store gives collected; the settings of a user; the files the
+// store kept aside; and the bytes of files as they stand.
 
 #include "settings/PVModelManager.h"
 #include "settings/PVPlistManager.h"
 #include "settings/PVPointerStyleManager.h"
 #include "settings/PVPropertyList.h"
+#include "support/SettingsFolder.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -50,6 +53,29 @@ inline QVariantMap userRoot()
     root.insert("Device_Status", QVariantList{QVariantMap{
                                      {"_id", 1}, {"serial_id", "General"}, {"button_setting", 3}, {"pointer_size", 0}}});
     return root;
+}
+
+/// Sets `value` under `key` of the `index`th record of `section`.
+inline void setInRecord(QVariantMap& root, const QString& section, qsizetype index, const QString& key,
+                        const QVariant& value)
+{
+    QVariantList records = root.value(section).toList();
+    QVariantMap record = records[index].toMap();
+    record.insert(key, value);
+    records[index] = record;
+    root.insert(section, records);
+}
+
+/// The files the store kept aside in the document folder.
+inline QStringList keptAside(const SettingsFolder& folder)
+{
+    QStringList paths;
+    for (const QString& name : QDir(folder.document())
+                                   .entryList({"DeviceSetting-unreadable-*.plist"},
+                                              QDir::AllEntries | QDir::System | QDir::Hidden)) {
+        paths.append(folder.document() + "/" + name);
+    }
+    return paths;
 }
 
 inline void writeBytes(const QString& path, const QByteArray& bytes)

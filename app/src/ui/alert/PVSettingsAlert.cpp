@@ -40,12 +40,29 @@ const char* failureKey(PVSettingsNotice::Failure failure)
     return "";
 }
 
+/// The lost choices as one phrase of the user's language: "a, b and c".
+QString lostChoices(const QList<PVSettingsLoss>& lost)
+{
+    QStringList names;
+    for (const PVSettingsLoss loss : lost) {
+        names.append(PVLocalizedText(PVSettingsLossName(loss)));
+    }
+    const QString last = names.takeLast();
+    if (names.isEmpty()) {
+        return last;
+    }
+    return PVLocalizedText(kPVSettingsListEndKey).arg(names.join(QStringLiteral(", ")), last);
+}
+
 } // namespace
 
 QString PVSettingsAlertMessage(const PVSettingsNotice& notice)
 {
     const QString path = PVUnbreakable(notice.path);
     if (notice.kind == PVSettingsNotice::Kind::SetAside) {
+        if (!notice.lost.isEmpty()) {
+            return PVLocalizedText(kPVSettingsPartlyLostMessageKey).arg(path, lostChoices(notice.lost));
+        }
         return PVLocalizedText(kPVSettingsSetAsideMessageKey).arg(path);
     }
     // One pass of arg: a "%2" in the path stays as it is.

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the user is told about the settings file: that it could not be used
-// and where it is kept, or that changes cannot be saved and why. Each shows
-// once per run as the application's alert, queued on the main queue so that
-// it never interrupts the launch or the write that found the problem.
+// What the user is told about the settings file: that it could not be used,
+// or which of the user's choices it lost, and where it is kept; or that
+// changes cannot be saved and why. Each shows once per run as the
+// application's alert, queued on the main queue so that it never interrupts
+// the launch or the write that found the problem.
 
 #include <QString>
 
@@ -11,9 +12,13 @@ class PVPlistManager;
 struct PVSettingsNotice;
 
 /// Title and message keys of the two alerts; the message's "%1" is the
-/// path of the kept file, or what failed and why.
+/// path of the kept file, or what failed and why. A file set aside for some
+/// of the user's choices says which in "%2".
 inline constexpr const char* kPVSettingsSetAsideTitleKey = "Settings file set aside";
 inline constexpr const char* kPVSettingsSetAsideMessageKey = "Settings file kept as";
+inline constexpr const char* kPVSettingsPartlyLostMessageKey = "Settings partly lost";
+/// "%1 and %2": the end of a list of lost choices.
+inline constexpr const char* kPVSettingsListEndKey = "List of lost settings ends";
 inline constexpr const char* kPVSettingsNotSavedTitleKey = "Settings cannot be saved";
 inline constexpr const char* kPVSettingsNotSavedMessageKey = "Settings not saved because";
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// What the store keeps of a settings file the reader took. A value XML
+// cannot carry (a text or key with a control character or a noncharacter, a
+// real that is no finite number, a date past what the writer takes, a value
+// of a type with no property list form) would make every later write of its
+// section fail; a known section of another type than the program reads
+// would read as empty and be replaced by the next write of it. Each is left
+// out where it stands, and no more: the value; the record, where the value
+// is what names it (a device's serial id, a style's id, tag or image name);
+// a known section of the wrong type gives way to the resource's. Everything
+// kept can be written back, and the user's choices around it stay.
+
+#include "settings/PVSettingsLoss.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace PVSettingsRepair {
+
+struct Repaired
+{
+    /// The settings the store keeps.
+    QVariantMap root;
+    /// Where each part left out stood ("Device_Status/1/name"), control
+    /// characters escaped and long keys cut, for the log.
+    QStringList dropped;
+    /// The user's choices lost with them, each once, in the enum's order.
+    QList<PVSettingsLoss> lost;
+};
+
+/// `root` as read, without what cannot be written back; a known section of
+/// another type is replaced by `resource`'s, or left out when it has none.
+Repaired repaired(const QVariantMap& root, const QVariantMap& resource);
+
+} // namespace PVSettingsRepair
