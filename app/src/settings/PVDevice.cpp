@@ -131,20 +131,27 @@ void PVDevice::resetButtonSettingPageByDeviceDict()
 
 void PVDevice::resetPointerStylePageByDeviceDict()
 {
-    pointerSize_ = choiceValue(kPointerSize);
-    pointerSpeed.set(choiceValue(kPointerSpeed));
-    presentDesktop_ = choiceValue(kPresentDesktop);
-    const PVPointerStyle* style = styles_.pointerStyleAtPKID(unsignedValue(kPointerStyleId));
-    pointerStyle_ = style != nullptr ? std::optional(*style) : std::nullopt;
+    setPointerPage(choiceValue(kPointerSize), choiceValue(kPointerSpeed), choiceValue(kPresentDesktop),
+                   unsignedValue(kPointerStyleId));
 }
 
 void PVDevice::resetPointerStyleToDefault()
 {
+    // Edits like any other: dirtyDeviceDict keeps the stored values, which
+    // Cancel goes back to.
     const QVariantMap defaults = defalutDeviceDict();
-    for (const QString& key : {kPointerStyleId, kPointerSize, kPointerSpeed, kPresentDesktop}) {
-        dirtyDeviceDict_.insert(key, defaults.value(key));
-    }
-    resetPointerStylePageByDeviceDict();
+    setPointerPage(defaults.value(kPointerSize).toULongLong(), defaults.value(kPointerSpeed).toULongLong(),
+                   defaults.value(kPresentDesktop).toULongLong(),
+                   defaults.value(kPointerStyleId).toULongLong());
+}
+
+void PVDevice::setPointerPage(quint64 size, quint64 speed, quint64 presentDesktop, quint64 styleId)
+{
+    pointerSize_ = size;
+    pointerSpeed.set(speed);
+    presentDesktop_ = presentDesktop;
+    const PVPointerStyle* style = styles_.pointerStyleAtPKID(styleId);
+    pointerStyle_ = style != nullptr ? std::optional(*style) : std::nullopt;
 }
 
 bool PVDevice::isDirty() const

@@ -47,7 +47,8 @@ class PVDevice
     void resetButtonSettingPageByDeviceDict();
     void resetPointerStylePageByDeviceDict();
     /// The pointer page's defaults (style, size, speed, present desktop)
-    /// into dirtyDeviceDict and the properties; nothing is stored.
+    /// as edits of the properties; dirtyDeviceDict and the store keep the
+    /// stored values until the edits are stored.
     void resetPointerStyleToDefault();
     /// True when an edited property differs from dirtyDeviceDict (battery
     /// and firmware are not compared).
@@ -83,6 +84,8 @@ class PVDevice
     /// setting's default, with a Warn line, so that the window shows a choice.
     quint64 choiceValue(const QString& key) const;
     quint64 styleId() const;
+    /// The pointer page's properties; the style is looked up by its "_id".
+    void setPointerPage(quint64 size, quint64 speed, quint64 presentDesktop, quint64 styleId);
 
     PVPlistManager& store_;
     PVPointerStyleManager& styles_;

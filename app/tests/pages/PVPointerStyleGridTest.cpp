@@ -544,12 +544,17 @@ TEST_F(PointerStylePage, OnlyACustomStylesTileHasAMenuAndItsItemDeletesTheStyle)
     menu->actions()[0]->trigger();
     menu->close();
     runMainQueue();
-    EXPECT_FALSE(QFile::exists(image));
     EXPECT_EQ(styleIds(), (std::vector<quint64>{1, 2, 3, 4, 5}));
     EXPECT_EQ(chosenId(), 4u);
     EXPECT_EQ(selectedTiles(), (std::vector<quint64>{4}));
     EXPECT_EQ(styleChanges, 1);
     EXPECT_EQ(tileOf(6), nullptr);
+    // The image stays while Cancel may still bring the style back; OK
+    // removes it.
+    EXPECT_TRUE(QFile::exists(image));
+    click(main->okButton());
+    ASSERT_FALSE(controller->window()->isVisible());
+    EXPECT_FALSE(QFile::exists(image));
 }
 
 TEST_F(PointerStylePage, DeletingChoosesTheStyleThatTookThePlaceOrTheOneBeforeTheImportTile)

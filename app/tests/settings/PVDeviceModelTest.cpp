@@ -136,7 +136,7 @@ TEST_F(DeviceModel, ButtonPageResetRestoresTheStoredMode)
     EXPECT_FALSE(device.isDirty());
 }
 
-TEST_F(DeviceModel, PointerDefaultsKeepTheButtonModeAndReachTheFileOnlyWhenStored)
+TEST_F(DeviceModel, PointerDefaultsAreEditsThatKeepTheButtonModeAndReachTheFileOnlyWhenStored)
 {
     storeRecords({QVariantMap{{"_id", 1},
                               {"serial_id", "General"},
@@ -156,9 +156,18 @@ TEST_F(DeviceModel, PointerDefaultsKeepTheButtonModeAndReachTheFileOnlyWhenStore
     EXPECT_EQ(device.pointerSpeed.value(), 2u);
     EXPECT_EQ(device.presentDesktop(), 2u);
     EXPECT_EQ(device.buttonSetting.value(), 4u);
-    EXPECT_FALSE(device.isDirty());
     EXPECT_EQ(fileBytes(folder_.settingsFile()), before);
+    // The defaults are edits: dropping the pointer page's edits goes back to
+    // what is stored.
+    EXPECT_TRUE(device.isDirty());
+    device.resetPointerStylePageByDeviceDict();
+    EXPECT_EQ(device.pointerStyle()->_id(), 3u);
+    EXPECT_EQ(device.pointerSize(), 2u);
+    EXPECT_EQ(device.pointerSpeed.value(), 0u);
+    EXPECT_EQ(device.presentDesktop(), 1u);
+    EXPECT_FALSE(device.isDirty());
 
+    device.resetPointerStyleToDefault();
     device.syncronizedDeviceDictWithPropertiesAndUpdate();
     const QVariantMap stored = onlyRecordOf(store_, "General");
     EXPECT_EQ(stored.value("pointer_style_id").toULongLong(), 1u);

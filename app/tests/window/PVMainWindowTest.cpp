@@ -4,6 +4,7 @@
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
 #include "platform/PVWindowCloseWatcher.h"
+#include "settings/PVSettingsEdits.h"
 #include "support/ApplicationModel.h"
 #include "support/LogCapture.h"
 #include "support/SteppedTimers.h"
@@ -61,8 +62,10 @@ class FakeModel : public PVMainViewModel
     PVDevice& settingDevice() override { return app.settingDevice(); }
     PVPointerStyleManager& pointerStyleManager() override { return app.styles; }
     PVPlistManager& plistManager() override { return app.store; }
+    PVSettingsEdits& settingsEdits() override { return edits; }
 
     ApplicationModel app;
+    PVSettingsEdits edits{app.store, app.styles};
     bool dongle = true;
     bool accessDenied = false;
     quint64 storedMode = 0;
@@ -267,15 +270,15 @@ TEST_F(MainWindow, MinimiseClosesAndStoresZoomStaysOff)
     EXPECT_TRUE(controller->window()->isVisible()) << "the controller's close does nothing";
 }
 
-TEST_F(MainWindow, CancelPutsTheStoredModeBackBeforeTheWindowCloses)
+TEST_F(MainWindow, CancelPutsTheStoredModeBackBeforeTheWindowClosesAndStoresNothing)
 {
     buttonOnlyMode.store(0);
     model.currentMode = 2;
     LogCapture log;
     click(main->cancelButton());
     EXPECT_FALSE(controller->window()->isVisible());
-    EXPECT_EQ(model.calls,
-              (std::vector<std::string>{"reset pointer style", "reset button setting", "store"}));
+    EXPECT_EQ(model.calls, (std::vector<std::string>{"reset pointer style", "reset button setting"}));
+    EXPECT_EQ(model.storedMode, 0u);
     EXPECT_EQ(model.buttonSetting(), 0u);
     EXPECT_EQ(buttonOnlyMode.load(), 1);
     EXPECT_TRUE(log.contains(DXLogLevelDebug, "Cancel Button"));

@@ -4,7 +4,8 @@
 // the receiver is plugged in (or present but refused) and a presenter paired, and the settings
 // device's page resets, button mode, presenter facts and store; the pointer
 // style page edits the settings device itself, over the pointer styles and
-// the store they are kept in.
+// the store they are kept in, and tells the window's edits of the style
+// records and image files it changes.
 
 #include <QString>
 #include <optional>
@@ -12,6 +13,7 @@
 class PVDevice;
 class PVPlistManager;
 class PVPointerStyleManager;
+class PVSettingsEdits;
 
 class PVMainViewModel
 {
@@ -41,4 +43,7 @@ class PVMainViewModel
     virtual PVPointerStyleManager& pointerStyleManager() = 0;
     /// The store of the settings and the pointer style records.
     virtual PVPlistManager& plistManager() = 0;
+    /// What the window changed in the store and the document folder besides
+    /// the settings device: kept or put back when it closes.
+    virtual PVSettingsEdits& settingsEdits() = 0;
 };

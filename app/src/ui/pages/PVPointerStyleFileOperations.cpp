@@ -10,6 +10,7 @@
 #include "settings/PVPlistManager.h"
 #include "settings/PVPointerImageFile.h"
 #include "settings/PVPointerStyleManager.h"
+#include "settings/PVSettingsEdits.h"
 #include "ui/alert/PVPointerImportAlert.h"
 #include "ui/pages/PVMainViewModel.h"
 #include "ui/pages/PVPointerStyleViewController.h"
@@ -137,6 +138,7 @@ void PVPointerStyleViewController::openFile(OpenFileCompletion completion)
             completion(false, std::nullopt);
             return;
         }
+        self->model_.settingsEdits().imageWritten(target);
         DXLogDebug("Choose a file at url %s,\n copy to url %s", qUtf8Printable(source), qUtf8Printable(target));
         completion(true, added);
     });
@@ -147,15 +149,22 @@ void PVPointerStyleViewController::deletePointer(const PVPointerStyle& chosen, D
     // A copy: `chosen` may be one of the styles the deletion rebuilds.
     const PVPointerStyle style = chosen;
     const QString& name = style.imageName();
-    bool removed = false;
+    QString path;
     if (isPlainFileName(name)) {
-        const QString path = PVFilePathManager::filePath(name);
-        removed = !path.isNull() && QFile::remove(path);
+        path = PVFilePathManager::filePath(name);
     } else {
         DXLogWarn("The image \"%s\" is no file of the document folder; it is left alone", qUtf8Printable(name));
     }
-    // The record goes whatever became of the file.
+    // A folder of that name is no image; a link goes, not what it names.
+    const QFileInfo file(path);
+    const bool removed = !path.isEmpty() && (file.isSymLink() || (file.exists() && !file.isDir()));
+    // The record goes whatever becomes of the file.
     model_.plistManager().removePointerStyle(style._id());
+    if (removed) {
+        // While the window's edits may still be put back, the file waits
+        // for them to be kept.
+        model_.settingsEdits().removeImageWhenKept(path);
+    }
     model_.pointerStyleManager().updatePointerStyleArray();
     if (complete) {
         complete(removed, nullptr);

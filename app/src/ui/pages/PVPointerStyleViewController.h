@@ -35,7 +35,8 @@ class PVPointerStyleViewController : public PVViewController,
 
   public:
     using OpenFileCompletion = std::function<void(bool success, const std::optional<PVPointerStyle>& style)>;
-    /// (removed the image file, nothing: there is no second result).
+    /// (the image file goes with the style, nothing: there is no second
+    /// result).
     using DeleteCompletion = std::function<void(bool success, std::nullptr_t)>;
 
     static constexpr quint64 kSizeLevels = 3;
@@ -63,8 +64,9 @@ class PVPointerStyleViewController : public PVViewController,
     /// Lets the user choose an image file and copies it into the document
     /// folder as a new custom style; `completion` hears the outcome.
     void openFile(OpenFileCompletion completion);
-    /// Deletes a custom style's image file and record; `complete` hears
-    /// whether the file was removed (the record goes all the same).
+    /// Deletes a custom style's record, and its image file once the
+    /// window's edits are kept; `complete` hears whether there is a file of
+    /// the document folder to go (the record goes all the same).
     void deletePointer(const PVPointerStyle& style, DeleteCompletion complete);
 
     QVariantList dataArrayScrollView(PVScrollView* scrollView) override;

@@ -6,6 +6,7 @@
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
 #include "platform/PVSystemTray.h"
+#include "settings/PVSettingsEdits.h"
 #include "ui/base/PVWindowButtonContainer.h"
 #include "ui/base/PVWindowStandardButton.h"
 #include "ui/base/PVWindowTitleView.h"
@@ -149,6 +150,12 @@ void PVMainViewController::showEvent(QShowEvent* event)
     PVViewController::showEvent(event);
     observeNotifications();
     showReceiverAccess();
+    // What is stored as the window opens is what Cancel goes back to. A
+    // show while it is open (restored by the desktop) starts nothing anew.
+    if (!editing_) {
+        editing_ = true;
+        model_.settingsEdits().begin();
+    }
 }
 
 void PVMainViewController::showReceiverAccess()
@@ -168,10 +175,14 @@ void PVMainViewController::observeNotifications()
     // Only this window's closing stores the edits. Overlays, alerts and the
     // tutorial come and go while it is open; storing then would leave Cancel
     // nothing to go back to, and rewrite the settings file at every overlay
-    // the presenter shows.
+    // the presenter shows. Cancel has put everything back and left nothing
+    // to store; every other way of closing (OK, Return, the title bar's
+    // buttons, the desktop's close, the quit) keeps the edits.
     center.addObserver(this, kPVWindowWillCloseNotification, [this](const PVNotification& notification) {
-        if (notification.object != nullptr && notification.object == window()) {
+        if (notification.object != nullptr && notification.object == window() && editing_) {
+            editing_ = false;
             model_.syncronizedDeviceDictWithPropertiesAndUpdate();
+            model_.settingsEdits().keep();
         }
     });
     center.addObserver(this, kPVNotificationNameChangeTab, [this](const PVNotification& notification) {
@@ -224,6 +235,9 @@ void PVMainViewController::okButtonAction()
 void PVMainViewController::cancelButtonAction()
 {
     DXLogDebug("Cancel Button");
+    // The style records first: the stored style is looked up among them.
+    model_.settingsEdits().putBack();
+    editing_ = false;
     model_.resetPointerStylePageByDeviceDict();
     model_.resetButtonSettingPageByDeviceDict();
     // Blackout and slide show use no motion: the receiver sends buttons only.

@@ -3,8 +3,10 @@
 // The settings window's content: the title bar, the tab row over four page
 // containers, the page shown while no receiver is present, the presenter
 // icon, and OK and Cancel. Tabs change only through
-// checkDirtyAndShowAlertWhenNeedChangeTab; the closing of this window, and of
-// no other, stores the settings, and Cancel first puts back the page edits.
+// checkDirtyAndShowAlertWhenNeedChangeTab. What is stored as the window
+// opens is what Cancel puts back, page edits, style records and imported or
+// deleted images alike, storing nothing; every other way of closing this
+// window, and of no other, stores the edits.
 // The empty page says whether a plugged-in receiver is refused, told again
 // whenever the reader's finding changes. While the desktop has no tray a line at the bottom says how to
 // open the window again and how to quit, as no tray icon shows either. Esc
@@ -78,6 +80,9 @@ class PVMainViewController : public PVViewController
 
     PVMainViewModel& model_;
     bool observing_ = false;
+    /// From the window's opening to its closing: edits wait to be kept or
+    /// put back.
+    bool editing_ = false;
     PVWindowTitleView* titleView_;
     QLabel* titleTextField_;
     PVTabStackView* tabStackView_;

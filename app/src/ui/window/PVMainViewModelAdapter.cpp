@@ -14,7 +14,7 @@ PVMainViewModelAdapter::PVMainViewModelAdapter()
 
 PVMainViewModelAdapter::PVMainViewModelAdapter(PVModelManager& models, PVGlobalObjectManager& globals,
                                                PVPointerStyleManager& styles, PVPlistManager& store)
-    : models_(models), globals_(globals), styles_(styles), store_(store)
+    : models_(models), globals_(globals), styles_(styles), store_(store), edits_(store, styles)
 {
 }
 
@@ -81,4 +81,9 @@ PVPointerStyleManager& PVMainViewModelAdapter::pointerStyleManager()
 PVPlistManager& PVMainViewModelAdapter::plistManager()
 {
     return store_;
+}
+
+PVSettingsEdits& PVMainViewModelAdapter::settingsEdits()
+{
+    return edits_;
 }

@@ -3,8 +3,10 @@
 // The settings window's model over the application's own: the receiver's
 // presence from the run-time facts, the settings device (asked for anew on
 // every call, since it may be replaced) for the resets, the button mode and
-// the store, and the pointer styles with their store.
+// the store, and the pointer styles with their store and the window's edits
+// of them.
 
+#include "settings/PVSettingsEdits.h"
 #include "ui/pages/PVMainViewModel.h"
 
 class PVGlobalObjectManager;
@@ -34,10 +36,12 @@ class PVMainViewModelAdapter : public PVMainViewModel
     PVDevice& settingDevice() override;
     PVPointerStyleManager& pointerStyleManager() override;
     PVPlistManager& plistManager() override;
+    PVSettingsEdits& settingsEdits() override;
 
   private:
     PVModelManager& models_;
     PVGlobalObjectManager& globals_;
     PVPointerStyleManager& styles_;
     PVPlistManager& store_;
+    PVSettingsEdits edits_;
 };
