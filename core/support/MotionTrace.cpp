@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <stdexcept>
 
 namespace vnx::testsupport {
@@ -88,14 +89,57 @@ MotionTrace& MotionTrace::turn(const Vec3d& axis, double rateRadPerS, double sec
     return append(scaled(axis, 1.0 / length), rateRadPerS, periodsOf(seconds), true, degC);
 }
 
+MotionTrace& MotionTrace::ramp(const Vec3d& axis, double fromRadPerS, double toRadPerS, double seconds)
+{
+    if (!std::isfinite(toRadPerS))
+        throw std::invalid_argument("MotionTrace: a ramp needs finite rates");
+    turn(axis, fromRadPerS, seconds);
+    segments_.back().profile = Profile::kLinear;
+    segments_.back().endRateRadPerS = toRadPerS;
+    return *this;
+}
+
+MotionTrace& MotionTrace::smoothTurn(const Vec3d& axis, double angleRad, double seconds)
+{
+    if (!std::isfinite(angleRad))
+        throw std::invalid_argument("MotionTrace: a turn needs a finite angle");
+    turn(axis, 0.0, seconds);
+    segments_.back().profile = Profile::kHalfCosine;
+    segments_.back().angleRad = angleRad;
+    return *this;
+}
+
+double MotionTrace::angleAfter(const Segment& segment, std::int64_t periods) const
+{
+    const double t = periodS_ * static_cast<double>(periods);
+    switch (segment.profile) {
+    case Profile::kConstant:
+        return segment.rateRadPerS * periodS_ * static_cast<double>(periods);
+    case Profile::kLinear: {
+        const double lengthS = periodS_ * static_cast<double>(segment.periods);
+        const double slope = lengthS > 0.0 ? (segment.endRateRadPerS - segment.rateRadPerS) / lengthS : 0.0;
+        return segment.rateRadPerS * t + 0.5 * slope * t * t;
+    }
+    case Profile::kHalfCosine: {
+        const double share = static_cast<double>(periods) / static_cast<double>(segment.periods);
+        return 0.5 * segment.angleRad * (1.0 - std::cos(std::numbers::pi * share));
+    }
+    }
+    return 0.0;
+}
+
 MotionTrace& MotionTrace::gap(int samples)
 {
     if (samples < 0)
         throw std::invalid_argument("MotionTrace: a gap cannot be negative");
     if (segments_.empty())
         return append({0.0, 0.0, 1.0}, 0.0, samples, false, options_.temperature);
+    // The rate the segment before ends with.
     const Segment& before = segments_.back();
-    return append(before.axis, before.rateRadPerS, samples, false, before.endDegC);
+    const double rate = before.profile == Profile::kLinear       ? before.endRateRadPerS
+                        : before.profile == Profile::kHalfCosine ? 0.0
+                                                                 : before.rateRadPerS;
+    return append(before.axis, rate, samples, false, before.endDegC);
 }
 
 MotionTrace& MotionTrace::temperatureDrift(double toDegC, double seconds)
@@ -141,23 +185,27 @@ const MotionSample* MotionTrace::next()
         periodIndex_ += step;
         // Closed form from the segment's start: exact for a constant rate and
         // free of the rounding a per-sample product would pile up.
-        const double angle = segment.rateRadPerS * periodS_ * static_cast<double>(periodsInSegment_);
+        const double angle = angleAfter(segment, periodsInSegment_);
         orientation_ = normalized(multiply(segmentStart_, axisAngle(segment.axis, angle)));
         if (!segment.emitsSamples)
             continue;
 
+        // A changing rate is given as the mean of the sample's period.
+        const double rate = segment.profile == Profile::kConstant
+                                ? segment.rateRadPerS
+                                : (angle - angleAfter(segment, periodsInSegment_ - 1)) / periodS_;
         const double progress = static_cast<double>(periodsInSegment_) / static_cast<double>(segment.periods);
-        fillSample(segment, segment.startDegC + (segment.endDegC - segment.startDegC) * progress);
+        fillSample(segment, rate, segment.startDegC + (segment.endDegC - segment.startDegC) * progress);
         return &sample_;
     }
     return nullptr;
 }
 
-void MotionTrace::fillSample(const Segment& segment, double degC)
+void MotionTrace::fillSample(const Segment& segment, double rateRadPerS, double degC)
 {
     MotionTruth& truth = sample_.truth;
     truth.orientation = orientation_;
-    truth.angularRate = scaled(segment.axis, segment.rateRadPerS);
+    truth.angularRate = scaled(segment.axis, rateRadPerS);
     truth.specificForce = worldToBody(orientation_, {0.0, 0.0, -kGravity});
     truth.magneticField = worldToBody(orientation_, options_.magneticField);
     truth.gyroOffset =

@@ -14,7 +14,9 @@
 // closes the n-th sample period, so the first sample is number 1; it carries
 // the angular rate of that period and the orientation at its end, the order
 // in which the engine integrates (the rate of a sample over the period before
-// it). Segment durations are rounded to whole periods.
+// it). Where the rate changes within a segment (ramp, smoothTurn), a sample
+// carries the mean rate of its period, so that the rates integrate exactly
+// to the orientations. Segment durations are rounded to whole periods.
 //
 // Generation allocates nothing: the scenario is built first, then every
 // sample is computed into one record set that next() overwrites.
@@ -102,8 +104,15 @@ class MotionTrace
     /// as on a real device, 32767 on all three axes then also reads as "no
     /// gyroscope reading" to the readers that give that value this meaning.
     MotionTrace& turn(const Vec3d& axis, double rateRadPerS, double seconds);
+    /// A rate about a body axis that moves linearly from `fromRadPerS` to
+    /// `toRadPerS` over the segment: a turn that starts (or stops) gently.
+    MotionTrace& ramp(const Vec3d& axis, double fromRadPerS, double toRadPerS, double seconds);
+    /// A turn by `angleRad` about a body axis that starts and ends at rest:
+    /// the angle follows half a cosine wave, so the rate rises from 0, peaks
+    /// at angle x pi / (2 x seconds) halfway and falls back to 0.
+    MotionTrace& smoothTurn(const Vec3d& axis, double angleRad, double seconds);
     /// `samples` periods whose samples are lost; the device keeps the angular
-    /// rate of the segment before (still at the start of a trace).
+    /// rate the segment before ends with (still at the start of a trace).
     MotionTrace& gap(int samples);
     /// Device held still while its temperature moves linearly to `toDegC`,
     /// reached at the last sample.
@@ -154,6 +163,14 @@ class MotionTrace
     std::default_sentinel_t end() const { return {}; }
 
   private:
+    /// How the rate moves within a segment.
+    enum class Profile
+    {
+        kConstant,   ///< rateRadPerS throughout
+        kLinear,     ///< from rateRadPerS to endRateRadPerS
+        kHalfCosine, ///< angle from 0 to angleRad along half a cosine wave
+    };
+
     struct Segment
     {
         Vec3d axis{}; ///< unit body axis of the rotation
@@ -162,12 +179,17 @@ class MotionTrace
         bool emitsSamples = true;
         double startDegC = 0.0;
         double endDegC = 0.0;
+        Profile profile = Profile::kConstant;
+        double endRateRadPerS = 0.0; ///< kLinear
+        double angleRad = 0.0;       ///< kHalfCosine
     };
 
     MotionTrace& append(const Vec3d& axis, double rateRadPerS, std::int64_t periods, bool emitsSamples,
                         double endDegC);
+    /// Radians turned from the segment's start after `periods` periods.
+    double angleAfter(const Segment& segment, std::int64_t periods) const;
     std::int64_t periodsOf(double seconds) const;
-    void fillSample(const Segment& segment, double degC);
+    void fillSample(const Segment& segment, double rateRadPerS, double degC);
 
     FixedPointCal::Output cal_;
     RawEncoder encoder_;

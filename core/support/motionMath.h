@@ -63,6 +63,13 @@ inline Quatd normalized(const Quatd& q)
     return {q[0] / n, q[1] / n, q[2] / n, q[3] / n};
 }
 
+/// The rotation from one body-to-world orientation to another, in world
+/// axes: to = rotationBetween(from, to) (x) from.
+inline Quatd rotationBetween(const Quatd& from, const Quatd& to)
+{
+    return multiply(to, conjugate(from));
+}
+
 /// Rotation by `angleRad` about the unit vector `axis` (right-handed).
 inline Quatd axisAngle(const Vec3d& axis, double angleRad)
 {

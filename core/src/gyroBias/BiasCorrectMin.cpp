@@ -63,6 +63,7 @@ void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixe
     onTable_.init(cal, derived.rsChannels);
     peak2Peak_.init(cal, derived.rsChannels);
     windowCheck_.init(cal, derived.rsChannels);
+    restAnchor_.init(cal);
     state_.startMoved = false;
     averageMain_.init(cal, derived.rsChannels);
     averageChecks_.init(cal, derived.rsChannels);
@@ -70,6 +71,10 @@ void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixe
     check_.setRole(KF_ROLE_CHECK_RESTORED);
     temperatureFilt_.init(cal);
     derived.constants.init(cal, derived.rsChannels);
+    Fp32 noisiest = derived.constants.rFloor[0];
+    for (int c = 1; c < derived.rsChannels; ++c)
+        noisiest = max(noisiest, derived.constants.rFloor[c]);
+    derived.windowMeanVariance = noisiest / Fp32(static_cast<float>(peak2Peak_.entries()));
     timeVarying_.reset();
     main_.init(cal, derived.constants);
     check_.init(cal, derived.constants);

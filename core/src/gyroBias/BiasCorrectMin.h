@@ -9,7 +9,11 @@
 // best state seen is kept, so a stored calibration is never replaced by a
 // worse one. Pauses between samples (the offset may have drifted with age and
 // temperature), a device lying on a table and saturated rotation each have
-// their own handling. No allocation after construction.
+// their own handling. A table, and any window the filters learn from, must
+// agree with the offset of the last rest along gravity, where the
+// accelerometer cannot see a turn: a turn that starts gently is never taken
+// for an offset that moved faster than a real one drifts. No allocation
+// after construction.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +25,7 @@
 #include "gyroBias/IsAccOnTableMin.h"
 #include "gyroBias/IsRsSaturate.h"
 #include "gyroBias/OffsetWindowCheck.h"
+#include "gyroBias/RestAnchor.h"
 #include "gyroBias/RsMoveAverage.h"
 #include "gyroBias/TemperatureFilt.h"
 #include "gyroBias/ZroKfMin.h"
@@ -112,10 +117,9 @@ class BiasCorrectMin
         /// ... plus this many standard deviations of the estimate. Tuned.
         float referenceSigmas = 3.0f;
         /// degC/s: the temperature rate assumed without a measurement, also
-        /// over a pause without temperature input...
-        float assumedRateDegCPerS = 0.125f;
-        /// ... up to this change, degC (100 s of it). Tuned.
-        float assumedMaxChangeDegC = 12.5f;
+        /// over a pause without temperature input (up to the change
+        /// gyroBias::assumedTemperatureChange allows).
+        float assumedRateDegCPerS = gyroBias::kAssumedTemperatureRateDegCPerS;
         /// The share by which a falling temperature rate follows the
         /// measurement, and the smaller one of a device-kind flag 8. Tuned.
         float rateDecay = 0.25f;
@@ -245,6 +249,9 @@ class BiasCorrectMin
         std::uint8_t preFilterFlags[3] = {0, 0, 0};
         Fp32 tempChangeLimit;                       ///< degC after which a stored state is offered again
         ZroKfMin::StaticCalConstants_t constants{}; ///< shared by the three filters
+        /// (rad/s)^2, variance of a window mean rate: the noisiest channel's
+        /// over the window's samples.
+        Fp32 windowMeanVariance;
     };
 
     /// The temperature tracking, started afresh by init and setDcd.
@@ -308,6 +315,17 @@ class BiasCorrectMin
     /// Whether the window whose mean rate is m may set or move the offset,
     /// judged against the estimate that goes out.
     bool windowMayMoveOffset(const Vector3& m) const;
+    /// Per-channel rates m in the sensor's axes (the x axis 0 with two
+    /// channels), and back.
+    Vector3 axesOf(const Vector3& m) const;
+    Vector3 channelsOf(const Vector3& v) const;
+    /// Whether the window whose mean rate is m can be the offset of the last
+    /// rest (always, before any).
+    bool restAgrees(const Vector3& m) const;
+    /// A table window whose mean rate is m: false when it cannot be the
+    /// offset of the last rest; else it joins that rest, and `rest` is the
+    /// rest's offset per channel.
+    bool joinRest(const Vector3& m, Vector3& rest);
     /// Runs processNormal when the window may move this filter's offset: a
     /// filter in its start phase follows the rate closely and needs the whole
     /// rule (else it drops back to the reference); a running one weighs
@@ -333,6 +351,7 @@ class BiasCorrectMin
     ZroKfMin check2_;
     TemperatureFilt temperatureFilt_;
     OffsetWindowCheck windowCheck_;
+    RestAnchor restAnchor_;
     ZroKfMin* output_; ///< the filter that supplies the output
 
     Coefficients coefficients_;

@@ -113,6 +113,7 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             windowCheck_.reset();
             state_.startMoved = false;
         }
+        restAnchor_.advance(gapUs);
     } else {
         // A pause: continue from the best knowledge, with the uncertainty the
         // pause may have added.
@@ -129,6 +130,14 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         computeAgingEffect(state_.keptGapUs);
         updateInitP(sample.temperature);
         windowCheck_.reset();
+        // The offset may have drifted through the pause as far as its length
+        // allows; after one of unknown length the last rest says nothing.
+        const std::uint64_t pauseUs = keptGapOf(gapUs, stepUs);
+        if (pauseUs == kUnknownGapUs) {
+            restAnchor_.reset();
+        } else {
+            restAnchor_.advance(pauseUs);
+        }
     }
 
     state_.hasRun = 1;
@@ -182,23 +191,27 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         calcAccVar(stats, d);
         Vector3 m{};
         peak2Peak_.calcRsMean(m.data());
-        if (onTable_.process(stats, statsInput, periods) && windowMayMoveOffset(m)) {
-            handleOnTable(tv, m, out.onTable);
+        Vector3 rest{};
+        if (onTable_.process(stats, statsInput, periods) && windowMayMoveOffset(m) && joinRest(m, rest)) {
+            handleOnTable(tv, rest, out.onTable);
             if (main_.confidenceLevel() == 0) {
                 // The table restart ran: take the table offset as the
                 // restored filters' first running value.
                 before[1] = check_.confidenceLevel();
                 before[2] = check2_.confidenceLevel();
-                handleOnTable(tv, m, out.onTable);
+                handleOnTable(tv, rest, out.onTable);
                 p = 0;
                 before[0] = 0;
             }
         }
+        // No filter learns from a window that has left the last rest.
+        const bool atRest = restAgrees(m);
         const OffsetReference reference = offsetReference();
-        const bool windowIsOffset = windowCheck_.plausible(m, reference.offset, reference.bound);
+        const bool windowIsOffset = atRest && windowCheck_.plausible(m, reference.offset, reference.bound);
         // A running filter weighs motion down by itself; it only needs the
         // rate it is given to be a plausible offset.
-        const bool windowIsPlausible = windowCheck_.plausible(r, reference.offset, reference.bound, false);
+        const bool windowIsPlausible =
+            atRest && windowCheck_.plausible(r, reference.offset, reference.bound, false);
         learn(main_, windowIsOffset, windowIsPlausible, tv, r, d, wMain);
         if (p == 1) {
             learn(check_, windowIsOffset, windowIsPlausible, tv, r, d, wChecks);
@@ -284,6 +297,40 @@ bool BiasCorrectMin::windowMayMoveOffset(const Vector3& m) const
 {
     const OffsetReference reference = offsetReference();
     return windowCheck_.plausible(m, reference.offset, reference.bound);
+}
+
+BiasCorrectMin::Vector3 BiasCorrectMin::axesOf(const Vector3& m) const
+{
+    const int rsChannels = coefficients_.rsChannels;
+    Vector3 v{};
+    for (int c = 0; c < rsChannels; ++c)
+        v[rsAxisOfChannel(c, rsChannels)] = m[c];
+    return v;
+}
+
+BiasCorrectMin::Vector3 BiasCorrectMin::channelsOf(const Vector3& v) const
+{
+    const int rsChannels = coefficients_.rsChannels;
+    Vector3 m{};
+    for (int c = 0; c < rsChannels; ++c)
+        m[c] = v[rsAxisOfChannel(c, rsChannels)];
+    return m;
+}
+
+bool BiasCorrectMin::restAgrees(const Vector3& m) const
+{
+    return restAnchor_.agrees(axesOf(m), coefficients_.windowMeanVariance, windowCheck_.gravity(),
+                              state_.temperature.current);
+}
+
+bool BiasCorrectMin::joinRest(const Vector3& m, Vector3& rest)
+{
+    if (!restAgrees(m))
+        return false;
+    restAnchor_.accept(axesOf(m), coefficients_.windowMeanVariance, windowCheck_.gravity(),
+                       state_.temperature.current);
+    rest = channelsOf(restAnchor_.offset());
+    return true;
 }
 
 void BiasCorrectMin::learn(ZroKfMin& filter, bool windowIsOffset, bool windowIsPlausible,

@@ -23,8 +23,7 @@ Fp32 gapSeconds(std::uint64_t gapUs)
 /// degC the temperature may have changed by over a pause without input.
 Fp32 assumedChange(std::uint64_t gapUs)
 {
-    return min(gapSeconds(gapUs) * Fp32(BiasCorrectMin::kParams.assumedRateDegCPerS),
-               Fp32(BiasCorrectMin::kParams.assumedMaxChangeDegC));
+    return gyroBias::assumedTemperatureChange(gapSeconds(gapUs));
 }
 
 } // namespace

@@ -23,6 +23,12 @@ constexpr int kRate = 0;
 constexpr int kAcc = 3;
 constexpr int kMag = 6;
 
+/// Three channels from `first` on of a 9-channel sample.
+Vec3 channelsOf(const ZroFromStable::Vec9& v, int first)
+{
+    return {v[first], v[first + 1], v[first + 2]};
+}
+
 /// Rounded decimation factor for a sensor period, at most 255.
 std::uint8_t decimationFactor(Fp periodS)
 {
@@ -151,6 +157,8 @@ void ZroFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixed
     onTable_.init(Fp(state_.noiseG.value()), state_.noiseA / Fp(kParams.gravityMps2),
                   Fp(kParams.magTableSigmas) * state_.noiseM, dcd != nullptr ? &storedFit : nullptr);
     isStable_.init();
+    rest_.init(cal);
+    state_.processed = false;
 
     // One accelerometer count, in g: the resolution below which no window
     // variance can fall.
@@ -177,7 +185,7 @@ void ZroFromStable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& 
         state_.sample[kRate + i] = rateRadPerS[i];
         clamped[i] = Fp(rateRadPerS[i].value());
     }
-    onTable_.reportRs(timeUs, magPresent, clamped, temperatureDegC);
+    onTable_.reportRs(timeUs, magPresent, clamped, temperatureDegC, {&rest_, lastAcc()});
     isStable_.reportRs(timeUs, rateRadPerS);
 }
 
@@ -238,6 +246,26 @@ void ZroFromStable::overrideEstimate(const Vec3& m, Fp temperatureDegC, Output* 
     detector_.resetPending = 1;
 }
 
+ZroFromStable::Vec3 ZroFromStable::lastAcc() const
+{
+    return channelsOf(state_.sample, kAcc);
+}
+
+bool ZroFromStable::joinRest(const Vec3& m, Fp variance, const Vec3& accMps2, Fp temperatureDegC)
+{
+    const Vec3 gravity = gravityDirection(accMps2);
+    if (!rest_.agrees(m, variance, gravity, temperatureDegC))
+        return false;
+    rest_.accept(m, variance, gravity, temperatureDegC);
+    return true;
+}
+
+bool ZroFromStable::joinRestOfRun(const Vec3& m, Fp temperatureDegC)
+{
+    const Fp variance = state_.noiseG * state_.noiseG / Fp(static_cast<float>(coefficients_.windowLength));
+    return joinRest(m, variance, lastAcc(), temperatureDegC);
+}
+
 Fp ZroFromStable::windowWeight(std::uint32_t count) const
 {
     // Each sensor's spread is compared with the noise expected in hand: z
@@ -283,6 +311,10 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
 {
     const std::uint32_t onTableAgeUs = onTable_.onTableTimeUs(magPresent);
     const std::uint32_t stillAgeUs = isStable_.stillAgeUs(timeUs, magPresent);
+    if (state_.processed)
+        rest_.advance(timeUs - state_.lastProcessUs);
+    state_.lastProcessUs = timeUs;
+    state_.processed = true;
 
     Detector::Output det;
     detector_.process(state_.sample, &det);
@@ -293,11 +325,12 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
     out->onTableOverride = 0;
     out->longStillOverride = 0;
 
-    if (onTableAgeUs >= OnTable::kParams.confirmedUs) {
+    if (onTableAgeUs >= OnTable::kParams.confirmedUs &&
+        joinRestOfRun(onTable_.windowMeansMean(), temperatureDegC)) {
         out->onTableOverride = 1;
         overrideEstimate(onTable_.windowMeansMean(), temperatureDegC, out);
     }
-    if (stillAgeUs >= kParams.longStillOverrideUs) {
+    if (stillAgeUs >= kParams.longStillOverrideUs && joinRestOfRun(isStable_.rsMean(), temperatureDegC)) {
         out->longStillOverride = 1;
         overrideEstimate(isStable_.rsMean(), temperatureDegC, out);
     }
@@ -314,16 +347,17 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
         if (useStillEstimate && c > coefficients_.minCount) {
             const Fp w = windowWeight(c);
             out->windowWeight = w;
-            if (w > Fp(kParams.minWindowWeight)) {
+            const Vec3 m = channelsOf(stats.mean, kRate);
+            const Fp variance = max(stats.largestVariance(kRate, 3), state_.noiseG * state_.noiseG) /
+                                Fp(static_cast<float>(c));
+            if (w > Fp(kParams.minWindowWeight) &&
+                joinRest(m, variance, channelsOf(stats.mean, kAcc), temperatureDegC)) {
                 // Old evidence fades with the temperature change since it was
                 // gathered: half its weight per 1.5 degC.
                 Estimate& estimate = state_.estimate;
                 const Fp dT = (temperatureDegC - estimate.temperature) / Fp(kParams.weightFadeDegC);
                 estimate.weight = estimate.weight / (dT * dT + Fp(1.0f));
                 estimate.temperature = temperatureDegC;
-                Vec3 m;
-                for (int i = 0; i < 3; ++i)
-                    m[i] = stats.mean[kRate + i];
                 estimate.blend(m, w);
             }
         }

@@ -10,14 +10,18 @@
 //    over 1 s, the estimate becomes the mean of the on-table window means,
 //    and confirmed on-table windows teach a temperature fit of the ZRO;
 //  - long stillness (over 20 s in hand): the mean rate since the last change.
-// The estimate, the noise levels and the fit are kept in the gyroscope part
-// of the DCD.
+// Each of them must agree with the offset of the last rest (RestAnchor),
+// along gravity, within its noise and the drift a real offset can make in
+// the time since: a turn that starts gently is still, window by window, but
+// leaves that rest. The estimate, the noise levels and the fit are kept in
+// the gyroscope part of the DCD.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "calibration/FixedPointCal.h"
 #include "calibration/dcdData.h"
+#include "gyroBias/RestAnchor.h"
 #include "gyroBias/ZroIsStable.h"
 #include "gyroBias/ZroOnTable.h"
 #include "gyroBias/ZroOnTableSensor.h"
@@ -216,6 +220,8 @@ class ZroFromStable
         MagNormaliser mag;
         dcdAlg4MinFixedInnards_s dcd{}; ///< the last innards read or written
         bool dcdPending = false;
+        std::uint32_t lastProcessUs = 0; ///< time of the last process call
+        bool processed = false;          ///< process has run since init
     };
 
     void setPeriodConstants(float periodS, float rateHz);
@@ -224,6 +230,14 @@ class ZroFromStable
     void overrideEstimate(const Vec3& m, Fp temperatureDegC, Output* out);
     /// Weight of a reported still window of count samples (0 to 1).
     Fp windowWeight(std::uint32_t count) const;
+    /// The last reported acceleration, m/s^2.
+    Vec3 lastAcc() const;
+    /// Whether the mean rate m, of variance `variance`, can be the offset of
+    /// the last rest; when it can, it joins that rest.
+    bool joinRest(const Vec3& m, Fp variance, const Vec3& accMps2, Fp temperatureDegC);
+    /// The same for the mean rate of a run of still samples (a table, a long
+    /// stillness), no more certain than the noise over a still window.
+    bool joinRestOfRun(const Vec3& m, Fp temperatureDegC);
     void writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const;
 
     Coefficients coefficients_;
@@ -232,6 +246,7 @@ class ZroFromStable
     Detector detector_;
     OnTable onTable_;
     IsStable isStable_;
+    RestAnchor rest_;
 };
 
 // The gyroscope part of the DCD as this estimator reads and writes it.

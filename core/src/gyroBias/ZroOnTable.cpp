@@ -42,7 +42,8 @@ void OnTable::updatePeriods(std::uint8_t rsDecimation, std::uint8_t accDecimatio
     mag_.restart();
 }
 
-void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, Fp temperature)
+void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, Fp temperature,
+                       const RestCheck& rest)
 {
     Vec3 x;
     if (!decimate(rsDecimator_, rsDecimation_, rate, &x))
@@ -61,11 +62,20 @@ void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, 
     if (out.state != OnTableSensor::kStateWindowComplete)
         return;
 
-    windowMeans_.addSample(out.mean);
     Vec3 meanVariance; // variance of the window mean
     for (int i = 0; i < 3; ++i)
         meanVariance[i] = out.variance[i] / Fp(static_cast<float>(out.count));
+    // Judged with at least the noise the detector's bands allow for.
+    const Fp variance = max(meanVariance.infNorm(), rs_.noiseVariance() / Fp(static_cast<float>(out.count)));
+    if (rest.anchor != nullptr &&
+        !rest.anchor->agrees(out.mean, variance, gravityDirection(rest.accMps2), temperature)) {
+        rs_.restartTableTime();
+        windowMeans_.reset();
+        held_.clear();
+        return;
+    }
 
+    windowMeans_.addSample(out.mean);
     if (othersConfirm && confirms(rs_.onTableTimeUs())) {
         // The table is confirmed: what was held back joins the fit first.
         if (!(held_.variance[0] == Fp(kUnknown))) {

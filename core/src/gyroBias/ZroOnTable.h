@@ -4,10 +4,13 @@
 // (rotation sensor, accelerometer, magnetometer) decide when the device lies
 // on a table. Rotation windows confirmed by all sensors teach the
 // temperature fit; windows before the confirmation are held in one fused
-// estimate that joins the fit once the table is confirmed.
+// estimate that joins the fit once the table is confirmed. A rotation window
+// that has left the owner's last rest (a turn that grows too slowly for the
+// detector's bands) is no table: the table time starts over.
 
 #include <cstdint>
 
+#include "gyroBias/RestAnchor.h"
 #include "gyroBias/ZroOnTableSensor.h"
 #include "gyroBias/ZroTemperatureFit.h"
 #include "numerics/FloatingPoint.h"
@@ -50,7 +53,16 @@ class OnTable
     /// Decimation factors (1 = none) and a restart of every sensor window.
     void updatePeriods(std::uint8_t rsDecimation, std::uint8_t accDecimation);
 
-    void reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, Fp temperature);
+    /// The rest a completed rotation window must agree with: the owner's
+    /// anchor, and the acceleration (m/s^2) that gives gravity's direction.
+    struct RestCheck
+    {
+        const RestAnchor* anchor;
+        Vec3 accMps2;
+    };
+
+    void reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, Fp temperature,
+                  const RestCheck& rest);
     // The accelerometer and magnetometer reports are inline: once per sample
     // each, they hand the sample on to their sensor's detector.
     /// accStep: effective accelerometer resolution in g (noise floor).

@@ -89,6 +89,10 @@ class OnTableSensor
 
     /// Time spent on the table since the last restart (saturates).
     std::uint32_t onTableTimeUs() const { return onTableTimeUs_; }
+    /// The table time starts over: what has been counted was no table.
+    void restartTableTime() { onTableTimeUs_ = 0; }
+    /// The noise estimate of the noisiest axis, squared.
+    Fp noiseVariance() const { return max(max(minVariance_[0], minVariance_[1]), minVariance_[2]); }
 
   private:
     static std::uint32_t addSaturating(std::uint32_t a, std::uint32_t b)

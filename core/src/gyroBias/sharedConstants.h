@@ -25,6 +25,18 @@ inline constexpr float kSmallValue = 1.1920929e-7f;
 inline constexpr float kSecondsPerUs = 1e-6f;
 inline constexpr float kHoursPerS = 0.00027777778f; // 1 / 3600
 
+/// degC/s: the temperature rate assumed for a device that reports no
+/// temperature (or before one is measured), up to a change of
+/// kAssumedMaxTemperatureChangeDegC (100 s of it). Tuned.
+inline constexpr float kAssumedTemperatureRateDegCPerS = 0.125f;
+inline constexpr float kAssumedMaxTemperatureChangeDegC = 12.5f;
+
+/// degC the temperature may have changed by in `seconds` without a reading.
+inline Fp32 assumedTemperatureChange(Fp32 seconds)
+{
+    return min(seconds * Fp32(kAssumedTemperatureRateDegCPerS), Fp32(kAssumedMaxTemperatureChangeDegC));
+}
+
 /// s: the short window of the bias corrector. Its statistics, its on-table
 /// detector and its offset-window check look at the last 0.16 s of samples
 /// (20 at 125 Hz), and an offset measured on a table over it has the

@@ -52,10 +52,15 @@ class ZroRig
 {
   public:
     explicit ZroRig(double periodS = 0.01, const dcdAlg4MinFixedInnards_s* dcd = nullptr)
-        : cal(presenterCal(periodS)), periodUs_(static_cast<std::uint32_t>(periodS * 1e6 + 0.5))
+        : ZroRig(presenterCal(periodS), dcd)
+    {
+    }
+    /// A device of any calibration, at its period.
+    explicit ZroRig(const FixedPointCal::Output& calibration, const dcdAlg4MinFixedInnards_s* dcd = nullptr)
+        : cal(calibration), periodUs_(static_cast<std::uint32_t>(calibration.period * 1e6 + 0.5))
     {
         zro.init(cal, dcd, true);
-        const Fp p(static_cast<float>(periodS));
+        const Fp p(calibration.period);
         zro.updatePeriods(p, p, p, p);
     }
 

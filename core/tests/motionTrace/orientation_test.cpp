@@ -60,6 +60,98 @@ TEST(MotionTraceOrientation, TurnFollowsTheClosedFormAtEverySample)
     EXPECT_NEAR(rate * period * k, 3.0, 1e-6);
 }
 
+// A rate that changes within a segment: each sample carries the mean rate of
+// its period, so summed over the samples it gives the angle of the closed
+// form, which the orientation follows at every sample.
+TEST(MotionTraceOrientation, RampAndSmoothTurnFollowTheirClosedFormsAndIntegrateToThem)
+{
+    constexpr double kPi = std::numbers::pi;
+    struct Case
+    {
+        const char* what;
+        void (*append)(MotionTrace& trace, const Vec3d& axis);
+        double seconds;
+        /// rad after t seconds of a segment that lasts l seconds.
+        double (*angle)(double t, double l);
+        double firstRate; ///< rad/s, mean rate of the first period
+        double lastRate;  ///< rad/s, mean rate of the last period
+    };
+    const Case cases[] = {
+        {"ramp from rest", [](MotionTrace& t, const Vec3d& a) { t.ramp(a, 0.0, 0.5, 2.0); }, 2.0,
+         [](double t, double l) { return 0.25 * t * t / l; }, 0.001, 0.499},
+        {"ramp down to a stop", [](MotionTrace& t, const Vec3d& a) { t.ramp(a, -0.4, 0.0, 0.8); }, 0.8,
+         [](double t, double l) { return -0.4 * t + 0.2 * t * t / l; }, -0.398, -0.002},
+        {"smooth turn", [](MotionTrace& t, const Vec3d& a) { t.smoothTurn(a, kPi / 2.0, 1.6); }, 1.6,
+         [](double t, double l) { return kPi / 4.0 * (1.0 - std::cos(kPi * t / l)); }, 0.0121, 0.0121},
+    };
+    const Vec3d axis{2.0 / 3.0, 1.0 / 3.0, -2.0 / 3.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MotionTrace trace(presenterScd().build());
+        trace.still(0.08);
+        c.append(trace, {2, 1, -2}); // axis of any length
+        const double period = trace.periodS();
+        // The segment lasts whole periods of the SCD's (float) period.
+        const double length = static_cast<double>(std::lround(c.seconds / period)) * period;
+
+        int k = -10; // samples of the segment, after the ten at rest
+        double summed = 0.0;
+        double first = 0.0, last = 0.0;
+        for (const MotionSample& s : trace) {
+            if (++k <= 0)
+                continue;
+            const double rate = testsupport::dot(s.truth.angularRate, axis);
+            expectVecNear(s.truth.angularRate, testsupport::scaled(axis, rate), 1e-15);
+            summed += rate * period;
+            if (k == 1)
+                first = rate;
+            last = rate;
+            const double angle = c.angle(k * period, length);
+            EXPECT_LT(angleBetween(s.truth.orientation, axisAngle(axis, angle)), 1e-12) << "sample " << k;
+            EXPECT_NEAR(summed, angle, 1e-12) << "sample " << k;
+        }
+        EXPECT_EQ(k, std::lround(c.seconds / period));
+        EXPECT_NEAR(first, c.firstRate, 1e-4);
+        EXPECT_NEAR(last, c.lastRate, 1e-4);
+    }
+}
+
+TEST(MotionTraceOrientation, GapAfterAChangingRateKeepsTheRateItEndsWith)
+{
+    struct Case
+    {
+        const char* what;
+        void (*append)(MotionTrace& trace);
+        double rateInGap; ///< rad/s about z
+    };
+    const Case cases[] = {
+        {"ramp",
+         [](MotionTrace& t) {
+             t.ramp({0, 0, 1}, 0.2, 1.0, 0.4);
+         },
+         1.0},
+        {"smooth turn",
+         [](MotionTrace& t) {
+             t.smoothTurn({0, 0, 1}, 1.0, 0.4);
+         },
+         0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MotionTrace trace(presenterScd().build());
+        c.append(trace);
+        trace.gap(5).still(0.008);
+        double before = 0.0, after = 0.0;
+        for (const MotionSample& s : trace) {
+            const Vec3d x = testsupport::bodyToWorld(s.truth.orientation, {1, 0, 0});
+            before = after;
+            after = std::atan2(x[1], x[0]);
+        }
+        // The last sample comes after the five lost ones and is still.
+        EXPECT_NEAR(after - before, c.rateInGap * 5 * trace.periodS(), 1e-12);
+    }
+}
+
 TEST(MotionTraceOrientation, PositiveTurnAboutZIsCounterClockwiseSeenFromAbove)
 {
     MotionTrace trace(presenterScd().build());

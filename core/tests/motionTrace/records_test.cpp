@@ -173,6 +173,13 @@ TEST(MotionTraceRecords, NonsenseIsRefused)
     EXPECT_THROW(trace.still(nan), std::invalid_argument);
     EXPECT_THROW(trace.turn({0, 0, 0}, 1.0, 1.0), std::invalid_argument);
     EXPECT_THROW(trace.turn({0, 0, 1}, nan, 1.0), std::invalid_argument);
+    EXPECT_THROW(trace.ramp({0, 0, 1}, nan, 1.0, 1.0), std::invalid_argument);
+    EXPECT_THROW(trace.ramp({0, 0, 1}, 0.0, nan, 1.0), std::invalid_argument);
+    EXPECT_THROW(trace.ramp({0, 0, 0}, 0.0, 1.0, 1.0), std::invalid_argument);
+    EXPECT_THROW(trace.ramp({0, 0, 1}, 0.0, 1.0, -1.0), std::invalid_argument);
+    EXPECT_THROW(trace.smoothTurn({0, 0, 1}, nan, 1.0), std::invalid_argument);
+    EXPECT_THROW(trace.smoothTurn({0, 0, 0}, 1.0, 1.0), std::invalid_argument);
+    EXPECT_THROW(trace.smoothTurn({0, 0, 1}, 1.0, nan), std::invalid_argument);
     EXPECT_THROW(trace.gap(-1), std::invalid_argument);
     EXPECT_THROW(trace.temperatureDrift(nan, 1.0), std::invalid_argument);
     EXPECT_EQ(trace.sampleCount(), 0);

@@ -19,12 +19,11 @@ namespace sensorFusionTest {
 namespace constantAtRest_test {
 
 using vnx::testsupport::axisAngle;
-using vnx::testsupport::conjugate;
 using vnx::testsupport::MobileDriver;
 using vnx::testsupport::MotionSample;
 using vnx::testsupport::MotionTrace;
-using vnx::testsupport::multiply;
 using vnx::testsupport::Quatd;
+using vnx::testsupport::rotationBetween;
 using vnx::testsupport::SensorFusionDriver;
 using vnx::testsupport::Vec3d;
 
@@ -53,12 +52,6 @@ struct Turn
 };
 
 const Turn kTurns[] = {{90, 1.0}, {30, 1.0}, {90, 0.25}, {180, 2.0}, {10, 2.0}};
-
-/// The rotation from one orientation to another, in world axes.
-Quatd rotationBetween(const Quatd& from, const Quatd& to)
-{
-    return multiply(to, conjugate(from));
-}
 
 /// How far the rotation an estimate made over the turn is from the
 /// rotation the device made, degrees.

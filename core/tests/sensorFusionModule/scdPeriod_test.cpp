@@ -1,13 +1,20 @@
 // The sample period an SCD carries: 0 asks for the default 125 Hz, and the
 // module then tracks a turn at that rate; a period that no fusion output
 // could be valid with (below 50 us, or 1 s and longer) makes the SCD
-// invalid, and init refuses it.
+// invalid, and init refuses it. Every period it accepts carries a turn
+// between rests on both roads.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
 
 #include "fusionRig.h"
+#include "support/MotionTrace.h"
+#include "support/fusionDrivers.h"
+#include "support/fusionScenarios.h"
 
 namespace sensorFusionTest {
 namespace {
@@ -35,6 +42,71 @@ TEST(SensorFusionScdPeriod, ZeroRunsAtTheDefaultAndUnusablePeriodsAreRefused)
         SCOPED_TRACE(period);
         FusionRig rig;
         EXPECT_EQ(rig.init(testDevice().period(period).build()), VNX_STATUS_INVALID_SCD);
+    }
+}
+
+// The periods of the band: every decade, and finely around the tenths of a
+// second where the offset estimators' windows of 0.16 s and 0.4 s shrink to
+// one, two or three samples.
+std::vector<std::uint32_t> bandPeriodsUs()
+{
+    std::vector<std::uint32_t> periods{50,    51,    100,    500,    1000,   2500,   8000,  20000,
+                                       50000, 80000, 100000, 106000, 110000, 114000, 118000};
+    for (std::uint32_t us = 120000; us <= 165000; us += 500)
+        periods.push_back(us);
+    for (const std::uint32_t us :
+         {121200u, 121400u, 160500u, 170000u, 200000u, 250000u, 320000u, 400000u, 600000u, 800000u, 999999u})
+        periods.push_back(us);
+    return periods;
+}
+
+/// The largest orientation error (deg) over the rest after the turn.
+template <class Road>
+double largestErrorAfterTurn(vnx::testsupport::MotionTrace& trace, Road& road, long from)
+{
+    long n = 0;
+    double largest = 0.0;
+    for (const vnx::testsupport::MotionSample& sample : trace) {
+        road.process(sample);
+        if (++n > from) {
+            const double error =
+                vnx::testsupport::orientationError(sample.truth.orientation, road.orientation());
+            largest = std::fmax(largest, error * 180.0 / std::numbers::pi);
+        }
+    }
+    return largest;
+}
+
+TEST(SensorFusionScdPeriod, EveryPeriodOfTheBandCarriesAQuarterTurnBetweenRests)
+{
+    CoreLibrary core;
+    // The SCD's gyroscope scale makes 3142 counts a quarter turn in 125
+    // samples; the accelerometer and the gyroscope carry 4 counts of noise.
+    constexpr int kRestSamples = 250, kTurnSamples = 125, kAfterSamples = 125;
+    constexpr double kTurnCounts = 3142.0;
+    for (const std::uint32_t periodUs : bandPeriodsUs()) {
+        SCOPED_TRACE(::testing::Message() << periodUs << " us");
+        const double periodS = periodUs * 1e-6;
+        const double radPerCount = std::numbers::pi / 2.0 / (kTurnSamples * periodS * kTurnCounts);
+        const scdGen4Float_s scd =
+            testDevice().period(periodS).gyroMatrix(vnx::Fp32(static_cast<float>(radPerCount)) * I).build();
+        vnx::testsupport::MotionTrace trace(
+            scd, {.seed = 7, .accNoise = 4.0 * 19.6133 / 32768.0, .gyroNoise = 4.0 * radPerCount});
+        const double p = trace.periodS();
+        trace.still(kRestSamples * p)
+            .turn({0, 0, 1}, std::numbers::pi / 2.0 / (kTurnSamples * p), kTurnSamples * p)
+            .still(kAfterSamples * p);
+        ASSERT_EQ(trace.sampleCount(), kRestSamples + kTurnSamples + kAfterSamples);
+
+        vnx::testsupport::SensorFusionDriver module;
+        ASSERT_EQ(module.init(scd), VNX_STATUS_SUCCESS);
+        const double moduleError = largestErrorAfterTurn(trace, module, kRestSamples + kTurnSamples);
+        vnx::testsupport::MobileDriver mobile(scd);
+        ASSERT_EQ(mobile.initStatus(), VNX_STATUS_SUCCESS);
+        const double mobileError = largestErrorAfterTurn(trace, mobile, kRestSamples + kTurnSamples);
+        // A turn of 14,400 deg/s at 50 us costs the most: half a degree.
+        EXPECT_LT(moduleError, 1.0) << "SensorFusion";
+        EXPECT_LT(mobileError, 1.0) << "vnx_Mobile";
     }
 }
 
