@@ -1,0 +1,106 @@
+// The activity tracker on body motion from the tests' own generator
+// (bodyMotion.h): walks with heel strikes, runs with a flight phase, stairs,
+// a car and stillness, carried on the trunk, in a pocket, in a hand or on a
+// wrist. The verdicts must not hang on how the motion is sampled or framed,
+// nor on how strong an ordinary gait is.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bodyMotion.h"
+#include "common/statusCode.h"
+#include "gaitMatrix.h"
+
+namespace {
+
+using namespace vnx::activitytest;
+
+constexpr std::uint8_t kWalking = 6, kRunning = 7;
+/// A gait reads as itself in at least this share of the frames after the
+/// gait classifier's warm-up.
+constexpr double kMostFrames = 0.7;
+
+const char* deviceName(std::int32_t kind)
+{
+    return kind == 0 ? "phone" : "watch";
+}
+
+/// The gait verdicts of one run read as `activity` in most frames.
+void expectMostFrames(const MatrixVerdicts& v, std::uint8_t activity)
+{
+    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+    ASSERT_GT(v.lda.size(), 10u);
+    // The window of the fitted kind is at most 4 frames: no verdict before.
+    const double share = matrixShare(v.lda, 4, activity);
+    EXPECT_GE(share, kMostFrames) << "activity " << int(activity) << " in " << 100 * share
+                                  << " % of the frames";
+}
+
+TEST(BodyMotionVerdicts, BriskWalksAreWalksAndRunsAreRuns)
+{
+    // A brisk walk bounces the trunk by 3-5 m/s^2 at 2.2-2.4 steps a
+    // second, harder than a gentle jog; cadence tells them apart, not the
+    // bounce. At 25 Hz in frames of 1 and 2 s, three draws each.
+    constexpr unsigned kPhone = 1, kWatch = 2;
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+        std::uint8_t activity;
+        unsigned devices;
+    } cases[] = {
+        {"vertical walk 2.2 Hz, bounce 4",
+         {Movement::Walk, Carriage::Trunk, 2.2, 4.0, 0.0, 0.03, true},
+         kWalking,
+         kPhone | kWatch},
+        {"vertical walk 2.4 Hz, bounce 4",
+         {Movement::Walk, Carriage::Trunk, 2.4, 4.0, 0.0, 0.03, true},
+         kWalking,
+         kPhone | kWatch},
+        {"trunk walk 2.4 Hz, bounce 3",
+         {Movement::Walk, Carriage::Trunk, 2.4, 3.0, 3.0},
+         kWalking,
+         kPhone | kWatch},
+        {"trunk walk 2.4 Hz, bounce 4",
+         {Movement::Walk, Carriage::Trunk, 2.4, 4.0, 3.0},
+         kWalking,
+         kPhone | kWatch},
+        {"hand walk 2.4 Hz, bounce 4", {Movement::Walk, Carriage::Hand, 2.4, 4.0, 3.0}, kWalking, kPhone},
+        {"wrist walk 2.4 Hz, bounce 4",
+         {Movement::Walk, Carriage::SwingingWrist, 2.4, 4.0, 3.0},
+         kWalking,
+         kPhone | kWatch},
+        {"jog 2.8 Hz, bounce 3", {Movement::Run, Carriage::Trunk, 2.8, 3.0, 2.0}, kRunning, kPhone | kWatch},
+        {"trunk run 2.7 Hz, bounce 8",
+         {Movement::Run, Carriage::Trunk, 2.7, 8.0, 4.0},
+         kRunning,
+         kPhone | kWatch},
+        {"trunk run 2.9 Hz, bounce 14",
+         {Movement::Run, Carriage::Trunk, 2.9, 14.0, 5.0},
+         kRunning,
+         kPhone | kWatch},
+        {"pocket run 2.8 Hz, bounce 12", {Movement::Run, Carriage::Pocket, 2.8, 12.0, 5.0}, kRunning, kPhone},
+        {"wrist run 2.8 Hz, bounce 12",
+         {Movement::Run, Carriage::SwingingWrist, 2.8, 12.0, 5.0},
+         kRunning,
+         kPhone | kWatch},
+    };
+    for (std::int32_t device : {0, 1}) {
+        for (const auto& c : cases) {
+            if ((c.devices & (device == 0 ? kPhone : kWatch)) == 0)
+                continue;
+            for (std::uint64_t draw = 0; draw < 3; ++draw) {
+                const auto records = bodyRecords(c.motion, 40000, 60.0, 103400 + draw);
+                for (std::uint32_t frameUs : {1000000u, 2000000u}) {
+                    SCOPED_TRACE(testing::Message() << deviceName(device) << ", " << c.name << ", draw "
+                                                    << draw << ", " << frameUs << "-us frames");
+                    expectMostFrames(runTrackerCase({device, frameUs, 0, 40000}, records), c.activity);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
