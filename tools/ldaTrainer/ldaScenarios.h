@@ -28,8 +28,9 @@ inline constexpr std::int32_t kPeriodUs = 40000;   ///< accelerometer period the
 inline constexpr std::uint32_t kFrameUs = 1000000; ///< the shortest classification frame
 inline constexpr int kSamplesPerFrame = 25;        ///< 1-s classification frames at kPeriodUs
 /// The periods the runs of a scenario take in turn (25, 50 and 100 Hz): a
-/// client may grant faster input than the tracker asks for, and the noise
-/// in the features of the norm's rate of change grows with the rate.
+/// client may grant faster input than the tracker asks for. The features
+/// are taken over the spans of 25 Hz input (the wrist's rate of change of
+/// the norm across 40 ms), so faster input reads as these do.
 inline constexpr std::int32_t kRunPeriodsUs[3] = {40000, 20000, 10000};
 /// The classification frame lengths the tables are fitted on: the shortest
 /// and the longest the classifier accepts (its features are rates, alike

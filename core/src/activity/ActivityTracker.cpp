@@ -19,6 +19,8 @@ namespace {
 constexpr std::int32_t kLongestAskedPeriodUs = 40000;
 /// setInputPeriods refuses this and longer (below 22.5 Hz).
 constexpr std::int32_t kRefusedPeriodUs = 44445;
+static_assert(LdaClassifierWatch::kFastestPeriodUs <= VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US,
+              "the wrist classifier keeps the norms of its rate's span at every accepted period");
 /// Activity code 0 cannot be asked for: it comes with any other.
 constexpr std::uint32_t kRequestableClasses = 510;
 /// Walking and running: the step detector needs to know when the user is on foot.
@@ -117,8 +119,9 @@ int ActivityTracker::setInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& pe
     if (state_ == 0)
         return VNX_STATUS_SUCCESS;
     const std::int32_t accelerometer = periods.periodUs[VNX_MOBILE_ACCELEROMETER];
-    // A negative period is refused like 0: the channels divide by it.
-    if (accelerometer < 1 || accelerometer >= kRefusedPeriodUs) {
+    // 0 and negative periods are refused with the fastest input the tracker
+    // cannot serve: the channels divide by the period.
+    if (accelerometer < VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US || accelerometer >= kRefusedPeriodUs) {
         disable();
         return VNX_STATUS_ARRAY_SIZE_MISMATCH;
     }

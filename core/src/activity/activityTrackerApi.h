@@ -112,7 +112,16 @@ int vnx_ActivityTracker_finalize(vnx_ActivityTracker_Handle handle);
 int vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(
     vnx_ActivityTracker_Handle handle, vnx_ActivityTracker_OutputCategoriesPeriods_s* categories,
     int32_t outputPeriod, vnx_Mobile_VirtualSensorPeriods_s* periods, int32_t* pressurePeriodUs);
-/// The periods really delivered: 0, or ARRAY_SIZE_MISMATCH (tracker disabled).
+/// The shortest accelerometer period setInputPeriods accepts: input up to
+/// 5 kHz. The classification holds at every rate from there down to the
+/// slowest the classifier takes (its features are taken over the spans the
+/// tables are fitted on, not per sample); faster, the step detectors'
+/// filters begin to lose steps.
+#define VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US 200
+
+/// The periods really delivered: 0, or ARRAY_SIZE_MISMATCH (tracker disabled)
+/// for an accelerometer period below VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US,
+/// of 44445 us or more, or one a component refuses.
 int vnx_ActivityTracker_setInputPeriods(vnx_ActivityTracker_Handle handle,
                                         const vnx_Mobile_VirtualSensorPeriods_s* periods,
                                         int32_t pressurePeriodUs);

@@ -363,6 +363,11 @@ TEST(ActivityTracker, InputPeriodsOutsideTheLimitsDisable)
         {"watch, 23.75 Hz", 1, 42105, VNX_STATUS_SUCCESS},
         {"no period", 0, 0, VNX_STATUS_ARRAY_SIZE_MISMATCH},
         {"negative", 0, -40000, VNX_STATUS_ARRAY_SIZE_MISMATCH},
+        {"phone, 5 kHz", 0, VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US, VNX_STATUS_SUCCESS},
+        {"watch, 5 kHz", 1, VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US, VNX_STATUS_SUCCESS},
+        {"phone, just faster", 0, VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US - 1,
+         VNX_STATUS_ARRAY_SIZE_MISMATCH},
+        {"watch, 1 MHz", 1, 1, VNX_STATUS_ARRAY_SIZE_MISMATCH},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,7 @@ namespace {
 
 using namespace vnx::activitytest;
 
-constexpr std::uint8_t kWalking = 6, kRunning = 7;
+constexpr std::uint8_t kStill = 4, kWalking = 6, kRunning = 7;
 /// A gait reads as itself in at least this share of the frames after the
 /// gait classifier's warm-up.
 constexpr double kMostFrames = 0.7;
@@ -36,6 +36,55 @@ void expectMostFrames(const MatrixVerdicts& v, std::uint8_t activity)
     const double share = matrixShare(v.lda, 4, activity);
     EXPECT_GE(share, kMostFrames) << "activity " << int(activity) << " in " << 100 * share
                                   << " % of the frames";
+}
+
+TEST(BodyMotionVerdicts, GaitsReadAlikeAtEveryInputRate)
+{
+    // Walks whose every step has a heel strike, stairs up and down, a run
+    // and stillness, on a phone and a watch each carried as it is, sampled
+    // at 25 to 400 Hz (1-s frames, the fitted windows): the verdicts of the
+    // fitted rates at every rate. Taken between neighbouring samples, the
+    // wrist's rate of change of the norm grew with the rate, and its walks
+    // and stairs read as runs from 100-200 Hz on.
+    const std::int32_t periodsUs[] = {40000, 20000, 10000, 5000, 2500};
+    const struct
+    {
+        std::int32_t device;
+        const char* name;
+        BodyMotion motion;
+        std::uint8_t activity;
+    } cases[] = {
+        {0, "trunk walk 1.8 Hz", {Movement::Walk, Carriage::Trunk, 1.8, 2.5, 3.0}, kWalking},
+        {0, "pocket walk 2.0 Hz", {Movement::Walk, Carriage::Pocket, 2.0, 2.5, 3.0}, kWalking},
+        {0, "hand walk 1.8 Hz", {Movement::Walk, Carriage::Hand, 1.8, 2.5, 2.0}, kWalking},
+        {0, "stairs up, trunk", {Movement::StairsUp, Carriage::Trunk, 1.6, 3.0, 1.0}, kWalking},
+        {0, "stairs down, pocket", {Movement::StairsDown, Carriage::Pocket, 1.8, 3.0, 3.0}, kWalking},
+        {0, "pocket run 2.8 Hz", {Movement::Run, Carriage::Pocket, 2.8, 12.0, 5.0}, kRunning},
+        {0, "still", {Movement::Still, Carriage::Trunk}, kStill},
+        {1,
+         "wrist walk 1.8 Hz, strike 2",
+         {Movement::Walk, Carriage::SwingingWrist, 1.8, 2.0, 2.0},
+         kWalking},
+        {1,
+         "wrist walk 1.8 Hz, strike 3",
+         {Movement::Walk, Carriage::SwingingWrist, 1.8, 2.0, 3.0},
+         kWalking},
+        {1, "still wrist walk 2.2 Hz", {Movement::Walk, Carriage::Wrist, 2.2, 2.5, 2.0}, kWalking},
+        {1, "stairs up, wrist", {Movement::StairsUp, Carriage::SwingingWrist, 1.6, 3.0, 1.0}, kWalking},
+        {1, "stairs down, still wrist", {Movement::StairsDown, Carriage::Wrist, 1.8, 3.0, 3.0}, kWalking},
+        {1, "wrist run 2.8 Hz", {Movement::Run, Carriage::SwingingWrist, 2.8, 12.0, 5.0}, kRunning},
+        {1, "still", {Movement::Still, Carriage::Wrist}, kStill},
+    };
+    for (const auto& c : cases) {
+        for (std::uint64_t draw = 0; draw < 2; ++draw) {
+            for (std::int32_t periodUs : periodsUs) {
+                SCOPED_TRACE(testing::Message() << deviceName(c.device) << ", " << c.name << ", draw " << draw
+                                                << ", " << periodUs << " us");
+                const auto records = bodyRecords(c.motion, periodUs, 40.0, 103100 + draw);
+                expectMostFrames(runTrackerCase({c.device, 1000000, 0, periodUs}, records), c.activity);
+            }
+        }
+    }
 }
 
 TEST(BodyMotionVerdicts, BriskWalksAreWalksAndRunsAreRuns)
