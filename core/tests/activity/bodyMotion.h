@@ -82,7 +82,7 @@ class BodyTrace
             for (Wave& w : axisWaves)
                 w = {between(0.05, 0.15), between(0.8, 6.0), between(0.0, 2.0 * pi)};
         engineHz_ = between(25.0, 35.0);
-        engineMs2_ = between(0.05, 0.12);
+        engineMs2_ = between(0.15, 0.3);
         for (double& p : enginePhase_)
             p = between(0.0, 2.0 * pi);
         surgeHz_ = between(0.03, 0.08);

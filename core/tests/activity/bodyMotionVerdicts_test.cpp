@@ -17,7 +17,7 @@ namespace {
 
 using namespace vnx::activitytest;
 
-constexpr std::uint8_t kStill = 4, kWalking = 6, kRunning = 7;
+constexpr std::uint8_t kInVehicle = 1, kStill = 4, kWalking = 6, kRunning = 7;
 /// A gait reads as itself in at least this share of the frames after the
 /// gait classifier's warm-up.
 constexpr double kMostFrames = 0.7;
@@ -27,15 +27,21 @@ const char* deviceName(std::int32_t kind)
     return kind == 0 ? "phone" : "watch";
 }
 
+/// The frames of one run read as `activity` in most frames.
+void expectMostFrames(const MatrixVerdicts& v, const std::vector<std::uint8_t>& frames, std::uint8_t activity)
+{
+    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+    ASSERT_GT(frames.size(), 10u);
+    // The window of the fitted kind is at most 4 frames: no verdict before.
+    const double share = matrixShare(frames, 4, activity);
+    EXPECT_GE(share, kMostFrames) << "activity " << int(activity) << " in " << 100 * share
+                                  << " % of the frames";
+}
+
 /// The gait verdicts of one run read as `activity` in most frames.
 void expectMostFrames(const MatrixVerdicts& v, std::uint8_t activity)
 {
-    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
-    ASSERT_GT(v.lda.size(), 10u);
-    // The window of the fitted kind is at most 4 frames: no verdict before.
-    const double share = matrixShare(v.lda, 4, activity);
-    EXPECT_GE(share, kMostFrames) << "activity " << int(activity) << " in " << 100 * share
-                                  << " % of the frames";
+    expectMostFrames(v, v.lda, activity);
 }
 
 TEST(BodyMotionVerdicts, GaitsReadAlikeAtEveryInputRate)
@@ -146,6 +152,50 @@ TEST(BodyMotionVerdicts, BriskWalksAreWalksAndRunsAreRuns)
                     SCOPED_TRACE(testing::Message() << deviceName(device) << ", " << c.name << ", draw "
                                                     << draw << ", " << frameUs << "-us frames");
                     expectMostFrames(runTrackerCase({device, frameUs, 0, 40000}, records), c.activity);
+                }
+            }
+        }
+    }
+}
+
+TEST(BodyMotionVerdicts, InVehicleClassHoldsAtEveryFrameLength)
+{
+    // With the in-vehicle class asked for, at 100 Hz: walks, a run, a car
+    // and stillness are the most likely activity in frames of 1, 1.5 and
+    // 2 s alike, with stillness from the crossing counts (large limit 1,
+    // small 6) and from the running statistics (3, 6). Counted per frame, a
+    // still device's 1.5-s and 2-s frames held enough small crossings of
+    // sensor noise to be in a vehicle.
+    const vnx_ActivityClassifier_InVehicle_Config_s settings[] = {
+        {1, 6, VNX_IN_VEHICLE_STILL_FROM_CROSSINGS}, {3, 6, VNX_IN_VEHICLE_STILL_FROM_STATISTICS}};
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+        std::uint8_t activity;
+    } cases[] = {
+        {"trunk walk 1.8 Hz", {Movement::Walk, Carriage::Trunk, 1.8, 2.5, 3.0}, kWalking},
+        {"wrist walk 1.8 Hz", {Movement::Walk, Carriage::SwingingWrist, 1.8, 2.0, 2.0}, kWalking},
+        {"trunk run 2.8 Hz", {Movement::Run, Carriage::Trunk, 2.8, 12.0, 5.0}, kRunning},
+        {"car", {Movement::Car, Carriage::Trunk}, kInVehicle},
+        {"still", {Movement::Still, Carriage::Trunk}, kStill},
+    };
+    constexpr std::uint32_t kClasses =
+        (1u << kInVehicle) | (1u << kStill) | (1u << kWalking) | (1u << kRunning);
+    for (const auto& setting : settings) {
+        for (const auto& c : cases) {
+            for (std::uint64_t draw = 0; draw < 2; ++draw) {
+                const auto records = bodyRecords(c.motion, 10000, 60.0, 103200 + draw);
+                for (std::int32_t device : {0, 1}) {
+                    for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << deviceName(device) << ", " << c.name << ", draw " << draw
+                                     << ", limits " << setting.crossingLimitA << "/" << setting.crossingLimitB
+                                     << ", mode " << setting.mode << ", " << frameUs << "-us frames");
+                        const auto v =
+                            runTrackerCase({device, frameUs, 0, 10000, kClasses, setting}, records);
+                        expectMostFrames(v, v.mostLikely, c.activity);
+                    }
                 }
             }
         }

@@ -111,8 +111,9 @@ TEST(InVehicleDetector, PeriodSetsThresholdsAndLimits)
     } cases[] = {
         {40000, 0.15f, 0.1f, 1, 12}, // slow sampling: fixed values whatever the configuration
         {25000, 0.15f, 0.1f, 1, 12}, {20000, 2 * n, n, 7, 5},
-        {10000, 2 * n, n, 7, 5},     {5000, 2 * n, n, 14, 10}, // twice as many samples: twice the crossings
-        {2500, 2 * n, n, 28, 20},
+        {10000, 2 * n, n, 7, 5},     {5000, 2 * n, n, 14, 10},  // twice as many samples: twice the crossings
+        {2500, 2 * n, n, 28, 20},    {1000, 2 * n, n, 70, 50},  // exact: not 69 from a ratio rounded down
+        {400, 2 * n, n, 175, 125},   {200, 2 * n, n, 350, 250}, // beyond eight bits
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periodUs);
@@ -182,6 +183,62 @@ TEST(InVehicleDetector, FrameStatusFromStillnessAndVibration)
         EXPECT_EQ(frameStatus(detector, c.motion, 1.0, 10000), c.status);
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_EQ(detector.block(axis).countB, 0u) << "counts start afresh each frame";
+    }
+}
+
+TEST(InVehicleDetector, CrossingsAreJudgedPerSecondWhateverTheFrameLength)
+{
+    // 10 ms samples. The cabin's 12 Hz shake crosses both thresholds about
+    // 12 times a second on every axis, the walk twice a second on z and once
+    // on x: against limits per second the status of a frame of 1, 1.5 or 2 s
+    // is the same. Counted per frame, a longer frame held more crossings: a
+    // walk's 2-s frame was no longer still and a cabin's 1.5-s frame turned
+    // from undecided to a vehicle.
+    const struct
+    {
+        const char* name;
+        std::uint32_t mode, limitA, limitB;
+        Motion motion;
+        std::uint8_t status;
+    } cases[] = {
+        {"cabin, small limit 9", 1, 7, 9, Motion::Cabin, InVehicleOutput::kVehicle},
+        {"cabin, small limit 15", 1, 7, 15, Motion::Cabin, InVehicleOutput::kUndecided},
+        {"walk, large limit 2", 1, 2, 15, Motion::Walking, InVehicleOutput::kStill},
+        {"walk, large limit 1", 1, 1, 15, Motion::Walking, InVehicleOutput::kUndecided},
+        {"still, statistics", 0, 3, 6, Motion::Still, InVehicleOutput::kStill},
+    };
+    for (const auto& c : cases) {
+        for (double frameS : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << frameS << "-s frames");
+            InVehicleDetector detector;
+            const auto config = vibrationConfig(c.mode, c.limitA, c.limitB);
+            detector.init(&config, 0.01f);
+            detector.enable(true, true);
+            detector.changePeriod(10000);
+            frameStatus(detector, c.motion, frameS, 10000);
+            EXPECT_EQ(frameStatus(detector, c.motion, frameS, 10000), c.status);
+        }
+    }
+}
+
+TEST(InVehicleDetector, StillnessIsThatOfTheLastWholeSecondAtEveryRate)
+{
+    // A walk is never still, whatever the frame holds against a second's
+    // samples: 34 samples a frame against 33 a second at 30 ms, 2000 against
+    // 1999 (a second rounded down in single precision) at 0.5 ms. Judged on
+    // the second in progress, a frame's end that came just after a second's
+    // start read the spread of a sample or two, none: still.
+    for (std::int32_t periodUs : {30000, 20000, 1000, 500, 200}) {
+        SCOPED_TRACE(periodUs);
+        InVehicleDetector detector;
+        const auto config = vibrationConfig(VNX_IN_VEHICLE_STILL_FROM_STATISTICS);
+        detector.init(&config, 0.01f);
+        detector.enable(true, false);
+        detector.changePeriod(periodUs);
+        const double frameS = std::ceil(1e6 / periodUs) * periodUs * 1e-6;
+        for (int frame = 0; frame < 6; ++frame)
+            EXPECT_NE(frameStatus(detector, Motion::Walking, frameS, periodUs), InVehicleOutput::kStill)
+                << "frame " << frame;
     }
 }
 
