@@ -202,4 +202,83 @@ TEST(BodyMotionVerdicts, InVehicleClassHoldsAtEveryFrameLength)
     }
 }
 
+/// A still device's records at periodUs with every sample replaced by
+/// `vector`, or with `spike` on z in one sample every 3 s.
+std::vector<vnx_Mobile_Output_s> stillRecords(std::int32_t periodUs, const float* vector, float spike)
+{
+    auto records = bodyRecords({Movement::Still, Carriage::Wrist}, periodUs, 60.0, 103300);
+    const std::size_t every = 3000000 / static_cast<std::size_t>(periodUs);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        float* a = records[i].accelerometer;
+        if (vector != nullptr) {
+            for (int k = 0; k < 3; ++k)
+                a[k] = vector[k];
+        } else if (i % every == every - 1) {
+            a[2] = spike;
+        }
+    }
+    return records;
+}
+
+TEST(BodyMotionVerdicts, InputNoBodyMakesIsNoGaitAndNoSteps)
+{
+    // A sensor that is off (zero vectors, or denormals), one stuck at its
+    // full scale, and a still device with a lone spike far beyond what a
+    // body makes every 3 s (under the bound of damaged samples): no frame
+    // is walking or running, the most likely activity never either, and no
+    // step is counted, on a phone and a watch at 25, 100 and 400 Hz. Before,
+    // a watch off or stuck was running in every frame, and the spikes made
+    // a still watch run and count some 75 steps in two minutes.
+    constexpr float kZero[3] = {0.0f, 0.0f, 0.0f};
+    constexpr float kDenormal[3] = {1e-40f, 1e-40f, 1e-40f};
+    constexpr float kStuck[3] = {0.0f, 0.0f, 78.4f}; // +-8 g, saturated
+    const struct
+    {
+        const char* name;
+        const float* vector;
+        float spike;
+    } inputs[] = {
+        {"zero vectors", kZero, 0},   {"1e-40", kDenormal, 0},      {"stuck at 8 g", kStuck, 0},
+        {"999 spikes", nullptr, 999}, {"300 spikes", nullptr, 300},
+    };
+    for (std::int32_t device : {0, 1}) {
+        for (const auto& input : inputs) {
+            for (std::int32_t periodUs : {40000, 10000, 2500}) {
+                SCOPED_TRACE(testing::Message()
+                             << deviceName(device) << ", " << input.name << ", " << periodUs << " us");
+                const auto v = runTrackerCase({device, 1000000, 0, periodUs},
+                                              stillRecords(periodUs, input.vector, input.spike));
+                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                ASSERT_GT(v.lda.size(), 50u);
+                EXPECT_EQ(matrixShare(v.lda, 0, kWalking) + matrixShare(v.lda, 0, kRunning), 0.0);
+                EXPECT_EQ(matrixShare(v.mostLikely, 0, kWalking) + matrixShare(v.mostLikely, 0, kRunning),
+                          0.0);
+                EXPECT_EQ(v.steps, 0u);
+            }
+        }
+    }
+}
+
+TEST(BodyMotionVerdicts, SpikesInAWalkAddNoStep)
+{
+    // The same walk with and without a 999 m/s^2 spike every 3 s: the spike
+    // stands in as the sample before it, so the steps and the verdicts stay.
+    for (std::int32_t device : {0, 1}) {
+        for (std::int32_t periodUs : {40000, 10000, 2500}) {
+            SCOPED_TRACE(testing::Message() << deviceName(device) << ", " << periodUs << " us");
+            const auto walk =
+                bodyRecords({Movement::Walk, Carriage::Trunk, 1.8, 2.5, 3.0}, periodUs, 60.0, 103301);
+            auto spiked = walk;
+            const std::size_t every = 3000000 / static_cast<std::size_t>(periodUs);
+            for (std::size_t i = every - 1; i < spiked.size(); i += every)
+                spiked[i].accelerometer[2] = 999.0f;
+            const auto plain = runTrackerCase({device, 1000000, 0, periodUs}, walk);
+            const auto v = runTrackerCase({device, 1000000, 0, periodUs}, spiked);
+            ASSERT_GT(plain.steps, 90u);
+            EXPECT_NEAR(v.steps, plain.steps, 1.0);
+            expectMostFrames(v, kWalking);
+        }
+    }
+}
+
 } // namespace
