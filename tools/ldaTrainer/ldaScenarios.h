@@ -21,6 +21,7 @@
 #include "activity/LdaClassifierMobile.h"
 #include "activity/LdaClassifierWatch.h"
 #include "activity/StepDetectorInterface.h"
+#include "activity/fittedChannels.h"
 
 namespace vnx::ldatraining {
 
@@ -45,16 +46,11 @@ inline constexpr std::uint8_t kPhoneWindows[] = {1, 2, 3, 4};
 inline constexpr std::uint8_t kWatchWindows[] = {1, 2, 3, 4};
 inline constexpr double kGravity = 9.81;
 
-/// The step channels of the activity tracker, as the tables were trained:
-/// the step channel as the step detectors' fixture (tolerance, time
-/// constant, minimum spacing, threshold), and a quicker, more sensitive
-/// channel for vibration.
-struct ChannelSettings
-{
-    float toleranceS, timeConstantS, minSpacingS, threshold;
-};
-inline constexpr ChannelSettings kStepChannel{0.17f, 0.2f, 0.3f, 0.0015f};
-inline constexpr ChannelSettings kVibrationChannel{0.05f, 0.05f, 0.08f, 0.0003f};
+/// The step channels of the activity tracker, as the tables are fitted on
+/// them: the settings the library hands to clients.
+using activity::ChannelSettings;
+inline constexpr ChannelSettings kStepChannel = activity::kFittedStepChannel;
+inline constexpr ChannelSettings kVibrationChannel = activity::kFittedVibrationChannel;
 
 /// One labelled motion. A gait with turnRad > 0 is carried in a hand or on
 /// a wrist that swings with the stride; with turnRad = 0 the device is held

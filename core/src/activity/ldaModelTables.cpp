@@ -5,7 +5,8 @@
 //   build/release/tools/ldaTrainer/lda_trainer core/src/activity/ldaModelTables.cpp
 // The model fits frames of 1 and 2 s at 25, 50 and 100 Hz, windows of 1
 // to 4 frames, walks and runs on a swinging arm and held still, and the
-// step channels of the tool's ChannelSettings.
+// step and vibration channels vnx_ActivityTracker_getChannelDefaults
+// gives (activity/fittedChannels.h).
 
 #include "activity/ldaModelTables.h"
 
