@@ -37,7 +37,7 @@ inline vnx_Mobile_VirtualSensorPeriods_s accelerometerPeriod(std::int32_t us)
 
 /// The classifier with the trained LDA settings; in-vehicle crossings of a
 /// still-from-statistics detector, the tilt detector's defaults, and a stair
-/// slope of 0.001 hPa per pressure sample.
+/// slope of 0.001 hPa per 100 ms of pressure.
 inline vnx_ActivityClassifierConfig_s classifierFixtureConfig(std::uint32_t framePeriodUs = 1000000,
                                                               std::uint32_t ldaKind = 0)
 {
