@@ -74,23 +74,25 @@ struct Scenario
 
 // Walks of 1.4-2.4 Hz and runs of 2.6-3.2 Hz, each on a swinging arm (a
 // straight arm at a walk, a bent one at a run) and held still, climbing
-// stairs, and motions without steps. A brisk walk bounces the trunk by 2-5
-// m/s^2, as hard as a gentle jog; a run bounces from that (a jog) up to
-// 12 m/s^2 with a flight phase. Cadence tells them apart, not the bounce.
+// stairs, and motions without steps. A soft walk bounces the trunk by under
+// 1 m/s^2, an ordinary one by 2-3, a brisk one by 3-5 (as hard as a gentle
+// jog), each swaying with the stride; a run bounces from a jog's 2-4 m/s^2
+// up to 12 with a flight phase. Cadence tells walks and runs apart, not the
+// bounce: each bounce has a walk and a run of its own beside it.
 // clang-format off
 inline constexpr Scenario kPhoneScenarios[16] = {
     //                      cadence spread gait  range  sway vibr vibrS surge bumps turn  turnHz radius
     {"sprint",              3.1,    0.05,  19.0, 0.2,   2.0, 0,   0,    0,    0,    0.6,  0,     0.35},
     {"run 2.6 Hz",          2.6,    0.05,  6.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"run 2.8 Hz",          2.8,    0.05,  3.0,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"run 2.8 Hz",          2.8,    0.05,  3.5,  0.4,   0,   0,   0,    0,    0,    0,    0,     0},
     {"run 3.0 Hz",          3.0,    0.05,  8.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
     {"walk 1.7 Hz, arm",    1.7,    0.05,  2.0,  0.2,   0.6, 0,   0,    0,    0,    0.38, 0,     0.6},
-    {"walk 1.4 Hz",         1.4,    0.05,  1.5,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 1.9 Hz",         1.9,    0.08,  3.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 2.4 Hz",         2.4,    0.04,  3.5,  0.45,  0,   0,   0,    0,    0,    0,    0,     0},
+    {"soft walk 1.5 Hz",    1.5,    0.1,   1.2,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 1.9 Hz",         1.9,    0.08,  3.0,  0.5,   1.0, 0,   0,    0,    0,    0,    0,     0},
+    {"walk 2.4 Hz",         2.4,    0.04,  2.5,  0.3,   1.0, 0,   0,    0,    0,    0,    0,     0},
     {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,    0,    0,    0.3,  0,     0.6},
     {"walk 2.4 Hz, arm",    2.4,    0.04,  3.0,  0.4,   0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"soft walk",           1.6,    0.1,   1.0,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"brisk walk",          2.3,    0.06,  4.0,  0.3,   2.0, 0,   0,    0,    0,    0,    0,     0},
     {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},
     {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,    0,    0.5,  0,    0,     0},
     {"on a table",          0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0,    0,     0},
@@ -102,7 +104,7 @@ inline constexpr Scenario kWatchScenarios[18] = {
     //                      cadence spread gait  range  sway vibr vibrS surge bumps turn  turnHz radius
     {"sprint",              2.2,    0.05,  28.0, 0.2,   2.0, 0,   0,    0,    0,    0.8,  0,     0.4},
     {"run 2.6 Hz, arm",     2.6,    0.05,  6.0,  0.5,   0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
-    {"run, arm still",      2.8,    0.05,  2.5,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"run, arm still",      2.8,    0.05,  4.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
     {"run 3.0 Hz, arm",     3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
     {"walk 1.6 Hz, arm",    1.6,    0.1,   2.5,  0.2,   0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
     {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},

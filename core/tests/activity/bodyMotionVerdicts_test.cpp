@@ -93,11 +93,12 @@ TEST(BodyMotionVerdicts, GaitsReadAlikeAtEveryInputRate)
     }
 }
 
-TEST(BodyMotionVerdicts, BriskWalksAreWalksAndRunsAreRuns)
+TEST(BodyMotionVerdicts, WalksAreWalksAndRunsAreRunsWhateverTheBounce)
 {
     // A brisk walk bounces the trunk by 3-5 m/s^2 at 2.2-2.4 steps a
-    // second, harder than a gentle jog; cadence tells them apart, not the
-    // bounce. At 25 Hz in frames of 1 and 2 s, three draws each.
+    // second, harder than a gentle jog; a soft walk by less than 1 m/s^2.
+    // Cadence tells walks and runs apart, not the bounce. At 25 Hz in frames
+    // of 1 and 2 s, three draws each.
     constexpr unsigned kPhone = 1, kWatch = 2;
     const struct
     {
@@ -127,7 +128,16 @@ TEST(BodyMotionVerdicts, BriskWalksAreWalksAndRunsAreRuns)
          {Movement::Walk, Carriage::SwingingWrist, 2.4, 4.0, 3.0},
          kWalking,
          kPhone | kWatch},
+        {"trunk walk 2.4 Hz, bounce 2",
+         {Movement::Walk, Carriage::Trunk, 2.4, 2.0, 1.0},
+         kWalking,
+         kPhone | kWatch},
+        {"soft walk 1.5 Hz, bounce 0.8", {Movement::Walk, Carriage::Trunk, 1.5, 0.8, 0.5}, kWalking, kPhone},
         {"jog 2.8 Hz, bounce 3", {Movement::Run, Carriage::Trunk, 2.8, 3.0, 2.0}, kRunning, kPhone | kWatch},
+        {"wrist jog 2.8 Hz, bounce 4.5",
+         {Movement::Run, Carriage::Wrist, 2.8, 4.5, 3.0},
+         kRunning,
+         kPhone | kWatch},
         {"trunk run 2.7 Hz, bounce 8",
          {Movement::Run, Carriage::Trunk, 2.7, 8.0, 4.0},
          kRunning,
