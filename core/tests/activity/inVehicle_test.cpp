@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -328,11 +329,14 @@ InVehicleAcceleration& running(InVehicleAcceleration& detector, const float (&t)
 
 TEST(InVehicleAcceleration, PeriodSetsHopSecondAndSmoothing)
 {
+    // W and S count blocks of about 10 ms: faster input is averaged first.
     const struct
     {
-        std::int32_t periodUs, hop, perSecond;
-    } cases[] = {{40000, 12, 25}, {10000, 50, 100}, {20000, 25, 50}};
+        std::int32_t periodUs, hop, perSecond, blockSamples;
+    } cases[] = {{40000, 12, 25, 1}, {10000, 50, 100, 1}, {20000, 25, 50, 1}, {11111, 45, 90, 1},
+                 {5000, 50, 100, 2}, {2500, 50, 100, 4},  {3000, 55, 111, 3}, {200, 50, 100, 50}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.periodUs);
         InVehicleAcceleration detector;
         const auto config = accelerationConfig(kOpen);
         detector.init(&config, 0.0f);
@@ -344,10 +348,54 @@ TEST(InVehicleAcceleration, PeriodSetsHopSecondAndSmoothing)
         detector.changePeriod(c.periodUs);
         EXPECT_EQ(detector.hop(), c.hop);
         EXPECT_EQ(detector.samplesPerSecond(), c.perSecond);
-        EXPECT_FLOAT_EQ(detector.smoothingFactor(), -5.0f / (c.periodUs * 1e-6f + 5.0f));
+        EXPECT_EQ(detector.blockSamples(), c.blockSamples);
+        EXPECT_FLOAT_EQ(detector.smoothingFactor(), -5.0f / (c.periodUs * c.blockSamples * 1e-6f + 5.0f));
     }
     InVehicleAcceleration detector;
     EXPECT_EQ(detector.init(nullptr, 0.0f), VNX_STATUS_INVALID_CONFIG);
+}
+
+TEST(InVehicleAcceleration, LowPassKeepsTheSameMotionAtEveryInputRate)
+{
+    // A car surging at 0.4 Hz and 0.15 Hz, sampled at 100 Hz (the period the
+    // low-pass sections are designed for) and faster: the low-passed
+    // acceleration every 100 ms is that of 100 Hz (within 0.05 m/s^2: a
+    // block's mean lags its last sample by up to 5 ms). Filtered sample by
+    // sample, the cut-off fell with the rate, and at 400 Hz little of the
+    // 0.4 Hz surge was left.
+    const auto trace = [](std::int32_t periodUs) {
+        InVehicleAcceleration detector;
+        running(detector, kOpen, periodUs);
+        vnx::testsupport::GaussianNoise noise(43);
+        std::vector<float> everyTenth;
+        for (std::int64_t i = 0; (i + 1) * periodUs <= 20000000; ++i) {
+            const double t = static_cast<double>(i * periodUs) * 1e-6;
+            const auto surge = static_cast<float>(1.0 * std::sin(2.0 * std::numbers::pi * 0.4 * t) +
+                                                  0.5 * std::sin(2.0 * std::numbers::pi * 0.15 * t));
+            const Acc a{surge + 0.02f * static_cast<float>(noise.next()),
+                        0.02f * static_cast<float>(noise.next()),
+                        kG + 0.02f * static_cast<float>(noise.next())};
+            detector.reportNewAcc(accelerometerRecord(static_cast<std::uint32_t>(i * periodUs), a));
+            if ((i + 1) * periodUs % 100000 == 0)
+                everyTenth.push_back(detector.lowPassed()[0]);
+        }
+        return everyTenth;
+    };
+    const auto fitted = trace(10000);
+    ASSERT_EQ(fitted.size(), 200u);
+    float swing = 0;
+    for (std::size_t k = 50; k < fitted.size(); ++k)
+        swing = std::max(swing, std::fabs(fitted[k]));
+    ASSERT_GT(swing, 0.3f); // the surge passes at 100 Hz
+    for (std::int32_t periodUs : {5000, 2500, 1000, 200}) {
+        SCOPED_TRACE(periodUs);
+        const auto faster = trace(periodUs);
+        ASSERT_EQ(faster.size(), fitted.size());
+        float largest = 0;
+        for (std::size_t k = 0; k < fitted.size(); ++k)
+            largest = std::max(largest, std::fabs(faster[k] - fitted[k]));
+        EXPECT_LT(largest, 0.05f);
+    }
 }
 
 TEST(InVehicleAcceleration, NeverAVehicleInTheFirstFiveSeconds)
