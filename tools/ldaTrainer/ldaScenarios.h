@@ -11,6 +11,7 @@
 // tables on these; the confusion benchmark scores the classifiers on fresh
 // seeds of the same scenarios.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "activity/LdaClassifierMobile.h"
 #include "activity/LdaClassifierWatch.h"
 #include "activity/StepDetectorInterface.h"
+#include "activity/fittedChannels.h"
 
 namespace vnx::ldatraining {
 
@@ -27,8 +29,9 @@ inline constexpr std::int32_t kPeriodUs = 40000;   ///< accelerometer period the
 inline constexpr std::uint32_t kFrameUs = 1000000; ///< the shortest classification frame
 inline constexpr int kSamplesPerFrame = 25;        ///< 1-s classification frames at kPeriodUs
 /// The periods the runs of a scenario take in turn (25, 50 and 100 Hz): a
-/// client may grant faster input than the tracker asks for, and the noise
-/// in the features of the norm's rate of change grows with the rate.
+/// client may grant faster input than the tracker asks for. The features
+/// are taken over the spans of 25 Hz input (the wrist's rate of change of
+/// the norm across 40 ms), so faster input reads as these do.
 inline constexpr std::int32_t kRunPeriodsUs[3] = {40000, 20000, 10000};
 /// The classification frame lengths the tables are fitted on: the shortest
 /// and the longest the classifier accepts (its features are rates, alike
@@ -43,16 +46,11 @@ inline constexpr std::uint8_t kPhoneWindows[] = {1, 2, 3, 4};
 inline constexpr std::uint8_t kWatchWindows[] = {1, 2, 3, 4};
 inline constexpr double kGravity = 9.81;
 
-/// The step channels of the activity tracker, as the tables were trained:
-/// the step channel as the step detectors' fixture (tolerance, time
-/// constant, minimum spacing, threshold), and a quicker, more sensitive
-/// channel for vibration.
-struct ChannelSettings
-{
-    float toleranceS, timeConstantS, minSpacingS, threshold;
-};
-inline constexpr ChannelSettings kStepChannel{0.17f, 0.2f, 0.3f, 0.0015f};
-inline constexpr ChannelSettings kVibrationChannel{0.05f, 0.05f, 0.08f, 0.0003f};
+/// The step channels of the activity tracker, as the tables are fitted on
+/// them: the settings the library hands to clients.
+using activity::ChannelSettings;
+inline constexpr ChannelSettings kStepChannel = activity::kFittedStepChannel;
+inline constexpr ChannelSettings kVibrationChannel = activity::kFittedVibrationChannel;
 
 /// One labelled motion. A gait with turnRad > 0 is carried in a hand or on
 /// a wrist that swings with the stride; with turnRad = 0 the device is held
@@ -63,6 +61,7 @@ struct Scenario
     double cadenceHz;     ///< steps per second; 0: no gait
     double cadenceSpread; ///< each run's cadence within +-this fraction of cadenceHz
     double gaitMs2;       ///< vertical bounce of the gait
+    double gaitSpread;    ///< each run's bounce within +-this fraction of gaitMs2 ("range")
     double swayMs2;       ///< sideways sway at half the cadence
     double vibrationMs2;  ///< random shaking per axis (a vehicle, typing)
     double vibrationS;    ///< how long the shaking stays alike (0: every sample on its own)
@@ -75,48 +74,52 @@ struct Scenario
 
 // Walks of 1.4-2.4 Hz and runs of 2.6-3.2 Hz, each on a swinging arm (a
 // straight arm at a walk, a bent one at a run) and held still, climbing
-// stairs, and motions without steps.
+// stairs, and motions without steps. A soft walk bounces the trunk by under
+// 1 m/s^2, an ordinary one by 2-3, a brisk one by 3-5 (as hard as a gentle
+// jog), each swaying with the stride; a run bounces from a jog's 2-4 m/s^2
+// up to 12 with a flight phase. Cadence tells walks and runs apart, not the
+// bounce: each bounce has a walk and a run of its own beside it.
 // clang-format off
 inline constexpr Scenario kPhoneScenarios[16] = {
-    //                     cadence spread gait sway vibr vibrS surge bumps turn  turnHz radius
-    {"sprint",             3.1,    0.05,  19.0, 2.0, 0,  0,    0,    0,    0.6,  0,     0.35},
-    {"run 2.6 Hz",         2.6,    0.05,  5.0, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"run 2.8 Hz",         2.8,    0.05,  3.0, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"run 3.0 Hz",         3.0,    0.05,  3.5, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 1.7 Hz, arm",   1.7,    0.05,  2.0, 0.6, 0,   0,    0,    0,    0.38, 0,     0.6},
-    {"walk 1.4 Hz",        1.4,    0.05,  1.5, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 1.9 Hz",        1.9,    0.08,  2.5, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 2.4 Hz",        2.4,    0.04,  2.5, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 2.0 Hz, arm",   2.0,    0.06,  2.5, 0.5, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"walk 2.4 Hz, arm",   2.4,    0.04,  2.5, 0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"soft walk",          1.6,    0.1,   1.0, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"stairs",             1.5,    0.1,   3.5, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"fidgeting",          0,      0,     0,   0,   0,   0,    0,    0.5,  0,    0,     0},
-    {"on a table",         0,      0,     0,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"riding",             0,      0,     0,   0,   0.5, 0.1,  1.2,  0,    0,    0,     0},
-    {"handling",           0,      0,     0,   0,   0,   0,    0,    0,    0.8,  0.3,   0.1},
+    //                      cadence spread gait  range  sway vibr vibrS surge bumps turn  turnHz radius
+    {"sprint",              3.1,    0.05,  19.0, 0.2,   2.0, 0,   0,    0,    0,    0.6,  0,     0.35},
+    {"run 2.6 Hz",          2.6,    0.05,  6.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"run 2.8 Hz",          2.8,    0.05,  3.5,  0.4,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"run 3.0 Hz",          3.0,    0.05,  8.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 1.7 Hz, arm",    1.7,    0.05,  2.0,  0.2,   0.6, 0,   0,    0,    0,    0.38, 0,     0.6},
+    {"soft walk 1.5 Hz",    1.5,    0.1,   1.2,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 1.9 Hz",         1.9,    0.08,  3.0,  0.5,   1.0, 0,   0,    0,    0,    0,    0,     0},
+    {"walk 2.4 Hz",         2.4,    0.04,  2.5,  0.3,   1.0, 0,   0,    0,    0,    0,    0,     0},
+    {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"walk 2.4 Hz, arm",    2.4,    0.04,  3.0,  0.4,   0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"brisk walk",          2.3,    0.06,  4.0,  0.3,   2.0, 0,   0,    0,    0,    0,    0,     0},
+    {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,    0,    0.5,  0,    0,     0},
+    {"on a table",          0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"riding",              0,      0,     0,    0.2,   0,   0.5, 0.1,  1.2,  0,    0,    0,     0},
+    {"handling",            0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0.8,  0.3,   0.1},
 };
 
 inline constexpr Scenario kWatchScenarios[18] = {
-    //                     cadence spread gait sway vibr vibrS surge bumps turn  turnHz radius
-    {"sprint",             2.2,    0.05,  28.0, 2.0, 0,  0,    0,    0,    0.8,  0,     0.4},
-    {"run 2.6 Hz, arm",    2.6,    0.05,  5.0, 0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
-    {"run, arm still",     2.8,    0.05,  2.5, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"run 3.0 Hz, arm",    3.0,    0.05,  3.5, 0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
-    {"walk 1.6 Hz, arm",   1.6,    0.1,   2.5, 0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"stairs",             1.5,    0.1,   3.5, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 2.0 Hz, arm",   2.0,    0.06,  2.5, 0.5, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"walk, arm still",    2.1,    0.15,  2.5, 0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 2.4 Hz, arm",   2.4,    0.04,  2.5, 0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"fidgeting",          0,      0,     0,   0,   0,   0,    0,    0.5,  0,    0,     0},
-    {"on a desk",          0,      0,     0,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"riding",             0,      0,     0,   0,   0.5, 0.1,  1.2,  0,    0,    0,     0},
-    {"typing",             0,      0,     0,   0,   0.1, 0,    0,    0,    0.05, 0.5,   0.3},
-    {"handling",           0,      0,     0,   0,   0,   0,    0,    0,    0.8,  0.3,   0.3},
-    {"gesturing",          0,      0,     0,   0,   0,   0,    0,    0,    1.0,  1.5,   0.3},
-    {"brushing",           0,      0,     0,   0,   0.5, 0,    0,    0,    0.3,  4.0,   0.15},
-    {"arm swinging",       0,      0,     0,   0,   0,   0,    0,    0,    0.6,  1.0,   0.6},
-    {"waving",             0,      0,     0,   0,   0,   0,    0,    0,    0.8,  2.5,   0.15},
+    //                      cadence spread gait  range  sway vibr vibrS surge bumps turn  turnHz radius
+    {"sprint",              2.2,    0.05,  28.0, 0.2,   2.0, 0,   0,    0,    0,    0.8,  0,     0.4},
+    {"run 2.6 Hz, arm",     2.6,    0.05,  6.0,  0.5,   0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
+    {"run, arm still",      2.8,    0.05,  4.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"run 3.0 Hz, arm",     3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
+    {"walk 1.6 Hz, arm",    1.6,    0.1,   2.5,  0.2,   0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"walk, arm still",     2.1,    0.15,  3.5,  0.45,  0,   0,   0,    0,    0,    0,    0,     0},
+    {"walk 2.4 Hz, arm",    2.4,    0.04,  3.0,  0.4,   0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
+    {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,    0,    0.5,  0,    0,     0},
+    {"on a desk",           0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0,    0,     0},
+    {"riding",              0,      0,     0,    0.2,   0,   0.5, 0.1,  1.2,  0,    0,    0,     0},
+    {"typing",              0,      0,     0,    0.2,   0,   0.1, 0,    0,    0,    0.05, 0.5,   0.3},
+    {"handling",            0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0.8,  0.3,   0.3},
+    {"gesturing",           0,      0,     0,    0.2,   0,   0,   0,    0,    0,    1.0,  1.5,   0.3},
+    {"brushing",            0,      0,     0,    0.2,   0,   0.5, 0,    0,    0,    0.3,  4.0,   0.15},
+    {"arm swinging",        0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0.6,  1.0,   0.6},
+    {"waving",              0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0.8,  2.5,   0.15},
 };
 // clang-format on
 
@@ -134,7 +137,8 @@ class ScenarioSignal
         std::uniform_real_distribution<double> phase(0.0, 2.0 * std::numbers::pi);
         cadence_ = s.cadenceHz * cadenceSpread(random_);
         stepRate_ = cadence_;
-        gait_ = s.gaitMs2 * spread(random_);
+        std::uniform_real_distribution<double> gaitSpread(1.0 - s.gaitSpread, 1.0 + s.gaitSpread);
+        gait_ = s.gaitMs2 * gaitSpread(random_);
         turn_ = s.turnRad * spread(random_);
         vibration_ = s.vibrationMs2 * spread(random_);
         // Engines and roads differ: shaking from quick buzz to slow sway.
@@ -170,6 +174,8 @@ class ScenarioSignal
         if (gait) {
             const double p = w * stepPhase_ + phase_;
             z += gait_ * (std::sin(p) + 0.3 * std::sin(2.0 * p + 1.0));
+            // In a run's flight the body falls freely: nothing pulls the device down.
+            z = std::max(z, 0.0);
             x += sway_ * std::sin(0.5 * p);
             // No two steps quite alike: each step's rate within +-5 %.
             const double next = stepPhase_ + stepRate_ * dt;

@@ -243,7 +243,8 @@ int main(int argc, char** argv)
                       "//   build/release/tools/ldaTrainer/lda_trainer core/src/activity/ldaModelTables.cpp\n"
                       "// The model fits frames of 1 and 2 s at 25, 50 and 100 Hz, windows of 1\n"
                       "// to 4 frames, walks and runs on a swinging arm and held still, and the\n"
-                      "// step channels of the tool's ChannelSettings.\n\n"
+                      "// step and vibration channels vnx_ActivityTracker_getChannelDefaults\n"
+                      "// gives (activity/fittedChannels.h).\n\n"
                       "#include \"activity/ldaModelTables.h\"\n\n"
                       "// clang-format off\n"
                       "namespace vnx::activity::lda {\n\n");

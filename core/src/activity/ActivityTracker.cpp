@@ -19,6 +19,8 @@ namespace {
 constexpr std::int32_t kLongestAskedPeriodUs = 40000;
 /// setInputPeriods refuses this and longer (below 22.5 Hz).
 constexpr std::int32_t kRefusedPeriodUs = 44445;
+static_assert(LdaClassifierWatch::kFastestPeriodUs <= VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US,
+              "the wrist classifier keeps the norms of its rate's span at every accepted period");
 /// Activity code 0 cannot be asked for: it comes with any other.
 constexpr std::uint32_t kRequestableClasses = 510;
 /// Walking and running: the step detector needs to know when the user is on foot.
@@ -66,6 +68,7 @@ int ActivityTracker::init(const vnx_ActivityTracker_atConfigMemory_s* config, co
 {
     disable();
     lastActivity_ = kActivityUnknown;
+    hasBodily_ = false;
     if (readCalibration(scd, scdLength) != VNX_STATUS_SUCCESS)
         return VNX_STATUS_INVALID_SCD;
     if (config == nullptr || config->size != VNX_ACTIVITY_TRACKER_CONFIG_SIZE ||
@@ -117,8 +120,9 @@ int ActivityTracker::setInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& pe
     if (state_ == 0)
         return VNX_STATUS_SUCCESS;
     const std::int32_t accelerometer = periods.periodUs[VNX_MOBILE_ACCELEROMETER];
-    // A negative period is refused like 0: the channels divide by it.
-    if (accelerometer < 1 || accelerometer >= kRefusedPeriodUs) {
+    // 0 and negative periods are refused with the fastest input the tracker
+    // cannot serve: the channels divide by the period.
+    if (accelerometer < VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US || accelerometer >= kRefusedPeriodUs) {
         disable();
         return VNX_STATUS_ARRAY_SIZE_MISMATCH;
     }
@@ -164,8 +168,26 @@ int ActivityTracker::process(const vnx_Mobile_Output_s& in, vnx_ActivityTracker_
         ++droppedSamples_;
         return VNX_STATUS_ASYNC_PENDING;
     }
+    // A sample beyond what a body makes (a knock on something hard, a glitch)
+    // stands in as the last one a body made: no channel takes a step from it,
+    // no gait feature grows with it, and the frames keep their time. A lone
+    // 999 m/s^2 spike every 3 s made a still watch run and count steps.
+    vnx_Mobile_Output_s held;
+    const vnx_Mobile_Output_s* sample = &in;
+    if (isBodilyAcceleration(in.accelerometer)) {
+        std::memcpy(lastBodily_, in.accelerometer, sizeof lastBodily_);
+        hasBodily_ = true;
+    } else if (hasBodily_) {
+        held = in;
+        std::memcpy(held.accelerometer, lastBodily_, sizeof lastBodily_);
+        sample = &held;
+        ++heldSamples_;
+    } else {
+        ++droppedSamples_;
+        return VNX_STATUS_ASYNC_PENDING;
+    }
 
-    const float* a = in.accelerometer;
+    const float* a = sample->accelerometer;
     const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
     StepDetectorInterface::ChannelRecord steps{}, vibration{};
     stepChannel_.process(norm, steps);
@@ -179,7 +201,7 @@ int ActivityTracker::process(const vnx_Mobile_Output_s& in, vnx_ActivityTracker_
 
     std::uint8_t classifierFlag = 0;
     const bool classified =
-        classifier_.process(in, &stepRecord, &out.classification, &classifierFlag) == VNX_STATUS_SUCCESS;
+        classifier_.process(*sample, &stepRecord, &out.classification, &classifierFlag) == VNX_STATUS_SUCCESS;
     if (classified)
         out.valid |= VNX_ACTIVITY_TRACKER_NEW_CLASSIFICATION;
 
@@ -187,7 +209,7 @@ int ActivityTracker::process(const vnx_Mobile_Output_s& in, vnx_ActivityTracker_
         if (classified)
             lastActivity_ = phone_ ? out.classification.mostLikely : out.classification.ldaActivity;
         std::uint8_t stepFlag = 0;
-        if (chosen_->process(&in, lastActivity_, &out.steps, &stepFlag) == VNX_STATUS_SUCCESS)
+        if (chosen_->process(sample, lastActivity_, &out.steps, &stepFlag) == VNX_STATUS_SUCCESS)
             out.valid |= VNX_ACTIVITY_TRACKER_NEW_STEPS;
     }
     out.timeUs = in.timeUs;

@@ -11,7 +11,8 @@
 // process runs only once setInputPeriods accepted the periods: before that
 // the channels and detectors have no sample period to work with. A damaged
 // accelerometer sample (plausibleSample.h) is dropped before any of them
-// sees it and answered as a record without a sample (3, nothing written).
+// sees it and answered as a record without a sample (3, nothing written); a
+// sample beyond what a body makes stands in as the last one a body made.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,8 +64,11 @@ class ActivityTracker
     float noiseLevel() const { return noiseMs2_; }
     const ActivityClassifier& classifier() const { return classifier_; }
     const StepDetectorInterface* stepDetector() const { return chosen_; }
-    /// Accelerometer samples dropped as damaged (plausibleSample.h).
+    /// Accelerometer samples dropped as damaged (plausibleSample.h), or
+    /// beyond what a body makes before any a body made.
     std::uint32_t droppedSamples() const { return droppedSamples_; }
+    /// Samples beyond what a body makes, taken as the last one a body made.
+    std::uint32_t heldSamples() const { return heldSamples_; }
 
   private:
     using Channel = StepDetectorInterface::StepDetectorInstance;
@@ -91,6 +95,9 @@ class ActivityTracker
     bool running_ = false;
     float noiseMs2_ = 0;
     std::uint32_t droppedSamples_ = 0;
+    std::uint32_t heldSamples_ = 0;
+    float lastBodily_[3] = {0, 0, 0}; ///< the last sample a body made
+    bool hasBodily_ = false;
 };
 
 } // namespace vnx::activity

@@ -72,6 +72,8 @@ int InVehicleAcceleration::init(const vnx_ActivityClassifier_InVehicle_Accelerat
     for (Section& section : sections_)
         section = Section{};
     hop_ = 50;
+    blockSamples_ = 1;
+    restartBlock();
     lengthBank_.restartAll();
     smoothedBank_.restartAll();
     angleBank_.restartAll();
@@ -90,13 +92,23 @@ void InVehicleAcceleration::changePeriod(std::int32_t periodUs)
 {
     if (!enabled_)
         return;
-    const float periodS = static_cast<float>(periodUs) * 1e-6f;
+    blockSamples_ = (kFilterPeriodUs + periodUs / 2) / periodUs;
+    blockSamples_ = blockSamples_ < 1 ? 1 : blockSamples_;
+    restartBlock();
+    const float periodS = static_cast<float>(periodUs * blockSamples_) * 1e-6f;
     alpha_ = -kSmoothingTimeConstantS / (periodS + kSmoothingTimeConstantS);
     lengthBank_.restartAll();
     smoothedBank_.restartAll();
     angleBank_.restartAll();
     hop_ = static_cast<std::int32_t>(0.5f / periodS);
     samplesPerSecond_ = static_cast<std::int32_t>(1.0f / periodS);
+}
+
+void InVehicleAcceleration::restartBlock()
+{
+    samplesInBlock_ = 0;
+    for (double& sum : blockSum_)
+        sum = 0;
 }
 
 void InVehicleAcceleration::lowPass(const float* a, bool first)
@@ -194,10 +206,23 @@ void InVehicleAcceleration::reportNewAcc(const vnx_Mobile_Output_s& in)
 {
     if (!enabled_)
         return;
-    const float* a = in.accelerometer;
-    const bool first = firstLowPass_;
-    if (first)
+    // The settling time runs from the first input sample.
+    if (firstLowPass_ && samplesInBlock_ == 0)
         startTimeUs_ = in.timeUs;
+    for (int k = 0; k < 3; ++k)
+        blockSum_[k] += in.accelerometer[k];
+    if (++samplesInBlock_ < blockSamples_)
+        return;
+    float a[3];
+    for (int k = 0; k < 3; ++k)
+        a[k] = static_cast<float>(blockSum_[k] / blockSamples_);
+    restartBlock();
+    processBlock(a, in.timeUs);
+}
+
+void InVehicleAcceleration::processBlock(const float* a, std::uint32_t timeUs)
+{
+    const bool first = firstLowPass_;
     lowPass(a, first);
     firstLowPass_ = false;
     smooth(a, firstSmoothing_);
@@ -209,7 +234,7 @@ void InVehicleAcceleration::reportNewAcc(const vnx_Mobile_Output_s& in)
     const bool d4 = angleDetector();
     status_ = d1 || d3 || d4 ? InVehicleOutput::kVehicle : InVehicleOutput::kUndecided;
     // The elapsed time as an unsigned difference: time stamps wrap.
-    const float elapsedS = static_cast<float>(in.timeUs - startTimeUs_) * 1e-6f;
+    const float elapsedS = static_cast<float>(timeUs - startTimeUs_) * 1e-6f;
     if (elapsedS < kSettleTimeS)
         status_ = InVehicleOutput::kUndecided;
 }

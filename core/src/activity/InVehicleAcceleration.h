@@ -8,6 +8,13 @@
 // Each bank's detector compares its window's statistics with a band of
 // thresholds from the configuration; any detector in its band gives status
 // 0 (vehicle acceleration), none gives 4. The first 5 s are always 4.
+//
+// The low-pass sections' coefficients are per sample of kFilterPeriodUs,
+// the period the classifier asks for with the in-vehicle class: faster input
+// is averaged over blocks of the whole number of samples nearest to it
+// first, and the windows count blocks. Sample by sample, the cut-off rose
+// and fell with the input rate (at 400 Hz a quarter of that at 100 Hz), and
+// with it what l keeps of the vehicle's motion.
 
 #include <cstdint>
 
@@ -26,6 +33,8 @@ class InVehicleAcceleration
   public:
     static constexpr const char* kBlockName = "vnx_core_INVEHICLEACCELERATION";
     static constexpr int kThresholds = 24;
+    /// The input period the low-pass sections are designed for.
+    static constexpr std::int32_t kFilterPeriodUs = 10000;
     using Output_s = InVehicleOutput;
 
     InVehicleAcceleration();
@@ -42,8 +51,10 @@ class InVehicleAcceleration
     void generateOutput(Output_s* out) const;
 
     std::uint8_t status() const { return status_; }
+    /// W and S count blocks: input samples averaged into one (blockSamples).
     std::int32_t hop() const { return hop_; }
     std::int32_t samplesPerSecond() const { return samplesPerSecond_; }
+    std::int32_t blockSamples() const { return blockSamples_; }
     float smoothingFactor() const { return alpha_; }
     const float* lowPassed() const { return lowPassed_; }
     const float* smoothed() const { return smoothed_; }
@@ -59,6 +70,9 @@ class InVehicleAcceleration
         float w2[3] = {0, 0, 0};
     };
 
+    void restartBlock();
+    /// One averaged sample through the filters and the detectors.
+    void processBlock(const float* a, std::uint32_t timeUs);
     void lowPass(const float* a, bool first);
     void smooth(const float* a, bool first);
     bool lengthDetector(float lengthMs2);
@@ -70,6 +84,11 @@ class InVehicleAcceleration
     bool firstSmoothing_ = true;
     std::uint32_t startTimeUs_ = 0;
     std::int32_t samplesPerSecond_ = 100; ///< S
+    /// Input samples averaged into one: the whole number nearest to
+    /// kFilterPeriodUs, at least one.
+    std::int32_t blockSamples_ = 1;
+    std::int32_t samplesInBlock_ = 0;
+    double blockSum_[3] = {0, 0, 0};
     std::uint8_t status_ = InVehicleOutput::kUndecided;
     Section sections_[3];
     float lowPassed_[3] = {0, 0, 0}; ///< l

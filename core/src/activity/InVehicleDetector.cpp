@@ -18,8 +18,13 @@ constexpr float kSlowThresholdA = 0.15f;
 constexpr float kSlowThresholdB = 0.1f;
 constexpr std::uint8_t kSlowLimitA = 1;
 constexpr std::uint8_t kSlowLimitB = 12;
-/// The limits are counted for 10 ms samples; faster sampling scales them.
-constexpr float kReferencePeriodS = 0.01f;
+/// The limits are counted for 10 ms samples; faster sampling scales them
+/// (sensor noise crosses the small threshold the more often the faster it
+/// is sampled).
+constexpr std::int32_t kReferencePeriodUs = 10000;
+/// The limits are crossings per second: a frame of any length is judged by
+/// its crossings per second of the samples it held.
+constexpr std::uint64_t kLimitSpanUs = 1000000;
 /// A still axis moves less than this (m/s^2, one-second standard deviation).
 constexpr float kStillDeviationMs2 = 0.15f;
 /// Changes of the filter output in this band are taken for a sensor step,
@@ -66,6 +71,7 @@ void InVehicleDetector::clearFilters()
         blocks_[k] = FilterBlock{};
         change_[k] = 0;
     }
+    frameSamples_ = 0;
 }
 
 void InVehicleDetector::enable(bool on, bool vehicleClassification)
@@ -85,17 +91,27 @@ void InVehicleDetector::changePeriod(std::int32_t periodUs)
 {
     if (!enabled_)
         return;
+    periodUs_ = periodUs;
     periodS_ = static_cast<float>(periodUs) * 1e-6f;
     clearFilters();
     status_ = InVehicleOutput::kUndecided;
+    windowSamples_ = static_cast<std::uint32_t>(std::lround(1.0 / (static_cast<double>(periodUs) * 1e-6)));
+    if (windowSamples_ < 2)
+        windowSamples_ = 2;
+    for (Stats& stats : axisStats_)
+        stats.reset();
+    still_ = false;
     thresholdB_ = noise_;
     thresholdA_ = 2.0f * noise_;
-    const float ratio = kReferencePeriodS / periodS_;
-    const float scale = ratio > 1.0f ? ratio : 1.0f;
-    limitA_ =
-        static_cast<std::uint8_t>(static_cast<std::int32_t>(static_cast<float>(configuredLimitA_) * scale));
-    limitB_ =
-        static_cast<std::uint8_t>(static_cast<std::int32_t>(static_cast<float>(configuredLimitB_) * scale));
+    // limit * 10 ms / period, in whole numbers (a float ratio read 3 * 10
+    // as 29) and in 32 bits (eight wrapped 12 * 25 at 2.5 kHz round to 44).
+    const auto scaled = [periodUs](std::uint8_t limit) {
+        return periodUs < kReferencePeriodUs ? static_cast<std::uint32_t>(static_cast<std::int64_t>(limit) *
+                                                                          kReferencePeriodUs / periodUs)
+                                             : limit;
+    };
+    limitA_ = scaled(configuredLimitA_);
+    limitB_ = scaled(configuredLimitB_);
     if (periodS_ > kSlowPeriodS) {
         thresholdA_ = kSlowThresholdA;
         thresholdB_ = kSlowThresholdB;
@@ -113,22 +129,27 @@ void InVehicleDetector::updateStillness(const float* a)
     }
     if (mode_ != VNX_IN_VEHICLE_STILL_FROM_STATISTICS)
         return;
-    bool still = true;
     for (int k = 0; k < 3; ++k) {
         // The sample lives in the detector: the statistics read as many
         // values as they have channels, which the compiler cannot bound.
         statsSample_ = FloatingPoint<float>(a[k]);
         axisStats_[k].addSample(&statsSample_);
+    }
+    // One-second windows. Stillness is the verdict of the last whole
+    // window: a window of a sample or two has no spread, and read at a
+    // frame's end that just followed a window's start it made every frame
+    // of a walk still (whenever a second's samples and a frame's differ).
+    if (axisStats_[2].count < windowSamples_)
+        return;
+    bool still = true;
+    for (int k = 0; k < 3; ++k) {
         const Stats& stats = axisStats_[k];
-        deviation_[k] = stats.count >= 2 ? std::sqrt(static_cast<float>(stats.variance(0).value())) : 0.0f;
+        deviation_[k] = std::sqrt(static_cast<float>(stats.variance(0).value()));
         still = still && deviation_[k] <= kStillDeviationMs2;
     }
     still_ = still;
-    // One-second windows.
-    if (periodS_ > 0.0f && axisStats_[2].count >= static_cast<std::uint32_t>(std::floor(1.0f / periodS_))) {
-        for (Stats& stats : axisStats_)
-            stats.reset();
-    }
+    for (Stats& stats : axisStats_)
+        stats.reset();
 }
 
 void InVehicleDetector::reportNewAcc(const vnx_Mobile_Output_s& in)
@@ -136,6 +157,7 @@ void InVehicleDetector::reportNewAcc(const vnx_Mobile_Output_s& in)
     if (!enabled_)
         return;
     const float* a = in.accelerometer;
+    ++frameSamples_;
     updateStillness(a);
     const float a0 = (1.0f + coefficient_) * 0.5f;
     for (int k = 0; k < 3; ++k) {
@@ -170,11 +192,15 @@ void InVehicleDetector::generateOutput(Output_s* out)
         out->status = InVehicleOutput::kUndecided;
         return;
     }
+    // Crossings per second against limits per second: count * 1 s against
+    // limit * the frame's span, in whole microseconds.
+    const std::uint64_t frameUs =
+        static_cast<std::uint64_t>(frameSamples_) * static_cast<std::uint64_t>(periodUs_);
     int vibrating = 0;
     int quiet = 0;
     for (const FilterBlock& b : blocks_) {
-        vibrating += b.countB > limitB_;
-        quiet += b.countA < limitA_;
+        vibrating += b.countB * kLimitSpanUs > limitB_ * frameUs;
+        quiet += b.countA * kLimitSpanUs < limitA_ * frameUs;
     }
     if (!vehicleClassification_)
         vibrating = 0;
@@ -187,6 +213,7 @@ void InVehicleDetector::generateOutput(Output_s* out)
     }
     for (FilterBlock& b : blocks_)
         b.countA = b.countB = 0;
+    frameSamples_ = 0;
     out->status = status_;
 }
 

@@ -4,10 +4,11 @@
 // oscillations on every axis. Each axis runs a band-pass filter and counts
 // how often its output climbs from below zero past a small (noise level)
 // and a large (twice that) threshold; at the end of every classification
-// frame enough small crossings on some axis, with the vehicle
+// frame enough small crossings per second on some axis, with the vehicle
 // classification on, mean vibration (status 0). Stillness (status 3) comes
-// from one-second standard deviations (mode 0) or from too few large
-// crossings (mode 1); otherwise the status is undecided (4).
+// from the standard deviations of the last whole second (mode 0) or from
+// too few large crossings per second (mode 1); otherwise the status is
+// undecided (4). Counted per second, a frame of 2 s is judged as one of 1 s.
 
 #include <cstdint>
 
@@ -60,8 +61,9 @@ class InVehicleDetector
     float noiseLevel() const { return noise_; }
     float thresholdA() const { return thresholdA_; }
     float thresholdB() const { return thresholdB_; }
-    std::uint8_t limitA() const { return limitA_; }
-    std::uint8_t limitB() const { return limitB_; }
+    /// Crossings per second, scaled for sampling faster than 100 Hz.
+    std::uint32_t limitA() const { return limitA_; }
+    std::uint32_t limitB() const { return limitB_; }
     float filterCoefficient() const { return coefficient_; }
     std::uint8_t status() const { return status_; }
     const FilterBlock& block(int axis) const { return blocks_[axis]; }
@@ -72,11 +74,14 @@ class InVehicleDetector
 
     float noise_ = 0;
     float periodS_ = 0;
-    float change_[3] = {0, 0, 0}; ///< d: last change of each filter output
+    std::int32_t periodUs_ = 0;
+    std::uint32_t frameSamples_ = 0;  ///< samples since the last frame's end
+    std::uint32_t windowSamples_ = 2; ///< samples in the one-second stillness window
+    float change_[3] = {0, 0, 0};     ///< d: last change of each filter output
     float thresholdA_ = 0;
     float thresholdB_ = 0;
-    std::uint8_t limitA_ = 0;
-    std::uint8_t limitB_ = 0;
+    std::uint32_t limitA_ = 0;
+    std::uint32_t limitB_ = 0;
     FilterBlock blocks_[3];
     std::uint8_t status_ = InVehicleOutput::kUndecided;
     bool enabled_ = false;

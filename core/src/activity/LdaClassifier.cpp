@@ -70,6 +70,8 @@ void LdaClassifier::resetAllStatistics()
     framesSeen_ = 0;
     for (float& us : frameUsRing_)
         us = 0;
+    for (bool& bodily : bodilyRing_)
+        bodily = true;
     sinceStepUs_ = -1;
     stepIntervalUs_ = 0;
     phaseAtFrameStart_ = 0;
@@ -150,8 +152,13 @@ void LdaClassifier::CalculateCoarseProbabilities()
             sum += fine_[k];
         coarse_[g] = static_cast<float>(sum);
     }
-    if (framesSeen_ < windowLength_) {
+    bool bodily = true;
+    for (bool b : bodilyRing_)
+        bodily = bodily && b;
+    const bool warmingUp = framesSeen_ < windowLength_;
+    if (warmingUp)
         ++framesSeen_;
+    if (warmingUp || !bodily) {
         class_ = kNoDecision;
         for (float& c : coarse_)
             c = 0;
@@ -167,6 +174,8 @@ void LdaClassifier::generateOutput(LdaClassifier_Output_s* out)
         return;
     }
     frameUsRing_[ringIndex_] = static_cast<float>(samplesInFrame()) * static_cast<float>(periodUs_);
+    const float meanNorm = frameMeanNorm();
+    bodilyRing_[ringIndex_] = meanNorm >= kLowestBodyNormMs2 && meanNorm <= kHighestBodyNormMs2;
     const float phaseAtEnd = stepPhase();
     frameSteps_ = static_cast<float>(steps_) + phaseAtEnd - phaseAtFrameStart_;
     phaseAtFrameStart_ = phaseAtEnd;

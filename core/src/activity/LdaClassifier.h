@@ -9,8 +9,9 @@
 // length. A Gaussian model per fine class scores it, the fine
 // probabilities are summed into coarse groups, and the largest group is the
 // class: 0 running, 1 walking, 2 not walking, 3 (wrist only) a motion of
-// the arm without steps, 4 no decision (disabled, or the first N frames
-// after a period change).
+// the arm without steps, 4 no decision (disabled, the first N frames after
+// a period change, or a window with a frame no body made: a mean norm far
+// from gravity, as a sensor that is off or stuck reads).
 //
 // LdaClassifierMobile (phone): 3 features, 16 fine classes in groups 0-3,
 // 4-11, 12-15. LdaClassifierWatch (wrist): 6 features, 18 fine classes in
@@ -42,6 +43,14 @@ class LdaClassifier : public vnx_LdaClassifierContext
     static constexpr int kMaxCoarseClasses = 4;
     static constexpr std::uint8_t kNoDecision = 4;
     static constexpr int kMaxRingLength = 10;
+    /// A frame whose mean acceleration norm lies outside this band (m/s^2,
+    /// half and four times gravity) is no body's motion: a body's specific
+    /// force averages to gravity over a step, and its norm to somewhat more
+    /// (a sprint's or a waving wrist's to three times gravity at most); a
+    /// sensor that is off reads 0, a frame-long fall is no gait, and a
+    /// sensor stuck at its full scale reads beyond.
+    static constexpr float kLowestBodyNormMs2 = 4.9f;
+    static constexpr float kHighestBodyNormMs2 = 39.2f;
     /// Logger block of the statistics in both classifiers.
     static constexpr const char* kStatsBlock = "vnx_core_LdaClassifierMobile";
 
@@ -131,6 +140,8 @@ class LdaClassifier : public vnx_LdaClassifierContext
 
     /// Accelerometer samples the current frame holds.
     virtual std::uint32_t samplesInFrame() const = 0;
+    /// Mean acceleration norm of the current frame (0 without a sample).
+    virtual float frameMeanNorm() const = 0;
     /// This frame's values into the rings at the ring index.
     virtual void storeFrame() = 0;
     virtual void computeFeatures() = 0;
@@ -171,6 +182,8 @@ class LdaClassifier : public vnx_LdaClassifierContext
     float frameSteps_ = 0;
     /// Span of each frame in the rings (us): samples times the period.
     float frameUsRing_[kMaxRingLength] = {};
+    /// Whether a body made each frame in the rings (slots beyond N stay true).
+    bool bodilyRing_[kMaxRingLength] = {};
 };
 
 } // namespace vnx::activity

@@ -24,6 +24,7 @@ class LdaClassifierMobile : public LdaClassifier
 
   protected:
     std::uint32_t samplesInFrame() const override { return accInStats_.count; }
+    float frameMeanNorm() const override { return accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f; }
     void storeFrame() override;
     void computeFeatures() override;
     void resetKindStatistics() override;

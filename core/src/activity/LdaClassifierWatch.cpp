@@ -38,9 +38,12 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
     const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
     sample_ = norm;
     accInStats_.addSample(&sample_);
-    sample_ = (norm - previousNorm_) / (static_cast<float>(periodUs_) * 1e-6f);
+    float& lagged = lagNorms_[lagIndex_];
+    const float lagS = static_cast<float>(lagSamples_) * static_cast<float>(periodUs_) * 1e-6f;
+    sample_ = (norm - lagged) / lagS;
     rateStats_.addSample(&sample_);
-    previousNorm_ = norm;
+    lagged = norm;
+    lagIndex_ = lagIndex_ + 1 == lagSamples_ ? 0 : lagIndex_ + 1;
 }
 
 void LdaClassifierWatch::reportNewStep(const vnx_StepDetector_Output_s* step)
@@ -79,7 +82,13 @@ void LdaClassifierWatch::computeFeatures()
 void LdaClassifierWatch::resetKindStatistics()
 {
     vibrations_ = 0;
-    previousNorm_ = 0;
+    // Until the lag is filled the rates are taken from 0, as the first rate
+    // of 25 Hz input always was.
+    lagSamples_ = periodUs_ > 0 ? (kRateLagUs + periodUs_ / 2) / periodUs_ : 1;
+    lagSamples_ = lagSamples_ < 1 ? 1 : (lagSamples_ > kLagCapacity ? kLagCapacity : lagSamples_);
+    lagIndex_ = 0;
+    for (float& norm : lagNorms_)
+        norm = 0;
     accInStats_.reset();
     stepInStats_.reset();
     rateStats_.reset();

@@ -9,6 +9,13 @@
 // whatever N is, so one model serves every frame length and every window
 // length from 1 to 4. Its fourth coarse group is a motion of the arm without
 // steps.
+//
+// The norm's rate of change is taken across kRateLagUs, the period the
+// tables are fitted at (25 Hz), whatever the input rate: at 400 Hz each
+// sample is compared with the one 16 samples before it. Between neighbouring
+// samples the change grows with the rate (sensor noise and the ringing of
+// each heel strike differ more the closer the samples are), and a walk
+// sampled at 200 or 400 Hz read as a run.
 
 #include "activity/LdaClassifier.h"
 
@@ -20,6 +27,11 @@ class LdaClassifierWatch : public LdaClassifier
 
   public:
     static constexpr int kRingLength = 4;
+    /// Span of the norm's rate of change: the fitted input period.
+    static constexpr std::int32_t kRateLagUs = 40000;
+    /// Norms kept for it: the lag of the fastest input served, kFastestPeriodUs.
+    static constexpr int kLagCapacity = 200;
+    static constexpr std::int32_t kFastestPeriodUs = kRateLagUs / kLagCapacity;
 
     LdaClassifierWatch();
 
@@ -28,9 +40,13 @@ class LdaClassifierWatch : public LdaClassifier
 
     /// The rate statistics' mean of the current frame (for checks of the first rate).
     float rateMean() const { return rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f; }
+    /// Samples between the two norms of a rate: the whole number nearest to
+    /// kRateLagUs, from 1 to kLagCapacity.
+    int lagSamples() const { return lagSamples_; }
 
   protected:
     std::uint32_t samplesInFrame() const override { return accInStats_.count; }
+    float frameMeanNorm() const override { return accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f; }
     void storeFrame() override;
     void computeFeatures() override;
     void resetKindStatistics() override;
@@ -42,7 +58,10 @@ class LdaClassifierWatch : public LdaClassifier
     Stats accInStats_{kStatsBlock};
     Stats stepInStats_{kStatsBlock};
     Stats rateStats_{kStatsBlock};
-    float previousNorm_ = 0;
+    /// The last lagSamples_ norms, the oldest at lagIndex_ (0 after a reset).
+    float lagNorms_[kLagCapacity] = {};
+    int lagSamples_ = 1;
+    int lagIndex_ = 0;
     std::uint8_t vibrations_ = 0;
     float meanNormRing_[kRingLength] = {};
     float normVarianceRing_[kRingLength] = {};

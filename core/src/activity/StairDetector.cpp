@@ -9,8 +9,6 @@ namespace vnx::activity {
 
 namespace {
 
-/// Pressure calls closer together than this are not new samples.
-constexpr float kMinimumSpacingS = 0.033f;
 constexpr float kStay = 0.99f;
 constexpr float kSwitch = 0.01f;
 constexpr float kSteepOnStairs = 0.9f;
@@ -56,6 +54,12 @@ void StairDetector::clearWindow()
 
 void StairDetector::closeWindow(std::uint8_t activity)
 {
+    // A window of one sample (the pressure paused for its span) has no
+    // trend: no evidence either way.
+    if (count_ < 2) {
+        clearWindow();
+        return;
+    }
     // Least-squares line p = c + b i through the window: the normal equations.
     const float A[4] = {sumN_, sumI_, sumI_, sumI2_};
     const float r[2] = {sumP_, sumIP_};
@@ -80,24 +84,23 @@ void StairDetector::process(std::int32_t pressureQ20, std::uint32_t timestampUs,
 {
     if (!enabled_)
         return;
-    const float t = static_cast<float>(timestampUs) * 1e-6f;
-    const float p = fptToFloat32(pressureQ20, 20);
-    if (count_ == 0)
-        windowStartS_ = t;
-    if (count_ == kWindowSamples) {
+    // Unsigned differences: the 32-bit microsecond clock wraps every 71 min.
+    if (count_ > 0 && timestampUs - windowStartUs_ >= kWindowSamples * kFittedPeriodUs) {
         // The call that finds the window full closes it; its own sample is
-        // dropped and its time is not taken as the previous call's.
+        // dropped.
         closeWindow(activity);
         return;
     }
-    const float sinceLastS = t - previousCallS_;
-    previousCallS_ = t;
-    if (sinceLastS < kMinimumSpacingS)
+    if (taken_ && timestampUs - lastTakenUs_ < kSpacingUs)
         return;
-    buffer_[count_] = p;
-    const int k = ++count_;
-    const auto i = static_cast<float>(k);
-    sumN_ = i;
+    taken_ = true;
+    lastTakenUs_ = timestampUs;
+    if (count_ == 0)
+        windowStartUs_ = timestampUs;
+    const float p = fptToFloat32(pressureQ20, 20);
+    const float i = static_cast<float>(timestampUs - windowStartUs_) / static_cast<float>(kFittedPeriodUs);
+    ++count_;
+    sumN_ = static_cast<float>(count_);
     sumI_ += i;
     sumI2_ += i * i;
     sumP_ += p;

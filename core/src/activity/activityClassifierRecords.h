@@ -21,8 +21,8 @@ typedef enum vnx_ActivityClassifier_InVehicleMode_e
 
 typedef struct vnx_ActivityClassifier_InVehicle_Config_s
 {
-    uint32_t crossingLimitA; ///< low byte: crossings of the large threshold per frame
-    uint32_t crossingLimitB; ///< low byte: crossings of the small threshold per frame
+    uint32_t crossingLimitA; ///< low byte: crossings of the large threshold per second (of 100 Hz input)
+    uint32_t crossingLimitB; ///< low byte: crossings of the small threshold per second (of 100 Hz input)
     uint32_t mode;           ///< vnx_ActivityClassifier_InVehicleMode_e
 } vnx_ActivityClassifier_InVehicle_Config_s;
 

@@ -2,17 +2,41 @@
 
 #include "activity/ActivityTracker.h"
 #include "activity/activityTrackerPool.h"
+#include "activity/fittedChannels.h"
 #include "common/statusCode.h"
+#include "numerics/fixedPoint.h"
 
 using vnx::activity::ActivityTracker;
 using vnx::activity::trackerOf;
 using vnx::activity::trackerPool;
+
+namespace {
+
+vnx_ActivityTracker_Channel_Config_s channelRecord(const vnx::activity::ChannelSettings& s)
+{
+    const auto q = [](float value, int fractionalBits) {
+        return vnx::fptToFixed32(value, fractionalBits, true, true);
+    };
+    return {q(s.timeConstantS, 30), q(s.threshold, 31), q(s.toleranceS, 31), q(s.minSpacingS, 31)};
+}
+
+} // namespace
 
 extern "C" {
 
 int vnx_ActivityTracker_getVersion(void)
 {
     return ActivityTracker::kVersion;
+}
+
+int vnx_ActivityTracker_getChannelDefaults(vnx_ActivityTracker_Channel_Config_s* stepChannel,
+                                           vnx_ActivityTracker_Channel_Config_s* vibrationChannel)
+{
+    if (stepChannel == nullptr || vibrationChannel == nullptr)
+        return VNX_STATUS_INVALID_PARAMETER;
+    *stepChannel = channelRecord(vnx::activity::kFittedStepChannel);
+    *vibrationChannel = channelRecord(vnx::activity::kFittedVibrationChannel);
+    return VNX_STATUS_SUCCESS;
 }
 
 int vnx_ActivityTracker_getSupportedClassificationFlags(uint32_t* flags)

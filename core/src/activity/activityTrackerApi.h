@@ -4,6 +4,9 @@
 // and watches on the output of the mobile fusion engine.
 //
 // Calling order of a client:
+//   vnx_ActivityTracker_getChannelDefaults(&config.innards.stepChannel,
+//                                          &config.innards.vibrationChannel);
+//       (the channels the gait classifier's tables are fitted on)
 //   vnx_ActivityTracker_initialize(&handle, &config, scd, scdLength);
 //   vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(handle, &categories, outputPeriod,
 //                                                                &periods, &pressurePeriod);
@@ -39,6 +42,16 @@ typedef struct vnx_ActivityTracker_s* vnx_ActivityTracker_Handle;
 
 /// One step-detection channel on the acceleration norm. Real values are
 /// fixed-point words: value = word / 2^Q.
+///
+/// The gait classifier's tables are fitted on these two channels:
+///   stepChannel:      time constant 0.2 s, threshold 0.0015, tolerance 0.17 s,
+///                     spacing 0.3 s;
+///   vibrationChannel: time constant 0.05 s, threshold 0.0003, tolerance 0.05 s,
+///                     spacing 0.08 s.
+/// Their step flags enter the gait features as counts (steps; the wrist's
+/// quick small shakes), so other settings count other steps and shakes than
+/// the tables know, and the verdicts are no longer those the tables were
+/// fitted for. vnx_ActivityTracker_getChannelDefaults writes them.
 typedef struct vnx_ActivityTracker_Channel_Config_s
 {
     int32_t timeConstantQ30; ///< s, time constant of the channel's filters
@@ -93,6 +106,11 @@ typedef struct vnx_ActivityTracker_Output_s
 
 /// Version of the tracker: 4.
 int vnx_ActivityTracker_getVersion(void);
+/// Writes the step and vibration channels the gait classifier's tables are
+/// fitted on (above) into the two records for the configuration's innards;
+/// 0, or INVALID_PARAMETER (nothing written) for a null record.
+int vnx_ActivityTracker_getChannelDefaults(vnx_ActivityTracker_Channel_Config_s* stepChannel,
+                                           vnx_ActivityTracker_Channel_Config_s* vibrationChannel);
 /// Writes 511 (activity codes 0-8) and returns 0.
 int vnx_ActivityTracker_getSupportedClassificationFlags(uint32_t* flags);
 /// A new tracker for the device the SCD (scdLength bytes) describes.
@@ -112,7 +130,16 @@ int vnx_ActivityTracker_finalize(vnx_ActivityTracker_Handle handle);
 int vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(
     vnx_ActivityTracker_Handle handle, vnx_ActivityTracker_OutputCategoriesPeriods_s* categories,
     int32_t outputPeriod, vnx_Mobile_VirtualSensorPeriods_s* periods, int32_t* pressurePeriodUs);
-/// The periods really delivered: 0, or ARRAY_SIZE_MISMATCH (tracker disabled).
+/// The shortest accelerometer period setInputPeriods accepts: input up to
+/// 5 kHz. The classification holds at every rate from there down to the
+/// slowest the classifier takes (its features are taken over the spans the
+/// tables are fitted on, not per sample); faster, the step detectors'
+/// filters begin to lose steps.
+#define VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US 200
+
+/// The periods really delivered: 0, or ARRAY_SIZE_MISMATCH (tracker disabled)
+/// for an accelerometer period below VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US,
+/// of 44445 us or more, or one a component refuses.
 int vnx_ActivityTracker_setInputPeriods(vnx_ActivityTracker_Handle handle,
                                         const vnx_Mobile_VirtualSensorPeriods_s* periods,
                                         int32_t pressurePeriodUs);

@@ -24,4 +24,18 @@ inline bool isPlausibleAcceleration(const float* a)
            std::fabs(a[2]) <= kLargestAccelerationMs2;
 }
 
+/// Largest acceleration norm a body's own motion gives a phone or a watch
+/// it carries, m/s^2 (16 g): a hard landing from a jump reaches about 10 g
+/// at the hip, a heel strike or a punch 10-15 g at the ankle or the wrist.
+/// More is a knock on something hard, a fall of the device or a glitch of
+/// the sensor: no gait.
+inline constexpr float kLargestBodyAccelerationMs2 = 156.9f;
+
+/// Whether a plausible sample `a` is one a body's own motion can give.
+inline bool isBodilyAcceleration(const float* a)
+{
+    return a[0] * a[0] + a[1] * a[1] + a[2] * a[2] <=
+           kLargestBodyAccelerationMs2 * kLargestBodyAccelerationMs2;
+}
+
 } // namespace vnx::activity

@@ -4,7 +4,9 @@
 // from how often the small acceleration components cross zero, with a
 // weighted score over seven minutes. A member of the detector family (see
 // DetectorFamily.h for the calling order); it asks for a 200000 us
-// accelerometer period and accepts 1 to 222222 us.
+// accelerometer period and accepts 1 to 222222 us. Faster input is averaged
+// over blocks of about 200 ms before the crossings are counted, so the
+// verdicts are those of the 5 Hz the detector asks for.
 //
 // Event word of vnx_Detector_Output_s: a state code, written on every call:
 //   0 window ended, active (7 or more crossings in the window)

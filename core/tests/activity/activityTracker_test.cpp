@@ -103,6 +103,33 @@ TEST(ActivityTracker, VersionAndSupportedClasses)
     EXPECT_EQ(flags, 511u);
 }
 
+TEST(ActivityTracker, ChannelDefaultsAreTheChannelsTheTablesAreFittedOn)
+{
+    // The settings the header documents, as fixed-point words of the
+    // configuration (time constant Q30, the others Q31); every tracker of
+    // these tests is configured with them.
+    vnx_ActivityTracker_Channel_Config_s step{}, vibration{};
+    ASSERT_EQ(vnx_ActivityTracker_getChannelDefaults(&step, &vibration), VNX_STATUS_SUCCESS);
+    const struct
+    {
+        const char* name;
+        const vnx_ActivityTracker_Channel_Config_s* channel;
+        float timeConstantS, threshold, toleranceS, minSpacingS;
+    } channels[] = {{"step", &step, 0.2f, 0.0015f, 0.17f, 0.3f},
+                    {"vibration", &vibration, 0.05f, 0.0003f, 0.05f, 0.08f}};
+    for (const auto& c : channels) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(vnx::fptToFloat32(c.channel->timeConstantQ30, 30), c.timeConstantS, 1e-8f);
+        EXPECT_NEAR(vnx::fptToFloat32(c.channel->thresholdQ31, 31), c.threshold, 1e-9f);
+        EXPECT_NEAR(vnx::fptToFloat32(c.channel->toleranceQ31, 31), c.toleranceS, 1e-8f);
+        EXPECT_NEAR(vnx::fptToFloat32(c.channel->minSpacingQ31, 31), c.minSpacingS, 1e-8f);
+    }
+    const auto untouched = step;
+    EXPECT_EQ(vnx_ActivityTracker_getChannelDefaults(&step, nullptr), VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(vnx_ActivityTracker_getChannelDefaults(nullptr, &vibration), VNX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(std::memcmp(&step, &untouched, sizeof step), 0);
+}
+
 TEST(ActivityTracker, RefusedBlocksLeaveANullHandleAndNoInstance)
 {
     const auto scd = phoneScd();
@@ -363,6 +390,11 @@ TEST(ActivityTracker, InputPeriodsOutsideTheLimitsDisable)
         {"watch, 23.75 Hz", 1, 42105, VNX_STATUS_SUCCESS},
         {"no period", 0, 0, VNX_STATUS_ARRAY_SIZE_MISMATCH},
         {"negative", 0, -40000, VNX_STATUS_ARRAY_SIZE_MISMATCH},
+        {"phone, 5 kHz", 0, VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US, VNX_STATUS_SUCCESS},
+        {"watch, 5 kHz", 1, VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US, VNX_STATUS_SUCCESS},
+        {"phone, just faster", 0, VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US - 1,
+         VNX_STATUS_ARRAY_SIZE_MISMATCH},
+        {"watch, 1 MHz", 1, 1, VNX_STATUS_ARRAY_SIZE_MISMATCH},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -147,45 +147,70 @@ struct MatrixTraces
 };
 
 /// Per classification frame: the gait classifier's verdict (LDA activity)
-/// and the most likely activity.
+/// and the most likely activity; the steps reported by the end.
 struct MatrixVerdicts
 {
     int status = VNX_STATUS_SUCCESS; ///< of the tracker's set-up
     std::vector<std::uint8_t> lda, mostLikely;
+    std::uint32_t steps = 0;
 };
+
+/// One tracker's settings: the fixture's configuration with these changes,
+/// asked for steps and the classes.
+struct TrackerSetup
+{
+    std::int32_t deviceKind = 0;
+    std::uint32_t frameUs = 1000000;
+    std::uint8_t window = 0; ///< frames per gait window; 0: the device's fitted window
+    std::int32_t periodUs = 40000;
+    std::uint32_t classes = (1u << 4) | (1u << 6) | (1u << 7); ///< still, walking, running
+    vnx_ActivityClassifier_InVehicle_Config_s inVehicle{3, 6, 0};
+};
+
+/// The verdicts of a tracker set up so, fed the records.
+inline MatrixVerdicts runTrackerCase(const TrackerSetup& setup,
+                                     const std::vector<vnx_Mobile_Output_s>& records)
+{
+    MatrixVerdicts v;
+    auto config = trackerFixtureConfig(setup.deviceKind, setup.frameUs);
+    if (setup.window != 0)
+        config.innards.classifier.lda.windowLength = setup.window;
+    config.innards.classifier.inVehicle = setup.inVehicle;
+    const auto scd = phoneScd();
+    vnx_ActivityTracker_Handle handle = nullptr;
+    v.status = vnx_ActivityTracker_initialize(&handle, &config, scd.data(), scd.size());
+    if (v.status != VNX_STATUS_SUCCESS)
+        return v;
+    vnx_ActivityTracker_OutputCategoriesPeriods_s categories{setup.classes, 100000};
+    auto periods = accelerometerPeriod(setup.periodUs);
+    std::int32_t pressure = 0;
+    vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(handle, &categories, 0, &periods, &pressure);
+    const auto granted = accelerometerPeriod(setup.periodUs);
+    v.status = vnx_ActivityTracker_setInputPeriods(handle, &granted, 100000);
+    if (v.status == VNX_STATUS_SUCCESS) {
+        vnx_ActivityTracker_Output_s out{};
+        std::uint8_t flag = 0;
+        for (const auto& in : records) {
+            if (vnx_ActivityTracker_process(handle, &in, &out, &flag) != VNX_STATUS_SUCCESS)
+                continue;
+            if (out.valid & VNX_ACTIVITY_TRACKER_NEW_CLASSIFICATION) {
+                v.lda.push_back(out.classification.ldaActivity);
+                v.mostLikely.push_back(out.classification.mostLikely);
+            }
+            if (out.valid & VNX_ACTIVITY_TRACKER_NEW_STEPS)
+                v.steps = out.steps.totalSteps;
+        }
+    }
+    vnx_ActivityTracker_finalize(handle);
+    return v;
+}
 
 /// One tracker of the device kind with the frame and window lengths,
 /// asked for steps and the gait classes, fed the records at periodUs.
 inline MatrixVerdicts runMatrixCase(std::int32_t deviceKind, std::uint32_t frameUs, std::uint8_t window,
                                     std::int32_t periodUs, const std::vector<vnx_Mobile_Output_s>& records)
 {
-    MatrixVerdicts v;
-    auto config = trackerFixtureConfig(deviceKind, frameUs);
-    config.innards.classifier.lda.windowLength = window;
-    const auto scd = phoneScd();
-    vnx_ActivityTracker_Handle handle = nullptr;
-    v.status = vnx_ActivityTracker_initialize(&handle, &config, scd.data(), scd.size());
-    if (v.status != VNX_STATUS_SUCCESS)
-        return v;
-    vnx_ActivityTracker_OutputCategoriesPeriods_s categories{(1u << 4) | (1u << 6) | (1u << 7), 100000};
-    auto periods = accelerometerPeriod(periodUs);
-    std::int32_t pressure = 0;
-    vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(handle, &categories, 0, &periods, &pressure);
-    const auto granted = accelerometerPeriod(periodUs);
-    v.status = vnx_ActivityTracker_setInputPeriods(handle, &granted, 100000);
-    if (v.status == VNX_STATUS_SUCCESS) {
-        vnx_ActivityTracker_Output_s out{};
-        std::uint8_t flag = 0;
-        for (const auto& in : records) {
-            if (vnx_ActivityTracker_process(handle, &in, &out, &flag) == VNX_STATUS_SUCCESS &&
-                (out.valid & VNX_ACTIVITY_TRACKER_NEW_CLASSIFICATION)) {
-                v.lda.push_back(out.classification.ldaActivity);
-                v.mostLikely.push_back(out.classification.mostLikely);
-            }
-        }
-    }
-    vnx_ActivityTracker_finalize(handle);
-    return v;
+    return runTrackerCase({deviceKind, frameUs, window, periodUs}, records);
 }
 
 /// Share of the frames from `from` on that read `activity`.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -111,8 +112,9 @@ TEST(InVehicleDetector, PeriodSetsThresholdsAndLimits)
     } cases[] = {
         {40000, 0.15f, 0.1f, 1, 12}, // slow sampling: fixed values whatever the configuration
         {25000, 0.15f, 0.1f, 1, 12}, {20000, 2 * n, n, 7, 5},
-        {10000, 2 * n, n, 7, 5},     {5000, 2 * n, n, 14, 10}, // twice as many samples: twice the crossings
-        {2500, 2 * n, n, 28, 20},
+        {10000, 2 * n, n, 7, 5},     {5000, 2 * n, n, 14, 10},  // twice as many samples: twice the crossings
+        {2500, 2 * n, n, 28, 20},    {1000, 2 * n, n, 70, 50},  // exact: not 69 from a ratio rounded down
+        {400, 2 * n, n, 175, 125},   {200, 2 * n, n, 350, 250}, // beyond eight bits
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periodUs);
@@ -182,6 +184,62 @@ TEST(InVehicleDetector, FrameStatusFromStillnessAndVibration)
         EXPECT_EQ(frameStatus(detector, c.motion, 1.0, 10000), c.status);
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_EQ(detector.block(axis).countB, 0u) << "counts start afresh each frame";
+    }
+}
+
+TEST(InVehicleDetector, CrossingsAreJudgedPerSecondWhateverTheFrameLength)
+{
+    // 10 ms samples. The cabin's 12 Hz shake crosses both thresholds about
+    // 12 times a second on every axis, the walk twice a second on z and once
+    // on x: against limits per second the status of a frame of 1, 1.5 or 2 s
+    // is the same. Counted per frame, a longer frame held more crossings: a
+    // walk's 2-s frame was no longer still and a cabin's 1.5-s frame turned
+    // from undecided to a vehicle.
+    const struct
+    {
+        const char* name;
+        std::uint32_t mode, limitA, limitB;
+        Motion motion;
+        std::uint8_t status;
+    } cases[] = {
+        {"cabin, small limit 9", 1, 7, 9, Motion::Cabin, InVehicleOutput::kVehicle},
+        {"cabin, small limit 15", 1, 7, 15, Motion::Cabin, InVehicleOutput::kUndecided},
+        {"walk, large limit 2", 1, 2, 15, Motion::Walking, InVehicleOutput::kStill},
+        {"walk, large limit 1", 1, 1, 15, Motion::Walking, InVehicleOutput::kUndecided},
+        {"still, statistics", 0, 3, 6, Motion::Still, InVehicleOutput::kStill},
+    };
+    for (const auto& c : cases) {
+        for (double frameS : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << frameS << "-s frames");
+            InVehicleDetector detector;
+            const auto config = vibrationConfig(c.mode, c.limitA, c.limitB);
+            detector.init(&config, 0.01f);
+            detector.enable(true, true);
+            detector.changePeriod(10000);
+            frameStatus(detector, c.motion, frameS, 10000);
+            EXPECT_EQ(frameStatus(detector, c.motion, frameS, 10000), c.status);
+        }
+    }
+}
+
+TEST(InVehicleDetector, StillnessIsThatOfTheLastWholeSecondAtEveryRate)
+{
+    // A walk is never still, whatever the frame holds against a second's
+    // samples: 34 samples a frame against 33 a second at 30 ms, 2000 against
+    // 1999 (a second rounded down in single precision) at 0.5 ms. Judged on
+    // the second in progress, a frame's end that came just after a second's
+    // start read the spread of a sample or two, none: still.
+    for (std::int32_t periodUs : {30000, 20000, 1000, 500, 200}) {
+        SCOPED_TRACE(periodUs);
+        InVehicleDetector detector;
+        const auto config = vibrationConfig(VNX_IN_VEHICLE_STILL_FROM_STATISTICS);
+        detector.init(&config, 0.01f);
+        detector.enable(true, false);
+        detector.changePeriod(periodUs);
+        const double frameS = std::ceil(1e6 / periodUs) * periodUs * 1e-6;
+        for (int frame = 0; frame < 6; ++frame)
+            EXPECT_NE(frameStatus(detector, Motion::Walking, frameS, periodUs), InVehicleOutput::kStill)
+                << "frame " << frame;
     }
 }
 
@@ -271,11 +329,14 @@ InVehicleAcceleration& running(InVehicleAcceleration& detector, const float (&t)
 
 TEST(InVehicleAcceleration, PeriodSetsHopSecondAndSmoothing)
 {
+    // W and S count blocks of about 10 ms: faster input is averaged first.
     const struct
     {
-        std::int32_t periodUs, hop, perSecond;
-    } cases[] = {{40000, 12, 25}, {10000, 50, 100}, {20000, 25, 50}};
+        std::int32_t periodUs, hop, perSecond, blockSamples;
+    } cases[] = {{40000, 12, 25, 1}, {10000, 50, 100, 1}, {20000, 25, 50, 1}, {11111, 45, 90, 1},
+                 {5000, 50, 100, 2}, {2500, 50, 100, 4},  {3000, 55, 111, 3}, {200, 50, 100, 50}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.periodUs);
         InVehicleAcceleration detector;
         const auto config = accelerationConfig(kOpen);
         detector.init(&config, 0.0f);
@@ -287,10 +348,54 @@ TEST(InVehicleAcceleration, PeriodSetsHopSecondAndSmoothing)
         detector.changePeriod(c.periodUs);
         EXPECT_EQ(detector.hop(), c.hop);
         EXPECT_EQ(detector.samplesPerSecond(), c.perSecond);
-        EXPECT_FLOAT_EQ(detector.smoothingFactor(), -5.0f / (c.periodUs * 1e-6f + 5.0f));
+        EXPECT_EQ(detector.blockSamples(), c.blockSamples);
+        EXPECT_FLOAT_EQ(detector.smoothingFactor(), -5.0f / (c.periodUs * c.blockSamples * 1e-6f + 5.0f));
     }
     InVehicleAcceleration detector;
     EXPECT_EQ(detector.init(nullptr, 0.0f), VNX_STATUS_INVALID_CONFIG);
+}
+
+TEST(InVehicleAcceleration, LowPassKeepsTheSameMotionAtEveryInputRate)
+{
+    // A car surging at 0.4 Hz and 0.15 Hz, sampled at 100 Hz (the period the
+    // low-pass sections are designed for) and faster: the low-passed
+    // acceleration every 100 ms is that of 100 Hz (within 0.05 m/s^2: a
+    // block's mean lags its last sample by up to 5 ms). Filtered sample by
+    // sample, the cut-off fell with the rate, and at 400 Hz little of the
+    // 0.4 Hz surge was left.
+    const auto trace = [](std::int32_t periodUs) {
+        InVehicleAcceleration detector;
+        running(detector, kOpen, periodUs);
+        vnx::testsupport::GaussianNoise noise(43);
+        std::vector<float> everyTenth;
+        for (std::int64_t i = 0; (i + 1) * periodUs <= 20000000; ++i) {
+            const double t = static_cast<double>(i * periodUs) * 1e-6;
+            const auto surge = static_cast<float>(1.0 * std::sin(2.0 * std::numbers::pi * 0.4 * t) +
+                                                  0.5 * std::sin(2.0 * std::numbers::pi * 0.15 * t));
+            const Acc a{surge + 0.02f * static_cast<float>(noise.next()),
+                        0.02f * static_cast<float>(noise.next()),
+                        kG + 0.02f * static_cast<float>(noise.next())};
+            detector.reportNewAcc(accelerometerRecord(static_cast<std::uint32_t>(i * periodUs), a));
+            if ((i + 1) * periodUs % 100000 == 0)
+                everyTenth.push_back(detector.lowPassed()[0]);
+        }
+        return everyTenth;
+    };
+    const auto fitted = trace(10000);
+    ASSERT_EQ(fitted.size(), 200u);
+    float swing = 0;
+    for (std::size_t k = 50; k < fitted.size(); ++k)
+        swing = std::max(swing, std::fabs(fitted[k]));
+    ASSERT_GT(swing, 0.3f); // the surge passes at 100 Hz
+    for (std::int32_t periodUs : {5000, 2500, 1000, 200}) {
+        SCOPED_TRACE(periodUs);
+        const auto faster = trace(periodUs);
+        ASSERT_EQ(faster.size(), fitted.size());
+        float largest = 0;
+        for (std::size_t k = 0; k < fitted.size(); ++k)
+            largest = std::max(largest, std::fabs(faster[k] - fitted[k]));
+        EXPECT_LT(largest, 0.05f);
+    }
 }
 
 TEST(InVehicleAcceleration, NeverAVehicleInTheFirstFiveSeconds)

@@ -14,6 +14,7 @@
 #include "common/statusCode.h"
 #include "ldaScenarios.h"
 #include "stepFixture.h"
+#include "support/GaussianNoise.h"
 #include "support/allocationCounter.h"
 
 namespace {
@@ -242,6 +243,66 @@ TEST(LdaClassifier, WatchRateStartsFromZeroAfterAReset)
     wrist.generateOutput(&out);
     for (int i = 0; i < wrist.featureCount(); ++i)
         EXPECT_TRUE(std::isfinite(wrist.features()[i])) << "feature " << i;
+}
+
+/// The wrist's rate features (mean and deviation of the norm's rate of
+/// change) after two 1-s frames of the norm g + bounce sin(2 pi 2 t) plus
+/// sensor noise, sampled every periodUs.
+std::vector<float> wristRateFeatures(std::int32_t periodUs, float bounceMs2, float noiseMs2)
+{
+    LdaClassifierWatch wrist;
+    const auto config = window(1, 1);
+    EXPECT_EQ(wrist.init(&config), VNX_STATUS_SUCCESS);
+    wrist.enable(true);
+    wrist.changePeriod(periodUs);
+    vnx::testsupport::GaussianNoise noise(17);
+    const int perFrame = 1000000 / periodUs;
+    LdaClassifier::LdaClassifier_Output_s out{};
+    for (int i = 0; i < 2 * perFrame; ++i) {
+        const double t = i * periodUs * 1e-6;
+        vnx_Mobile_Output_s in{};
+        in.accelerometer[2] = static_cast<float>(
+            9.81 + bounceMs2 * std::sin(2.0 * std::numbers::pi * 2.0 * t) + noiseMs2 * noise.next());
+        wrist.reportNewMotion(&in);
+        if ((i + 1) % perFrame == 0)
+            wrist.generateOutput(&out);
+    }
+    return {wrist.features()[0], wrist.features()[1]};
+}
+
+TEST(LdaClassifier, WristRateOfChangeIsTakenAcrossTheFittedPeriodAtEveryRate)
+{
+    // Noise alone and a 2 Hz bounce: the deviation of the norm's rate of
+    // change at 50 Hz to 5 kHz is that at the fitted 25 Hz. Between
+    // neighbouring samples the noise's part grew with the rate, 16-fold at
+    // 400 Hz, and a still watch's reading reached a walk's.
+    const struct
+    {
+        const char* name;
+        float bounceMs2, noiseMs2;
+    } motions[] = {{"noise 0.03", 0.0f, 0.03f}, {"bounce 2.5, noise 0.03", 2.5f, 0.03f}};
+    const struct
+    {
+        std::int32_t periodUs;
+        int lag;
+    } rates[] = {{20000, 2}, {10000, 4}, {5000, 8}, {2500, 16}, {1000, 40}, {200, 200}};
+    for (const auto& m : motions) {
+        const auto fitted = wristRateFeatures(40000, m.bounceMs2, m.noiseMs2);
+        for (const auto& r : rates) {
+            SCOPED_TRACE(testing::Message() << m.name << ", " << r.periodUs << " us");
+            const auto features = wristRateFeatures(r.periodUs, m.bounceMs2, m.noiseMs2);
+            EXPECT_NEAR(features[1], fitted[1], 0.15f * fitted[1]);
+            EXPECT_NEAR(features[0], fitted[0], 0.1f * fitted[1]);
+        }
+    }
+    for (const auto& r : rates) {
+        LdaClassifierWatch wrist;
+        const auto config = window(1, 1);
+        wrist.init(&config);
+        wrist.enable(true);
+        wrist.changePeriod(r.periodUs);
+        EXPECT_EQ(wrist.lagSamples(), r.lag) << r.periodUs;
+    }
 }
 
 /// The features after `frames` frames of a steady motion sampled at 50 Hz:

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <set>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "common/statusCode.h"
 #include "detectorRig.h"
 #include "numerics/fixedPoint.h"
+#include "support/GaussianNoise.h"
 #include "support/mobileOutputs.h"
 
 namespace sleepDetector_test {
@@ -99,6 +103,47 @@ TEST(SleepDetector, WindowLengthFollowsTheInputPeriod)
             ASSERT_EQ(steps[i].status, VNX_STATUS_ASYNC_PENDING) << c.periodUs << " sample " << i;
         EXPECT_EQ(steps.back().status, VNX_STATUS_SUCCESS) << c.periodUs;
         EXPECT_EQ(steps.back().event, 1u);
+    }
+}
+
+TEST(SleepDetector, NightsAreScoredAlikeAtEveryInputRate)
+{
+    // Fourteen minutes on a quiet sensor (noise 0.005 m/s^2) at 5 to 50 Hz:
+    // a sleeper turning over every 4 minutes (x passing slowly through the
+    // dead band) sleeps through most windows, someone awake who moves every
+    // 6 s is active in all. Sample by sample, the noise on x passing through
+    // the dead band crossed it again and again at 25 Hz and faster, and
+    // every window of the sleeper was active.
+    const struct
+    {
+        const char* name;
+        double swingMs2, swingS;
+        int fewestAsleep, mostActive;
+    } nights[] = {{"turning over every 4 min", 0.3, 240.0, 7, 1}, {"moving every 6 s", 0.5, 6.0, 0, 14}};
+    for (const auto& night : nights) {
+        for (std::int32_t periodUs : {200000, 40000, 20000}) {
+            SCOPED_TRACE(testing::Message() << night.name << ", " << periodUs << " us");
+            vnx::testsupport::GaussianNoise noise(29);
+            const auto records = accelerometerRecords(
+                static_cast<std::size_t>(14 * 60 * 1e6 / periodUs), periodUs, [&](std::size_t, double t) {
+                    const double x = night.swingMs2 * std::sin(2.0 * std::numbers::pi * t / night.swingS);
+                    return Acc{static_cast<float>(x + 0.005 * noise.next()),
+                               static_cast<float>(0.2 + 0.005 * noise.next()),
+                               static_cast<float>(kGravity + 0.005 * noise.next())};
+                });
+            DetectorRig<SleepApi> rig(periodUs);
+            const std::vector<std::uint32_t> codes = windowCodes(rig.run(records));
+            ASSERT_EQ(codes.size(), 14u);
+            const auto count = [&](std::uint32_t code) {
+                return std::count(codes.begin(), codes.end(), code);
+            };
+            EXPECT_GE(count(2) + count(3), night.fewestAsleep);
+            if (night.mostActive < 14) {
+                EXPECT_LE(count(0), night.mostActive);
+            } else {
+                EXPECT_EQ(count(0), 14);
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -99,16 +100,36 @@ TEST(StairDetector, EvidenceNeedsASteepTrendWhileOnFoot)
     }
 }
 
-TEST(StairDetector, CallsCloserThan33MsStoreNothing)
+TEST(StairDetector, PressureAtAnyRateReadsAsAtTheFittedRate)
 {
-    StairRig rig;
-    rig.periodUs = 20000;
-    for (int i = 0; i < 1000; ++i)
-        rig.call(1013.0 - 0.01 * i, kWalking);
-    // Only the very first call, measured from the detector's start at time
-    // 0, is far enough from its predecessor; no window ever fills.
-    EXPECT_LE(rig.detector.sampleCount(), 1);
-    EXPECT_EQ(rig.detector.probability(), 0.0f);
+    // Climbing (pressure falling 0.07 hPa/s) and level, with barometers of
+    // 9 to 100 Hz: after three windows of 4 s the probability is the fitted
+    // 10 Hz one, 0.9961 climbing, about 0.001 level. Per sample and per 40
+    // samples, 25 Hz pressure read a climb as level (2.5 times shallower)
+    // and pressure every 20 or 10 ms was never taken.
+    const std::uint32_t periodsUs[] = {111111, 100000, 80000, 40000, 30000, 20000, 10000};
+    for (bool climbing : {true, false}) {
+        for (std::uint32_t periodUs : periodsUs) {
+            SCOPED_TRACE(testing::Message() << (climbing ? "climbing, " : "level, ") << periodUs << " us");
+            StairRig rig;
+            rig.periodUs = periodUs;
+            vnx::testsupport::GaussianNoise noise(23);
+            int largestWindow = 0; // samples
+
+            for (std::uint32_t t = 0; t <= 13000000; t += periodUs) {
+                const double hPa = 1013.25 + (climbing ? kClimbPerSample * t / kTenHzUs : 0.0);
+                rig.call(hPa + 0.002 * noise.next(), kWalking);
+                largestWindow = std::max(largestWindow, rig.detector.sampleCount());
+            }
+            if (climbing)
+                EXPECT_NEAR(rig.detector.probability(), 0.9961, 5e-4);
+            else
+                EXPECT_LT(rig.detector.probability(), 0.002f);
+            // A window spans 4 s, its samples at least 33 ms apart.
+            const auto spacingUs = periodUs * ((StairDetector::kSpacingUs + periodUs - 1) / periodUs);
+            EXPECT_EQ(largestWindow, static_cast<int>((4000000 + spacingUs - 1) / spacingUs));
+        }
+    }
 }
 
 TEST(StairDetector, TheCallThatClosesAWindowIsDropped)

@@ -3,10 +3,10 @@
 // The activity tracker's configuration in the tests and benchmarks: the
 // settings the gait classifier's tables were trained with (1-s frames unless
 // a test chooses another length of 1 to 2 s, windows of 3 frames on a phone
-// and 4 on a wrist, the tracker's step and vibration channels of
-// ldaScenarios.h; the tracker asks for 25 Hz, and the tables hold at 50 and
-// 100 Hz too), the step detectors' fixture configuration, and the SCD of a
-// phone accelerometer.
+// and 4 on a wrist, the tracker's step and vibration channels as
+// vnx_ActivityTracker_getChannelDefaults gives them; the tracker asks for
+// 25 Hz), the step detectors' fixture configuration, and the SCD of a phone
+// accelerometer.
 
 #include <cstdint>
 #include <cstring>
@@ -37,7 +37,7 @@ inline vnx_Mobile_VirtualSensorPeriods_s accelerometerPeriod(std::int32_t us)
 
 /// The classifier with the trained LDA settings; in-vehicle crossings of a
 /// still-from-statistics detector, the tilt detector's defaults, and a stair
-/// slope of 0.001 hPa per pressure sample.
+/// slope of 0.001 hPa per 100 ms of pressure.
 inline vnx_ActivityClassifierConfig_s classifierFixtureConfig(std::uint32_t framePeriodUs = 1000000,
                                                               std::uint32_t ldaKind = 0)
 {
@@ -51,12 +51,6 @@ inline vnx_ActivityClassifierConfig_s classifierFixtureConfig(std::uint32_t fram
     return c;
 }
 
-inline vnx_ActivityTracker_Channel_Config_s trackerChannel(const vnx::ldatraining::ChannelSettings& s)
-{
-    return {fixedQ(s.timeConstantS, 30), fixedQ(s.threshold, 31), fixedQ(s.toleranceS, 31),
-            fixedQ(s.minSpacingS, 31)};
-}
-
 /// Phone (device kind 0) or watch (any other kind, with the wrist classifier).
 inline vnx_ActivityTracker_atConfigMemory_s trackerFixtureConfig(std::int32_t deviceKind = 0,
                                                                  std::uint32_t framePeriodUs = 1000000)
@@ -65,8 +59,7 @@ inline vnx_ActivityTracker_atConfigMemory_s trackerFixtureConfig(std::int32_t de
     c.size = VNX_ACTIVITY_TRACKER_CONFIG_SIZE;
     c.version = VNX_ACTIVITY_TRACKER_CONFIG_VERSION;
     c.innards.deviceKind = deviceKind;
-    c.innards.stepChannel = trackerChannel(vnx::ldatraining::kStepChannel);
-    c.innards.vibrationChannel = trackerChannel(vnx::ldatraining::kVibrationChannel);
+    vnx_ActivityTracker_getChannelDefaults(&c.innards.stepChannel, &c.innards.vibrationChannel);
     c.innards.classifier = classifierFixtureConfig(framePeriodUs, deviceKind == 0 ? 0 : 1);
     c.innards.stepDetector = stepFixtureConfig();
     return c;

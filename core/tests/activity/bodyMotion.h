@@ -1,0 +1,273 @@
+#pragma once
+
+// Body motion for the activity tests, from a model of its own (neither the
+// scenarios the gait tables are fitted on nor the gait matrix's bounce):
+// walks whose every step has a heel strike, runs with a flight phase,
+// stairs up and down, a car, stillness, each carried on the trunk, in a
+// trouser pocket, in a hand or on a wrist (swinging with the stride or not),
+// read by an accelerometer with noise at any rate.
+//
+// The motion is a function of time: the steps' times are drawn first (each
+// step's length within +-5 % of the cadence), the car's shaking is a sum of
+// sinusoids, so the same seed gives the same motion at 25 Hz and at 400 Hz,
+// and only the sampling and the sensor noise differ. The device hangs at a
+// random orientation; gravity and the gait's strengths vary per trace
+// around the motion's values.
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "sensorFusionMobile/mobileRecords.h"
+#include "support/GaussianNoise.h"
+
+namespace vnx::activitytest {
+
+enum class Movement : std::uint8_t
+{
+    Still,
+    Walk,
+    Run,
+    StairsUp,
+    StairsDown,
+    Car,
+};
+
+enum class Carriage : std::uint8_t
+{
+    Trunk,         ///< on a belt or in a chest pocket
+    Pocket,        ///< in a trouser pocket: turns with the thigh
+    Hand,          ///< held in front of the body
+    Wrist,         ///< on a wrist that does not swing (hand in a pocket, carrying)
+    SwingingWrist, ///< on a wrist whose arm swings once per stride
+};
+
+struct BodyMotion
+{
+    Movement movement;
+    Carriage carriage;
+    double cadenceHz = 0; ///< steps per second
+    double bounceMs2 = 0; ///< vertical bounce of the trunk (a run's peak rise above gravity)
+    double strikeMs2 = 0; ///< height of each heel strike
+    double noiseMs2 = 0.03;
+    bool verticalOnly = false; ///< the trunk bounces without swaying forward and sideways
+};
+
+/// Accelerometer records of `motion`, one every periodUs for `seconds`.
+class BodyTrace
+{
+  public:
+    BodyTrace(const BodyMotion& motion, std::uint64_t seed) : m_(motion), random_(seed)
+    {
+        const double pi = std::numbers::pi;
+        gravity_ = between(9.78, 9.84);
+        bounce_ = m_.bounceMs2 * between(0.9, 1.1);
+        strike_ = m_.strikeMs2 * between(0.8, 1.2);
+        harmonic_ = between(0.0, 0.3);
+        harmonicPhase_ = between(0.0, 2.0 * pi);
+        swingRad_ = m_.movement == Movement::Run ? between(0.45, 0.6) : between(0.25, 0.4);
+        swingPhase_ = between(0.0, 2.0 * pi);
+        // A run bends the arm: the wrist is nearer the shoulder.
+        armM_ = m_.movement == Movement::Run ? between(0.3, 0.4) : between(0.55, 0.7);
+        thighRad_ = m_.movement == Movement::Run ? between(0.5, 0.7) : between(0.3, 0.45);
+        for (double& a : axis_)
+            a = between(-1.0, 1.0);
+        const double n = std::sqrt(axis_[0] * axis_[0] + axis_[1] * axis_[1] + axis_[2] * axis_[2]);
+        for (double& a : axis_)
+            a /= n;
+        mountRad_ = between(0.0, pi);
+        for (auto& axisWaves : road_)
+            for (Wave& w : axisWaves)
+                w = {between(0.05, 0.15), between(0.8, 6.0), between(0.0, 2.0 * pi)};
+        engineHz_ = between(25.0, 35.0);
+        engineMs2_ = between(0.15, 0.3);
+        for (double& p : enginePhase_)
+            p = between(0.0, 2.0 * pi);
+        surgeHz_ = between(0.03, 0.08);
+    }
+
+    std::vector<vnx_Mobile_Output_s> records(std::int32_t periodUs, double seconds, std::uint64_t noiseSeed)
+    {
+        drawSteps(seconds);
+        vnx::testsupport::GaussianNoise noise(noiseSeed);
+        const double dt = periodUs * 1e-6;
+        const auto count = static_cast<std::size_t>(seconds / dt);
+        std::vector<vnx_Mobile_Output_s> out(count);
+        std::size_t step = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) * dt;
+            while (step + 1 < stepStarts_.size() && stepStarts_[step + 1] <= t)
+                ++step;
+            double f[3];
+            force(t, step, f);
+            vnx_Mobile_Output_s& r = out[i];
+            r.validBits = VNX_MOBILE_BIT_ACCELEROMETER;
+            r.timeUs = static_cast<std::uint32_t>(i) * static_cast<std::uint32_t>(periodUs);
+            mount(f, r.accelerometer);
+            for (float& a : r.accelerometer)
+                a += static_cast<float>(m_.noiseMs2 * noise.next());
+        }
+        return out;
+    }
+
+  private:
+    struct Wave
+    {
+        double amplitude, hz, phase;
+    };
+
+    double between(double low, double high)
+    {
+        return low + (high - low) * static_cast<double>(random_() >> 11) * 0x1.0p-53;
+    }
+
+    bool stepping() const { return m_.movement != Movement::Still && m_.movement != Movement::Car; }
+
+    void drawSteps(double seconds)
+    {
+        stepStarts_.assign(1, 0.0);
+        if (!stepping())
+            return;
+        while (stepStarts_.back() <= seconds)
+            stepStarts_.push_back(stepStarts_.back() + 1.0 / (m_.cadenceHz * between(0.95, 1.05)));
+    }
+
+    /// Specific force (m/s^2) at time t in the carriage's frame, z up.
+    void force(double t, std::size_t step, double* f) const
+    {
+        const double pi = std::numbers::pi;
+        f[0] = 0;
+        f[1] = 0;
+        f[2] = gravity_;
+        if (m_.movement == Movement::Car) {
+            carShaking(t, f);
+            return;
+        }
+        if (!stepping())
+            return;
+        const double start = stepStarts_[step];
+        const double length = stepStarts_[step + 1] - start;
+        const double phase = (t - start) / length;                        // 0-1 within the step
+        const double strides = (static_cast<double>(step) + phase) * 0.5; // strides since the start
+        const double p = 2.0 * pi * phase;
+        // The heel strikes at the start of the step: a sharp rise that
+        // rings down within a few hundredths of a second.
+        const double sinceStrike = t - start;
+        const double strike =
+            strike_ * std::exp(-sinceStrike / 0.012) * std::cos(2.0 * pi * 18.0 * sinceStrike);
+        double vertical = 0;
+        switch (m_.movement) {
+        case Movement::Run: {
+            // Stance: the body pushed up off the ground, to gravity plus the
+            // bounce; flight: weightless. Over a step the push averages to
+            // gravity, which sets the share of the step on the ground; a
+            // bounce too soft for that has no flight.
+            const double peak = gravity_ + bounce_;
+            const double stance = gravity_ * pi / (2.0 * peak);
+            if (stance >= 1.0)
+                vertical = bounce_ * std::cos(p);
+            else
+                vertical = phase < stance ? peak * std::sin(pi * phase / stance) - gravity_ : -gravity_;
+            break;
+        }
+        case Movement::StairsUp:
+            vertical = bounce_ * (std::cos(p) + 0.5 * std::cos(2.0 * p + 0.8));
+            break;
+        default: // walks and stairs down
+            vertical = bounce_ * (std::cos(p) + harmonic_ * std::cos(2.0 * p + harmonicPhase_));
+            break;
+        }
+        if (!m_.verticalOnly) {
+            // Braking and pushing off once a step, swaying once a stride.
+            f[0] += 0.35 * bounce_ * std::sin(p) + 0.4 * strike;
+            f[1] += 0.25 * bounce_ * std::sin(pi * 2.0 * strides);
+        }
+        f[2] += vertical + strike;
+        carry(strides, f);
+    }
+
+    /// The carriage's own motion on top of the trunk's: a thigh or an arm
+    /// that turns about the lateral axis once per stride, or a hand that damps.
+    void carry(double strides, double* f) const
+    {
+        const double pi = std::numbers::pi;
+        double swingRad = 0, radiusM = 0;
+        switch (m_.carriage) {
+        case Carriage::Trunk:
+            return;
+        case Carriage::Hand:
+        case Carriage::Wrist:
+            for (int k = 0; k < 3; ++k)
+                f[k] = (f[k] - (k == 2 ? gravity_ : 0.0)) * 0.8 + (k == 2 ? gravity_ : 0.0);
+            return;
+        case Carriage::Pocket:
+            swingRad = thighRad_;
+            radiusM = 0.25;
+            break;
+        case Carriage::SwingingWrist:
+            swingRad = swingRad_;
+            radiusM = armM_;
+            break;
+        }
+        const double cadence = m_.cadenceHz;
+        const double w = pi * cadence; // rad/s of the swing's phase (once per stride)
+        const double swing = 2.0 * pi * strides + swingPhase_;
+        const double theta = swingRad * std::sin(swing);
+        const double rate = swingRad * w * std::cos(swing);
+        const double angular = -swingRad * w * w * std::sin(swing);
+        const double c = std::cos(theta), s = std::sin(theta);
+        // The device at radiusM below the joint: along the turn and towards the joint.
+        const double world[3] = {f[0] + radiusM * (angular * c - rate * rate * s), f[1],
+                                 f[2] + radiusM * (angular * s + rate * rate * c)};
+        f[0] = c * world[0] + s * world[2];
+        f[1] = world[1];
+        f[2] = -s * world[0] + c * world[2];
+    }
+
+    void carShaking(double t, double* f) const
+    {
+        const double pi = std::numbers::pi;
+        for (int k = 0; k < 3; ++k) {
+            for (const Wave& w : road_[k])
+                f[k] += w.amplitude * std::sin(2.0 * pi * w.hz * t + w.phase);
+            f[k] += engineMs2_ * std::sin(2.0 * pi * engineHz_ * t + enginePhase_[k]);
+        }
+        f[0] += 1.2 * std::sin(2.0 * pi * surgeHz_ * t);
+        f[1] += 0.8 * std::sin(2.0 * pi * 0.6 * surgeHz_ * t + 1.0);
+    }
+
+    /// Rodrigues' rotation of the carriage frame into the device's.
+    void mount(const double* v, float* out) const
+    {
+        const double c = std::cos(mountRad_), s = std::sin(mountRad_);
+        const double* a = axis_;
+        const double dot = a[0] * v[0] + a[1] * v[1] + a[2] * v[2];
+        const double cross[3] = {a[1] * v[2] - a[2] * v[1], a[2] * v[0] - a[0] * v[2],
+                                 a[0] * v[1] - a[1] * v[0]};
+        for (int k = 0; k < 3; ++k)
+            out[k] = static_cast<float>(v[k] * c + cross[k] * s + a[k] * dot * (1.0 - c));
+    }
+
+    BodyMotion m_;
+    std::mt19937_64 random_;
+    double gravity_ = 9.81, bounce_ = 0, strike_ = 0, harmonic_ = 0, harmonicPhase_ = 0;
+    double swingRad_ = 0, swingPhase_ = 0, armM_ = 0, thighRad_ = 0;
+    double axis_[3] = {0, 0, 1};
+    double mountRad_ = 0;
+    Wave road_[3][4] = {};
+    double engineHz_ = 30, engineMs2_ = 0, enginePhase_[3] = {};
+    double surgeHz_ = 0.05;
+    std::vector<double> stepStarts_;
+};
+
+/// The records of one draw of `motion` sampled every periodUs.
+inline std::vector<vnx_Mobile_Output_s> bodyRecords(const BodyMotion& motion, std::int32_t periodUs,
+                                                    double seconds, std::uint64_t seed)
+{
+    BodyTrace trace(motion, seed);
+    return trace.records(periodUs, seconds, seed ^ 0x9e3779b97f4a7c15u);
+}
+
+} // namespace vnx::activitytest
