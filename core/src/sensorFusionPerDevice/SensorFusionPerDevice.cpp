@@ -320,6 +320,7 @@ int SensorFusionPerDevice::init(const vnx_scdData_s* scd, int&, const vnx_dcdDat
     for (vnx::StateManagement& counter : counters_) {
         counter.init();
     }
+    clock_.restart();
     std::memset(&engineOutput_, 0, sizeof engineOutput_);
     // Stored and handed out by getConfig: zeroed first, so the bytes its
     // initialiser leaves alone carry no stack contents.
