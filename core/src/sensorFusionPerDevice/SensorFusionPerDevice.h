@@ -52,9 +52,9 @@ class SensorFusionPerDevice : public vnx::ModuleInterface
     /// reorientation, a SensorInterpretation Config its periods (mode 0: the
     /// SCD period, mode 1: the given period, INVALID_CONFIG for period 0 or one
     /// of 2^31 us or more (negative as an engine period), mode 2:
-    /// UNSUPPORTED_CONFIG, other modes keep the period; refused records stay
-    /// stored). NOT_FOR_ME for other types and for a record addressed to
-    /// another instance.
+    /// UNSUPPORTED_CONFIG, other modes keep the period; a refused record
+    /// changes nothing, the stored one included). NOT_FOR_ME for other types
+    /// and for a record addressed to another instance.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Own type: code 10 sets the engine's dynamic-calibration bits.
     /// SensorFusion type: code 6 clears the heading. Other codes of both types:
@@ -163,6 +163,9 @@ class SensorFusionPerDevice : public vnx::ModuleInterface
     /// Interface 0: the already interpreted nine-axis sample as motion output.
     static void writeNineAxis(const Inputs& in, const Outputs& out);
 
+    /// INVALID_CONFIG or UNSUPPORTED_CONFIG for periods the module refuses, else 0.
+    static int judgeInterpretationConfig(const vnx_SensorInterpretation_Config_s& config);
+    /// Applies an accepted record to the engine, when there is one.
     int applyInterpretationConfig(const vnx_SensorInterpretation_Config_s& config);
     int applyReorientation();
     void destroyEngine();
