@@ -252,6 +252,10 @@ TEST(ScdMerge, OnlyWhatEveryReaderAcceptsIsMergedAndTheDestinationStaysOtherwise
         {"a sealed source with a noise that is not a number", ScdBuilder(device).gyroNoise(NAN, 2, 2).build(),
          device.build()},
         {"a destination that is not sealed", device.build(), unsealedDestination},
+        // Each is accepted alone; the source's rate scale with the
+        // destination's noise of 10 counts gives 0.1 rad/s of rate noise.
+        {"a result whose rate noise is no sensor's", ScdBuilder(device).gyroMatrix(0.01f * I).build(),
+         ScdBuilder(device).gyroNoise(10, 10, 10).build()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
