@@ -110,13 +110,15 @@ int ExtendedBundle::setConfig(const vnx_StructConfig_s* config)
 
 int ExtendedBundle::applyConfig(const vnx_ExtendedBundle_Config_s& config)
 {
-    config_ = config;
+    // The wake-on-shake detector judges its part first: a record it refuses
+    // changes nothing, the bundle's stored one included.
     const int result = bundle::callChild(children_[kWakeShake], [&](ModuleInterface& m) {
-        return m.setConfig(&config_.cursorWakeOnShakeConfig.config);
+        return m.setConfig(&config.cursorWakeOnShakeConfig.config);
     });
     if (result < 0) {
         return result;
     }
+    config_ = config;
     VNX_LOGF(dftLog_, log::INFO, "ExtendedBundle::setConfig cursorWakeOnShakeConfig.mode=%u",
              static_cast<unsigned>(config_.cursorWakeOnShakeConfig.mode));
     if (!wakeOnShakeOn()) {

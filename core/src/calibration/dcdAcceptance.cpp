@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "calibration/dcdFieldRules.h"
+
 #include "common/statusCode.h"
 
 namespace vnx {
@@ -36,6 +38,16 @@ AcceptedDcd acceptDcd(const vnx_dcdData_s* dcd, std::size_t available, std::uint
         accepted.form_ = AcceptedDcd::Form::NineAxis;
         storedScdCrc = accepted.block_.nineAxis.scdCrc;
     } else {
+        return accepted;
+    }
+    // Sealed is not yet sane: a learned offset of 100 rad/s would turn a
+    // device at rest. A form holding what no sensor can is no DCD.
+    const bool nineAxis = accepted.form_ == AcceptedDcd::Form::NineAxis;
+    const dcdAlg4MinFixedInnards_s& innards =
+        nineAxis ? accepted.block_.nineAxis.innards : accepted.block_.gyroOnly.innards;
+    if (!dcdLearnedFieldsAreSane(innards, nineAxis ? &accepted.block_.nineAxis.magAmpCal : nullptr,
+                                 nineAxis ? &accepted.block_.nineAxis.accOffsetCal : nullptr)) {
+        accepted.form_ = AcceptedDcd::Form::None;
         return accepted;
     }
     accepted.status_ = storedScdCrc == scdCrc ? VNX_STATUS_SUCCESS : VNX_STATUS_WARNING_DCD_SCD_MISMATCH;

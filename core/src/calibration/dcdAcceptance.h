@@ -4,8 +4,9 @@
 // and engine that restores learned state (and by the DCD store of the device
 // layer): the 184-byte version-13 form is tried first, then the 260-byte
 // version-27 form; a form counts only with the right size, version and CRC-32
-// of its own bytes, and its state is used only when it was learned with the
-// SCD in use (same SCD CRC-32).
+// of its own bytes and learned fields a sensor can hold (dcdFieldRules.h),
+// and its state is used only when it was learned with the SCD in use (same
+// SCD CRC-32).
 //
 // The block is copied before any field is read: DCDs come from files and
 // clients at any 2-byte boundary, and the copy is aligned.

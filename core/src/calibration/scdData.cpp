@@ -6,6 +6,7 @@
 
 #include "calibration/blockWords.h"
 #include "calibration/scdFieldRules.h"
+#include "common/statusCode.h"
 
 static_assert(std::endian::native == std::endian::little,
               "SCD words are read in place; the format is little-endian");
@@ -139,6 +140,15 @@ int vnx_scdMergeFields(int size, const vnx_scdData_s* source, vnx_scdData_s* des
         vnx_scdGetSize(destination) != VNX_SCD_GEN4FLOAT_SIZE)
         return -2;
 
+    // Only blocks every reader accepts are merged, and only into a block that
+    // arrived whole: the seal written below would otherwise vouch for a
+    // corrupted block. The merge is made in a copy, which must be accepted
+    // too (the source's matrices with the destination's noises, say).
+    if (scdGen4FloatValidateAndCast(source) == nullptr || !vnx_scdIsDataValid(destination))
+        return VNX_STATUS_INVALID_SCD;
+    scdGen4Float_s merged;
+    std::memcpy(&merged, destination, sizeof merged);
+
     // Innards words taken over from the source: the accelerometer matrix,
     // offsets and non-linear terms (3-20), the rotation-sensor matrix, offset
     // and acceleration sensitivity (25-45) and zero-rate-offset term A (52).
@@ -150,10 +160,11 @@ int vnx_scdMergeFields(int size, const vnx_scdData_s* source, vnx_scdData_s* des
     constexpr WordRange kMerged[] = {{3, 20}, {25, 45}, {52, 52}};
     for (const WordRange& range : kMerged)
         for (std::size_t n = range.first; n <= range.last; ++n)
-            vnx::writeBlockWord(destination, n + 1, vnx::readBlockWord(source, n + 1));
-
-    const auto* merged = reinterpret_cast<const scdGen4Float_s*>(destination);
-    vnx::writeBlockWord(destination, kScdWords - 1, scdGen4FloatCheckWord(merged));
+            vnx::writeBlockWord(&merged, n + 1, vnx::readBlockWord(source, n + 1));
+    merged.checkWord = scdGen4FloatCheckWord(&merged);
+    if (scdGen4FloatValidateAndCast(&merged.head) == nullptr)
+        return VNX_STATUS_INVALID_SCD;
+    std::memcpy(destination, &merged, sizeof merged);
     return 0;
 }
 

@@ -105,7 +105,9 @@ int32_t vnx_scdGetPeriod(const vnx_scdData_s* scd);
 /// Copies the accelerometer and rotation-sensor calibration of source into
 /// destination and reseals destination. size must be 260 (else -1); both blocks
 /// must carry size 260 and version 5 (else INVALID_PARAMETER, also for a null
-/// block). Returns 0 on success; on failure neither block is touched.
+/// block); the source must be a block every reader accepts, the destination
+/// sealed, and the merged block one every reader accepts (else INVALID_SCD,
+/// -13). Returns 0 on success; on failure neither block is touched.
 int vnx_scdMergeFields(int size, const vnx_scdData_s* source, vnx_scdData_s* destination);
 
 #ifdef __cplusplus

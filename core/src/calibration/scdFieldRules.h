@@ -9,13 +9,18 @@
 
 namespace vnx {
 
-/// True when every float field is a number the engine can compute with
-/// (finite and below 2^31 in magnitude, the value the engine reserves for
-/// "unknown") and lies within its physical sense: noises, uncertainties,
-/// offset terms and the aging term not negative; device kind and variant
-/// not negative, the kind within its 16 bits; and, where the format word
-/// marks them present, a period of 0 (the default) or within the usable
-/// band, and a still-detection parameter not negative.
+/// True when every float field is a number (not NaN or infinite) that a
+/// sensor of its kind can hold: offsets and noises in counts within the
+/// 16-bit range, matrices with the gain of a real accelerometer, rate sensor
+/// or magnetometer (which fields are the magnetometer's the variant says),
+/// offset terms, uncertainties and drifts of the zero rate within a turn a
+/// second, temperatures within the engine's span, noises, uncertainties and
+/// the aging term not negative, device kind and variant not negative (the
+/// kind within its 16 bits); the noise of the calibrated rate at most
+/// 0.05 rad/s and of the calibrated acceleration at most 0.5 m/s^2 on every
+/// axis; and, where the format word marks them present, a period of 0 (the
+/// default) or within the usable band, and a still-detection parameter
+/// (a magnetometer noise level) between 0 and 8 field units.
 bool scdFieldsAreSane(const scdGen4FloatInnards_s& innards);
 
 } // namespace vnx

@@ -13,8 +13,10 @@
 // scheduler per call, so no call does much work; a caller that stops early
 // resumes at the stored stage.
 //
-// Times are unsigned 32-bit microseconds that wrap. One thread drives an
-// instance; nothing is allocated after construction.
+// Times are unsigned 32-bit microseconds that wrap; a gyroscope stamp before
+// the previous one (a step back of up to 2^31 us) is a pause of unknown
+// length, from which the fusion restarts as after a reset. One thread drives
+// an instance; nothing is allocated after construction.
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +74,10 @@ class SensorFusionMobile
     /// report after an invalid one (for the gyroscope: after a reset).
     static constexpr std::uint32_t kDeltaInvalid = 0xFFFFFFFFu;
     static constexpr std::uint32_t kDeltaFirst = 0xFFFFFFFEu;
+    /// A report this far or further after the previous one of its sensor, as
+    /// the wrapping difference of the stamps, lies before it: a step back
+    /// in time, which restarts the fusion as a pause of unknown length.
+    static constexpr std::uint32_t kStepBackUs = 0x80000000u;
 
     /// New-data flags.
     static constexpr std::uint8_t kNewAccelerometer = 0x1;
@@ -188,6 +194,8 @@ class SensorFusionMobile
     float scaledGyroPeriodUs(std::uint32_t periodUs, float periodScale);
     void integrate();
     void restartAfterReset();
+    /// Makes the next interval every stage measures from its last run a pause.
+    void forgetStageRuns(std::uint32_t timeUs);
 
     // Processing stages.
     void processDecimatedGyroPreAcc();

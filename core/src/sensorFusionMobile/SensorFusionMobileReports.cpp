@@ -40,15 +40,18 @@ void SensorFusionMobile::stampReport(std::uint32_t timeUs, std::int32_t periodUs
                                      std::uint32_t& sensorDelta)
 {
     state_.lastReportUs = timeUs;
-    std::uint32_t delta = timeUs - sensorTimeUs;
+    std::uint64_t delta = timeUs - sensorTimeUs;
     sensorTimeUs = timeUs;
     if (!coefficients_.rawTimestamps) {
         // Jittery time stamps are rounded to whole periods.
-        const std::uint32_t p = static_cast<std::uint32_t>(periodUs);
-        const std::uint32_t h = delta + p / 2u;
+        const std::uint64_t p = static_cast<std::uint32_t>(periodUs);
+        const std::uint64_t h = delta + p / 2u;
         delta = h - h % p;
     }
-    sensorDelta = sensorDelta == kDeltaInvalid ? kDeltaFirst : delta;
+    // A step back rounds up to 2^32: it stays the longest interval, clear of
+    // the two marks.
+    const std::uint32_t interval = delta < kDeltaFirst ? static_cast<std::uint32_t>(delta) : kDeltaFirst - 1u;
+    sensorDelta = sensorDelta == kDeltaInvalid ? kDeltaFirst : interval;
 }
 
 int SensorFusionMobile::reportAcc(std::uint32_t timeUs, std::int16_t x, std::int16_t y, std::int16_t z)
@@ -109,7 +112,10 @@ int SensorFusionMobile::reportGyro(std::uint32_t timeUs, std::int16_t x, std::in
     state_.pendingGyroOutputs = incrementSaturated(state_.pendingGyroOutputs);
 
     const FixedPointCal::Output& cal = cal_.output();
-    if (!coefficients_.rawTimestamps) {
+    // A stamp before the previous one: the clock was set back, or the
+    // client passes a pause too long for its 32-bit stamps.
+    const bool steppedBack = delta >= kStepBackUs;
+    if (!coefficients_.rawTimestamps && !steppedBack) {
         // Whole periods, each period scaled as the calibration says.
         const std::uint32_t p = static_cast<std::uint32_t>(state_.periods.gyroscopeUs);
         const std::uint32_t n = (delta + p / 2u) / p;
@@ -127,6 +133,14 @@ int SensorFusionMobile::reportGyro(std::uint32_t timeUs, std::int16_t x, std::in
             if (timeUs - state_.magTimeUs >= kParams.delay.gapUs)
                 state_.magDelta = kDeltaInvalid;
             state_.decimationCounter = 0;
+        }
+        // A pause of unknown length: this sample restarts everything at
+        // once, as the first after a reset does, and every stage that times
+        // its own runs sees the pause too (a stage that runs once every few
+        // samples would otherwise measure a short step forward).
+        if (steppedBack) {
+            state_.gyroDelta = kDeltaFirst;
+            forgetStageRuns(timeUs);
         }
     }
 
@@ -162,6 +176,18 @@ int SensorFusionMobile::reportFusionTick(std::uint32_t /*timeUs*/)
     state_.newData |= kFusionTickPending;
     state_.pendingFusionTicks = incrementSaturated(state_.pendingFusionTicks);
     return VNX_STATUS_SUCCESS;
+}
+
+void SensorFusionMobile::forgetStageRuns(std::uint32_t timeUs)
+{
+    // Half a turn of the clock away: the next interval each stage measures
+    // is 2^31 us or more, a pause, whichever stamp comes next.
+    const std::uint32_t longAgoUs = timeUs + kStepBackUs;
+    state_.lastRunPreAccUs = longAgoUs;
+    state_.lastRunPreMagUs = longAgoUs;
+    state_.lastRunSfUs = longAgoUs;
+    state_.lastRunSf6AGUs = longAgoUs;
+    state_.lastRunStabilityUs = longAgoUs;
 }
 
 void SensorFusionMobile::integrate()

@@ -56,6 +56,18 @@ int vnx_Mobile_getEffectiveOutputPeriods(vnx_Mobile_Handle handle,
                                          vnx_Mobile_VirtualSensorPeriods_s* effective);
 
 /// NOT_ACTIVE (-14) when the sensor's period is below 1.
+///
+/// Time stamps are microseconds in 32 bits that wrap (every 71.6 minutes):
+/// the engine reads each stamp against the sensor's previous one as the
+/// difference modulo 2^32. From 250,001 us on that difference is a pause,
+/// after which the fusion restarts from the new samples. A gyroscope stamp
+/// before the previous one (a difference of 2^31 us or more) is a pause of
+/// unknown length: the fusion restarts from that sample at once. A pause of
+/// 2^32 us or more wraps into a step the engine cannot tell from a short
+/// one, and the orientation of before the pause would carry over: a client
+/// that has not reported for 2^31 us (about 36 minutes) or more passes its
+/// next samples with stamps from one before its last one on, for example
+/// the last stamp minus one period, then period by period from there.
 int vnx_Mobile_reportAcc(vnx_Mobile_Handle handle, uint32_t timeUs, int16_t x, int16_t y, int16_t z);
 int vnx_Mobile_reportMag(vnx_Mobile_Handle handle, uint32_t timeUs, int16_t x, int16_t y, int16_t z);
 int vnx_Mobile_reportGyro(vnx_Mobile_Handle handle, uint32_t timeUs, int16_t x, int16_t y, int16_t z,

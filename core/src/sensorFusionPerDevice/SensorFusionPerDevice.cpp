@@ -179,6 +179,11 @@ int SensorFusionPerDevice::setConfig(const vnx_StructConfig_s* config)
         if (interpretation == nullptr) {
             return VNX_STATUS_INVALID_PARAMETER;
         }
+        // A refused record changes nothing, the stored one included.
+        const int judged = judgeInterpretationConfig(*interpretation);
+        if (judged != VNX_STATUS_SUCCESS) {
+            return judged;
+        }
         interpretationConfig_ = *interpretation;
         return applyInterpretationConfig(interpretationConfig_);
     }
@@ -201,7 +206,7 @@ int SensorFusionPerDevice::applyReorientation()
     return VNX_STATUS_SUCCESS;
 }
 
-int SensorFusionPerDevice::applyInterpretationConfig(const vnx_SensorInterpretation_Config_s& config)
+int SensorFusionPerDevice::judgeInterpretationConfig(const vnx_SensorInterpretation_Config_s& config)
 {
     const auto mode = static_cast<std::uint8_t>(config.periodSelector & 0xFFu);
     if (mode == kPeriodUnsupported) {
@@ -213,6 +218,12 @@ int SensorFusionPerDevice::applyInterpretationConfig(const vnx_SensorInterpretat
     if (mode == kPeriodGiven && !vnx::isUsablePeriodUs(config.periodUs)) {
         return VNX_STATUS_INVALID_CONFIG;
     }
+    return VNX_STATUS_SUCCESS;
+}
+
+int SensorFusionPerDevice::applyInterpretationConfig(const vnx_SensorInterpretation_Config_s& config)
+{
+    const auto mode = static_cast<std::uint8_t>(config.periodSelector & 0xFFu);
     if (engine_ == nullptr) {
         return VNX_STATUS_SUCCESS; // init starts from the SCD period
     }
@@ -320,6 +331,7 @@ int SensorFusionPerDevice::init(const vnx_scdData_s* scd, int&, const vnx_dcdDat
     for (vnx::StateManagement& counter : counters_) {
         counter.init();
     }
+    clock_.restart();
     std::memset(&engineOutput_, 0, sizeof engineOutput_);
     // Stored and handed out by getConfig: zeroed first, so the bytes its
     // initialiser leaves alone carry no stack contents.

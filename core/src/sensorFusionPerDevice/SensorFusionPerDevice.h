@@ -12,14 +12,16 @@
 #include "sensorFusionMobile/mobileRecords.h"
 #include "sensorFusionModule/SensorFusionRecords.h"
 #include "sensorFusionPerDevice/SensorFusionPerDeviceRecords.h"
+#include "sensorInterpretation/SampleClock.h"
 #include "sensorInterpretation/StateManagement.h"
 #include "sensorInterpretation9Axis/SensorInterpretation9AxisRecords.h"
 #include "sensorInterpretationModule/SensorInterpretationRecords.h"
 
 /// The mobile fusion engine of one device behind the module interface: each
 /// call reports one sample's accelerometer, gyroscope, magnetometer and
-/// fusion tick to the engine, time-stamped with period x sample number,
-/// drains the engine and writes its results as the SensorFusion motion output
+/// fusion tick to the engine, time-stamped with period x sample number (a
+/// pause too long for the engine's 32-bit stamps as a restart), drains the
+/// engine and writes its results as the SensorFusion motion output
 /// and, on output interface 1, as the interpreted motion the activity module
 /// watches. Configuration records map onto the engine: the reorientation of a
 /// SensorFusion Config, the period modes of a SensorInterpretation Config,
@@ -50,9 +52,9 @@ class SensorFusionPerDevice : public vnx::ModuleInterface
     /// reorientation, a SensorInterpretation Config its periods (mode 0: the
     /// SCD period, mode 1: the given period, INVALID_CONFIG for period 0 or one
     /// of 2^31 us or more (negative as an engine period), mode 2:
-    /// UNSUPPORTED_CONFIG, other modes keep the period; refused records stay
-    /// stored). NOT_FOR_ME for other types and for a record addressed to
-    /// another instance.
+    /// UNSUPPORTED_CONFIG, other modes keep the period; a refused record
+    /// changes nothing, the stored one included). NOT_FOR_ME for other types
+    /// and for a record addressed to another instance.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Own type: code 10 sets the engine's dynamic-calibration bits.
     /// SensorFusion type: code 6 clears the heading. Other codes of both types:
@@ -139,8 +141,12 @@ class SensorFusionPerDevice : public vnx::ModuleInterface
     static bool resolveInputs(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,
                               const vnx_StructFormat_s** inputFormats, Inputs& in);
 
-    /// Time stamp of a sample: effective period x sample number, wrapping.
-    std::uint32_t stamp(std::uint32_t sampleNumber) const { return effectivePeriodUs_ * sampleNumber; }
+    /// Time stamp of a sample: effective period x sample number, wrapping,
+    /// but for a pause too long for it (SampleClock).
+    std::uint32_t stamp(std::uint32_t sampleNumber)
+    {
+        return clock_.stampUs(sampleNumber, effectivePeriodUs_);
+    }
     void reportDeviceSupportSet(const Inputs& in, vnx_SensorFusion_Output_s& motion, Reported& reported);
     void reportDeviceSupportSample(const Inputs& in, vnx_SensorFusion_Output_s& motion, Reported& reported);
     void report6AG(const vnx_DeviceSupport6AG_Output_s& sample, vnx_SensorFusion_Output_s& motion,
@@ -157,6 +163,9 @@ class SensorFusionPerDevice : public vnx::ModuleInterface
     /// Interface 0: the already interpreted nine-axis sample as motion output.
     static void writeNineAxis(const Inputs& in, const Outputs& out);
 
+    /// INVALID_CONFIG or UNSUPPORTED_CONFIG for periods the module refuses, else 0.
+    static int judgeInterpretationConfig(const vnx_SensorInterpretation_Config_s& config);
+    /// Applies an accepted record to the engine, when there is one.
     int applyInterpretationConfig(const vnx_SensorInterpretation_Config_s& config);
     int applyReorientation();
     void destroyEngine();
@@ -170,6 +179,8 @@ class SensorFusionPerDevice : public vnx::ModuleInterface
     /// Sample counters of the accelerometer, gyroscope, magnetometer and
     /// temperature (DeviceSupport sensor kinds 1 to 4).
     vnx::StateManagement counters_[4];
+    /// The engine's time stamps, one clock for every sensor.
+    vnx::SampleClock clock_;
 
     std::uint32_t scdPeriodUs_ = 0;
     std::uint32_t effectivePeriodUs_ = 0;

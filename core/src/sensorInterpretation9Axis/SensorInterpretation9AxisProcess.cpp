@@ -54,6 +54,15 @@ Vector3 saturated(const Vector3& v)
     return {Fp32(v[0].value()), Fp32(v[1].value()), Fp32(v[2].value())};
 }
 
+/// The time of `sampleDelta` sample periods, us; saturated, so that a pause
+/// of 2^32 us or more (about 72 minutes) stays a pause for the filters
+/// instead of wrapping into a short step.
+std::uint32_t intervalOf(std::uint32_t sampleDelta, std::uint32_t periodUs)
+{
+    const std::uint64_t us = std::uint64_t{sampleDelta} * periodUs;
+    return us > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(us);
+}
+
 /// Coefficient of the two filter stages for a group delay `delayS` at the
 /// step `periodS`: each stage keeps -alpha of its state.
 Fp32 stageCoefficient(Fp32 delayS, Fp32 periodS)
@@ -161,7 +170,7 @@ void SensorInterpretation9Axis::interpretSample(const vnx::RawNineAxisSample& ra
     const Fp32 accAlpha = stageCoefficient(accDelayS_, periodS);
     const Fp32 magAlpha = stageCoefficient(magDelayS_, periodS);
 
-    const std::uint32_t intervalUs = periodUs_ * sampleDelta;
+    const std::uint32_t intervalUs = intervalOf(sampleDelta, periodUs_);
     integrator_.process(intervalUs, result.rateRadPerS);
     const Quaternion& q = integrator_.quaternion();
     Vector3 accFiltered;

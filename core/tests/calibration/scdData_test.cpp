@@ -228,4 +228,42 @@ TEST(ScdMerge, RefusalLeavesBothBlocksUntouched)
     EXPECT_EQ(vnx_scdMergeFields(260, &scd.head, nullptr), -2);
 }
 
+TEST(ScdMerge, OnlyWhatEveryReaderAcceptsIsMergedAndTheDestinationStaysOtherwise)
+{
+    // The merge seals the destination: a source or a result that no reader
+    // would take must not come out of it as an accepted block.
+    const ScdBuilder device = ScdBuilder().period(0.008).accelMatrix(19.6133f * I).gyroMatrix(0.001f * I);
+    scdGen4Float_s corrupted = device.build();
+    corrupted.innards.accMatrix[0] = 1e9f; // changed after sealing
+    scdGen4Float_s unsealedDestination = device.build();
+    unsealedDestination.innards.rsNoise[0] = 3.0f;
+    scdGen4Float_s notANumberMatrix = device.build();
+    notANumberMatrix.innards.accMatrix[4] = NAN;
+    notANumberMatrix.checkWord = scdGen4FloatCheckWord(&notANumberMatrix);
+    struct Case
+    {
+        const char* what;
+        scdGen4Float_s source;
+        scdGen4Float_s destination;
+    };
+    const Case cases[] = {
+        {"a source that is not sealed", corrupted, device.build()},
+        {"a sealed source with a matrix term that is not a number", notANumberMatrix, device.build()},
+        {"a sealed source with a noise that is not a number", ScdBuilder(device).gyroNoise(NAN, 2, 2).build(),
+         device.build()},
+        {"a destination that is not sealed", device.build(), unsealedDestination},
+        // Each is accepted alone; the source's rate scale with the
+        // destination's noise of 10 counts gives 0.1 rad/s of rate noise.
+        {"a result whose rate noise is no sensor's", ScdBuilder(device).gyroMatrix(0.01f * I).build(),
+         ScdBuilder(device).gyroNoise(10, 10, 10).build()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scdGen4Float_s destination = c.destination;
+        const scdGen4Float_s before = destination;
+        EXPECT_EQ(vnx_scdMergeFields(260, &c.source.head, &destination.head), -13);
+        EXPECT_EQ(std::memcmp(&destination, &before, sizeof destination), 0);
+    }
+}
+
 } // namespace

@@ -145,6 +145,48 @@ TEST_F(MobileEngine, GyroscopeDeltaCountsWholePeriodsOfTheCurrentPeriod)
     }
 }
 
+TEST_F(MobileEngine, StepsAcrossTheClockWrapKeepTheirLengthAndAStepBackRestarts)
+{
+    // From a stamp near the top of the clock: every step is the wrapping
+    // difference of two stamps; rounding to whole periods must not wrap it
+    // into a short one. A step back (2^31 us or more) makes the sample the
+    // first after a reset.
+    const struct
+    {
+        const char* what;
+        std::uint32_t stepUs;
+        std::uint32_t accDelta;
+        std::uint32_t gyroDelta;
+    } steps[] = {
+        {"one period over the wrap", 8000, 8000, 8000},
+        {"a jittery period", 8300, 8000, 8000},
+        {"the longest pause forward", 0x7FFFFFFFu, 2147480000u, 2147480000u},
+        {"half a turn: a step back", 0x80000000u, 2147480000u, SensorFusionMobile::kDeltaFirst},
+        {"one period back", 0u - 8000u, 4294960000u, SensorFusionMobile::kDeltaFirst},
+        {"1 us back", 0u - 1u, 0xFFFFFFFDu, SensorFusionMobile::kDeltaFirst},
+        {"3 ms back", 0u - 3000u, 0xFFFFFFFDu, SensorFusionMobile::kDeltaFirst},
+    };
+    engine->setInputPeriods({8000, 8000, 0, 0});
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::uint32_t t = 0xFFFFFFFFu - 4000u;
+        engine->reportAcc(t, 0, 0, -16384);
+        engine->reportGyro(t, 0, 0, 0, 0);
+        t += step.stepUs;
+        engine->reportAcc(t, 0, 0, -16384);
+        EXPECT_EQ(engine->accelerometerDelta(), step.accDelta);
+        engine->reportGyro(t, 0, 0, 0, 0);
+        EXPECT_EQ(engine->gyroscopeDelta(), step.gyroDelta);
+        drain();
+        // A sample one period on is a plain step again.
+        t += 8000;
+        engine->reportAcc(t, 0, 0, -16384);
+        engine->reportGyro(t, 0, 0, 0, 0);
+        EXPECT_EQ(engine->gyroscopeDelta(), 8000u);
+        drain();
+    }
+}
+
 TEST_F(MobileEngine, GyroscopePauseRestartsTheAccelerometerFilter)
 {
     enable(periods({{VNX_MOBILE_ROTATION_VECTOR, 8000}}));

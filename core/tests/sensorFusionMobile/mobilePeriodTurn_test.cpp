@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -12,14 +13,25 @@
 namespace vnx::mobiletest {
 namespace {
 
-/// Samples of the turn and gyroscope counts of each: the SCD's gyroscope
-/// scale makes them a quarter turn at the period.
-constexpr int kTurnSamples = 50;
+/// Gyroscope counts of each sample of the turn.
 constexpr std::int16_t kTurnCounts = 1000;
+/// The coarsest gyroscope scale a rate sensor has, rad/s per count.
+constexpr double kCoarsestRadPerCount = 0.005;
 
+/// Samples of the turn at the period: 50, or at short periods as many as a
+/// quarter turn takes at kTurnCounts of the coarsest scale.
+int turnSamples(std::int32_t periodUs)
+{
+    const double fewest = std::numbers::pi / 2.0 / (periodUs * 1e-6 * kTurnCounts * kCoarsestRadPerCount);
+    return std::max(50, static_cast<int>(std::ceil(fewest)));
+}
+
+/// The SCD's gyroscope scale makes the turn's samples a quarter turn at the
+/// declared period.
 scdGen4Float_s quarterTurnDevice(std::int32_t periodUs)
 {
-    const double radPerCount = std::numbers::pi / 2.0 / (kTurnSamples * (periodUs * 1e-6) * kTurnCounts);
+    const double radPerCount =
+        std::numbers::pi / 2.0 / (turnSamples(periodUs) * (periodUs * 1e-6) * kTurnCounts);
     return deviceScd().gyroMatrix(static_cast<float>(radPerCount) * I).build();
 }
 
@@ -82,7 +94,7 @@ TEST(MobilePeriodTurn, EveryAcceptedPeriodFollowsTheTurnAndTheOthersAreRefused)
         };
         hold(none, 100);
         EXPECT_LT(rotation, 0.1);
-        hold({0, 0, kTurnCounts}, kTurnSamples);
+        hold({0, 0, kTurnCounts}, turnSamples(c.periodUs));
         hold(none, 10);
         EXPECT_NEAR(rotation, 90.0, 0.1);
         EXPECT_NEAR(game, 90.0, 0.1);

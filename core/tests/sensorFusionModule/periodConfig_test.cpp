@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -14,14 +15,25 @@
 namespace sensorFusionTest {
 namespace {
 
-/// Samples of the turn and gyroscope counts of each: the SCD's gyroscope
-/// scale makes them a quarter turn at the declared period.
-constexpr int kTurnSamples = 50;
+/// Gyroscope counts of each sample of the turn.
 constexpr std::int16_t kTurnCounts = 1000;
+/// The coarsest gyroscope scale a rate sensor has, rad/s per count.
+constexpr double kCoarsestRadPerCount = 0.005;
 
+/// Samples of the turn at the period: 50, or at short periods as many as a
+/// quarter turn takes at kTurnCounts of the coarsest scale.
+int turnSamples(std::uint32_t periodUs)
+{
+    const double fewest = std::numbers::pi / 2.0 / (periodUs * 1e-6 * kTurnCounts * kCoarsestRadPerCount);
+    return std::max(50, static_cast<int>(std::ceil(fewest)));
+}
+
+/// The SCD's gyroscope scale makes the turn's samples a quarter turn at the
+/// declared period.
 scdGen4Float_s quarterTurnDevice(std::uint32_t periodUs)
 {
-    const double radPerCount = std::numbers::pi / 2.0 / (kTurnSamples * (periodUs * 1e-6) * kTurnCounts);
+    const double radPerCount =
+        std::numbers::pi / 2.0 / (turnSamples(periodUs) * (periodUs * 1e-6) * kTurnCounts);
     return testDevice().gyroMatrix(vnx::Fp32(static_cast<float>(radPerCount)) * I).build();
 }
 
@@ -65,7 +77,7 @@ TEST(SensorFusionPeriodConfig, EveryAcceptedPeriodFollowsTheTurnAndTheOthersAreR
             continue;
         ASSERT_EQ(rig.hold(kFlat, kNoRotation, 100), 0);
         EXPECT_LT(rotationDegrees(rig.motion()), 0.1);
-        ASSERT_EQ(rig.hold(kFlat, {0, 0, kTurnCounts}, kTurnSamples), 0);
+        ASSERT_EQ(rig.hold(kFlat, {0, 0, kTurnCounts}, turnSamples(c.periodUs)), 0);
         ASSERT_EQ(rig.hold(kFlat, kNoRotation, 10), 0);
         EXPECT_NEAR(rotationDegrees(rig.motion()), 90.0, 0.1);
         EXPECT_EQ(rig.motionFormat().periodUs, c.periodUs);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -60,6 +61,18 @@ std::vector<std::uint32_t> bandPeriodsUs()
     return periods;
 }
 
+/// Gyroscope counts of each sample of the quarter turn.
+constexpr double kQuarterTurnCounts = 3142.0;
+
+/// Samples of the quarter turn at the period: 125, or at short periods as
+/// many as it takes at kQuarterTurnCounts of the coarsest gyroscope scale a
+/// rate sensor has (0.005 rad/s per count).
+int quarterTurnSamples(std::uint32_t periodUs)
+{
+    const double fewest = std::numbers::pi / 2.0 / (periodUs * 1e-6 * kQuarterTurnCounts * 0.005);
+    return std::max(125, static_cast<int>(std::ceil(fewest)));
+}
+
 /// The largest orientation error (deg) over the rest after the turn.
 template <class Road>
 double largestErrorAfterTurn(vnx::testsupport::MotionTrace& trace, Road& road, long from)
@@ -80,31 +93,31 @@ double largestErrorAfterTurn(vnx::testsupport::MotionTrace& trace, Road& road, l
 TEST(SensorFusionScdPeriod, EveryPeriodOfTheBandCarriesAQuarterTurnBetweenRests)
 {
     CoreLibrary core;
-    // The SCD's gyroscope scale makes 3142 counts a quarter turn in 125
-    // samples; the accelerometer and the gyroscope carry 4 counts of noise.
-    constexpr int kRestSamples = 250, kTurnSamples = 125, kAfterSamples = 125;
-    constexpr double kTurnCounts = 3142.0;
+    // The SCD's gyroscope scale makes 3142 counts a quarter turn in the
+    // turn's samples; the accelerometer and the gyroscope carry 4 counts of
+    // noise.
+    constexpr int kRestSamples = 250, kAfterSamples = 125;
     for (const std::uint32_t periodUs : bandPeriodsUs()) {
         SCOPED_TRACE(::testing::Message() << periodUs << " us");
+        const int turnSampleCount = quarterTurnSamples(periodUs);
         const double periodS = periodUs * 1e-6;
-        const double radPerCount = std::numbers::pi / 2.0 / (kTurnSamples * periodS * kTurnCounts);
+        const double radPerCount = std::numbers::pi / 2.0 / (turnSampleCount * periodS * kQuarterTurnCounts);
         const scdGen4Float_s scd =
             testDevice().period(periodS).gyroMatrix(vnx::Fp32(static_cast<float>(radPerCount)) * I).build();
         vnx::testsupport::MotionTrace trace(
             scd, {.seed = 7, .accNoise = 4.0 * 19.6133 / 32768.0, .gyroNoise = 4.0 * radPerCount});
         const double p = trace.periodS();
         trace.still(kRestSamples * p)
-            .turn({0, 0, 1}, std::numbers::pi / 2.0 / (kTurnSamples * p), kTurnSamples * p)
+            .turn({0, 0, 1}, std::numbers::pi / 2.0 / (turnSampleCount * p), turnSampleCount * p)
             .still(kAfterSamples * p);
-        ASSERT_EQ(trace.sampleCount(), kRestSamples + kTurnSamples + kAfterSamples);
+        ASSERT_EQ(trace.sampleCount(), kRestSamples + turnSampleCount + kAfterSamples);
 
         vnx::testsupport::SensorFusionDriver module;
         ASSERT_EQ(module.init(scd), VNX_STATUS_SUCCESS);
-        const double moduleError = largestErrorAfterTurn(trace, module, kRestSamples + kTurnSamples);
+        const double moduleError = largestErrorAfterTurn(trace, module, kRestSamples + turnSampleCount);
         vnx::testsupport::MobileDriver mobile(scd);
         ASSERT_EQ(mobile.initStatus(), VNX_STATUS_SUCCESS);
-        const double mobileError = largestErrorAfterTurn(trace, mobile, kRestSamples + kTurnSamples);
-        // A turn of 14,400 deg/s at 50 us costs the most: half a degree.
+        const double mobileError = largestErrorAfterTurn(trace, mobile, kRestSamples + turnSampleCount);
         EXPECT_LT(moduleError, 1.0) << "SensorFusion";
         EXPECT_LT(mobileError, 1.0) << "vnx_Mobile";
     }

@@ -315,19 +315,24 @@ TEST(SensorFusionPerDevice, PeriodModesSetTheSensorPeriods)
         {"longest given period", 1, 999999, VNX_STATUS_SUCCESS, 999999},
         {"back to the SCD", 0, 0, VNX_STATUS_SUCCESS, 8000},
     };
+    vnx_SensorInterpretation_Config_s accepted = periodConfig(0, 0);
+    ASSERT_EQ(rig.module.getConfig(&accepted.config), VNX_STATUS_SUCCESS);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const vnx_SensorInterpretation_Config_s config = periodConfig(c.mode, c.periodUs);
         EXPECT_EQ(rig.module.setConfig(&config.config), c.expected);
+        if (c.expected == VNX_STATUS_SUCCESS) {
+            accepted = config;
+        }
         EXPECT_EQ(rig.module.effectivePeriodUs(), c.effectiveUs);
         const vnx_Mobile_PhysicalSensorPeriods_s& p = rig.module.sensorPeriods();
         EXPECT_EQ(p.accelerometerUs, static_cast<std::int32_t>(c.effectiveUs));
         EXPECT_EQ(p.gyroscopeUs, static_cast<std::int32_t>(c.effectiveUs));
         EXPECT_EQ(p.fusionUs, static_cast<std::int32_t>(c.effectiveUs));
-        // A refused record stays stored.
+        // A refused record leaves the last accepted one stored.
         vnx_SensorInterpretation_Config_s stored = periodConfig(0, 0);
         EXPECT_EQ(rig.module.getConfig(&stored.config), VNX_STATUS_SUCCESS);
-        EXPECT_EQ(std::memcmp(&stored, &config, sizeof config), 0);
+        EXPECT_EQ(std::memcmp(&stored, &accepted, sizeof accepted), 0);
     }
     // A record addressed to another instance is not this module's.
     vnx_SensorInterpretation_Config_s elsewhere = periodConfig(1, 10000);

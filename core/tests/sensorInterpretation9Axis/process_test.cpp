@@ -266,6 +266,25 @@ TEST(SensorInterpretation9AxisProcess, LongGapMakesTheFiltersFollowTheRawVectors
     EXPECT_GT(sidewaysAfter(kSamplesPerSecond + 1), 0.5f * kG);
 }
 
+TEST(SensorInterpretation9AxisProcess, APauseOfAnyLengthStartsTheFiltersOver)
+{
+    // Tipped by 30 degrees during the pause: the first sample after it shows
+    // the new gravity, also where the pause's microseconds pass 2^32 (from
+    // 536,871 periods of 8 ms on) and would wrap into a short step.
+    const RawTriple tipped{0, 8192, static_cast<std::int16_t>(std::lround(16384 * std::cos(M_PI / 6)))};
+    const std::uint32_t jumps[] = {2 * kSamplesPerSecond, 450000, 536870, 536871, 536900, 2 * 536871};
+    for (const std::uint32_t jump : jumps) {
+        SCOPED_TRACE(jump);
+        NineAxisRig rig;
+        ASSERT_EQ(rig.init(testDevice().build()), VNX_STATUS_WARNING_INVALID_DCD);
+        ASSERT_EQ(rig.hold(kGravityUp, {0, 0, 0}, 500), VNX_STATUS_SUCCESS);
+        ASSERT_EQ(rig.step(tipped, {0, 0, 0}, std::nullopt, jump), VNX_STATUS_SUCCESS);
+        const float* a = rig.motion().acceleration;
+        const double tilt = std::acos(a[2] / std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]));
+        EXPECT_NEAR(tilt * 180.0 / M_PI, 30.0, 0.5);
+    }
+}
+
 TEST(SensorInterpretation9AxisProcess, LongStillnessInHandGivesTheMeanRateAsOffset)
 {
     // Noise far above the sensors' own keeps the device off the table and

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calibration/scdAcceptance.h"
 #include "common/moduleType.h"
 #include "common/statusCode.h"
 #include "extCommon/extStatusCode.h"
@@ -38,6 +39,25 @@ int ManualDevice::getConfig(vnx_StructConfig_s* config) const
     return VNX_STATUS_SUCCESS;
 }
 
+namespace {
+
+/// Whether the calibration a config carries may be taken: an SCD that is
+/// there (a size word other than 0) must be one every reader accepts, and
+/// a DCD the client keeps must fit the room the config has for it. A config
+/// without an SCD is taken: its host refuses what needs one.
+int judgeCalibration(const vnx_ManualDevice_Config_s& config)
+{
+    if (config.scd.head.size != 0 && !acceptScd(config.scd.bytes, sizeof config.scd.bytes).valid()) {
+        return VNX_STATUS_INVALID_SCD;
+    }
+    if (config.dcdIsExternal != 0 && config.dcd.head.size > sizeof config.dcd.bytes) {
+        return VNX_STATUS_INVALID_PARAMETER;
+    }
+    return VNX_STATUS_SUCCESS;
+}
+
+} // namespace
+
 int ManualDevice::setConfig(const vnx_StructConfig_s* config)
 {
     if (!isOwn(config, VNX_KIND_CONFIG)) {
@@ -46,6 +66,11 @@ int ManualDevice::setConfig(const vnx_StructConfig_s* config)
     const vnx_ManualDevice_Config_s* own = vnx_ManualDevice_dynamicDownCastConstConfig(config);
     if (own == nullptr) {
         return VNX_STATUS_INVALID_PARAMETER;
+    }
+    // A refused config changes nothing: the device keeps the one it has.
+    const int judged = judgeCalibration(*own);
+    if (judged != VNX_STATUS_SUCCESS) {
+        return judged;
     }
     std::memcpy(&config_, own, sizeof config_);
     return onHost([&](ModuleManagerInterface& host) {

@@ -29,8 +29,10 @@ class ManualDevice : public DeviceTemplate<ManualCoordinator, ManualDevice, VNX_
     /// host.
     int getConfig(vnx_StructConfig_s* config) const override;
     /// The device's own Config: stored, its SCD handed to the host and, when
-    /// the DCD is external, its DCD too (the host's answer). Others go to the
-    /// host.
+    /// the DCD is external, its DCD too (the host's answer). A Config whose
+    /// SCD is there but refused by the SCD rules answers INVALID_SCD, one
+    /// whose external DCD claims more than the Config's room INVALID_PARAMETER;
+    /// either changes nothing. Others go to the host.
     int setConfig(const vnx_StructConfig_s* config) override;
     /// Own commands: 0 nothing, 1 the domain removes and deletes the device
     /// (nothing of it may be used afterwards), others INVALID_PARAMETER. Others

@@ -78,6 +78,12 @@ int ModuleManager::setDeviceConfig(const vnx_Device_Config_s& config)
                  static_cast<unsigned long long>(kMaxBufferedSamples));
         return VNX_STATUS_INVALID_CONFIG;
     }
+    // A new output interface of the running module must be one it has.
+    if (module_ != nullptr && config.typeId == config_.typeId && config.inputId == config_.inputId &&
+        config.outputId != config_.outputId &&
+        std::max(config.outputId, 0) >= module_->getOutputInterfaceCount()) {
+        return VNX_STATUS_INVALID_PARAMETER;
+    }
     // The interfaces may have changed with the settings.
     inputMatch_.forget();
     // Every change is judged against the settings before this record, also

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 
 #include "common/Node.h"
 #include "common/NodeManager.h"
+#include "common/statusCode.h"
 #include "common/stringTable.h"
 #include "coreEntry/coreEntry.h"
 #include "deviceApi/deviceApi.h"
@@ -245,6 +247,38 @@ TEST_F(ManualDomainTest, OnlyAManualDeviceConfigMakesADevice)
     wrongVersion.config.header.version = 2;
     EXPECT_EQ(createDevice(wrongVersion), nullptr);
     EXPECT_TRUE(events_.log.empty());
+}
+
+TEST_F(ManualDomainTest, ADeviceIsMadeOnlyWithAnScdTheRulesAcceptOrWithNone)
+{
+    struct Case
+    {
+        const char* what;
+        scdGen4Float_s scd;
+        bool made;
+    };
+    scdGen4Float_s unsealed = vnx::testsupport::ScdBuilder().period(0.008).gyroNoise(2, 2, 2).build();
+    unsealed.checkWord += 1;
+    const Case cases[] = {
+        {"accepted", vnx::testsupport::ScdBuilder().period(0.008).gyroNoise(2, 2, 2).build(), true},
+        {"none", scdGen4Float_s{}, true},
+        {"a noise that is not a number", vnx::testsupport::ScdBuilder().gyroNoise(NAN, 2, 2).build(), false},
+        {"not sealed", unsealed, false},
+        {"a period of 2 s", vnx::testsupport::ScdBuilder().period(2.0).build(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnx_ManualDevice_Config_s config = manualConfig();
+        std::memcpy(config.scd.bytes, &c.scd, sizeof c.scd);
+        vnx_DeviceHandle_s* device = createDevice(config);
+        EXPECT_EQ(device != nullptr, c.made);
+
+        vnx_ManualDomain_Command_s command;
+        vnx_ManualDomain_initCommand(&command);
+        command.code = VNX_MANUAL_DOMAIN_COMMAND_CREATE_DEVICE;
+        command.payload.deviceConfig = config;
+        EXPECT_EQ(vnx_Domain_sendCommand(domain_, &command.command), c.made ? 0 : VNX_STATUS_INVALID_SCD);
+    }
 }
 
 TEST_F(ManualDomainTest, AnExternalDcdGoesToTheHostAndItsRefusalRefusesTheDevice)

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -22,10 +23,12 @@
 #include "extCommon/extStatusCode.h"
 #include "extEntry/extEntry.h"
 #include "manualRecords/ManualDeviceRecords.h"
+#include "sensorFusionModule/SensorFusionRecords.h"
 #include "support/MotionTrace.h"
 #include "support/fifoDirectory.h"
 #include "support/fusionScenarios.h"
 #include "support/scopedEnv.h"
+#include "support/steppedClock.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ struct Outputs
     std::vector<uint8_t> types;
     std::vector<vnx_ButtonActivity_Output_s> buttons;
     std::vector<vnx_DeviceHandle_s*> removed;
+    vnx_SensorFusion_Output_s motion{}; ///< the last fused motion
 
     static void output(vnx_DeviceHandle_s*, size_t n, const vnx_StructOutput_s** outputs,
                        const vnx_StructFormat_s**, int, void* user)
@@ -49,6 +53,9 @@ struct Outputs
             self.types.push_back(outputs[i]->header.type);
             if (outputs[i]->header.type == 5) {
                 self.buttons.push_back(*reinterpret_cast<const vnx_ButtonActivity_Output_s*>(outputs[i]));
+            }
+            if (const auto* motion = vnx_SensorFusion_dynamicDownCastConstOutput(outputs[i])) {
+                self.motion = *motion;
             }
         }
     }
@@ -97,6 +104,17 @@ class ManualRoadTest : public ::testing::Test
         vnx_Device_Config_s config;
         vnx_Device_initConfig(&config);
         config.typeId = 65; // ExtendedBundle
+        return vnx_Device_setConfig(device_, &config.config);
+    }
+
+    // The desktop client's host: the extended pipe bundle, whose 8-bit
+    // sample counters the host widens on the engine clock.
+    int hostAsTheDesktopClient()
+    {
+        vnx_Device_Config_s config;
+        vnx_Device_initConfig(&config);
+        config.typeId = VNX_TYPE_EXTENDED_PIPE_BUNDLE;
+        config.sampleBaseWidth = 8;
         return vnx_Device_setConfig(device_, &config.config);
     }
 
@@ -151,6 +169,60 @@ TEST_F(ManualRoadTest, EachSampleReachesTheClientAtTheFollowingDomainProcess)
     }
     EXPECT_EQ(outputs_.calls, samples);
     EXPECT_EQ(outputs_.types.size(), 5u);
+}
+
+/// The tilt of a fused orientation from level, degrees.
+double tiltDeg(const vnx_SensorFusion_Output_s& motion)
+{
+    const double x = motion.quaternion[1].real;
+    const double y = motion.quaternion[2].real;
+    const double norm = motion.quaternion[0].real * motion.quaternion[0].real + x * x + y * y +
+                        motion.quaternion[3].real * motion.quaternion[3].real;
+    return std::acos(std::fmax(-1.0, std::fmin(1.0, 1.0 - 2.0 * (x * x + y * y) / norm))) * 180.0 / M_PI;
+}
+
+TEST_F(ManualRoadTest, AfterAPauseOnTheEngineClockTheFusionShowsTheNewTilt)
+{
+    // The device lies flat, the computer sleeps while the device is tipped
+    // by 30 degrees, and the device's 8-bit counter goes on by one: only the
+    // engine clock tells how long the pause was. From 2^32 us of pause on,
+    // the sample periods it stands for pass the fusion's 32-bit stamps: the
+    // pause and the 8 ms after the last sample are 536,871 periods, 2^32 us
+    // and 704 us, and twice that.
+    const uint64_t pausesMs[] = {3'600'000, 4'294'960, 8'589'928, 9'000'000};
+    for (const uint64_t pauseMs : pausesMs) {
+        SCOPED_TRACE(::testing::Message() << pauseMs << " ms");
+        vnx::testsupport::SteppedClock clock;
+        ASSERT_EQ(vnx_Device_open(device_), 0);
+        ASSERT_EQ(hostAsTheDesktopClient(), 0);
+        MotionTrace flat(scd_);
+        flat.still(4.0);
+        vnx::testsupport::MotionTraceOptions tipped;
+        tipped.initialOrientation = vnx::testsupport::axisAngle({1.0, 0.0, 0.0}, 30.0 * M_PI / 180.0);
+        MotionTrace after(scd_, tipped);
+        after.still(0.1);
+
+        uint8_t counter = 0;
+        auto feed = [&](MotionTrace& trace) {
+            for (const MotionSample* s = trace.next(); s != nullptr; s = trace.next()) {
+                MotionSample sample = *s;
+                sample.output6AG.sampleNumber = ++counter;
+                ASSERT_EQ(send(sample, 0), 0);
+                ASSERT_EQ(vnx_Domain_process(domain_), 0);
+                clock.advanceMs(8);
+            }
+        };
+        feed(flat);
+        ASSERT_NEAR(tiltDeg(outputs_.motion), 0.0, 0.5);
+        clock.advanceMs(pauseMs);
+        const MotionSample* first = after.next();
+        MotionSample sample = *first;
+        sample.output6AG.sampleNumber = ++counter;
+        ASSERT_EQ(send(sample, 0), 0);
+        ASSERT_EQ(vnx_Domain_process(domain_), 0);
+        EXPECT_NEAR(tiltDeg(outputs_.motion), 30.0, 1.0) << "first sample after the pause";
+        ASSERT_EQ(vnx_Device_close(device_), 0);
+    }
 }
 
 TEST_F(ManualRoadTest, ClosingTheDeviceStoresItsCalibrationUnderItsGuid)

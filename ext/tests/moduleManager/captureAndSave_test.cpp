@@ -196,6 +196,43 @@ TEST_F(HostWrites, TheLearnedDcdIsSavedEachIntervalOfSampleTime)
     EXPECT_TRUE(dcdFileExists());
 }
 
+TEST_F(HostWrites, SampleTimeBetweenSavesCountsPausesOfAnyLength)
+{
+    // Sample numbers of 8 ms periods, 1 s between saves. A pause whose
+    // periods pass 2^32 us is sample time too, not the few microseconds a
+    // 32-bit product of period and step would leave of it.
+    FakeModuleScript script;
+    script.type = kFakeType;
+    script.inputInterfaces = {{22, 5}};
+    script.outputInterfaces = {{5}};
+    FakeModuleType& fake = useFake(script);
+    host_->setScd(&scd_.head);
+    vnx_Device_Config_s config = deviceConfig(kFakeType);
+    config.maxBufferedSamplesToProcess = 0;
+    config.sampleBaseWidth = 32;
+    config.dcdSaveInterval = 1;
+    ASSERT_EQ(setDeviceConfig(config), 0);
+    const struct
+    {
+        const char* what;
+        uint32_t step;
+        size_t saves;
+    } steps[] = {
+        {"the first sample", 1, 0}, {"0.8 s", 100, 0},
+        {"past 1 s", 30, 1},        {"536,871 periods: 2^32 us and 704 us", 536871, 2},
+        {"0.08 s", 10, 2},          {"twice around the 32-bit clock", 2 * 536871, 3},
+        {"one period", 1, 3},
+    };
+    uint32_t number = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        number += step.step;
+        PresenterSample sample(static_cast<int32_t>(number));
+        ASSERT_EQ(store(sample), 0);
+        EXPECT_EQ(fake.calls("getDcd").size(), step.saves);
+    }
+}
+
 TEST_F(HostWrites, InputsWithoutSampleNumbersAreSavedOnTheEngineClock)
 {
     SteppedClock clock;

@@ -184,47 +184,89 @@ std::vector<float> plus(std::vector<float> a, std::initializer_list<float> b)
     return a;
 }
 
-/// Signed quantities: matrices, offsets, coefficients, scales.
-Field signedField(const char* name, std::size_t offset, std::size_t count)
+/// A signed quantity within `limit` either way: the `inside` values are
+/// taken, values beyond the limit (and `beyond`) refused.
+Field signedField(const char* name, std::size_t offset, std::size_t count, float limit,
+                  std::initializer_list<float> inside, std::initializer_list<float> beyond = {})
 {
-    return {name, offset, count, kNoNumber, {-0.5f, 0.0f, 1000.0f}};
+    Field field{name, offset, count, plus(kNoNumber, {limit * 1.01f, -limit * 1.01f}), inside};
+    field.refused.insert(field.refused.end(), beyond);
+    return field;
 }
-/// Noises, uncertainties, offset terms, aging: a magnitude, never negative.
-Field magnitudeField(const char* name, std::size_t offset, std::size_t count)
+/// Noises, uncertainties, offset terms, aging: an amount up to `limit`,
+/// never negative.
+Field amountField(const char* name, std::size_t offset, std::size_t count, float limit)
 {
-    return {name, offset, count, plus(kNoNumber, {-0.001f, -1.0f}), {0.0f, 0.5f}};
+    return {name, offset, count, plus(kNoNumber, {-0.001f, -1.0f, limit * 1.01f}), {0.0f, 0.5f, limit}};
 }
+
+constexpr float kTurnPerSecond = 6.2831855f; // rad/s
+/// The largest float below 2^31: finite, and far beyond every field's sense.
+constexpr float kJustBelowUnknown = 2147483520.0f;
 
 const std::vector<Field>& fields()
 {
     static const std::vector<Field> table = {
         // 0 asks for the default; otherwise 50 us up to (not including) 1 s.
         {FIELD(period), plus(kNoNumber, {-0.008f, 49e-6f, 1.0f, 2.0f}), {0.0f, 50e-6f, 0.001f, 0.999f}},
-        {FIELD(rsStableParam), plus(kNoNumber, {-0.003f}), {0.0f, 0.01f}},
-        signedField(FIELD(accMatrix)),
-        signedField(FIELD(accOffset)),
-        signedField(FIELD(accSecondOrder)),
-        signedField(FIELD(accThirdOrder)),
-        magnitudeField(FIELD(accNoise)),
-        signedField(FIELD(nominalMarker)),
-        signedField(FIELD(rsMatrix)),
-        signedField(FIELD(rsOffset)),
-        signedField(FIELD(rsAccSensMatrix)),
-        signedField(FIELD(zroTempCoef)),
-        magnitudeField(FIELD(zroTermKind1)),
+        // A magnetometer noise level, field units: up to the strongest field
+        // the calibration takes.
+        amountField(FIELD(rsStableParam), 8.0f),
+        // Full-scale units to m/s^2: up to +-400 g at full scale.
+        signedField(FIELD(accMatrix), 4000.0f, {0.0f, -0.5f, 1000.0f, -1000.0f}, {kJustBelowUnknown}),
+        // Full-scale units: the whole range.
+        signedField(FIELD(accOffset), 1.0f, {0.0f, -0.5f, 1.0f, -1.0f}),
+        signedField(FIELD(accSecondOrder), 1.0f, {0.0f, -0.5f, 1.0f, -1.0f}),
+        signedField(FIELD(accThirdOrder), 1.0f, {0.0f, -0.5f, 1.0f, -1.0f}),
+        // Counts: within the 16-bit range, and the calibrated noise at most
+        // 0.5 m/s^2 (835 counts through this device's matrix).
+        {FIELD(accNoise),
+         plus(kNoNumber, {-0.001f, -1.0f, 836.0f, 32769.0f, 40000.0f}),
+         {0.0f, 0.5f, 800.0f}},
+        // Every number has a meaning: nominal below 0, its level below 1.
+        {FIELD(nominalMarker), kNoNumber, {-0.5f, 0.0f, 1000.0f, -1e9f}},
+        // Counts to rad/s: a full scale of at most 327 rad/s.
+        signedField(FIELD(rsMatrix), 0.01f, {0.0f, -0.5e-3f, 0.01f, -0.01f}, {1.0f}),
+        // Counts: the 16-bit range.
+        signedField(FIELD(rsOffset), 32768.0f, {0.0f, -0.5f, 32768.0f, -32768.0f}, {kJustBelowUnknown}),
+        // m/s^2 to counts: one g moves the reading by at most the range.
+        signedField(FIELD(rsAccSensMatrix), 3341.0f, {0.0f, -0.5f, 3341.0f, -3341.0f}),
+        // rad/s per degC.
+        signedField(FIELD(zroTempCoef), 0.1f, {0.0f, -0.05f, 0.1f, -0.1f}),
+        amountField(FIELD(zroTermKind1), kTurnPerSecond),
         // An identifier: truncated to a whole number.
         {FIELD(variant), plus(kNoNumber, {-1.0f, -3.0f}), {0.0f, 2.0f, 24601.0f, 1e6f}},
-        magnitudeField(FIELD(tempNoise)),
-        magnitudeField(FIELD(zroTermA)),
+        // degC: the span the engine holds.
+        amountField(FIELD(tempNoise), 512.0f),
+        amountField(FIELD(zroTermA), kTurnPerSecond),
         // Sixteen bits of flags.
         {FIELD(deviceKind), plus(kNoNumber, {-1.0f, 65536.0f, 1e9f}), {0.0f, 4.0f, 65535.0f}},
-        magnitudeField(FIELD(zroTermB)),
-        signedField(FIELD(tempScale)),
-        magnitudeField(FIELD(zroNominalSigma)),
-        magnitudeField(FIELD(rsNoise)),
-        signedField(FIELD(tempOffset)),
-        magnitudeField(FIELD(zroInitSigma)),
-        magnitudeField(FIELD(zroAging)),
+        amountField(FIELD(zroTermB), kTurnPerSecond),
+        // degC per count: one count covering at most the span.
+        signedField(FIELD(tempScale), 512.0f, {0.0f, -0.5f, 512.0f, -512.0f}),
+        amountField(FIELD(zroNominalSigma), kTurnPerSecond),
+        // Counts: within the 16-bit range, and the calibrated noise at most
+        // 0.05 rad/s (45 counts through this device's matrix).
+        {FIELD(rsNoise),
+         plus(kNoNumber, {-0.001f, -1.0f, 46.0f, 100.0f, 1000.0f, 32769.0f, 40000.0f}),
+         {0.0f, 0.5f, 45.0f}},
+        signedField(FIELD(tempOffset), 32768.0f, {0.0f, -0.5f, 32768.0f, -32768.0f}),
+        amountField(FIELD(zroInitSigma), kTurnPerSecond),
+        // A rate per hour, scaled by 0.01: at most a turn a second per hour.
+        amountField(FIELD(zroAging), 628.0f),
+    };
+    return table;
+}
+
+/// In variant 24601 three fields are the magnetometer's: the third-order
+/// terms its offset in counts, the acceleration sensitivity its matrix in
+/// field units (100 uT) per count; the second-order terms are not read.
+const std::vector<Field>& magnetometerVariantFields()
+{
+    static const std::vector<Field> table = {
+        {FIELD(accSecondOrder), kNoNumber, {0.0f, -0.5f, 1000.0f, -1e9f}},
+        signedField(FIELD(accThirdOrder), 32768.0f, {0.0f, -0.5f, 32768.0f, -32768.0f}),
+        signedField(FIELD(rsAccSensMatrix), 0.01f, {0.0f, -0.5e-3f, 0.01f, -0.01f}),
     };
     return table;
 }
@@ -308,20 +350,29 @@ TEST_F(ScdFieldReaders, EveryReaderRefusesAFieldThatIsNoNumberOrOutsideItsSense)
         fieldBytes += field.count * sizeof(float);
     ASSERT_EQ(fieldBytes, sizeof(scdGen4FloatInnards_s)) << "every float field is tried";
 
-    for (const Field& field : fields()) {
-        for (std::size_t element = 0; element < field.count; ++element) {
-            for (float value : field.refused) {
-                SCOPED_TRACE(testing::Message() << field.name << "[" << element << "] = " << value);
-                EXPECT_TRUE(answersFor(modules, withElement(valid, field, element, value)) == refused);
-            }
-            for (float value : field.accepted) {
-                SCOPED_TRACE(testing::Message()
-                             << field.name << "[" << element << "] = " << value << " accepted");
-                EXPECT_TRUE(verdictsOf(answersFor(modules, withElement(valid, field, element, value))) ==
-                            verdictsOf(accepted));
+    const auto tryFields = [&](const scdGen4Float_s& base, const std::vector<Field>& table) {
+        const Verdicts baseVerdicts = verdictsOf(answersFor(modules, base));
+        for (const Field& field : table) {
+            for (std::size_t element = 0; element < field.count; ++element) {
+                for (float value : field.refused) {
+                    SCOPED_TRACE(testing::Message() << field.name << "[" << element << "] = " << value);
+                    EXPECT_TRUE(answersFor(modules, withElement(base, field, element, value)) == refused);
+                }
+                for (float value : field.accepted) {
+                    SCOPED_TRACE(testing::Message()
+                                 << field.name << "[" << element << "] = " << value << " accepted");
+                    EXPECT_TRUE(verdictsOf(answersFor(modules, withElement(base, field, element, value))) ==
+                                baseVerdicts);
+                }
             }
         }
-    }
+    };
+    tryFields(valid, fields());
+    scdGen4Float_s magnetometer = valid;
+    magnetometer.innards.variant = 24601.0f;
+    magnetometer = resealed(magnetometer);
+    ASSERT_FALSE(answersFor(modules, magnetometer) == refused);
+    tryFields(magnetometer, magnetometerVariantFields());
 }
 
 TEST_F(ScdFieldReaders, FieldsTheFormatWordLeavesOutAreNotJudged)

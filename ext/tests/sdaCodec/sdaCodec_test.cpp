@@ -136,6 +136,9 @@ TEST_F(SdaCodecTest, SixteenBitCountersWidenByCounterAndByTime)
         {"a step back is a wrap", -10, 65526 * 8, 65526},
         {"the time wins over a counter far off", 1, 3000, 375},
         {"a counter within half a second of the time stands", 350, 3000, 350},
+        {"a pause whose periods pass 2^32 us: the time counts", 1, 536871 * 8ull, 536871},
+        {"a pause of more sample periods than 32 bits hold stops at the largest step", 1,
+         0x100000000ull * 8 + 8, 0xFFFFFFFEu},
     };
     codec_.setSamplingPeriod(8000);
     uint16_t counter = 0xFFF0;

@@ -1,0 +1,57 @@
+#include "calibration/dcdFieldRules.h"
+
+#include <cmath>
+
+namespace vnx {
+
+namespace {
+
+// The same limits the SCD rules give a sensor (scdFieldRules.cpp).
+constexpr float kMaxZeroRateRadPerS = 6.2831855f; // a turn a second
+constexpr float kUnknownMark = 2147483648.0f;
+constexpr float kTemperatureLimitDegC = 256.0f;
+constexpr float kMaxAccFullScaleMps2 = 4000.0f;
+
+bool within(float v, float lowest, float highest)
+{
+    return v >= lowest && v <= highest; // NaN is not
+}
+
+template <int N> bool allWithin(const float (&values)[N], float lowest, float highest)
+{
+    for (float v : values)
+        if (!within(v, lowest, highest))
+            return false;
+    return true;
+}
+
+template <int N> bool allFinite(const float (&values)[N])
+{
+    for (float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool dcdLearnedFieldsAreSane(const dcdAlg4MinFixedInnards_s& innards, const dcdMagAmpCal_s* magnetometer,
+                             const dcdAccOffsetCal_s* accelerometer)
+{
+    if (!allWithin(innards.zro, -kMaxZeroRateRadPerS, kMaxZeroRateRadPerS) ||
+        !allWithin(innards.zro2, -kMaxZeroRateRadPerS, kMaxZeroRateRadPerS) ||
+        !allWithin(innards.zroVariance, 0.0f, kUnknownMark) ||
+        !within(innards.temperature, -kTemperatureLimitDegC, kTemperatureLimitDegC))
+        return false;
+    if (magnetometer != nullptr &&
+        (!allFinite(magnetometer->offset) || !allFinite(magnetometer->iPlusD) ||
+         !std::isfinite(magnetometer->fieldStrength) || !std::isfinite(magnetometer->dipAngle) ||
+         !within(magnetometer->accuracy, 0.0f, kUnknownMark)))
+        return false;
+    if (accelerometer != nullptr &&
+        !allWithin(accelerometer->offset, -kMaxAccFullScaleMps2, kMaxAccFullScaleMps2))
+        return false;
+    return true;
+}
+
+} // namespace vnx
