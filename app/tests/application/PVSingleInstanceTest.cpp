@@ -38,6 +38,8 @@ bool connectTo(int fd, const QString& path)
 class SingleInstance : public ::testing::Test
 {
   protected:
+    // The socket, which the tests remove, lies in `folder`.
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     QString socketPath() const { return folder.filePath(QStringLiteral("pelvaro.socket")); }
 
     /// Starts a later program's guard on a thread of its own (the running

@@ -187,6 +187,17 @@ bool waitFor(const std::function<bool()>& done)
     _exit(passed ? 0 : 3);
 }
 
+/// In the child: the settings in a fresh folder for the rest of its life;
+/// without one it ends, since the program would store into the user's own.
+void useFreshSettingsFolder()
+{
+    static QTemporaryDir data;
+    if (!data.isValid()) {
+        finish(false, "no settings folder of its own");
+    }
+    setenv("XDG_DATA_HOME", data.path().toUtf8().constData(), 1);
+}
+
 /// In the child: the program's launch on `receiver`, then the settings
 /// window shown on the button setting tab once the receiver is there.
 struct LaunchedWithWindow
@@ -226,8 +237,7 @@ struct LaunchedWithWindow
 
 [[noreturn]] void modeReportFollowsTheWindow()
 {
-    static QTemporaryDir data;
-    setenv("XDG_DATA_HOME", data.path().toUtf8().constData(), 1);
+    useFreshSettingsFolder();
     // Read by the reader thread for the life of the process: never freed.
     auto* receiver = new RecordingReceiver(quietPresenter());
     LaunchedWithWindow launched(receiver);
@@ -457,8 +467,7 @@ TEST(WholeProgram, DamagedSettingsAreSetAsideToldAndReplacedByTheDefaults)
 /// pointer speed edited, the reset question open; then SIGTERM.
 [[noreturn]] void sigtermDuringTheResetQuestion()
 {
-    static QTemporaryDir data;
-    setenv("XDG_DATA_HOME", data.path().toUtf8().constData(), 1);
+    useFreshSettingsFolder();
     QuitOnSignal quitOnSignal;
     if (!quitOnSignal.install()) {
         finish(false, "no signal handler");
