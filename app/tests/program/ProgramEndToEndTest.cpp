@@ -18,6 +18,7 @@
 #include "settings/PVPlistManager.h"
 #include "settings/PVPropertyList.h"
 #include "simulation/SimulatedPresenterBackend.h"
+#include "support/ButtonPause.h"
 #include "support/DamagedPropertyLists.h"
 #include "ui/alert/PVAlertViewController.h"
 #include "ui/base/PVWindow.h"
@@ -214,8 +215,9 @@ struct LaunchedWithWindow
         if (!QTest::qWaitForWindowActive(controller.window()) || !waitFor([&] { return globals.dongleInsert(); })) {
             finish(false, "the window or the receiver did not come");
         }
-        // Buttons act at most every half second.
-        QTest::qWait(600);
+        if (!waitForTheButtonsPause()) {
+            finish(false, "the buttons' pause did not end");
+        }
     }
 
     void chooseButtonMode(quint64 mode)
