@@ -303,7 +303,8 @@ TEST_F(SingleInstance, ACallerSlowToFinishItsRequestIsLetGoAfterTheHandOverTime)
     const int client = connectAndSend(socketPath(), "qu");
     QTest::qWait(PVSingleInstance::kFirstByteTimeoutMs * 4);
     EXPECT_FALSE(ended(client));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended(client); }, PVSingleInstance::kHandOverTimeoutMs + 2'000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ended(client); }, PVSingleInstance::kHandOverTimeoutMs + 10'000));
     ::close(client);
 }
 

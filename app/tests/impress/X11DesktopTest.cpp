@@ -8,11 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 // Xlib last: its macros (None, Bool, Status...) would clash with Qt's names.
 #include <X11/Xatom.h>
@@ -121,11 +120,21 @@ void expectFacts(const X11WindowFacts& facts, const Expected& expected)
     EXPECT_EQ(facts.rootGeometry, expected.rootGeometry);
 }
 
-long voluntarySwitchesOfThisThread()
+/// The write calls this thread has made (-1 when the system does not
+/// count them). Every wait for the server's answer first sends what was
+/// asked: one write per wait, however busy the machine, where the thread's
+/// sleeps grow with the load (an answer may come in several pieces).
+long writesOfThisThread()
 {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
+    std::ifstream io("/proc/thread-self/io");
+    std::string name;
+    long value = 0;
+    while (io >> name >> value) {
+        if (name == "syscw:") {
+            return value;
+        }
+    }
+    return -1;
 }
 
 TEST(X11Desktop, TopLevelsAreRootWindowsOrTheClientsInsideTheirFramesWithAllTheirFacts)
@@ -207,17 +216,17 @@ TEST(X11Desktop, ManyWindowsAreReadWithAFewWaitsForTheServerNotOnePerWindow)
     ASSERT_TRUE(desktop.available());
     desktop.topLevels(); // the names of the atoms it asks for, once
 
-    const long before = voluntarySwitchesOfThisThread();
+    const long before = writesOfThisThread();
+    ASSERT_GE(before, 0) << "the system counts no write calls";
     const std::vector<X11WindowFacts> windows = desktop.topLevels();
-    const long waits = voluntarySwitchesOfThisThread() - before;
+    const long waits = writesOfThisThread() - before;
 
     std::vector<unsigned long> read;
     for (const X11WindowFacts& facts : ownOf(windows, tree.client(expected[0]))) {
         read.push_back(facts.window);
     }
     EXPECT_EQ(read, expected);
-    // Each wait for an answer puts the thread to sleep; asked one question
-    // at a time, that is several per window.
+    // Asked one question at a time, there are several waits per window.
     EXPECT_LT(waits, 40) << "waits for the server while reading " << kPlain + kFramed << " windows";
 }
 
