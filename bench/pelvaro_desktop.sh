@@ -24,9 +24,10 @@
 #   --modes LIST   the modes to measure, in that order
 #   --perf DIR     also record each mode's measurement with `perf record -g`
 #                  into DIR/<mode>.perf.data
-#   --keep DIR     keep the installation, settings and logs there (default: a
-#                  scratch folder, removed at the end); the recorded pointer
-#                  events go to DIR/cursor/pointer-events.txt
+#   --keep DIR     keep the installation, settings and logs in this new or
+#                  empty folder (default: a scratch folder, removed at the
+#                  end); the recorded pointer events go to
+#                  DIR/cursor/pointer-events.txt
 #   --recorder P   the pointer recorder (default: the build folder's
 #                  bench/pelvaro_pointer_record; wake_latency and
 #                  thread_switches are taken from the same folder), for

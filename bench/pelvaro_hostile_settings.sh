@@ -12,7 +12,8 @@
 #   --build DIR    build folder holding the built program (default: build/release)
 #   --settle N     seconds the program runs after its window showed (default: 8)
 #   --cases LIST   the cases to run (default: all)
-#   --keep DIR     keep the folders and logs there (default: a scratch folder)
+#   --keep DIR     keep the folders and logs in this new or empty folder
+#                  (default: a scratch folder)
 #
 # The cases, each with the user's own General record (button mode 3, pointer
 # size 0) in its file:
@@ -37,7 +38,8 @@ cd "$(dirname "$0")/.."
 
 build=build/release
 settle=8
-cases="plain styles devices amp_device amp_latest image"
+known_cases="plain styles devices amp_device amp_latest image"
+cases=$known_cases
 keep=""
 usage="usage: $0 [--build DIR] [--settle N] [--cases LIST] [--keep DIR]"
 while (($#)); do
@@ -48,6 +50,11 @@ while (($#)); do
     --keep) keep=$2; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
+done
+for case in $cases; do
+  # Each case's folder is made anew: a name from outside the list could
+  # lead anywhere.
+  [[ " $known_cases " == *" $case "* ]] || { echo "unknown case $case ($known_cases)" >&2; exit 2; }
 done
 command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 1; }
 

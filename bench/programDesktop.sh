@@ -15,6 +15,11 @@ for tool in Xvfb openbox xprop xwininfo; do
 done
 
 if [ -n "$keep" ]; then
+  # The run makes and replaces folders in it: only in a folder of its own.
+  if [ -e "$keep" ] && [ -n "$(ls -A "$keep")" ]; then
+    echo "--keep $keep: not an empty folder; name a new one" >&2
+    exit 2
+  fi
   mkdir -p "$keep"
   out=$(cd "$keep" && pwd)
 else

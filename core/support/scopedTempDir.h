@@ -2,12 +2,15 @@
 
 // Test helper: a fresh temporary directory that is the working directory for
 // the life of the object (log files go to "./" by default), then removed with
-// everything in it and the old working directory restored.
+// everything in it and the old working directory restored. Without that
+// directory the test stops (an exception): its files would land in the
+// working directory, and its clean-up remove them there.
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,7 @@ class ScopedTempDir
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "kinemora-log-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot create a temporary directory";
-            return;
+            throw std::runtime_error("cannot create a temporary directory");
         }
         path_ = pattern;
         std::filesystem::current_path(path_);
@@ -30,10 +32,8 @@ class ScopedTempDir
     ~ScopedTempDir()
     {
         std::filesystem::current_path(previous_);
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
     ScopedTempDir(const ScopedTempDir&) = delete;
     ScopedTempDir& operator=(const ScopedTempDir&) = delete;

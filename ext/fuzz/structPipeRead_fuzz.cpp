@@ -20,7 +20,11 @@ struct Fifo
     Fifo()
     {
         char pattern[] = "/tmp/kinemora-fuzz-XXXXXX";
-        directory = mkdtemp(pattern);
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) {
+            std::abort(); // no folder of its own: nothing to clean up either
+        }
+        directory = made;
         path = directory + "/records";
         mkfifo(path.c_str(), 0600);
     }

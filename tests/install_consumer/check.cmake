@@ -16,6 +16,13 @@ function(build_and_run name)
   set(last_output "${last_output}" PARENT_SCOPE)
 endfunction()
 
+# Both folders are the test's own and made anew; named by the caller, they
+# must be named at all.
+foreach(variable BUILD_DIR PREFIX EXAMPLES CONSUMER_BUILD)
+  if(NOT IS_ABSOLUTE "${${variable}}")
+    message(FATAL_ERROR "${variable} must be an absolute path")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${PREFIX} ${CONSUMER_BUILD})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 build_and_run(version_banner)

@@ -10,17 +10,16 @@ constexpr double kFallbackRefreshHz = 60.0;
 
 } // namespace
 
-PVFramePacer::PVFramePacer(std::function<void()> work, Interval interval)
-    : work_(std::move(work)), interval_(std::move(interval))
+PVFramePacer::PVFramePacer(std::function<void()> work, Interval interval, Clock now,
+                           const PVRunTimer::Factory& timer)
+    : work_(std::move(work)), interval_(std::move(interval)), now_(std::move(now)),
+      timer_((timer ? timer : PVRunTimer::precise)([this] { runNow(); }))
 {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { runNow(); });
 }
 
 void PVFramePacer::request()
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = now_();
     const std::chrono::nanoseconds interval = interval_ ? interval_() : std::chrono::nanoseconds(0);
     if (!frameStart_ || now - *frameStart_ >= interval) {
         // Frames follow each other at the screens' pace while requests keep
@@ -32,21 +31,19 @@ void PVFramePacer::request()
         }
         return;
     }
-    if (timer_.isActive()) {
+    if (timer_->isActive()) {
         return; // the waiting run takes this request along
     }
     // Later than the next request at any pace faster than frames: it only
-    // runs once the requests have stopped. Rounded up: a run a little late
-    // is still inside its frame.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*frameStart_ + 2 * interval - now);
-    timer_.start(std::max(left, std::chrono::milliseconds(1)));
+    // runs once the requests have stopped.
+    timer_->start(*frameStart_ + 2 * interval - now);
 }
 
 void PVFramePacer::runNow()
 {
-    timer_.stop();
+    timer_->stop();
     // A run of the timer, or one out of turn, begins a frame of its own.
-    frameStart_ = std::chrono::steady_clock::now();
+    frameStart_ = now_();
     if (work_) {
         work_();
     }

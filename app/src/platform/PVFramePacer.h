@@ -10,19 +10,25 @@
 // timer's expiry costs more than the drawing); when they stop, a timer runs
 // the waiting work one frame after the next frame began. Main thread only.
 
-#include <QTimer>
+#include "platform/PVRunTimer.h"
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PVFramePacer
 {
   public:
     using Interval = std::function<std::chrono::nanoseconds()>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     /// `work` runs on the main thread; `interval` answers the time between
-    /// frames when asked (the screens' by default).
-    explicit PVFramePacer(std::function<void()> work, Interval interval = screenFrameInterval);
+    /// frames when asked (the screens' by default). The frames are counted
+    /// on `now` and the waiting run is started by `timer` (the steady clock
+    /// and the program's precise timer by default; tests put in their own).
+    explicit PVFramePacer(std::function<void()> work, Interval interval = screenFrameInterval,
+                          Clock now = std::chrono::steady_clock::now, const PVRunTimer::Factory& timer = {});
     PVFramePacer(const PVFramePacer&) = delete;
     PVFramePacer& operator=(const PVFramePacer&) = delete;
 
@@ -32,7 +38,7 @@ class PVFramePacer
     /// (it would do the same).
     void runNow();
     /// True while a run waits for the next frame.
-    bool waiting() const { return timer_.isActive(); }
+    bool waiting() const { return timer_->isActive(); }
 
     /// The frame time of the fastest screen of the application, so that no
     /// screen misses a frame; 60 Hz when no screen says.
@@ -41,7 +47,8 @@ class PVFramePacer
   private:
     std::function<void()> work_;
     Interval interval_;
-    QTimer timer_;
+    Clock now_;
+    std::shared_ptr<PVRunTimer> timer_;
     /// The beginning of the frame in which the work last ran.
     std::optional<std::chrono::steady_clock::time_point> frameStart_;
 };

@@ -2,8 +2,10 @@
 
 #include "localisation/PVLocalizedStringManager.h"
 #include "log/DXLog.h"
+#include "platform/PVMainQueue.h"
 
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -39,10 +41,19 @@ PVReplyBounds::PVReplyBounds(QNetworkReply& reply, qint64 mostBytes, int deadlin
         deadline->start(deadlineMs);
     }
     if (pace.has_value() && pace->windowMs > 0) {
-        auto* window = new QTimer(this);
-        connect(window, &QTimer::timeout, this, [this, pace = *pace] { checkPace(pace); });
-        window->start(pace->windowMs);
+        scheduleWindow(*pace);
     }
+}
+
+void PVReplyBounds::scheduleWindow(const PVTransferPace& pace)
+{
+    // On the main queue's timers, which tests step: a window then ends when
+    // the test says, not when a loaded machine happens to run the timer.
+    PVMainQueue::afterMilliseconds(pace.windowMs, [bounds = QPointer<PVReplyBounds>(this), pace] {
+        if (bounds != nullptr && bounds->checkPace(pace)) {
+            bounds->scheduleWindow(pace);
+        }
+    });
 }
 
 std::optional<PVNetworkError> PVReplyBounds::failureOf(const QNetworkReply& reply)
@@ -57,18 +68,22 @@ void PVReplyBounds::check(qint64 bytes)
     checkSize(bytes);
 }
 
-void PVReplyBounds::checkPace(const PVTransferPace& pace)
+bool PVReplyBounds::checkPace(const PVTransferPace& pace)
 {
+    if (failure_ || reply_.isFinished()) {
+        return false;
+    }
     const qint64 least = pace.bytesPerSecond * pace.windowMs / 1000;
     const qint64 arrived = received_ - receivedBeforeWindow_;
-    if (arrived < least && !failure_ && !reply_.isFinished()) {
+    if (arrived < least) {
         DXLogWarn("%s is ended: %lld bytes arrived in the last %d ms, less than %lld",
                   qUtf8Printable(reply_.url().toString()), static_cast<long long>(arrived), pace.windowMs,
                   static_cast<long long>(least));
         fail(PVNetworkError{kPVNetworkErrorTimedOut, PVLocalizedText("Request timed out")});
-        return;
+        return false;
     }
     receivedBeforeWindow_ = received_;
+    return true;
 }
 
 void PVReplyBounds::checkSize(qint64 bytes)

@@ -32,7 +32,9 @@ class PVReplyBounds : public QObject
     /// kPVNetworkErrorDataLengthExceedsMaximum; when `deadlineMs` is 0 or
     /// more, a reply not finished that long after this call ends with
     /// kPVNetworkErrorTimedOut, and so does one whose body arrives slower
-    /// than `pace` (when given).
+    /// than `pace` (when given). The pace's windows are timed on the main
+    /// thread's queue (PVMainQueue): a paced reply belongs to the main
+    /// thread.
     PVReplyBounds(QNetworkReply& reply, qint64 mostBytes, int deadlineMs = -1,
                   std::optional<PVTransferPace> pace = std::nullopt);
 
@@ -46,7 +48,10 @@ class PVReplyBounds : public QObject
 
   private:
     void checkSize(qint64 bytes);
-    void checkPace(const PVTransferPace& pace);
+    void scheduleWindow(const PVTransferPace& pace);
+    /// Ends the window now: false once the reply is over (failed here or
+    /// finished), when no further window is needed.
+    bool checkPace(const PVTransferPace& pace);
     void fail(PVNetworkError error);
 
     QNetworkReply& reply_;

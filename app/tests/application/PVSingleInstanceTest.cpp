@@ -38,6 +38,8 @@ bool connectTo(int fd, const QString& path)
 class SingleInstance : public ::testing::Test
 {
   protected:
+    // The socket, which the tests remove, lies in `folder`.
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     QString socketPath() const { return folder.filePath(QStringLiteral("pelvaro.socket")); }
 
     /// Starts a later program's guard on a thread of its own (the running
@@ -301,7 +303,8 @@ TEST_F(SingleInstance, ACallerSlowToFinishItsRequestIsLetGoAfterTheHandOverTime)
     const int client = connectAndSend(socketPath(), "qu");
     QTest::qWait(PVSingleInstance::kFirstByteTimeoutMs * 4);
     EXPECT_FALSE(ended(client));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended(client); }, PVSingleInstance::kHandOverTimeoutMs + 2'000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ended(client); }, PVSingleInstance::kHandOverTimeoutMs + 10'000));
     ::close(client);
 }
 

@@ -228,11 +228,14 @@ TEST_F(ButtonTest, AButtonAtRestStopsRepainting)
     option->setHighlightedImage(image);
     option->setLocalizedKey(QStringLiteral("PV003"));
     option->setGeometry(10, 60, 180, 30);
-    option->show();
-    enter(option);
-    QTest::qWait(100);
     PaintCounter counter;
     option->installEventFilter(&counter);
+    option->show();
+    enter(option);
+    // Drawn as it shows and is entered, however late on a busy machine;
+    // from then on at rest.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.count >= 1; }, 10'000));
+    counter.count = 0;
     QTest::qWait(300);
     EXPECT_LE(counter.count, 1);
 }

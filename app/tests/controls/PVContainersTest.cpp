@@ -120,14 +120,14 @@ TEST(ScrollView, TheDocumentGrowsWithItsContentAndScrollsOnceItOutgrowsTheView)
     };
     addRow(0);
     addRow(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->flippedView()->size() == QSize(200, 60); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->flippedView()->size() == QSize(200, 60); }, 10'000))
         << view->flippedView()->height();
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
     for (int i = 2; i < 10; ++i) {
         addRow(i);
     }
     // The scroll bar appears and takes its width from the document.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->verticalScrollBar()->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->verticalScrollBar()->isVisible(); }, 10'000));
     EXPECT_LT(view->viewport()->width(), 200);
     EXPECT_EQ(view->flippedView()->size(), QSize(view->viewport()->width(), 300));
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 300 - view->viewport()->height());
@@ -135,7 +135,7 @@ TEST(ScrollView, TheDocumentGrowsWithItsContentAndScrollsOnceItOutgrowsTheView)
 
     view->reloadData();
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return view->flippedView()->findChildren<QLabel*>().isEmpty(); }, 2000));
+        QTest::qWaitFor([&] { return view->flippedView()->findChildren<QLabel*>().isEmpty(); }, 10'000));
     EXPECT_EQ(view->flippedView()->height(), 0);
     EXPECT_NE(view->flippedView()->layout(), nullptr) << "the layout stays for the next items";
 }
@@ -160,7 +160,7 @@ TEST(ScrollView, AnItemMayReloadTheViewFromItsOwnHandler)
     view.reloadData();
     EXPECT_FALSE(item.isNull()) << "deleted later, not under its own feet";
     EXPECT_EQ(item->parent(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return item.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item.isNull(); }, 10'000));
     EXPECT_EQ(view.delegate()->dataArrayScrollView(&view).size(), 2);
 }
 

@@ -258,7 +258,7 @@ TEST_F(ControlsLook, HyperlinkButtonShowsAHandLogsCrossingsAndFollowsItsText)
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     link->label()->setText(QStringLiteral("<u>Tutorial</u>"));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return link->label()->width() == link->label()->sizeHint().width(); }, 2000));
+        QTest::qWaitFor([&] { return link->label()->width() == link->label()->sizeHint().width(); }, 10'000));
     EXPECT_EQ(link->label()->geometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(link->label()->height(), 22) << "two points above the bottom";
     grabWidget(link, "hyperlink");

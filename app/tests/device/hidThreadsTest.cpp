@@ -61,7 +61,8 @@ void recordMotionThreadPolicy()
 {
     setHidCallback([](const PresenterEvent&) {});
     startHidThreads(recordMotionThreadPolicy);
-    for (int tries = 0; tries < 300 && motionThreadPolicy < 0; ++tries) {
+    // Up to half a minute for the thread to come, as for the other waits.
+    for (int tries = 0; tries < 3000 && motionThreadPolicy < 0; ++tries) {
         usleep(10'000);
     }
     std::fflush(nullptr);

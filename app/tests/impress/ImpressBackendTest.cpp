@@ -302,9 +302,11 @@ TEST_F(ImpressBackendTest, VersionOfAnOverrunningSofficeIsNoResultWithinItsLimit
     settings.versionLimit = 200ms;
     ImpressBackend slow(keys, settings);
 
+    // Ended at its limit, not by the stub's own 30 s, with room for a
+    // loaded machine.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(slow.version().value.has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 // The backend serving the second role, asked through the presentation

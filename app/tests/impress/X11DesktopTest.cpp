@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
+#include <dlfcn.h>
+#include <sys/uio.h>
 
 // Xlib last: its macros (None, Bool, Status...) would clash with Qt's names.
 #include <X11/Xatom.h>
@@ -20,6 +21,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace {
 
@@ -121,12 +123,64 @@ void expectFacts(const X11WindowFacts& facts, const Expected& expected)
     EXPECT_EQ(facts.rootGeometry, expected.rootGeometry);
 }
 
-long voluntarySwitchesOfThisThread()
+/// Counts the reader's waits for the X server on the thread that turns it
+/// on. A wait covers every request sent before it, so only a wait for a
+/// request sent after the previous wait is another trip to the server: a
+/// reader that sends a whole batch before its first wait makes one trip per
+/// batch, one that asks a question at a time one per question. The count
+/// follows the order of the calls alone, not the machine's load.
+struct ServerTrips
 {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
+    bool counting = false;
+    unsigned int sentUpTo = 0;
+    unsigned int coveredUpTo = 0;
+    long trips = 0;
+};
+thread_local ServerTrips serverTrips;
+
+template <typename Function> Function nextDefinition(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
+
+} // namespace
+
+// The test program's own definitions come first for libxcb's and libX11's
+// calls too; each passes the call on to libxcb's.
+extern "C" unsigned int xcb_send_request(xcb_connection_t* connection, int flags, struct iovec* vector,
+                                         const xcb_protocol_request_t* request)
+{
+    static const auto next = nextDefinition<decltype(&xcb_send_request)>("xcb_send_request");
+    const unsigned int sequence = next(connection, flags, vector, request);
+    if (serverTrips.counting && sequence > serverTrips.sentUpTo) {
+        serverTrips.sentUpTo = sequence;
+    }
+    return sequence;
+}
+
+extern "C" void* xcb_wait_for_reply(xcb_connection_t* connection, unsigned int request,
+                                    xcb_generic_error_t** error)
+{
+    static const auto next = nextDefinition<decltype(&xcb_wait_for_reply)>("xcb_wait_for_reply");
+    if (serverTrips.counting && request > serverTrips.coveredUpTo) {
+        ++serverTrips.trips;
+        serverTrips.coveredUpTo = serverTrips.sentUpTo;
+    }
+    return next(connection, request, error);
+}
+
+// Xlib sends one request and waits for its answer: every wait is a trip.
+extern "C" void* xcb_wait_for_reply64(xcb_connection_t* connection, uint64_t request,
+                                      xcb_generic_error_t** error)
+{
+    static const auto next = nextDefinition<decltype(&xcb_wait_for_reply64)>("xcb_wait_for_reply64");
+    if (serverTrips.counting) {
+        ++serverTrips.trips;
+    }
+    return next(connection, request, error);
+}
+
+namespace {
 
 TEST(X11Desktop, TopLevelsAreRootWindowsOrTheClientsInsideTheirFramesWithAllTheirFacts)
 {
@@ -207,17 +261,17 @@ TEST(X11Desktop, ManyWindowsAreReadWithAFewWaitsForTheServerNotOnePerWindow)
     ASSERT_TRUE(desktop.available());
     desktop.topLevels(); // the names of the atoms it asks for, once
 
-    const long before = voluntarySwitchesOfThisThread();
+    serverTrips = ServerTrips{.counting = true};
     const std::vector<X11WindowFacts> windows = desktop.topLevels();
-    const long waits = voluntarySwitchesOfThisThread() - before;
+    serverTrips.counting = false;
+    const long waits = serverTrips.trips;
 
     std::vector<unsigned long> read;
     for (const X11WindowFacts& facts : ownOf(windows, tree.client(expected[0]))) {
         read.push_back(facts.window);
     }
     EXPECT_EQ(read, expected);
-    // Each wait for an answer puts the thread to sleep; asked one question
-    // at a time, that is several per window.
+    // Asked one question at a time, there are several waits per window.
     EXPECT_LT(waits, 40) << "waits for the server while reading " << kPlain + kFramed << " windows";
 }
 

@@ -2,6 +2,11 @@
 # and checks that it passes or fails as it should and names the fault:
 # cmake -DCHECK=<checkLayers.cmake> -DSCRATCH=<folder> -P checkLayersTest.cmake
 cmake_minimum_required(VERSION 3.25)
+# Each case removes its tree under SCRATCH first: without SCRATCH that would
+# be a folder at the file system's root.
+if(NOT IS_ABSOLUTE "${SCRATCH}")
+  message(FATAL_ERROR "SCRATCH must name the folder of the test's trees (an absolute path)")
+endif()
 
 set(layers_text "0 log\n1 platform\n2 settings device\n3 ui/base ui/pages\n4 .\n")
 set(failures "")

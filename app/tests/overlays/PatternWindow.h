@@ -6,6 +6,8 @@
 // 32-pixel cells), and records the left-button presses it receives. The
 // shifted pattern is the same with red and green inverted.
 
+#include "support/XServerSettle.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,11 +34,7 @@ class PatternWindow : public QWidget
     {
         setGeometry(screenGeometry);
         show();
-        if (!QTest::qWaitForWindowExposed(this)) {
-            return false;
-        }
-        QTest::qWait(100);
-        return true;
+        return QTest::qWaitForWindowExposed(this) && settleWithTheXServer();
     }
 
     void setShifted(bool shifted)
@@ -76,8 +74,9 @@ class PatternWindow : public QWidget
 };
 
 /// Lets the X server and the windows carry out what was asked (mapping,
-/// shapes, repaints of what was uncovered).
-inline void settle()
+/// shapes, repaints of what was uncovered). False when the server did not
+/// answer within half a minute: the checks after it then tell what is off.
+inline bool settle()
 {
-    QTest::qWait(150);
+    return settleWithTheXServer();
 }

@@ -230,9 +230,9 @@ TEST_F(PointerSettings, ResetAsksAndOnlyYesRestoresTheDefaultsAndReloadsThePage)
             EXPECT_EQ(alert->textField()->text(), text("Do you want to reset all pointer settings?"));
         });
         click(page->resetButton());
-        // The next click of the reset button counts only after the button's
-        // pause between two actions.
-        QTest::qWait(static_cast<int>(PVButton::kActionInterval * 1000) + 50);
+        // A button acts only in the active window: the next click waits until
+        // the settings window is active again, the alert gone.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window(), 30'000));
         if (!answer.yes) {
             EXPECT_EQ(pointerSettings(), edited);
             EXPECT_EQ(shown(), edittedPage);

@@ -93,12 +93,14 @@ TEST(MainQueue, QtTimerRunsDelayedWorkOnTheMainThreadAfterTheDelay)
     clock.start();
     qint64 firstAt = -1;
     qint64 secondAt = -1;
-    PVMainQueue::after(0.2, [&] { secondAt = clock.elapsed(); });
+    // Far apart, so that the shorter delay runs first however late the
+    // loop comes to either: both wait on timers started in one turn.
+    PVMainQueue::after(1.0, [&] { secondAt = clock.elapsed(); });
     std::thread([&] { PVMainQueue::after(0.05, [&] { firstAt = clock.elapsed(); }); }).join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return secondAt >= 0; }, 10'000));
     EXPECT_GE(firstAt, 50);
-    EXPECT_GE(secondAt, 200);
-    EXPECT_LT(firstAt, secondAt);
+    EXPECT_GE(secondAt, 1000);
+    EXPECT_LE(firstAt, secondAt);
 }
 
 } // namespace

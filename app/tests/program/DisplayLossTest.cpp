@@ -19,6 +19,7 @@
 #include "program/LaunchedProgram.h"
 #include "runtime/PVPresentationPrograms.h"
 #include "settings/PVPropertyList.h"
+#include "support/ButtonPause.h"
 #include "support/DisplayRelay.h"
 #include "support/OwnXServer.h"
 #include "ui/base/PVWindow.h"
@@ -249,7 +250,7 @@ void crashTheServerAndHearIt()
     launchedProgram::LaunchedProgram program(false, QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME")));
     X11DisplayLoss::setLastStep(&PVAppDelegate::windowsGoneWithTheDisplay);
     program.findings.check(program.windowActive(), "the settings window did not come");
-    QTest::qWait(600); // the buttons act at most every half second
+    program.findings.check(waitForTheButtonsPause(), "the buttons' pause did not end");
     program.chooseButtonMode(4);
     program.findings.check(launchedProgram::storedButtonMode() != 4,
                            "the choice was stored before the display went");

@@ -18,6 +18,7 @@
 #include "settings/PVPlistManager.h"
 #include "settings/PVPropertyList.h"
 #include "simulation/SimulatedPresenterBackend.h"
+#include "support/ButtonPause.h"
 #include "support/DamagedPropertyLists.h"
 #include "ui/alert/PVAlertViewController.h"
 #include "ui/base/PVWindow.h"
@@ -187,6 +188,17 @@ bool waitFor(const std::function<bool()>& done)
     _exit(passed ? 0 : 3);
 }
 
+/// In the child: the settings in a fresh folder for the rest of its life;
+/// without one it ends, since the program would store into the user's own.
+void useFreshSettingsFolder()
+{
+    static QTemporaryDir data;
+    if (!data.isValid()) {
+        finish(false, "no settings folder of its own");
+    }
+    setenv("XDG_DATA_HOME", data.path().toUtf8().constData(), 1);
+}
+
 /// In the child: the program's launch on `receiver`, then the settings
 /// window shown on the button setting tab once the receiver is there.
 struct LaunchedWithWindow
@@ -203,8 +215,9 @@ struct LaunchedWithWindow
         if (!QTest::qWaitForWindowActive(controller.window()) || !waitFor([&] { return globals.dongleInsert(); })) {
             finish(false, "the window or the receiver did not come");
         }
-        // Buttons act at most every half second.
-        QTest::qWait(600);
+        if (!waitForTheButtonsPause()) {
+            finish(false, "the buttons' pause did not end");
+        }
     }
 
     void chooseButtonMode(quint64 mode)
@@ -226,8 +239,7 @@ struct LaunchedWithWindow
 
 [[noreturn]] void modeReportFollowsTheWindow()
 {
-    static QTemporaryDir data;
-    setenv("XDG_DATA_HOME", data.path().toUtf8().constData(), 1);
+    useFreshSettingsFolder();
     // Read by the reader thread for the life of the process: never freed.
     auto* receiver = new RecordingReceiver(quietPresenter());
     LaunchedWithWindow launched(receiver);
@@ -457,8 +469,7 @@ TEST(WholeProgram, DamagedSettingsAreSetAsideToldAndReplacedByTheDefaults)
 /// pointer speed edited, the reset question open; then SIGTERM.
 [[noreturn]] void sigtermDuringTheResetQuestion()
 {
-    static QTemporaryDir data;
-    setenv("XDG_DATA_HOME", data.path().toUtf8().constData(), 1);
+    useFreshSettingsFolder();
     QuitOnSignal quitOnSignal;
     if (!quitOnSignal.install()) {
         finish(false, "no signal handler");

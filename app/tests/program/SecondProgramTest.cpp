@@ -306,7 +306,9 @@ TEST_F(SecondProgram, WithoutATrayTheCloseButtonOnlyClosesTheWindowAndCtrlQAsks)
     ASSERT_TRUE(QFile::remove(settings));
     const Window window = display.topWindowOf(pid);
     ASSERT_NE(window, 0u);
-    QTest::qWait(600); // its buttons act once it has settled
+    // Its buttons act in the active window: the click comes after the focus,
+    // and so after the program heard of it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.focusIsOf(pid); }, kStartMs));
     const int closeCentre = PVWindowTitleView::kButtonsLeft + PVWindowStandardButton::kDiameter / 2;
     display.click(window, QPoint(closeCentre, 14)); // the middle of the 28-point title bar
     EXPECT_TRUE(QTest::qWaitFor([&] { return !display.showsWindowOf(pid); }, kStartMs)) << "the window stays";
@@ -317,7 +319,8 @@ TEST_F(SecondProgram, WithoutATrayTheCloseButtonOnlyClosesTheWindowAndCtrlQAsks)
 
     EXPECT_EQ(startAndFinish(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return display.topWindowIsOf(pid); }, kStartMs));
-    QTest::qWait(600);
+    // Typed where the focus is: into the program's window once it has it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.focusIsOf(pid); }, kStartMs));
     display.typeWithCtrl(XK_q);
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.windowCountOf(pid) == 2; }, kStartMs))
         << "no question over the settings window";

@@ -24,6 +24,7 @@
 #include "settings/PVModelManager.h"
 #include "settings/PVPlistManager.h"
 #include "support/AlertAnswer.h"
+#include "support/ButtonPause.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/WrappedLines.h"
 #include "ui/alert/PVAlertViewController.h"
@@ -125,7 +126,7 @@ void askToQuit(LaunchedProgram& program)
 {
     Findings& findings = program.findings;
     findings.check(program.startAgain() == 0 && program.windowActive(), "the window did not come back for Ctrl+Q");
-    QTest::qWait(600);
+    findings.check(waitForTheButtonsPause(), "the buttons' pause did not end");
     bool asked = false;
     pressWhenShown(2, 1, [&asked](PVAlertViewController* alert) {
         asked = alert->textField()->text() == PVLocalizedStringManager::sharedInstance().localizedStringAtKey(
@@ -179,7 +180,7 @@ void askToQuit(LaunchedProgram& program)
             findings.check(program.startAgain() == 0, name + ": the second pelvaro did not hand over");
             findings.check(program.windowActive(), name + ": the second pelvaro did not bring the window back");
         }
-        QTest::qWait(600); // the buttons act at most every half second
+        findings.check(waitForTheButtonsPause(), name + ": the buttons' pause did not end");
         program.chooseButtonMode(round.chosen);
         press(*program.content(), round.way);
         findings.check(!program.window()->isVisible(), name + " did not close the window");
@@ -231,7 +232,7 @@ QString tableText(const char* key, const QString& language)
     const QString settingsFile = PVPlistManager::settingsFilePath();
     const ReadOnlyFolder readOnly(QFileInfo(settingsFile).path());
     findings.check(readOnly.made(), "the settings folder could not be made read-only");
-    QTest::qWait(600);
+    findings.check(waitForTheButtonsPause(), "the buttons' pause did not end");
     program.chooseButtonMode(2);
     QString title;
     QString message;

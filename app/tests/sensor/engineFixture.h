@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,19 +41,22 @@ inline hidPacket packetOf(const PresenterReport& report)
     return packet;
 }
 
-/// Engine logs off, calibration files in a folder removed at exit.
+/// Engine logs off, calibration files in a folder removed at exit. Without
+/// that folder the test stops (an exception): the engine would keep its
+/// calibration in the shared temporary folder, beside that of other runs.
 inline void startEngineOnce()
 {
     static const bool started = [] {
         setenv("VNX_LOG_GLOBAL_LEVEL", "OFF", 1);
         static std::string folder = (std::filesystem::temp_directory_path() / "pelvaro-dcd-XXXXXX").string();
-        if (mkdtemp(folder.data()) != nullptr) {
-            setenv("VNX_DCD_PATH", folder.c_str(), 1);
-            std::atexit([] {
-                std::error_code ignored;
-                std::filesystem::remove_all(folder, ignored);
-            });
+        if (mkdtemp(folder.data()) == nullptr) {
+            throw std::runtime_error("no folder for the calibration files");
         }
+        setenv("VNX_DCD_PATH", folder.c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
         vnx_core_initialize();
         vnx_bundle_initialize();
         vnx_ext_initialize();

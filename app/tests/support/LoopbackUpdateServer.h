@@ -3,7 +3,9 @@
 // A loopback HTTPS server that the update code takes for the update server
 // while the object lives: the base address points at it, its certificate
 // authority is trusted, and downloads without a folder of their own land in
-// a private temporary folder of the test.
+// a private temporary folder of the test. Without that folder nothing runs:
+// the downloads would land in the system's temporary folder, beside files
+// of others.
 
 #include "support/TestHttpsServer.h"
 #include "update/PVNetworkAPI.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 class LoopbackUpdateServer
 {
@@ -24,7 +27,9 @@ class LoopbackUpdateServer
         : server(identity), oldTmp_(qgetenv("TMPDIR"))
     {
         EXPECT_TRUE(server.listen());
-        EXPECT_TRUE(tmp.isValid());
+        if (!tmp.isValid()) {
+            throw std::runtime_error("no temporary folder for the downloads");
+        }
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
         qputenv(PVUpdateServer::kBaseEnvironment, server.baseAddress().toUtf8());
         PVNetworkAPI::sharedInstance().setSslConfiguration(TestHttpsServer::trustingConfiguration());

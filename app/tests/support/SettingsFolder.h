@@ -1,17 +1,23 @@
 #pragma once
 
 // Points the document folder at a fresh temporary folder for one test.
+// Without that folder nothing runs: the program would read, set aside and
+// write the user's own settings.
 
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <stdexcept>
 
 class SettingsFolder
 {
   public:
     SettingsFolder() : saved_(qgetenv("XDG_DATA_HOME")), hadValue_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
     {
+        if (!home_.isValid()) {
+            throw std::runtime_error("no temporary folder for the settings");
+        }
         qputenv("XDG_DATA_HOME", home_.path().toUtf8());
     }
     ~SettingsFolder()

@@ -9,7 +9,9 @@ StdoutCapture::StdoutCapture()
     std::fflush(stdout);
     char name[] = "/tmp/pelvaro-stdout-XXXXXX";
     file_ = ::mkstemp(name);
-    ::unlink(name);
+    if (file_ >= 0) {
+        ::unlink(name);
+    }
     savedStdout_ = ::dup(STDOUT_FILENO);
     ::dup2(file_, STDOUT_FILENO);
 }

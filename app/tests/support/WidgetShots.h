@@ -6,6 +6,8 @@
 // PELVARO_TEST_SCREENSHOTS, when set, so a person can look at what the tests
 // saw.
 
+#include "support/XServerSettle.h"
+
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -38,9 +40,11 @@ inline QImage grabWidget(QWidget* widget, const QString& name = {})
 
 /// A widget's look once it stops changing (two grabs 25 ms apart agree, or
 /// two seconds have passed): hover changes of a pointer move and late
-/// repaints reach it a moment later, later still on a busy machine.
+/// repaints reach it a moment later, later still on a busy machine; first
+/// whatever the X server has to tell the program is handled.
 inline QImage settledShot(QWidget* widget, const QString& name = {})
 {
+    settleWithTheXServer();
     QImage last = grabWidget(widget);
     for (int tries = 0; tries < 80; ++tries) {
         QTest::qWait(25);

@@ -77,6 +77,8 @@ std::string tree(const QString& root)
 class Zipping : public ::testing::Test
 {
   protected:
+    // Every path of the tests, those they remove included, lies in `dir`.
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& relative) const { return dir.filePath(relative); }
     QTemporaryDir dir;
 };

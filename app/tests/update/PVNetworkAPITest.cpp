@@ -3,6 +3,7 @@
 #include "log/DXLogConfig.h"
 #include "support/LogCapture.h"
 #include "support/PeakGrowth.h"
+#include "support/SteppedTimers.h"
 #include "update/DXZippingHelper.h"
 
 #include <QElapsedTimer>
@@ -477,7 +478,6 @@ TEST_F(Download, AnAnswerPastTheLargestDownloadIsAbortedLeavingNothing)
 {
     PVNetworkAPI& api = PVNetworkAPI::sharedInstance();
     EXPECT_EQ(api.downloadMostBytes(), DXZippingHelper::kMostUnpackedBytes);
-    const qint64 before = api.downloadMostBytes();
     constexpr qint64 kMost = 256 * 1024;
     api.setDownloadMostBytes(kMost);
     const struct
@@ -497,10 +497,9 @@ TEST_F(Download, AnAnswerPastTheLargestDownloadIsAbortedLeavingNothing)
         const DownloadOutcome outcome = download(server.baseAddress() + "/pelvaro.zip");
         EXPECT_EQ(outcome.calls, 1);
         if (c.fits) {
-            EXPECT_FALSE(outcome.error.has_value());
+            ASSERT_FALSE(outcome.error.has_value()) << outcome.error->description.toStdString();
             EXPECT_EQ(QFileInfo(outcome.path).size(), kMost);
-            QFile::remove(outcome.path);
-            QDir(QFileInfo(outcome.path).absolutePath()).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(removeDownloadFolder(outcome.path));
             continue;
         }
         ASSERT_TRUE(outcome.error.has_value());
@@ -508,21 +507,22 @@ TEST_F(Download, AnAnswerPastTheLargestDownloadIsAbortedLeavingNothing)
         EXPECT_TRUE(outcome.path.isEmpty());
         EXPECT_EQ(filesUnderTmp(), "");
     }
-    api.setDownloadMostBytes(before);
 }
 
 // A server that sends a byte now and then, or stops after a fast start,
 // keeps no download open for long: slower than the pace over one window, it
 // ends with the time-out and leaves nothing; a download that keeps the pace
-// completes. The window is cut to a fraction of a second here.
+// completes. The windows end when the test moves the main queue's clock, so
+// a loaded machine cannot stretch or shrink them: for the slow servers once
+// the request is in, for the one that keeps the pace each time a window's
+// share of bytes has arrived.
 TEST_F(Download, ADownloadSlowerThanItsPaceEndsWithTheTimeOutLeavingNothing)
 {
     PVNetworkAPI& api = PVNetworkAPI::sharedInstance();
-    EXPECT_EQ(api.downloadPace().bytesPerSecond, 4096);
-    EXPECT_EQ(api.downloadPace().windowMs, 30'000);
-    const PVTransferPace before = api.downloadPace();
-    constexpr int kWindowMs = 300;
-    api.setDownloadPace({4096, kWindowMs});
+    const PVTransferPace pace = api.downloadPace();
+    EXPECT_EQ(pace.bytesPerSecond, 4096);
+    EXPECT_EQ(pace.windowMs, 30'000);
+    const qint64 share = pace.bytesPerSecond * pace.windowMs / 1000;
     const struct
     {
         const char* name;
@@ -530,34 +530,56 @@ TEST_F(Download, ADownloadSlowerThanItsPaceEndsWithTheTimeOutLeavingNothing)
         bool completes;
     } cases[] = {
         {"a byte every 20 ms", TestHttpsServer::Reply::trickling(20), false},
-        {"a fast start, then nothing", TestHttpsServer::Reply::stalling(QByteArray(1'000'000, 'b'), 200'000), false},
+        // Less than two windows' share: the second window ends it at the
+        // latest.
+        {"a fast start, then nothing", TestHttpsServer::Reply::stalling(QByteArray(1'000'000, 'b'), 200'000),
+         false},
         {"2 MiB at the server's pace", TestHttpsServer::Reply::generated(qint64{2} << 20), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SteppedTimers timers;
         server.setReply("/pelvaro.zip", c.reply);
+        const qsizetype requestsBefore = server.requestedPaths().size();
         LogCapture log;
-        QElapsedTimer clock;
-        clock.start();
-        const DownloadOutcome outcome = download(server.baseAddress() + "/pelvaro.zip");
+        DownloadOutcome outcome;
+        qint64 atWindowStart = 0;
+        api.downloadFromURL(
+            server.baseAddress() + "/pelvaro.zip", {},
+            [&](qint64 completed, qint64) {
+                if (c.completes && completed - atWindowStart >= share) {
+                    atWindowStart = completed;
+                    timers.advanceMilliseconds(pace.windowMs);
+                }
+            },
+            [&outcome](const PVDownloadResponse&, const QString& path,
+                       const std::optional<PVNetworkError>& error) {
+                ++outcome.calls;
+                outcome.path = path;
+                outcome.error = error;
+            });
+        if (!c.completes) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return server.requestedPaths().size() > requestsBefore; }, kWaitMs));
+            timers.advanceMilliseconds(2 * pace.windowMs);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome.calls > 0; }, kWaitMs));
         EXPECT_EQ(outcome.calls, 1);
         if (c.completes) {
-            EXPECT_FALSE(outcome.error.has_value());
-            QDir(QFileInfo(outcome.path).absolutePath()).removeRecursively();
+            ASSERT_FALSE(outcome.error.has_value()) << outcome.error->description.toStdString();
+            ASSERT_NO_FATAL_FAILURE(removeDownloadFolder(outcome.path));
             continue;
         }
-        EXPECT_LT(clock.elapsed(), 10 * kWindowMs);
         ASSERT_TRUE(outcome.error.has_value());
         EXPECT_EQ(outcome.error->code, kPVNetworkErrorTimedOut);
         EXPECT_EQ(outcome.error->description, PVLocalizedText("Request timed out"));
         const std::vector<DXLogEntry> entries = log.entries();
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const DXLogEntry& entry) {
-            return entry.level == DXLogLevelWarn && entry.text.find("less than 1228") != std::string::npos;
+            return entry.level == DXLogLevelWarn && entry.text.find("less than 122880") != std::string::npos;
         }));
         EXPECT_TRUE(outcome.path.isEmpty());
         EXPECT_EQ(filesUnderTmp(), "");
     }
-    api.setDownloadPace(before);
 }
 
 TEST_F(Download, UntrustedCertificateFailsTheDownload)

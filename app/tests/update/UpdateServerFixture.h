@@ -4,10 +4,12 @@
 // fixture, with a download helper and a listing of the temporary folder.
 
 #include "support/LoopbackUpdateServer.h"
+#include "update/DXZippingHelper.h"
 #include "update/PVDownloadTask.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -44,6 +46,14 @@ class UpdateServerFixture : public ::testing::Test, protected LoopbackUpdateServ
     {
     }
 
+    // What a test changed of the downloads' bounds goes back to the
+    // program's own, also when the test stopped early.
+    void TearDown() override
+    {
+        PVNetworkAPI::sharedInstance().setDownloadMostBytes(DXZippingHelper::kMostUnpackedBytes);
+        PVNetworkAPI::sharedInstance().setDownloadPace(PVNetworkAPI::kDownloadPace);
+    }
+
     /// Downloads and waits for the completion (and a moment more, so a
     /// second completion would show).
     DownloadOutcome download(const QString& address, const QString& folder = {})
@@ -65,6 +75,21 @@ class UpdateServerFixture : public ::testing::Test, protected LoopbackUpdateServ
         EXPECT_TRUE(QTest::qWaitFor([&outcome] { return outcome.calls > 0; }, kWaitMs)) << address.toStdString();
         QTest::qWait(20);
         return outcome;
+    }
+
+    /// Removes the private folder that a download without a folder of its
+    /// own made for `file` under the test's temporary folder. Anything else
+    /// stays: an empty path (a failed download) or a file elsewhere stops the
+    /// test instead.
+    void removeDownloadFolder(const QString& file) const
+    {
+        ASSERT_FALSE(file.isEmpty());
+        const QFileInfo folder(QFileInfo(file).absolutePath());
+        ASSERT_EQ(folder.absolutePath(), QDir(tmp.path()).absolutePath()) << file.toStdString();
+        ASSERT_TRUE(
+            folder.fileName().startsWith(QLatin1String(PVDownloadTask::kPrivateFolderPattern).chopped(6)))
+            << file.toStdString();
+        ASSERT_TRUE(QDir(folder.absoluteFilePath()).removeRecursively());
     }
 
     /// Everything under the test's temporary folder, relative paths sorted

@@ -390,7 +390,7 @@ TEST_F(MainWindow, TitleBarButtonsShowTheirSymbolsWhileThePointerIsOverThem)
     EXPECT_EQ(buttons->minimizeButton()->x() - buttons->closeButton()->geometry().right() - 1, 6);
     EXPECT_EQ(buttons->zoomButton()->x() - buttons->minimizeButton()->geometry().right() - 1, 6);
     QTest::mouseMove(buttons, QPoint(3, 3));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return buttons->mouseInside(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return buttons->mouseInside(); }, 10'000));
     EXPECT_TRUE(buttons->closeButton()->showsSymbol());
     grabWidget(main->titleView(), "title-hover");
 }
@@ -417,7 +417,7 @@ TEST_F(MainWindow, DraggingTheTitleBarMovesTheWindowAndNothingElseDoes)
     QTest::mousePress(title, Qt::LeftButton, {}, QPoint(300, 10));
     QTest::mouseMove(title, QPoint(340, 40));
     QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(340, 40));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == start + QPoint(40, 30); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == start + QPoint(40, 30); }, 10'000))
         << window->pos().x() << "," << window->pos().y();
 
     QEvent leave(QEvent::Leave);

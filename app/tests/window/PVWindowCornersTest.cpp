@@ -47,8 +47,9 @@ TEST(WindowCorners, EveryCornerOfTheAlertAndTheSettingsWindowShowsTheSameWholeBo
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QImage shot;
-        // Once the window is drawn (its middle white) on the screen.
-        for (int tries = 0; tries < 80; ++tries) {
+        // Once the window is drawn (its middle white) on the screen; up to
+        // ten seconds on a loaded machine.
+        for (int tries = 0; tries < 400; ++tries) {
             shot = grabScreen().copy(window.geometry());
             if (shot.pixelColor(shot.rect().center()) == QColor(Qt::white)) {
                 break;

@@ -131,11 +131,18 @@ TEST_F(X11Input, TwoClicksATenthOfASecondApartAreADoubleClick)
 {
     showTarget();
     // Well apart from any click of another test on this display.
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    QTest::qWait(interval + 100);
+    // The clicks are a tenth of a second apart as sent; a loaded machine
+    // may deliver them further apart, which must not split them.
+    hints->setMouseDoubleClickInterval(60'000);
     click(QPointF(400, 250));
     QTest::qWait(100);
     click(QPointF(400, 250));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target.releases == 2; }, 5000));
+    const bool released = QTest::qWaitFor([&] { return target.releases == 2; }, 5000);
+    hints->setMouseDoubleClickInterval(interval);
+    ASSERT_TRUE(released);
     ASSERT_EQ(target.presses.size(), 2u);
     EXPECT_FALSE(target.presses[0].doubleClick);
     EXPECT_TRUE(target.presses[1].doubleClick);

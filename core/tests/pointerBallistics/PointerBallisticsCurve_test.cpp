@@ -1,3 +1,4 @@
+#include "../../support/scopedTempDir.h"
 #include "pointerBallistics/PointerBallisticsCurve.h"
 
 #include <fcntl.h>
@@ -147,16 +148,12 @@ TEST(PointerBallisticsCurve, UnorderedSpeedsTakeTheFirstPointNotBelowTheSpeed)
     EXPECT_NEAR(curve.evaluate(1.0f, 0.4f), (3000.0f - 2300.0f) * t + 2300.0f, 1e-2f);
 }
 
+// The curve file lies in a folder of the test's own, which goes with it: a
+// fixed name in the shared temporary folder would be written and removed by
+// every run at once.
 class CurveFile : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = (std::filesystem::temp_directory_path() / (std::string("curve_") + info->name() + ".txt"))
-                    .string();
-    }
-    void TearDown() override { std::filesystem::remove(path_); }
     void write(const std::string& text)
     {
         std::ofstream out(path_, std::ios::binary);
@@ -164,7 +161,8 @@ class CurveFile : public ::testing::Test
     }
     const char* path() const { return path_.c_str(); }
 
-    std::string path_;
+    ScopedTempDir folder_;
+    std::string path_ = (folder_.path() / "curve.txt").string();
 };
 
 TEST_F(CurveFile, LoadKeepsAtMostOneHundredPoints)

@@ -1,13 +1,16 @@
 #pragma once
 
 // Test helper: a scratch directory for FIFOs, removed with everything in it,
-// and what a FIFO's reader end holds.
+// and what a FIFO's reader end holds. Without that directory the test stops
+// (an exception): its files would land elsewhere, and its clean-up remove
+// them there.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,9 +22,11 @@ class FifoDirectory
     FifoDirectory()
     {
         char pattern[] = "/tmp/kinemora-fifo-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) {
-            path_ = made;
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) {
+            throw std::runtime_error("cannot create a scratch directory");
         }
+        path_ = made;
     }
     ~FifoDirectory()
     {
