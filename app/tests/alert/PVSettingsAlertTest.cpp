@@ -121,6 +121,12 @@ TEST(SettingsAlert, EveryReasonReadsFromTheTableWithThePathInOnePieceAndSaysTheC
     const QString path = "/home/user %2/Pelvaro/DeviceSetting.plist";
     const QString stays = text(kPVSettingsNotSavedMessageKey).section("%1", 1);
     ASSERT_FALSE(stays.isEmpty());
+    // A value given to a text without a place for it is Qt's warning on the
+    // user's terminal.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
     for (const Failure failure : {Failure::FolderNotCreated, Failure::FileNotCreated, Failure::DamagedNotMovedAside,
                                   Failure::FileNotReadBack, Failure::FileNotWritten}) {
         for (const PVFileError& error : errors) {
@@ -137,6 +143,8 @@ TEST(SettingsAlert, EveryReasonReadsFromTheTableWithThePathInOnePieceAndSaysTheC
             EXPECT_FALSE(message.contains(error.text)) << "the English reason shows: " << name;
         }
     }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     const QString unknown = PVSystemErrorText(9999);
     EXPECT_TRUE(unknown.contains("9999")) << unknown.toStdString();
 
