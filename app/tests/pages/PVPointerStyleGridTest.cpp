@@ -494,9 +494,10 @@ TEST_F(PointerStylePage, AnImportStoresAPointerSizedPngOrTellsTheUserWhy)
         const QString english = QString::fromUtf8(c.english).replace("%R", reason);
         const QString before = english.section("%F", 0, 0);
         const QString after = english.section("%F", 1);
+        // The folder shows whole.
         EXPECT_TRUE(message.startsWith(before) && message.endsWith(after) &&
-                    isPathOrItsElision(message.mid(before.size(), message.size() - before.size() - after.size()),
-                                       after.isEmpty() ? QString() : folder))
+                    message.mid(before.size(), message.size() - before.size() - after.size()) ==
+                        (after.isEmpty() ? QString() : folder))
             << message.toStdString();
         // The same refusal in German, from the same table.
         const PVPointerImageFile::ImportResult result =

@@ -1,8 +1,8 @@
 #include "ui/alert/PVSettingsAlert.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVPathText.h"
 #include "localisation/PVSystemErrorText.h"
-#include "localisation/PVUnbreakableText.h"
 #include "platform/PVMainQueue.h"
 #include "settings/PVPlistManager.h"
 #include "ui/alert/PVAlertViewController.h"
@@ -60,7 +60,7 @@ QString lostChoices(const QList<PVSettingsLoss>& lost)
 
 QString PVSettingsAlertMessage(const PVSettingsNotice& notice)
 {
-    const QString path = PVUnbreakable(notice.path);
+    const QString path = PVBreakablePath(notice.path);
     if (notice.kind == PVSettingsNotice::Kind::SetAside) {
         if (!notice.lost.isEmpty()) {
             return PVLocalizedText(kPVSettingsPartlyLostMessageKey).arg(path, lostChoices(notice.lost));
