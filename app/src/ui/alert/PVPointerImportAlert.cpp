@@ -52,3 +52,15 @@ void PVPointerImportAlertShow(const PVPointerImageFile::ImportResult& result, co
     }
     PVAlertViewController::showWithOKButtonAlertTitle(textOf(texts, kPVPointerImportTitleKey), message, {});
 }
+
+QString PVPointerStyleNotAddedMessage(const QString& fileName, const PVLocalizedStringManager& texts)
+{
+    return textOf(texts, "Image style not added").arg(PVBreakablePath(fileName));
+}
+
+void PVPointerStyleNotAddedAlertShow(const QString& fileName)
+{
+    const PVLocalizedStringManager& texts = PVLocalizedStringManager::sharedInstance();
+    PVAlertViewController::showWithOKButtonAlertTitle(textOf(texts, kPVPointerImportTitleKey),
+                                                      PVPointerStyleNotAddedMessage(fileName, texts), {});
+}
