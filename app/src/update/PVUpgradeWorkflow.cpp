@@ -16,18 +16,21 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QPointer>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
 
-void showOKAlert(const QString& message, PVAlertViewController::Action block = {})
+void showOKAlert(const QString& message, QWidget* over, PVAlertViewController::Action block = {})
 {
-    PVAlertViewController::showWithOKButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block));
+    PVAlertViewController::showWithOKButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block),
+                                                      over);
 }
 
-void showYesNoAlert(const QString& message, PVAlertViewController::Action block)
+void showYesNoAlert(const QString& message, QWidget* over, PVAlertViewController::Action block)
 {
-    PVAlertViewController::showWithYesNoButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block));
+    PVAlertViewController::showWithYesNoButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block),
+                                                         over);
 }
 
 // The path without its last extension ("/d/setup.zip" gives "/d/setup");
@@ -64,12 +67,12 @@ void PVUpgradeWorkflow::setChecking(bool checking)
 void PVUpgradeWorkflow::upgrade()
 {
     if (!PVNetworkAPI::sharedInstance().connected()) {
-        showOKAlert(PVLocalizedText("PV047"));
+        showOKAlert(PVLocalizedText("PV047"), anchor());
         return;
     }
     QPointer<PVUpgradeWorkflow> self(this);
     if (facts_.upgradeAvailable()) {
-        showYesNoAlert(PVLocalizedText("PV042"), [self](PVAlertViewController*, bool yes) {
+        showYesNoAlert(PVLocalizedText("PV042"), anchor(), [self](PVAlertViewController*, bool yes) {
             if (yes && self != nullptr) {
                 self->tryUpgradeAtPath(self->facts_.downloadPath);
             }
@@ -85,24 +88,25 @@ void PVUpgradeWorkflow::upgrade()
             }
             self->setChecking(false);
             if (!errorText.isNull()) {
-                showOKAlert(errorText);
+                showOKAlert(errorText, self->anchor());
                 return;
             }
             self->facts_.onlineVersion = version;
             self->facts_.downloadPath = downloadPath;
             if (self->facts_.upgradeAvailable()) {
-                showYesNoAlert(PVLocalizedText("PV042"), [self, downloadPath](PVAlertViewController*, bool yes) {
-                    if (self == nullptr) {
-                        return;
-                    }
-                    if (yes) {
-                        self->tryUpgradeAtPath(downloadPath);
-                    }
-                    emit self->factsShown();
-                });
+                showYesNoAlert(PVLocalizedText("PV042"), self->anchor(),
+                               [self, downloadPath](PVAlertViewController*, bool yes) {
+                                   if (self == nullptr) {
+                                       return;
+                                   }
+                                   if (yes) {
+                                       self->tryUpgradeAtPath(downloadPath);
+                                   }
+                                   emit self->factsShown();
+                               });
                 return;
             }
-            showOKAlert(PVLocalizedText("PV040"), [self](PVAlertViewController*, bool) {
+            showOKAlert(PVLocalizedText("PV040"), self->anchor(), [self](PVAlertViewController*, bool) {
                 if (self != nullptr) {
                     emit self->factsShown();
                 }
@@ -122,14 +126,16 @@ void PVUpgradeWorkflow::tryUpgradeAtPath(const QString& address)
     progressWC_ = std::make_unique<PVProgressWindowController>();
     emit stateChanged();
     QPointer<PVProgressWindowController> dialog(progressWC_.get());
-    progressWC_->showWithComplete([self](PVProgressWindowController* controller, int code) {
-        if (code == PVProgressWindowController::kResponseCancel) {
-            PVNetworkAPI::sharedInstance().cancelDownload();
-        }
-        if (self != nullptr) {
-            self->endProgress(controller);
-        }
-    });
+    progressWC_->showWithComplete(
+        [self](PVProgressWindowController* controller, int code) {
+            if (code == PVProgressWindowController::kResponseCancel) {
+                PVNetworkAPI::sharedInstance().cancelDownload();
+            }
+            if (self != nullptr) {
+                self->endProgress(controller);
+            }
+        },
+        anchor());
 
     PVNetworkAPI::sharedInstance().downloadFromURL(
         address, QString(),
@@ -155,7 +161,7 @@ void PVUpgradeWorkflow::tryUpgradeAtPath(const QString& address)
             if (!error.has_value()) {
                 self->finishDownload(filePath);
             } else if (error->code != kPVNetworkErrorCancelled) {
-                showOKAlert(error->description);
+                showOKAlert(error->description, self->anchor());
             }
         });
 }
@@ -249,4 +255,9 @@ bool PVUpgradeWorkflow::isInsideDownloadFolder(const QString& path) const
     const QString resolved = file.canonicalFilePath();
     return file.isFile() && !folder.isEmpty() && !resolved.isEmpty() &&
            resolved.startsWith(folder + QLatin1Char('/'));
+}
+
+QWidget* PVUpgradeWorkflow::anchor() const
+{
+    return qobject_cast<QWidget*>(parent());
 }

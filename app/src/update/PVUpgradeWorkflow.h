@@ -5,7 +5,8 @@
 // downloads the installer with a progress dialog, unpacks it when it is a zip
 // archive and hands every installer package (".deb") it finds to the
 // desktop's installer through the package opener. Every message is an alert
-// titled with PV022. The page shows the state: it listens to stateChanged
+// titled with PV022, standing over the window the workflow's parent belongs
+// to, as the progress dialog does. The page shows the state: it listens to stateChanged
 // (checking, downloading) and reloads its upgrade line on factsShown.
 //
 // Only files inside the folder the download landed in are ever handed over:
@@ -81,6 +82,8 @@ class PVUpgradeWorkflow : public QObject
     void finishDownload(const QString& filePath);
     void endProgress(PVProgressWindowController* dialog);
     bool isInsideDownloadFolder(const QString& path) const;
+    /// The window the dialog and the alerts stand over: the parent's.
+    QWidget* anchor() const;
 
     PVUpgradeFacts& facts_;
     bool checking_ = false;

@@ -595,6 +595,74 @@ TEST_F(HelpPage, CancellingTheDialogCancelsTheDownloadSilently)
     EXPECT_TRUE(QDir(update.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// The progress dialog and the alerts stand over the settings window the user
+// works in, wherever it was moved; a window partly off the screen still has
+// them whole on the screen.
+TEST_F(HelpPage, TheDialogAndTheAlertsStandOverTheSettingsWindowWhereverItIs)
+{
+    update.server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(100'000, 'z'), 50'000));
+    PVWindow* settings = controller->window();
+    const QRect screen = settings->screen()->availableGeometry();
+    struct Case
+    {
+        const char* name;
+        QPoint topLeft;
+        bool partlyOff;
+    };
+    const Case cases[] = {
+        {"near the top left corner", screen.topLeft() + QPoint(30, 40), false},
+        {"near the bottom right corner",
+         screen.bottomRight() - QPoint(settings->width() + 30, settings->height() + 40), false},
+        {"partly off the left edge", QPoint(screen.left() - settings->width() / 2, screen.top() + 100), true},
+    };
+    // Over the window: the same middle; or, for a window partly off the
+    // screen, whole on the screen and over the window's part on it.
+    const auto standsOver = [&](const QRect& shown) {
+        const QRect window = settings->frameGeometry();
+        if (!screen.contains(shown)) {
+            return false;
+        }
+        return (window.center() - shown.center()).manhattanLength() <= 1 ||
+               (window.intersects(shown) && window.top() < shown.top() && shown.bottom() < window.bottom());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->move(c.topLeft);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return settings->frameGeometry().topLeft() == c.topLeft; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+
+        page->tryUpgradeAtPath(address("/big.zip"));
+        ASSERT_NE(page->progressWC(), nullptr);
+        PVProgressWindow* dialog = page->progressWC()->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QRect dialogShown = dialog->frameGeometry();
+        grabScreen(QStringLiteral("help-page-dialog-over-the-window-") + QString(c.name).replace(' ', '-'));
+        EXPECT_TRUE(standsOver(dialogShown)) << "dialog at " << dialogShown.x() << ", " << dialogShown.y();
+        EXPECT_EQ(c.partlyOff,
+                  (settings->frameGeometry().center() - dialogShown.center()).manhattanLength() > 1);
+        PVNetworkAPI::sharedInstance().cancelDownload();
+        ASSERT_TRUE(waitForDownloadEnd());
+
+        reachability.setStatus(PVReachabilityStatus::NotReachable);
+        QRect alertShown;
+        const auto seen = std::make_shared<SeenAlert>();
+        pressWhenShown(2, 1, [&, seen](PVAlertViewController* alert) {
+            seen->shown = true;
+            alertShown = alert->alertWindow()->frameGeometry();
+        });
+        // The button acts in the active window; without a window manager
+        // nothing gives the activation back once the dialog has gone.
+        settings->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+        pressUpgrade();
+        ASSERT_TRUE(waitForAnswer(seen));
+        EXPECT_TRUE(standsOver(alertShown)) << "alert at " << alertShown.x() << ", " << alertShown.y();
+        reachability.setStatus(PVReachabilityStatus::Reachable);
+        timers.advance(1.0);
+    }
+}
+
 TEST_F(HelpPage, OneDownloadAtATimeWithTheButtonDisabledUntilItEnds)
 {
     update.server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(100'000, 'z'), 50'000));
