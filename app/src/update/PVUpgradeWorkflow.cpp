@@ -4,6 +4,8 @@
 #include "localisation/PVPathText.h"
 #include "log/DXLog.h"
 #include "platform/PVMainQueue.h"
+#include "platform/PVNotificationCenter.h"
+#include "platform/PVNotificationNames.h"
 #include "platform/PVPackageOpener.h"
 #include "ui/alert/PVAlertViewController.h"
 #include "ui/base/PVWindow.h"
@@ -151,6 +153,18 @@ void PVUpgradeWorkflow::tryUpgradeAtPath(const QString& address)
             }
         },
         anchor());
+    // Closed by anyone but the workflow (the window manager, the program's
+    // end, a display that went away), the dialog cancels the download: the
+    // reply's abort ends it before the cancel returns, and with it goes what
+    // it wrote, so the program may end right after. Nothing here may call
+    // the display. The workflow's own closing comes once the download has
+    // ended, when cancelling does nothing.
+    PVNotificationCenter::defaultCenter().addObserver(
+        progressWC_.get(), kPVWindowWillCloseNotification, [dialog](const PVNotification& notification) {
+            if (dialog != nullptr && notification.object == dialog->window()) {
+                PVNetworkAPI::sharedInstance().cancelDownload();
+            }
+        });
 
     PVNetworkAPI::sharedInstance().downloadFromURL(
         address, QString(),

@@ -10,7 +10,11 @@
 // be unpacked or opened, with the reason and the folder that keeps what is
 // worth keeping (what is not is removed). The page shows the state: it
 // listens to stateChanged (checking, downloading) and reloads its upgrade
-// line on factsShown. Main thread only.
+// line on factsShown.
+//
+// The progress dialog closed by anyone but itself (the window manager, the
+// program's end, a display that went away) cancels the download, which then
+// leaves nothing behind. Main thread only.
 
 #include "update/PVDownloadedInstaller.h"
 

@@ -737,6 +737,47 @@ TEST_F(HelpPage, CancellingTheDialogCancelsTheDownloadSilently)
     EXPECT_TRUE(QDir(update.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// The dialog closed by anyone but the workflow cancels the download, and
+// what the download wrote is gone before the closing returns: the program's
+// quit closes every window and ends right after, a display that went away
+// ends the program in its last step, and the window manager's close button
+// leaves no download running without its dialog. Nothing is told.
+TEST_F(HelpPage, TheDialogClosedFromOutsideCancelsTheDownloadAndLeavesNothingAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(PVProgressWindow*)> close;
+    };
+    const Case cases[] = {
+        {"the window manager closes it", [](PVProgressWindow* window) { window->close(); }},
+        {"the display went away", [](PVProgressWindow*) { PVAppDelegate::windowsGoneWithTheDisplay(); }},
+        // Last: it closes the settings window too.
+        {"the program quits", [](PVProgressWindow*) { PVAppDelegate::closeAllWindows(); }},
+    };
+    update.server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(100'000, 'z'), 50'000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->tryUpgradeAtPath(address("/big.zip"));
+        PVProgressWindowController* dialog = page->progressWC();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->window()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->progressWC() == dialog && dialog->progress() == 0.5; },
+                                    kWaitMs));
+        ASSERT_EQ(downloadFolders().size(), 1);
+
+        c.close(dialog->window());
+        EXPECT_TRUE(downloadFolders().isEmpty()) << "still there as the closing returns";
+
+        ASSERT_TRUE(waitForDownloadEnd());
+        EXPECT_EQ(PVNetworkAPI::sharedInstance().downloadTask(), nullptr);
+        EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
+        EXPECT_TRUE(opener.paths.isEmpty());
+        EXPECT_TRUE(QDir(update.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(page->upgradeButton()->userInteractiveEnabled());
+    }
+}
+
 // The progress dialog and the alerts stand over the settings window the user
 // works in, wherever it was moved; a window partly off the screen still has
 // them whole on the screen.
