@@ -59,9 +59,11 @@ QString PVFitUnbreakableParts(const QString& input, const QFontMetrics& metrics,
     for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
         const QString part = text.mid(start, end - start);
         start = end;
-        // The spaces a part ends with stay at the line's end, unmeasured.
+        // The spaces a part ends with (and the mark of a break after it) stay
+        // at the line's end, unmeasured.
         qsizetype visible = part.size();
-        while (visible > 0 && part[visible - 1].isSpace() && part[visible - 1] != kNoBreakSpace) {
+        while (visible > 0 && ((part[visible - 1].isSpace() && part[visible - 1] != kNoBreakSpace) ||
+                               part[visible - 1] == kZeroWidthSpace)) {
             --visible;
         }
         const QString word = part.left(visible);
@@ -69,17 +71,24 @@ QString PVFitUnbreakableParts(const QString& input, const QFontMetrics& metrics,
             fitted.append(part);
             continue;
         }
-        // The joiners part letters that the font would kern: the joined
-        // text is measured again, and shortened further while it is wider.
+        // Wider than a line: split where the line is full, between grapheme
+        // clusters, rather than shortened, which would hide a folder or a
+        // file's name. The joiners part letters that the font would kern:
+        // each piece is measured joined.
         const QString plain = PVWithoutJoiners(word);
-        QString joined;
-        for (int room = width; room > 0; --room) {
-            joined = PVUnbreakable(metrics.elidedText(plain, Qt::ElideMiddle, room));
-            if (metrics.horizontalAdvance(joined) <= width) {
-                break;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, plain);
+        QString piece;
+        qsizetype from = 0;
+        for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
+            const QString cluster = plain.mid(from, to - from);
+            from = to;
+            if (!piece.isEmpty() && metrics.horizontalAdvance(PVUnbreakable(piece + cluster)) > width) {
+                fitted.append(PVUnbreakable(piece)).append(kZeroWidthSpace);
+                piece.clear();
             }
+            piece.append(cluster);
         }
-        fitted.append(joined).append(part.mid(visible));
+        fitted.append(PVUnbreakable(piece)).append(part.mid(visible));
     }
     return fitted;
 }

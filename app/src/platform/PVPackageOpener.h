@@ -6,17 +6,21 @@
 // would have been opened.
 
 #include <QString>
+#include <functional>
 
 class PVPackageOpener
 {
   public:
+    /// (whether the desktop took the file; why not, in the user's language).
+    using Opened = std::function<void(bool opened, const QString& reason)>;
+
     /// The application's opener.
     static PVPackageOpener& shared();
 
     virtual ~PVPackageOpener() = default;
 
-    /// Opens the file at `path`, which reaches the desktop as one argument,
-    /// whatever characters it holds. NO when it could not be handed over;
-    /// `error` (when given) then receives the reason.
-    virtual bool open(const QString& path, QString* error) = 0;
+    /// Hands the file at `path` to the desktop, as one argument whatever
+    /// characters it holds. `opened` hears once, from the event loop,
+    /// whether the desktop took the file, and if not, why.
+    virtual void open(const QString& path, Opened opened) = 0;
 };

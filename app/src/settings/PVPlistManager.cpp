@@ -120,8 +120,8 @@ PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(reso
     // with it.
     const PVSettingsRepair::Repaired repaired = PVSettingsRepair::repaired(root.toMap(), resourceRoot_);
     if (!repaired.dropped.isEmpty()) {
-        DXLogWarn("The values %s of the settings file cannot be written back; they are left out",
-                  qUtf8Printable(namesForLog(repaired.dropped)));
+        DXLogAlert("The values %s of the settings file cannot be written back; they are left out",
+                   qUtf8Printable(namesForLog(repaired.dropped)));
     }
     if (!repaired.lost.isEmpty()) {
         setAside(path, repaired.root, repaired.lost);
@@ -192,7 +192,7 @@ bool PVPlistManager::writeRoot(const QString& path, QVariantMap root, PVFileErro
         QStringList dropped;
         root = PVSettingsShape::knownPart(root, &dropped);
         if (!dropped.isEmpty()) {
-            DXLogWarn(
+            DXLogAlert(
                 "The keys %s of the settings file are dropped: with them the file would be past the bounds "
                 "it is read within",
                 qUtf8Printable(namesForLog(dropped)));
@@ -285,8 +285,10 @@ void PVPlistManager::registerStrayImages()
         addPointerStyle(name);
     }
     if (unregistered > 0) {
-        DXLogWarn("%lld files of the document folder do not become pointer styles: the settings keep at most %lld",
-                  static_cast<long long>(unregistered), static_cast<long long>(PVSettingsShape::kMostPointerStyles));
+        DXLogAlert(
+            "%lld files of the document folder do not become pointer styles: the settings keep at most %lld",
+            static_cast<long long>(unregistered),
+            static_cast<long long>(PVSettingsShape::kMostPointerStyles));
     }
 }
 

@@ -85,9 +85,10 @@ QVariantMap withPlainValues(QVariantMap record, const QStringList& known, const 
     for (const QString& key : known) {
         const auto found = record.find(key);
         if (found != record.end() && !isPlainValue(*found)) {
-            DXLogWarn("The value of \"%s\" in %s of the settings file is no number, date, boolean or text of at "
-                      "most %lld characters; it is dropped",
-                      qUtf8Printable(key), qUtf8Printable(where), static_cast<long long>(kMostTextLength));
+            DXLogAlert(
+                "The value of \"%s\" in %s of the settings file is no number, date, boolean or text of at "
+                "most %lld characters; it is dropped",
+                qUtf8Printable(key), qUtf8Printable(where), static_cast<long long>(kMostTextLength));
             record.erase(found);
         }
     }
@@ -116,12 +117,12 @@ QVariantList boundedRecords(const QVariantList& all, const QString& name, qsizet
         }
     }
     if (records < all.size()) {
-        DXLogWarn("%lld entries of %s in the settings file are no records; they are dropped",
-                  static_cast<long long>(all.size() - records), qUtf8Printable(name));
+        DXLogAlert("%lld entries of %s in the settings file are no records; they are dropped",
+                   static_cast<long long>(all.size() - records), qUtf8Printable(name));
     }
     if (kept < records) {
-        DXLogWarn("The settings file holds %lld records in %s; %lld are kept, the most the program reads",
-                  static_cast<long long>(records), qUtf8Printable(name), static_cast<long long>(kept));
+        DXLogAlert("The settings file holds %lld records in %s; %lld are kept, the most the program reads",
+                   static_cast<long long>(records), qUtf8Printable(name), static_cast<long long>(kept));
     }
     QVariantList shaped;
     shaped.reserve(kept);
@@ -153,7 +154,7 @@ bool isGeneral(const QVariantMap& record)
 QVariantMap bounded(QVariantMap root)
 {
     if (root.contains(kVersion) && !isPlainValue(root.value(kVersion))) {
-        DXLogWarn("The \"Version\" of the settings file is no number; it is dropped");
+        DXLogAlert("The \"Version\" of the settings file is no number; it is dropped");
         root.remove(kVersion);
     }
     shapeSection(root, kDeviceStatus, QMetaType::QVariantList, [](const QVariant& devices) {

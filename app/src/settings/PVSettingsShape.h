@@ -66,8 +66,9 @@ bool isGeneral(const QVariantMap& record);
 /// general record and the styles that must stay (the import tile, the style
 /// the general record chooses) first, then the others in stored order, up to
 /// their bound; a value of a known key that is no number, date, boolean or
-/// short text is dropped. Each thing dropped is told in a Warn line. A root
-/// already in shape comes back unchanged.
+/// short text is dropped. Each thing dropped is told in an Alert line, so
+/// that a user reading the terminal learns of it. A root already in shape
+/// comes back unchanged.
 QVariantMap bounded(QVariantMap root);
 
 /// The part of `root` the program reads: its known keys at every level,

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QtGlobal>
 #include <algorithm>
+#include <cerrno>
 #include <minizip/unzip.h>
+#include <optional>
 #include <vector>
 #include <zlib.h>
 
@@ -53,33 +55,35 @@ class Archive
     unzFile file_;
 };
 
-// The current entry's description, or nothing when it may not be unpacked.
-bool describeCurrent(unzFile archive, Entry& entry)
+using UnzipCause = DXZippingHelper::UnzipFailure::Cause;
+
+// The current entry's description, or why it may not be unpacked.
+std::optional<UnzipCause> describeCurrent(unzFile archive, Entry& entry)
 {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        return false;
+        return UnzipCause::Damaged;
     }
     QByteArray name(static_cast<qsizetype>(info.size_filename) + 1, '\0');
     if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
                                 nullptr, 0) != UNZ_OK) {
-        return false;
+        return UnzipCause::Damaged;
     }
     name.truncate(static_cast<qsizetype>(info.size_filename));
     if (name.contains('\0')) {
-        return false;
+        return UnzipCause::Refused;
     }
     const auto madeBy = static_cast<uint32_t>(info.version);
     const auto attributes = static_cast<uint32_t>(info.external_fa);
     entry.name = DXZipEntryNameText(name, static_cast<uint32_t>(info.flag));
     if (!DXZipEntryNameIsSafe(entry.name) || DXZipEntryIsSymbolicLink(madeBy, attributes)) {
-        return false;
+        return UnzipCause::Refused;
     }
     entry.directory = entry.name.endsWith(QLatin1Char('/'));
     entry.mode = DXZipEntryUnixMode(madeBy, attributes);
     entry.packedBytes = info.compressed_size;
     entry.unpackedBytes = info.uncompressed_size;
-    return true;
+    return std::nullopt;
 }
 
 bool ratioTooHigh(quint64 unpacked, quint64 packed)
@@ -116,57 +120,76 @@ QString pastBounds(const std::vector<Entry>& entries)
     return {};
 }
 
-// Every entry of the archive (one more than the bound at most), or NO when
-// one of them is unsafe or unreadable.
-bool listEntries(unzFile archive, std::vector<Entry>& entries)
+// Every entry of the archive (one more than the bound at most), or why one
+// of them may not be unpacked or cannot be read.
+std::optional<UnzipCause> listEntries(unzFile archive, std::vector<Entry>& entries)
 {
     int status = unzGoToFirstFile(archive);
     while (status == UNZ_OK) {
         Entry entry;
-        if (!describeCurrent(archive, entry)) {
-            return false;
+        if (const std::optional<UnzipCause> refused = describeCurrent(archive, entry)) {
+            return refused;
         }
         entries.push_back(entry);
         if (entries.size() > static_cast<size_t>(DXZippingHelper::kMostEntries)) {
-            return true; // one too many is enough to refuse it
+            return std::nullopt; // one too many is enough to refuse it
         }
         status = unzGoToNextFile(archive);
     }
-    return status == UNZ_END_OF_LIST_OF_FILE;
+    return status == UNZ_END_OF_LIST_OF_FILE ? std::nullopt : std::optional(UnzipCause::Damaged);
 }
 
-bool extractCurrent(unzFile archive, const Entry& entry, const QString& target)
+// The system's reason of the failed call just made (EIO when it gave none).
+int lastSystemError()
 {
+    return errno != 0 ? errno : EIO;
+}
+
+// Writes the current entry under `target`; a failure says whether the
+// archive or the target is at fault.
+std::optional<DXZippingHelper::UnzipFailure> extractCurrent(unzFile archive, const Entry& entry,
+                                                            const QString& target)
+{
+    using Failure = DXZippingHelper::UnzipFailure;
     const QString path = target + QLatin1Char('/') + entry.name;
+    errno = 0;
+    if (!QDir().mkpath(entry.directory ? path : QFileInfo(path).absolutePath())) {
+        return Failure{UnzipCause::NotWritten, lastSystemError()};
+    }
     if (entry.directory) {
-        return QDir().mkpath(path);
+        return std::nullopt;
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return false;
-    }
+    // Unbuffered: a full disk shows at the write, with the system's reason.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || unzOpenCurrentFile(archive) != UNZ_OK) {
-        return false;
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        return Failure{UnzipCause::NotWritten, lastSystemError()};
+    }
+    if (unzOpenCurrentFile(archive) != UNZ_OK) {
+        return Failure{UnzipCause::Damaged, 0};
     }
     std::vector<char> buffer(kChunk);
-    bool ok = true;
+    std::optional<Failure> failure;
     for (;;) {
         const int read = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (read < 0) {
-            ok = false;
+            failure = Failure{UnzipCause::Damaged, 0};
             break;
         }
         if (read == 0) {
             break;
         }
+        errno = 0;
         if (file.write(buffer.data(), read) != read) {
-            ok = false;
+            failure = Failure{UnzipCause::NotWritten, lastSystemError()};
             break;
         }
     }
     // Closing checks the entry's CRC once it has been read whole.
-    ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
-    if (ok && entry.mode != 0) {
+    if (unzCloseCurrentFile(archive) != UNZ_OK && !failure.has_value()) {
+        failure = Failure{UnzipCause::Damaged, 0};
+    }
+    if (!failure.has_value() && entry.mode != 0) {
         // Owner bits as stored, never set-id bits or write access for others.
         const uint32_t owner = (entry.mode >> 6) & 7;
         const uint32_t group = (entry.mode >> 3) & 5;
@@ -174,7 +197,7 @@ bool extractCurrent(unzFile archive, const Entry& entry, const QString& target)
         file.setPermissions(
             QFileDevice::Permissions::fromInt(static_cast<int>((owner << 12) | (owner << 8) | (group << 4) | other)));
     }
-    return ok;
+    return failure;
 }
 
 bool removePath(const QString& path)
@@ -227,40 +250,55 @@ bool addFile(zipFile archive, const QFileInfo& file, const QString& name)
 
 } // namespace
 
-bool DXZippingHelper::unzip(const QString& zipPath, const QString& target)
+bool DXZippingHelper::unzip(const QString& zipPath, const QString& target, UnzipFailure* failure)
 {
+    const auto fail = [failure](UnzipCause cause, int systemError = 0) {
+        if (failure != nullptr) {
+            *failure = UnzipFailure{cause, systemError};
+        }
+        return false;
+    };
     if (!QFileInfo(zipPath).isFile()) {
         qWarning("Zip file is not exists at %s", qUtf8Printable(zipPath));
-        return false;
+        return fail(UnzipCause::Damaged);
     }
     Archive archive(zipPath);
     if (archive.handle() == nullptr) {
-        return false;
+        return fail(UnzipCause::Damaged);
     }
     std::vector<Entry> entries;
-    if (!listEntries(archive.handle(), entries)) {
-        return false;
+    if (const std::optional<UnzipCause> refused = listEntries(archive.handle(), entries)) {
+        return fail(*refused);
     }
     if (const QString why = pastBounds(entries); !why.isEmpty()) {
         qWarning("Zip file %s is refused: %s", qUtf8Printable(zipPath), qUtf8Printable(why));
-        return false;
+        return fail(UnzipCause::Refused);
     }
 
     removePath(target);
-    bool ok = QDir().mkpath(target);
+    errno = 0;
+    std::optional<UnzipFailure> failed;
+    if (!QDir().mkpath(target)) {
+        failed = UnzipFailure{UnzipCause::NotWritten, lastSystemError()};
+    }
     int status = unzGoToFirstFile(archive.handle());
     for (const Entry& entry : entries) {
-        if (!ok || status != UNZ_OK) {
-            ok = false;
+        if (failed.has_value()) {
             break;
         }
-        ok = extractCurrent(archive.handle(), entry, target);
+        if (status != UNZ_OK) {
+            failed = UnzipFailure{UnzipCause::Damaged, 0};
+            break;
+        }
+        failed = extractCurrent(archive.handle(), entry, target);
         status = unzGoToNextFile(archive.handle());
     }
-    ok = archive.close() && ok;
-    if (!ok) {
+    if (!archive.close() && !failed.has_value()) {
+        failed = UnzipFailure{UnzipCause::Damaged, 0};
+    }
+    if (failed.has_value()) {
         removePath(target);
-        return false;
+        return fail(failed->cause, failed->systemError);
     }
     QFile::remove(zipPath);
     return true;

@@ -23,6 +23,19 @@ class DXZippingHelper
     static constexpr qint64 kMostRatio = 100;
     static constexpr qint64 kRatioFloorBytes = qint64{1} << 20;
 
+    /// Why an archive was not unpacked.
+    struct UnzipFailure
+    {
+        enum class Cause
+        {
+            Damaged,    ///< missing, no zip archive, or an entry that does not read back whole
+            Refused,    ///< an entry that would land outside the target, or past a bound
+            NotWritten, ///< the target could not be written (systemError says why)
+        };
+        Cause cause = Cause::Damaged;
+        int systemError = 0;
+    };
+
     /// Unpacks `zipPath` into `target`. A missing archive is logged and
     /// answers NO. Every entry is checked first: an archive with an entry
     /// that would land outside the target (a "../" or absolute name, or a
@@ -30,8 +43,8 @@ class DXZippingHelper
     /// and touches nothing. Otherwise the target is
     /// emptied (removed) and the archive unpacked into it; on success the
     /// archive is deleted, on failure it is kept and the partly unpacked
-    /// target removed.
-    static bool unzip(const QString& zipPath, const QString& target);
+    /// target removed. `failure` (when given) receives why it answered NO.
+    static bool unzip(const QString& zipPath, const QString& target, UnzipFailure* failure = nullptr);
 
     /// Packs every file under `folder` into a new archive at `zipPath`, each
     /// under `criticalDir` + "/" + its path inside the folder (just its path

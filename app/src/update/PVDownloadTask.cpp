@@ -1,8 +1,8 @@
 #include "update/PVDownloadTask.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVPathText.h"
 #include "localisation/PVSystemErrorText.h"
-#include "localisation/PVUnbreakableText.h"
 #include "update/PVReplyBounds.h"
 #include "update/PVSuggestedFileName.h"
 
@@ -58,12 +58,13 @@ void PVDownloadTask::start()
     // Whatever arrives here is run on the user's machine: only a server that
     // proves its identity over TLS may provide it.
     if (!url_.isValid() || url_.host().isEmpty()) {
-        fail(kPVNetworkErrorBadURL, PVLocalizedText("Download address not valid").arg(PVUnbreakable(url_.toString())));
+        fail(kPVNetworkErrorBadURL,
+             PVLocalizedText("Download address not valid").arg(PVBreakablePath(url_.toString())));
         return;
     }
     if (url_.scheme() != QLatin1String("https")) {
         fail(kPVNetworkErrorInsecureAddress,
-             PVLocalizedText("Download address not https").arg(PVUnbreakable(url_.toString())));
+             PVLocalizedText("Download address not https").arg(PVBreakablePath(url_.toString())));
         return;
     }
     if (folder_.isEmpty()) {
@@ -77,7 +78,7 @@ void PVDownloadTask::start()
     file_ = std::make_unique<QTemporaryFile>(folder_ + QLatin1String("/download-XXXXXX.part"));
     if (!file_->open()) {
         fail(kPVNetworkErrorCannotWriteFile,
-             PVLocalizedText("Download cannot be written into").arg(PVUnbreakable(folder_)));
+             PVLocalizedText("Download cannot be written into").arg(PVBreakablePath(folder_)));
         return;
     }
 
@@ -177,12 +178,12 @@ void PVDownloadTask::finished()
         const QFileInfo existing(destination);
         if ((existing.exists() || existing.isSymLink()) && !QFile::remove(destination)) {
             fail(kPVNetworkErrorCannotWriteFile,
-                 PVLocalizedText("In the way of the download").arg(PVUnbreakable(destination)));
+                 PVLocalizedText("In the way of the download").arg(PVBreakablePath(destination)));
             return;
         }
         if (!file_->rename(destination)) {
             fail(kPVNetworkErrorCannotWriteFile,
-                 PVLocalizedText("Download cannot be named").arg(PVUnbreakable(destination)));
+                 PVLocalizedText("Download cannot be named").arg(PVBreakablePath(destination)));
             return;
         }
         path = destination;

@@ -4,6 +4,7 @@
 #include "update/PVProgressViewController.h"
 #include "update/PVProgressWindow.h"
 
+#include <QApplication>
 #include <QLabel>
 
 PVProgressWindowController::PVProgressWindowController() : window_(new PVProgressWindow)
@@ -24,7 +25,7 @@ PVProgressWindowController::~PVProgressWindowController()
     }
 }
 
-void PVProgressWindowController::showWithComplete(Response response)
+void PVProgressWindowController::showWithComplete(Response response, QWidget* over)
 {
     response_ = std::move(response);
     if (window_ == nullptr) {
@@ -32,6 +33,7 @@ void PVProgressWindowController::showWithComplete(Response response)
     }
     // Above the normal windows, as a status window stays.
     window_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window_->centerOver(over != nullptr ? over : QApplication::activeWindow());
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -23,8 +23,10 @@ class PVProgressWindowController : public QObject
     /// Closes the window if it is still shown.
     ~PVProgressWindowController() override;
 
-    /// Keeps the block and shows the window above normal windows.
-    void showWithComplete(Response response);
+    /// Keeps the block and shows the window above normal windows, over the
+    /// window `over` belongs to (the one the download was started from), or
+    /// else over the active window.
+    void showWithComplete(Response response, QWidget* over = nullptr);
     /// Keeps `progress` (0 to 1), passes it to the bar and shows it as a
     /// whole percentage ("43%" for 0.426).
     void setProgress(double progress);

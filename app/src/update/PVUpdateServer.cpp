@@ -1,7 +1,7 @@
 #include "update/PVUpdateServer.h"
 
 #include "localisation/PVLocalizedStringManager.h"
-#include "localisation/PVUnbreakableText.h"
+#include "localisation/PVPathText.h"
 
 #ifndef PELVARO_UPDATE_BASE
 #error "PELVARO_UPDATE_BASE must name the update server's base address"
@@ -30,7 +30,7 @@ QUrl PVUpdateServer::versionFileUrlUnder(QString base, QString* error)
     const QUrl baseUrl(base, QUrl::StrictMode);
     if (!baseUrl.isValid() || baseUrl.scheme() != QLatin1String("https") || baseUrl.host().isEmpty()) {
         if (error != nullptr) {
-            *error = PVLocalizedText("Update server address not https").arg(PVUnbreakable(base));
+            *error = PVLocalizedText("Update server address not https").arg(PVBreakablePath(base));
         }
         return {};
     }

@@ -1,47 +1,67 @@
 #include "update/PVUpgradeWorkflow.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVPathText.h"
 #include "log/DXLog.h"
 #include "platform/PVMainQueue.h"
+#include "platform/PVNotificationCenter.h"
+#include "platform/PVNotificationNames.h"
 #include "platform/PVPackageOpener.h"
 #include "ui/alert/PVAlertViewController.h"
 #include "ui/base/PVWindow.h"
-#include "update/DXZippingHelper.h"
 #include "update/PVNetworkAPI.h"
 #include "update/PVProgressWindow.h"
 #include "update/PVProgressWindowController.h"
 #include "update/PVUpgradeFacts.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QPointer>
-#include <algorithm>
+#include <QWidget>
 
 namespace {
 
-void showOKAlert(const QString& message, PVAlertViewController::Action block = {})
+void showOKAlert(const QString& message, QWidget* over, PVAlertViewController::Action block = {})
 {
-    PVAlertViewController::showWithOKButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block));
+    PVAlertViewController::showWithOKButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block),
+                                                      over);
 }
 
-void showYesNoAlert(const QString& message, PVAlertViewController::Action block)
+void showYesNoAlert(const QString& message, QWidget* over, PVAlertViewController::Action block)
 {
-    PVAlertViewController::showWithYesNoButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block));
+    PVAlertViewController::showWithYesNoButtonAlertTitle(PVLocalizedText("PV022"), message, std::move(block),
+                                                         over);
 }
 
-// The path without its last extension ("/d/setup.zip" gives "/d/setup");
-// empty when the name is nothing but the extension, which would name the
-// archive's own folder.
-QString withoutExtension(const QString& path)
+/// What the user is told of `outcome`; empty when all went well.
+QString messageOf(const PVInstallOutcome& outcome)
 {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0) {
+    // One pass of arg each: a "%2" in a name stays as it is.
+    const QString name = PVBreakablePath(QFileInfo(outcome.file).fileName());
+    const QString folder = PVBreakablePath(outcome.keptIn);
+    switch (outcome.kind) {
+    case PVInstallOutcome::Kind::Opened:
         return {};
+    case PVInstallOutcome::Kind::NoPackage:
+        return PVLocalizedText("Update holds no package").arg(name);
+    case PVInstallOutcome::Kind::NotUnpacked:
+        if (outcome.keptIn.isEmpty()) {
+            return PVLocalizedText("Update not unpacked and removed").arg(name, outcome.reason);
+        }
+        return PVLocalizedText("Update not unpacked and kept").arg(name, outcome.reason, folder);
+    case PVInstallOutcome::Kind::NotOpened:
+        return PVLocalizedText("Package cannot be opened").arg(name, outcome.reason, folder);
     }
-    return QDir(info.path()).filePath(name.left(dot));
+    return {};
+}
+
+/// Whether `folder` is one the download made for itself, which nothing but
+/// the download's files are in.
+bool isPrivateDownloadFolder(const QString& folder)
+{
+    QString prefix = QString::fromLatin1(PVDownloadTask::kPrivateFolderPattern);
+    prefix.remove(QLatin1Char('X'));
+    return QFileInfo(folder).fileName().startsWith(prefix);
 }
 
 } // namespace
@@ -64,12 +84,12 @@ void PVUpgradeWorkflow::setChecking(bool checking)
 void PVUpgradeWorkflow::upgrade()
 {
     if (!PVNetworkAPI::sharedInstance().connected()) {
-        showOKAlert(PVLocalizedText("PV047"));
+        showOKAlert(PVLocalizedText("PV047"), anchor());
         return;
     }
     QPointer<PVUpgradeWorkflow> self(this);
     if (facts_.upgradeAvailable()) {
-        showYesNoAlert(PVLocalizedText("PV042"), [self](PVAlertViewController*, bool yes) {
+        showYesNoAlert(PVLocalizedText("PV042"), anchor(), [self](PVAlertViewController*, bool yes) {
             if (yes && self != nullptr) {
                 self->tryUpgradeAtPath(self->facts_.downloadPath);
             }
@@ -85,24 +105,25 @@ void PVUpgradeWorkflow::upgrade()
             }
             self->setChecking(false);
             if (!errorText.isNull()) {
-                showOKAlert(errorText);
+                showOKAlert(errorText, self->anchor());
                 return;
             }
             self->facts_.onlineVersion = version;
             self->facts_.downloadPath = downloadPath;
             if (self->facts_.upgradeAvailable()) {
-                showYesNoAlert(PVLocalizedText("PV042"), [self, downloadPath](PVAlertViewController*, bool yes) {
-                    if (self == nullptr) {
-                        return;
-                    }
-                    if (yes) {
-                        self->tryUpgradeAtPath(downloadPath);
-                    }
-                    emit self->factsShown();
-                });
+                showYesNoAlert(PVLocalizedText("PV042"), self->anchor(),
+                               [self, downloadPath](PVAlertViewController*, bool yes) {
+                                   if (self == nullptr) {
+                                       return;
+                                   }
+                                   if (yes) {
+                                       self->tryUpgradeAtPath(downloadPath);
+                                   }
+                                   emit self->factsShown();
+                               });
                 return;
             }
-            showOKAlert(PVLocalizedText("PV040"), [self](PVAlertViewController*, bool) {
+            showOKAlert(PVLocalizedText("PV040"), self->anchor(), [self](PVAlertViewController*, bool) {
                 if (self != nullptr) {
                     emit self->factsShown();
                 }
@@ -122,14 +143,28 @@ void PVUpgradeWorkflow::tryUpgradeAtPath(const QString& address)
     progressWC_ = std::make_unique<PVProgressWindowController>();
     emit stateChanged();
     QPointer<PVProgressWindowController> dialog(progressWC_.get());
-    progressWC_->showWithComplete([self](PVProgressWindowController* controller, int code) {
-        if (code == PVProgressWindowController::kResponseCancel) {
-            PVNetworkAPI::sharedInstance().cancelDownload();
-        }
-        if (self != nullptr) {
-            self->endProgress(controller);
-        }
-    });
+    progressWC_->showWithComplete(
+        [self](PVProgressWindowController* controller, int code) {
+            if (code == PVProgressWindowController::kResponseCancel) {
+                PVNetworkAPI::sharedInstance().cancelDownload();
+            }
+            if (self != nullptr) {
+                self->endProgress(controller);
+            }
+        },
+        anchor());
+    // Closed by anyone but the workflow (the window manager, the program's
+    // end, a display that went away), the dialog cancels the download: the
+    // reply's abort ends it before the cancel returns, and with it goes what
+    // it wrote, so the program may end right after. Nothing here may call
+    // the display. The workflow's own closing comes once the download has
+    // ended, when cancelling does nothing.
+    PVNotificationCenter::defaultCenter().addObserver(
+        progressWC_.get(), kPVWindowWillCloseNotification, [dialog](const PVNotification& notification) {
+            if (dialog != nullptr && notification.object == dialog->window()) {
+                PVNetworkAPI::sharedInstance().cancelDownload();
+            }
+        });
 
     PVNetworkAPI::sharedInstance().downloadFromURL(
         address, QString(),
@@ -155,7 +190,7 @@ void PVUpgradeWorkflow::tryUpgradeAtPath(const QString& address)
             if (!error.has_value()) {
                 self->finishDownload(filePath);
             } else if (error->code != kPVNetworkErrorCancelled) {
-                showOKAlert(error->description);
+                showOKAlert(error->description, self->anchor());
             }
         });
 }
@@ -176,77 +211,39 @@ void PVUpgradeWorkflow::finishDownload(const QString& filePath)
 {
     DXLogTaggedDebug(kUpgradeLogTag, "download path: %s", qUtf8Printable(filePath));
     downloadFolder_ = QFileInfo(filePath).absolutePath();
-    // The callers of the unpack and open steps do not look at their error:
-    // the steps log their failures.
-    if (filePath.endsWith(QLatin1String(kZipSuffix))) {
-        unzipAndThenLaunchTheZipAtPath(filePath, nullptr);
-    } else if (filePath.endsWith(QLatin1String(kPackageSuffix))) {
-        launchThePKGAtPath(filePath, nullptr);
-    }
+    QPointer<PVUpgradeWorkflow> self(this);
+    PVDownloadedInstaller::handOn(filePath, downloadFolder_, *opener_,
+                                  [self, folder = downloadFolder_](const PVInstallOutcome& outcome) {
+                                      if (self != nullptr) {
+                                          self->tell(outcome, folder);
+                                      }
+                                  });
 }
 
-void PVUpgradeWorkflow::unzipAndThenLaunchTheZipAtPath(const QString& path, QString* error)
+void PVUpgradeWorkflow::tell(const PVInstallOutcome& outcome, const QString& downloadFolder)
 {
-    if (!path.endsWith(QLatin1String(kZipSuffix))) {
+    if (outcome.kind == PVInstallOutcome::Kind::Opened) {
         return;
     }
-    const QString target = withoutExtension(path);
-    if (target.isEmpty()) {
-        DXLogAlert("Archive without a name, not unpacked: %s", qUtf8Printable(path));
-        return;
+    // What is of no use to the user goes: the whole folder the download
+    // made for itself, nothing of anyone else's.
+    if (outcome.keptIn.isEmpty() && isPrivateDownloadFolder(downloadFolder)) {
+        QDir(downloadFolder).removeRecursively();
     }
-    if (!DXZippingHelper::unzip(path, target)) {
-        DXLogAlert("Cannot unpack %s", qUtf8Printable(path));
-    }
-    const QFileInfo info(target);
-    if (info.isDir()) {
-        QStringList packages;
-        QDirIterator entries(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                             QDirIterator::Subdirectories);
-        while (entries.hasNext()) {
-            const QString entry = entries.next();
-            if (entry.endsWith(QLatin1String(kPackageSuffix))) {
-                packages.append(entry);
-            }
-        }
-        // The same order on every file system.
-        std::sort(packages.begin(), packages.end());
-        for (const QString& package : packages) {
-            launchThePKGAtPath(package, error);
-        }
-    } else if (info.exists()) {
-        launchThePKGAtPath(target, error);
-    }
+    showOKAlert(messageOf(outcome), anchor());
 }
 
-void PVUpgradeWorkflow::launchThePKGAtPath(const QString& path, QString* error)
+void PVUpgradeWorkflow::unzipAndThenLaunchTheZipAtPath(const QString& path, PVDownloadedInstaller::Done done)
 {
-    if (!path.endsWith(QLatin1String(kPackageSuffix))) {
-        return;
-    }
-    QString reason;
-    if (!isInsideDownloadFolder(path)) {
-        reason = QStringLiteral("not a file inside the download's folder");
-    } else if (opener_->open(QFileInfo(path).absoluteFilePath(), &reason)) {
-        DXLogTaggedDebug(kUpgradeLogTag, "opened %s", qUtf8Printable(path));
-        return;
-    }
-    DXLogAlert("Cannot open the package %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
-    if (error != nullptr) {
-        *error = reason;
-    }
+    PVDownloadedInstaller::unpackAndOpen(path, downloadFolder_, *opener_, std::move(done));
 }
 
-bool PVUpgradeWorkflow::isInsideDownloadFolder(const QString& path) const
+void PVUpgradeWorkflow::launchThePKGAtPath(const QString& path, PVDownloadedInstaller::Done done)
 {
-    if (downloadFolder_.isEmpty()) {
-        return false;
-    }
-    // Compared after resolving links, so a link inside the folder that
-    // points out of it counts as outside.
-    const QFileInfo file(path);
-    const QString folder = QFileInfo(downloadFolder_).canonicalFilePath();
-    const QString resolved = file.canonicalFilePath();
-    return file.isFile() && !folder.isEmpty() && !resolved.isEmpty() &&
-           resolved.startsWith(folder + QLatin1Char('/'));
+    PVDownloadedInstaller::open(path, downloadFolder_, *opener_, std::move(done));
+}
+
+QWidget* PVUpgradeWorkflow::anchor() const
+{
+    return qobject_cast<QWidget*>(parent());
 }

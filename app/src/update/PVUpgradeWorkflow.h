@@ -4,13 +4,19 @@
 // newest version (unless a newer one is known already), asks the user,
 // downloads the installer with a progress dialog, unpacks it when it is a zip
 // archive and hands every installer package (".deb") it finds to the
-// desktop's installer through the package opener. Every message is an alert
-// titled with PV022. The page shows the state: it listens to stateChanged
-// (checking, downloading) and reloads its upgrade line on factsShown.
+// desktop's installer through the package opener (PVDownloadedInstaller).
+// Every message is an alert titled with PV022, over the window the workflow's
+// parent belongs to: a failed check or download, and a download that cannot
+// be unpacked or opened, with the reason and the folder that keeps what is
+// worth keeping (what is not is removed). The page shows the state: it
+// listens to stateChanged (checking, downloading) and reloads its upgrade
+// line on factsShown.
 //
-// Only files inside the folder the download landed in are ever handed over:
-// a package found anywhere else (through a link, or a path given from
-// outside) is refused. Main thread only.
+// The progress dialog closed by anyone but itself (the window manager, the
+// program's end, a display that went away) cancels the download, which then
+// leaves nothing behind. Main thread only.
+
+#include "update/PVDownloadedInstaller.h"
 
 #include <QObject>
 #include <QString>
@@ -26,10 +32,7 @@ class PVUpgradeWorkflow : public QObject
 
   public:
     /// Tag of the upgrade flow's log lines.
-    static constexpr unsigned kUpgradeLogTag = 8;
-    static constexpr const char* kZipSuffix = ".zip";
-    /// The installer package of this platform.
-    static constexpr const char* kPackageSuffix = ".deb";
+    static constexpr unsigned kUpgradeLogTag = PVDownloadedInstaller::kLogTag;
 
     /// A workflow on `facts` (the running program's by default; not owned).
     explicit PVUpgradeWorkflow(PVUpgradeFacts& facts, QObject* parent = nullptr);
@@ -43,17 +46,16 @@ class PVUpgradeWorkflow : public QObject
     /// (checking() meanwhile) and the answer shown, then factsShown.
     void upgrade();
     /// Downloads the installer at `address` with the progress dialog, then
-    /// unpacks and opens it. One download at a time: a second start while
-    /// one runs is logged and ignored.
+    /// unpacks and opens it, and tells the user what failed. One download at
+    /// a time: a second start while one runs is logged and ignored.
     void tryUpgradeAtPath(const QString& address);
-    /// Unpacks the zip archive at `path` (nothing for any other file) into a
-    /// folder beside it named like it without the extension, and opens every
-    /// package found in there, sub-folders included.
-    void unzipAndThenLaunchTheZipAtPath(const QString& path, QString* error);
-    /// Hands the package at `path` (nothing for any other file) to the
-    /// package opener, as long as it is a file inside the last download's
-    /// folder. `error` (when given) receives the reason of a failure.
-    void launchThePKGAtPath(const QString& path, QString* error);
+    /// Unpacks the zip archive at `path` and opens every package found in it
+    /// (PVDownloadedInstaller::unpackAndOpen, inside the last download's
+    /// folder); `done` hears what became of it.
+    void unzipAndThenLaunchTheZipAtPath(const QString& path, PVDownloadedInstaller::Done done);
+    /// Hands the package at `path` to the package opener, as long as it is a
+    /// file inside the last download's folder; `done` hears what became of it.
+    void launchThePKGAtPath(const QString& path, PVDownloadedInstaller::Done done);
 
     /// While the version check runs.
     bool checking() const { return checking_; }
@@ -80,7 +82,11 @@ class PVUpgradeWorkflow : public QObject
     void setChecking(bool checking);
     void finishDownload(const QString& filePath);
     void endProgress(PVProgressWindowController* dialog);
-    bool isInsideDownloadFolder(const QString& path) const;
+    /// Tells the user what failed, and removes the download's folder when
+    /// nothing in it is worth keeping.
+    void tell(const PVInstallOutcome& outcome, const QString& downloadFolder);
+    /// The window the dialog and the alerts stand over: the parent's.
+    QWidget* anchor() const;
 
     PVUpgradeFacts& facts_;
     bool checking_ = false;

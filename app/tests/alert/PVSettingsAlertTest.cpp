@@ -1,6 +1,7 @@
 #include "ui/alert/PVSettingsAlert.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVPathText.h"
 #include "localisation/PVSystemErrorText.h"
 #include "localisation/PVUnbreakableText.h"
 #include "settings/PVPlistManager.h"
@@ -26,25 +27,11 @@ QString text(const char* key)
     return PVLocalizedStringManager::sharedInstance().localizedStringAtKey(QString::fromLatin1(key));
 }
 
-/// Whether `message` shows `path` whole, or with its middle elided.
+/// Whether `message` shows `path` whole: its folder and its file name, every
+/// character of them.
 bool showsPath(const QString& message, const QString& path)
 {
-    const QString shown = PVWithoutJoiners(message);
-    if (shown.contains(path)) {
-        return true;
-    }
-    for (qsizetype head = 1; head < path.size(); ++head) {
-        const qsizetype at = shown.indexOf(path.left(head) + QChar(0x2026));
-        if (at >= 0) {
-            const QString rest = shown.mid(at + head + 1);
-            for (qsizetype tail = path.size() - head; tail > 0; --tail) {
-                if (rest.startsWith(path.right(tail))) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
+    return PVWithoutJoiners(message).contains(path);
 }
 
 struct Shown
@@ -106,7 +93,7 @@ TEST(SettingsAlert, TheUserIsToldOnceWhereTheDamagedFileIsKeptAndOnceThatChanges
     EXPECT_EQ(shown.size(), size_t{2});
 }
 
-TEST(SettingsAlert, EveryReasonReadsFromTheTableWithThePathInOnePieceAndSaysTheChangesLastUntilTheEnd)
+TEST(SettingsAlert, EveryReasonReadsFromTheTableWithTheWholePathAndSaysTheChangesLastUntilTheEnd)
 {
     using Failure = PVSettingsNotice::Failure;
     const PVFileError errors[] = {{PVFileError::Cause::System, EROFS, "Read-only file system"},
@@ -121,13 +108,19 @@ TEST(SettingsAlert, EveryReasonReadsFromTheTableWithThePathInOnePieceAndSaysTheC
     const QString path = "/home/user %2/Pelvaro/DeviceSetting.plist";
     const QString stays = text(kPVSettingsNotSavedMessageKey).section("%1", 1);
     ASSERT_FALSE(stays.isEmpty());
+    // A value given to a text without a place for it is Qt's warning on the
+    // user's terminal.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
     for (const Failure failure : {Failure::FolderNotCreated, Failure::FileNotCreated, Failure::DamagedNotMovedAside,
                                   Failure::FileNotReadBack, Failure::FileNotWritten}) {
         for (const PVFileError& error : errors) {
             const PVSettingsNotice notice{PVSettingsNotice::Kind::CannotSave, path, failure, error};
             const QString message = PVSettingsAlertMessage(notice);
             const std::string name = notice.logLine().toStdString();
-            EXPECT_TRUE(message.contains(PVUnbreakable(path))) << name;
+            EXPECT_TRUE(message.contains(PVBreakablePath(path))) << name;
             EXPECT_TRUE(message.endsWith(stays)) << name;
             EXPECT_FALSE(message.contains("%1")) << name;
             EXPECT_EQ(PVWithoutJoiners(message).count("%2"), 1) << name;
@@ -137,11 +130,13 @@ TEST(SettingsAlert, EveryReasonReadsFromTheTableWithThePathInOnePieceAndSaysTheC
             EXPECT_FALSE(message.contains(error.text)) << "the English reason shows: " << name;
         }
     }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     const QString unknown = PVSystemErrorText(9999);
     EXPECT_TRUE(unknown.contains("9999")) << unknown.toStdString();
 
     const PVSettingsNotice aside{PVSettingsNotice::Kind::SetAside, path, {}, std::nullopt};
-    EXPECT_EQ(PVSettingsAlertMessage(aside), text(kPVSettingsSetAsideMessageKey).arg(PVUnbreakable(path)));
+    EXPECT_EQ(PVSettingsAlertMessage(aside), text(kPVSettingsSetAsideMessageKey).arg(PVBreakablePath(path)));
 }
 
 // A file that lost some of the user's choices is kept aside; the alert

@@ -46,7 +46,7 @@ TEST(UnbreakableText, NoLineBreaksInsideAPathAndItReadsAsItWas)
     EXPECT_EQ(PVUnbreakable(""), "");
 }
 
-TEST(UnbreakableText, APartTooWideForTheLineIsShortenedInItsMiddleAndTheRestWrapsAtSpaces)
+TEST(UnbreakableText, APartTooWideForTheLineIsSplitWhereTheLineIsFullAndTheRestWrapsAtSpaces)
 {
     QFont font("Arial");
     font.setPixelSize(13);
@@ -58,30 +58,23 @@ TEST(UnbreakableText, APartTooWideForTheLineIsShortenedInItsMiddleAndTheRestWrap
                             PVUnbreakable(path) + " erhalten, und die Standardeinstellungen werden verwendet.";
 
     const QString fitted = PVFitUnbreakableParts(message, metrics, width);
-    const QString shown = PVWithoutJoiners(fitted);
-    // The head and the tail of the path stay, its middle gives way.
-    const QString before = "Ihre Einstellungsdatei konnte nicht gelesen werden. Sie bleibt als ";
-    const QString after = " erhalten, und die Standardeinstellungen werden verwendet.";
-    ASSERT_TRUE(shown.startsWith(before) && shown.endsWith(after)) << shown.toStdString();
-    const QString shownPath = shown.mid(before.size(), shown.size() - before.size() - after.size());
-    const qsizetype dots = shownPath.indexOf(kEllipsis);
-    ASSERT_GT(dots, 0) << shownPath.toStdString();
-    EXPECT_TRUE(path.startsWith(shownPath.left(dots))) << shownPath.toStdString();
-    EXPECT_TRUE(path.endsWith(shownPath.mid(dots + 1))) << shownPath.toStdString();
-    EXPECT_LE(metrics.horizontalAdvance(shownPath), width);
+    // Every character of the path shows, none gives way to an ellipsis.
+    EXPECT_EQ(PVWithoutJoiners(fitted), PVWithoutJoiners(message));
+    EXPECT_FALSE(fitted.contains(kEllipsis));
 
     const QStringList lines = wrappedLines(fitted, font, width);
-    ASSERT_GE(lines.size(), 3);
+    ASSERT_GE(lines.size(), 4);
     qsizetype pathLines = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        EXPECT_LE(metrics.horizontalAdvance(lines[i].trimmed()), width) << lines[i].toStdString();
-        if (i + 1 < lines.size()) {
-            EXPECT_TRUE(PVWithoutJoiners(lines[i]).endsWith(QLatin1Char(' ')))
-                << "broken inside a word: " << lines[i].toStdString();
+        const QString line = PVWithoutJoiners(lines[i]);
+        EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), width) << line.toStdString();
+        const bool inPath = path.contains(line.trimmed()) || line.trimmed().startsWith(path.right(8));
+        pathLines += inPath ? 1 : 0;
+        if (i + 1 < lines.size() && !path.contains(line.trimmed())) {
+            EXPECT_TRUE(line.endsWith(QLatin1Char(' '))) << "broken inside a word: " << line.toStdString();
         }
-        pathLines += lines[i].contains(kEllipsis) ? 1 : 0;
     }
-    EXPECT_EQ(pathLines, 1);
+    EXPECT_GE(pathLines, 2) << "the path takes the lines it needs";
 
     // What fits stays as it is, a short path included.
     const QString fits = "Der Ordner " + PVUnbreakable("/home/a/x") + " fehlt.";

@@ -1,11 +1,14 @@
 #include "SettingsWindowFixture.h"
 #include "application/PVAppDelegate.h"
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVSystemErrorText.h"
+#include "localisation/PVUnbreakableText.h"
 #include "platform/PVPackageOpener.h"
 #include "support/AlertAnswer.h"
 #include "support/FakeReachability.h"
 #include "support/FifoWatch.h"
 #include "support/LoopbackUpdateServer.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/WidgetShots.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/controls/PVFontTheme.h"
@@ -55,21 +58,23 @@ PVUpgradeFacts& upgrade()
     return PVAppDelegate::shareInstance().upgrade();
 }
 
-// Records what would have gone to the desktop's installer.
+// Records what would have gone to the desktop's installer, and answers as
+// the desktop would: from the event loop, refusing the files named in
+// `refused` (or every file, unless `succeed`) for `reason`.
 class RecordingOpener final : public PVPackageOpener
 {
   public:
-    bool open(const QString& path, QString* error) override
+    void open(const QString& path, Opened opened) override
     {
         paths.append(path);
-        if (!succeed && error != nullptr) {
-            *error = QStringLiteral("no installer");
-        }
-        return succeed;
+        const bool ok = succeed && !refused.contains(QFileInfo(path).fileName());
+        QTimer::singleShot(0, [opened, ok, reason = reason] { opened(ok, ok ? QString() : reason); });
     }
 
     QStringList paths;
     bool succeed = true;
+    QStringList refused;
+    QString reason = QStringLiteral("no installer");
 };
 
 // An alert as the user saw it.
@@ -180,6 +185,23 @@ class HelpPage : public SettingsWindow
             }
         }
         return requests;
+    }
+
+    /// Hands `path` on as the workflow's opening step does and waits for
+    /// what became of it.
+    PVInstallOutcome launch(const QString& path)
+    {
+        auto outcome = std::make_shared<std::optional<PVInstallOutcome>>();
+        page->launchThePKGAtPath(path, [outcome](const PVInstallOutcome& answer) { *outcome = answer; });
+        EXPECT_TRUE(QTest::qWaitFor([&outcome] { return outcome->has_value(); }, kWaitMs));
+        return outcome->value_or(PVInstallOutcome{});
+    }
+
+    /// The folders downloads made for themselves under the test's
+    /// temporary folder.
+    QStringList downloadFolders() const
+    {
+        return QDir(update.tmp.path()).entryList({"pelvaro-download-*"}, QDir::Dirs | QDir::Hidden);
     }
 
     static double labelAlpha(QLabel* label)
@@ -432,18 +454,17 @@ TEST_F(HelpPage, EachDownloadedKindIsUnpackedAndOpenedByItsName)
          TestHttpsServer::Reply::ok(zipOf({{"a/one.deb", "1"}, {"b/c/two.deb", "2"}, {"README.txt", "r"}})),
          {"bundle/a/one.deb", "bundle/b/c/two.deb"},
          {"bundle"}},
-        {"zip with a hostile name", "/hostile.zip", TestHttpsServer::Reply::ok(zipOf({{hostile, "h"}})),
-         {"hostile/" + hostile}, {"hostile"}},
-        {"package with a hostile name", "/get",
+        {"zip with a hostile name",
+         "/hostile.zip",
+         TestHttpsServer::Reply::ok(zipOf({{hostile, "h"}})),
+         {"hostile/" + hostile},
+         {"hostile"}},
+        {"package with a hostile name",
+         "/get",
          TestHttpsServer::Reply::attachment(
              "deb", "attachment; filename*=UTF-8''it%27s%3B%20%24%28touch%20pwned%29%20%22x%22.deb"),
-         {hostile}, {hostile}},
-        {"neither", "/notes.txt", TestHttpsServer::Reply::ok("text"), {}, {"notes.txt"}},
-        {"damaged zip", "/broken.zip", TestHttpsServer::Reply::ok("not a zip"), {}, {"broken.zip"}},
-        // Without a name the archive would be unpacked over its own folder.
-        {"zip named only by its extension", "/nameless",
-         TestHttpsServer::Reply::attachment(zipOf({{"one.deb", "1"}}), "attachment; filename=\".zip\""),
-         {}, {".zip"}},
+         {hostile},
+         {hostile}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,6 +511,127 @@ TEST_F(HelpPage, AFailedDownloadShowsItsReasonAfterTheDialogHasGone)
     EXPECT_FALSE(message.isEmpty());
     EXPECT_NE(message, text("PV042"));
     EXPECT_EQ(page->progressWC(), nullptr);
+    EXPECT_TRUE(opener.paths.isEmpty());
+}
+
+// A download that cannot be used is told once the dialog has gone, with the
+// reason and the folder that keeps what is worth keeping: a package the
+// desktop does not open stays for the user to open by hand; a damaged or
+// nameless archive, or a download without any package, is removed whole.
+TEST_F(HelpPage, ADownloadThatCannotBeOpenedIsToldWithItsReasonAndWhereWhatIsWorthKeepingLies)
+{
+    struct Case
+    {
+        const char* name;
+        QString path;
+        TestHttpsServer::Reply reply;
+        QStringList refused; // what the desktop does not open
+        QString message;     // the download's folder as %F
+        QStringList left;    // what stays in the download's folder; empty: it is gone
+    };
+    const QString notOpened = text("Package cannot be opened");
+    const Case cases[] = {
+        {"a package no program opens",
+         "/setup.deb",
+         TestHttpsServer::Reply::ok("deb"),
+         {"setup.deb"},
+         notOpened.arg("setup.deb", "no installer", "%F"),
+         {"setup.deb"}},
+        {"one of two packages of a zip",
+         "/bundle.zip",
+         TestHttpsServer::Reply::ok(zipOf({{"a/one.deb", "1"}, {"b/two.deb", "2"}})),
+         {"two.deb"},
+         notOpened.arg("two.deb", "no installer", "%F/bundle/b"),
+         {"bundle"}},
+        {"a damaged zip",
+         "/broken.zip",
+         TestHttpsServer::Reply::ok("not a zip"),
+         {},
+         text("Update not unpacked and removed").arg("broken.zip", text("Archive is damaged")),
+         {}},
+        // Without a name the archive would be unpacked over its own folder.
+        {"a zip named only by its extension",
+         "/nameless",
+         TestHttpsServer::Reply::attachment(zipOf({{"one.deb", "1"}}), "attachment; filename=\".zip\""),
+         {},
+         text("Update not unpacked and removed").arg(".zip", text("Archive has no name")),
+         {}},
+        {"a zip without a package",
+         "/docs.zip",
+         TestHttpsServer::Reply::ok(zipOf({{"README.txt", "r"}})),
+         {},
+         text("Update holds no package").arg("docs.zip"),
+         {}},
+        {"neither a package nor a zip",
+         "/notes.txt",
+         TestHttpsServer::Reply::ok("text"),
+         {},
+         text("Update holds no package").arg("notes.txt"),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opener.paths.clear();
+        opener.refused = c.refused;
+        update.server.setReply(c.path, c.reply);
+        bool dialogShownWithAlert = true;
+        QString folder;
+        QStringList leftWhileShown;
+        bool folderThereWhileShown = true;
+        const auto seen = std::make_shared<SeenAlert>();
+        pressWhenShown(2, 1, [&, seen](PVAlertViewController* alert) {
+            seen->shown = true;
+            seen->title = alert->titleTextField()->text();
+            seen->message = PVWithoutJoiners(alert->textField()->text());
+            dialogShownWithAlert = page->progressWC() != nullptr;
+            folder = page->downloadFolder();
+            folderThereWhileShown = QFileInfo::exists(folder);
+            leftWhileShown = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            grabWidget(alert->alertWindow(),
+                       QStringLiteral("help-page-not-opened-") + QString(c.name).replace(' ', '-'));
+        });
+        page->tryUpgradeAtPath(address(c.path));
+        ASSERT_TRUE(waitForAnswer(seen));
+        EXPECT_FALSE(dialogShownWithAlert);
+        ASSERT_TRUE(folder.startsWith(update.tmp.path() + "/pelvaro-download-")) << folder.toStdString();
+        EXPECT_EQ(seen->title, text("PV022"));
+        EXPECT_EQ(seen->message, QString(c.message).replace("%F", folder));
+        if (c.left.isEmpty()) {
+            EXPECT_FALSE(folderThereWhileShown);
+            EXPECT_TRUE(downloadFolders().isEmpty());
+        } else {
+            EXPECT_EQ(leftWhileShown, c.left);
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+        EXPECT_EQ(page->progressWC(), nullptr);
+    }
+}
+
+// An archive the download's folder has no room to unpack stays whole, and
+// the alert says where: the user may unpack it by hand.
+TEST_F(HelpPage, AnArchiveThatCannotBeWrittenOutIsKeptAndToldWithTheSystemsReason)
+{
+    QTemporaryDir download;
+    const QString archive = download.filePath("setup.zip");
+    {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(zipOf({{"one.deb", "1"}}));
+    }
+    auto outcome = std::make_shared<std::optional<PVInstallOutcome>>();
+    {
+        const ReadOnlyFolder readOnly(download.path());
+        ASSERT_TRUE(readOnly.made());
+        page->unzipAndThenLaunchTheZipAtPath(
+            archive, [outcome](const PVInstallOutcome& answer) { *outcome = answer; });
+        ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome->has_value(); }, kWaitMs));
+    }
+    const PVInstallOutcome& told = outcome->value();
+    EXPECT_EQ(told.kind, PVInstallOutcome::Kind::NotUnpacked);
+    EXPECT_EQ(told.keptIn, download.path());
+    EXPECT_TRUE(told.reason == PVSystemErrorText(EACCES) || told.reason == PVSystemErrorText(EROFS))
+        << told.reason.toStdString();
+    EXPECT_TRUE(QFileInfo(archive).isFile());
     EXPECT_TRUE(opener.paths.isEmpty());
 }
 
@@ -595,6 +737,115 @@ TEST_F(HelpPage, CancellingTheDialogCancelsTheDownloadSilently)
     EXPECT_TRUE(QDir(update.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// The dialog closed by anyone but the workflow cancels the download, and
+// what the download wrote is gone before the closing returns: the program's
+// quit closes every window and ends right after, a display that went away
+// ends the program in its last step, and the window manager's close button
+// leaves no download running without its dialog. Nothing is told.
+TEST_F(HelpPage, TheDialogClosedFromOutsideCancelsTheDownloadAndLeavesNothingAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(PVProgressWindow*)> close;
+    };
+    const Case cases[] = {
+        {"the window manager closes it", [](PVProgressWindow* window) { window->close(); }},
+        {"the display went away", [](PVProgressWindow*) { PVAppDelegate::windowsGoneWithTheDisplay(); }},
+        // Last: it closes the settings window too.
+        {"the program quits", [](PVProgressWindow*) { PVAppDelegate::closeAllWindows(); }},
+    };
+    update.server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(100'000, 'z'), 50'000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->tryUpgradeAtPath(address("/big.zip"));
+        PVProgressWindowController* dialog = page->progressWC();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->window()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->progressWC() == dialog && dialog->progress() == 0.5; },
+                                    kWaitMs));
+        ASSERT_EQ(downloadFolders().size(), 1);
+
+        c.close(dialog->window());
+        EXPECT_TRUE(downloadFolders().isEmpty()) << "still there as the closing returns";
+
+        ASSERT_TRUE(waitForDownloadEnd());
+        EXPECT_EQ(PVNetworkAPI::sharedInstance().downloadTask(), nullptr);
+        EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
+        EXPECT_TRUE(opener.paths.isEmpty());
+        EXPECT_TRUE(QDir(update.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(page->upgradeButton()->userInteractiveEnabled());
+    }
+}
+
+// The progress dialog and the alerts stand over the settings window the user
+// works in, wherever it was moved; a window partly off the screen still has
+// them whole on the screen.
+TEST_F(HelpPage, TheDialogAndTheAlertsStandOverTheSettingsWindowWhereverItIs)
+{
+    update.server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(100'000, 'z'), 50'000));
+    PVWindow* settings = controller->window();
+    const QRect screen = settings->screen()->availableGeometry();
+    struct Case
+    {
+        const char* name;
+        QPoint topLeft;
+        bool partlyOff;
+    };
+    const Case cases[] = {
+        {"near the top left corner", screen.topLeft() + QPoint(30, 40), false},
+        {"near the bottom right corner",
+         screen.bottomRight() - QPoint(settings->width() + 30, settings->height() + 40), false},
+        {"partly off the left edge", QPoint(screen.left() - settings->width() / 2, screen.top() + 100), true},
+    };
+    // Over the window: the same middle; or, for a window partly off the
+    // screen, whole on the screen and over the window's part on it.
+    const auto standsOver = [&](const QRect& shown) {
+        const QRect window = settings->frameGeometry();
+        if (!screen.contains(shown)) {
+            return false;
+        }
+        return (window.center() - shown.center()).manhattanLength() <= 1 ||
+               (window.intersects(shown) && window.top() < shown.top() && shown.bottom() < window.bottom());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->move(c.topLeft);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return settings->frameGeometry().topLeft() == c.topLeft; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+
+        page->tryUpgradeAtPath(address("/big.zip"));
+        ASSERT_NE(page->progressWC(), nullptr);
+        PVProgressWindow* dialog = page->progressWC()->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QRect dialogShown = dialog->frameGeometry();
+        grabScreen(QStringLiteral("help-page-dialog-over-the-window-") + QString(c.name).replace(' ', '-'));
+        EXPECT_TRUE(standsOver(dialogShown)) << "dialog at " << dialogShown.x() << ", " << dialogShown.y();
+        EXPECT_EQ(c.partlyOff,
+                  (settings->frameGeometry().center() - dialogShown.center()).manhattanLength() > 1);
+        PVNetworkAPI::sharedInstance().cancelDownload();
+        ASSERT_TRUE(waitForDownloadEnd());
+
+        reachability.setStatus(PVReachabilityStatus::NotReachable);
+        QRect alertShown;
+        const auto seen = std::make_shared<SeenAlert>();
+        pressWhenShown(2, 1, [&, seen](PVAlertViewController* alert) {
+            seen->shown = true;
+            alertShown = alert->alertWindow()->frameGeometry();
+        });
+        // The button acts in the active window; without a window manager
+        // nothing gives the activation back once the dialog has gone.
+        settings->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+        pressUpgrade();
+        ASSERT_TRUE(waitForAnswer(seen));
+        EXPECT_TRUE(standsOver(alertShown)) << "alert at " << alertShown.x() << ", " << alertShown.y();
+        reachability.setStatus(PVReachabilityStatus::Reachable);
+        timers.advance(1.0);
+    }
+}
+
 TEST_F(HelpPage, OneDownloadAtATimeWithTheButtonDisabledUntilItEnds)
 {
     update.server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(100'000, 'z'), 50'000));
@@ -655,22 +906,24 @@ TEST_F(HelpPage, WithoutAnUpdateServerTheButtonSaysUpdatesAreNotConfigured)
 
 TEST_F(HelpPage, OnlyFilesInsideTheDownloadsFolderAreOpened)
 {
+    using Kind = PVInstallOutcome::Kind;
     QTemporaryDir elsewhere;
     const QString outside = elsewhere.filePath("outside.deb");
     QFile(outside).open(QIODevice::WriteOnly);
-    QString error;
 
     // Before any download no folder is trusted.
-    page->launchThePKGAtPath(outside, &error);
+    PVInstallOutcome outcome = launch(outside);
     EXPECT_TRUE(opener.paths.isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(outcome.kind, Kind::NotOpened);
+    EXPECT_EQ(outcome.reason, text("Package outside the download"));
 
-    update.server.setReply("/notes.txt", TestHttpsServer::Reply::ok("text"));
-    page->tryUpgradeAtPath(address("/notes.txt"));
+    update.server.setReply("/setup.deb", TestHttpsServer::Reply::ok("deb"));
+    page->tryUpgradeAtPath(address("/setup.deb"));
     ASSERT_TRUE(waitForDownloadEnd());
     const QDir folder(page->downloadFolder());
     ASSERT_TRUE(folder.exists());
     QFile(folder.filePath("inside.deb")).open(QIODevice::WriteOnly);
+    QFile(folder.filePath("notes.txt")).open(QIODevice::WriteOnly);
     QFile::link(outside, folder.filePath("link.deb"));
     QFile(update.tmp.filePath("above.deb")).open(QIODevice::WriteOnly);
     folder.mkdir("folder.deb");
@@ -678,31 +931,34 @@ TEST_F(HelpPage, OnlyFilesInsideTheDownloadsFolderAreOpened)
     struct Case
     {
         QString path;
-        bool opened;
+        Kind kind;
     };
     const Case cases[] = {
-        {outside, false},
-        {folder.filePath("link.deb"), false},
-        {folder.filePath("folder.deb"), false},
-        {folder.filePath("../above.deb"), false},
-        {folder.filePath("missing.deb"), false},
-        {folder.filePath("notes.txt"), false},
-        {folder.filePath("inside.deb"), true},
+        {outside, Kind::NotOpened},
+        {folder.filePath("link.deb"), Kind::NotOpened},
+        {folder.filePath("folder.deb"), Kind::NotOpened},
+        {folder.filePath("../above.deb"), Kind::NotOpened},
+        {folder.filePath("missing.deb"), Kind::NotOpened},
+        // A file that is no package is not looked at at all.
+        {folder.filePath("notes.txt"), Kind::NoPackage},
+        {folder.filePath("inside.deb"), Kind::Opened},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         opener.paths.clear();
-        error.clear();
-        page->launchThePKGAtPath(c.path, &error);
-        EXPECT_EQ(opener.paths.size(), c.opened ? 1 : 0);
-        // A file that is no package is not looked at at all.
-        EXPECT_EQ(error.isEmpty(), c.opened || c.path.endsWith(".txt"));
+        outcome = launch(c.path);
+        EXPECT_EQ(opener.paths.size(), c.kind == Kind::Opened ? 1 : 0);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.reason.isEmpty(), c.kind != Kind::NotOpened);
     }
 
-    // An opener that fails hands its reason to the caller.
+    // An opener that fails hands its reason on; the package stays where it
+    // is, for the user to open.
     opener.succeed = false;
-    page->launchThePKGAtPath(folder.filePath("inside.deb"), &error);
-    EXPECT_EQ(error, "no installer");
+    outcome = launch(folder.filePath("inside.deb"));
+    EXPECT_EQ(outcome.kind, Kind::NotOpened);
+    EXPECT_EQ(outcome.reason, "no installer");
+    EXPECT_EQ(outcome.keptIn, folder.path());
 }
 
 } // namespace

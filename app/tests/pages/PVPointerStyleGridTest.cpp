@@ -494,9 +494,10 @@ TEST_F(PointerStylePage, AnImportStoresAPointerSizedPngOrTellsTheUserWhy)
         const QString english = QString::fromUtf8(c.english).replace("%R", reason);
         const QString before = english.section("%F", 0, 0);
         const QString after = english.section("%F", 1);
+        // The folder shows whole.
         EXPECT_TRUE(message.startsWith(before) && message.endsWith(after) &&
-                    isPathOrItsElision(message.mid(before.size(), message.size() - before.size() - after.size()),
-                                       after.isEmpty() ? QString() : folder))
+                    message.mid(before.size(), message.size() - before.size() - after.size()) ==
+                        (after.isEmpty() ? QString() : folder))
             << message.toStdString();
         // The same refusal in German, from the same table.
         const PVPointerImageFile::ImportResult result =
@@ -511,6 +512,44 @@ TEST_F(PointerStylePage, AnImportStoresAPointerSizedPngOrTellsTheUserWhy)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
     }
     EXPECT_FALSE(fifo.opened());
+}
+
+// An image stored whose style the settings cannot keep (the settings file
+// cannot be written) adds nothing, and the user is told so, each time: the
+// store's own alert comes once a run at most.
+TEST_F(PointerStylePage, AnImageWhoseStyleTheSettingsCannotKeepIsToldAndLeavesNothing)
+{
+    QTemporaryDir source;
+    writePicture(source.filePath("mine.png"), Qt::blue);
+    openOnPage();
+    const QString settings = PVPlistManager::settingsFilePath();
+    ASSERT_TRUE(QFile::remove(settings));
+    ASSERT_TRUE(QDir().mkpath(settings + "/inside"));
+    const QString folder = PVFilePathManager::documentPath();
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const std::vector<quint64> idsBefore = styleIds();
+    const quint64 chosenBefore = chosenId();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+        QString title;
+        QString message;
+        pressWhenShown(2, 1, [&](PVAlertViewController* alert) {
+            title = alert->titleTextField()->text();
+            message = PVWithoutJoiners(alert->textField()->text());
+            grabWidget(alert->alertWindow(), QStringLiteral("pointer-import-style-not-added"));
+        });
+        click(tileOf(5));
+        panel.answer(QStringList{source.filePath("mine.png")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 20'000)) << "nothing told";
+        EXPECT_EQ(title, PVLocalizedText("Image not imported"));
+        EXPECT_EQ(message, PVLocalizedText("Image style not added").arg("mine.png"));
+        EXPECT_EQ(styleIds(), idsBefore);
+        EXPECT_EQ(chosenId(), chosenBefore);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore)
+            << "the stored image stays";
+        timers.advance(1.0);
+    }
 }
 
 TEST_F(PointerStylePage, OnlyACustomStylesTileHasAMenuAndItsItemDeletesTheStyle)

@@ -22,9 +22,16 @@
 #include "support/ButtonPause.h"
 #include "support/DisplayRelay.h"
 #include "support/OwnXServer.h"
+#include "support/TestHttpsServer.h"
 #include "ui/base/PVWindow.h"
 #include "ui/window/PVMainWindowController.h"
+#include "update/PVNetworkAPI.h"
+#include "update/PVProgressWindow.h"
+#include "update/PVProgressWindowController.h"
+#include "update/PVUpgradeFacts.h"
+#include "update/PVUpgradeWorkflow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -339,6 +346,36 @@ void loseTheDisplayOnAWorkerThreadFirst()
     std::exit(1);
 }
 
+/// Wired for a lost display as the program's main wires it, a download runs
+/// with its progress dialog; once half the installer has arrived, the server
+/// crashes.
+[[noreturn]] void loseTheDisplayDuringADownload()
+{
+    X11DisplayLoss::install();
+    X11DisplayLoss::watchConnections();
+    X11DisplayLoss::setLastStep(&PVAppDelegate::windowsGoneWithTheDisplay);
+    TestHttpsServer server;
+    if (!server.listen()) {
+        std::fprintf(stderr, "no update server\n");
+        _exit(4);
+    }
+    server.setReply("/big.zip", TestHttpsServer::Reply::stalling(QByteArray(100'000, 'z'), 50'000));
+    PVNetworkAPI::sharedInstance().setSslConfiguration(TestHttpsServer::trustingConfiguration());
+    PVUpgradeFacts facts;
+    PVUpgradeWorkflow workflow(facts);
+    workflow.tryUpgradeAtPath(server.baseAddress() + "/big.zip");
+    PVProgressWindowController* dialog = workflow.progressWC();
+    const bool halfWay =
+        dialog != nullptr &&
+        QTest::qWaitFor([&] { return workflow.progressWC() == dialog && dialog->progress() == 0.5; },
+                        kStartMs);
+    if (!halfWay || QDir(QDir::tempPath()).entryList({"pelvaro-download-*"}, QDir::Dirs).size() != 1) {
+        std::fprintf(stderr, "the download did not come half way\n");
+        _exit(4);
+    }
+    crashTheServer();
+}
+
 /// Sets an environment variable for the life of the object.
 class ScopedVariable
 {
@@ -394,6 +431,25 @@ TEST(DisplayLoss, AModeChosenInTheOpenSettingsWindowIsStoredAsTheDisplayGoes)
     expectStatusOneOnAServerOfItsOwn(&chooseAModeAndLoseTheDisplay, home);
     const QVariantMap stored = generalRecordIn(home.filePath(QStringLiteral("Pelvaro/DeviceSetting.plist")));
     EXPECT_EQ(stored.value(QStringLiteral("button_setting")).toULongLong(), 4u);
+}
+
+// A download running as the display goes leaves no folder behind: the
+// windows told closed include its dialog, whose closing cancels it.
+TEST(DisplayLoss, ADownloadRunningWhenTheDisplayGoesLeavesNothingBehind)
+{
+    // The child's temporary folder: the test's own, looked into once the
+    // child has ended.
+    std::optional<QTemporaryDir> scratch;
+    std::optional<ScopedVariable> temporary;
+    if (std::getenv(kServerVariable) == nullptr) {
+        scratch.emplace();
+        ASSERT_TRUE(scratch->isValid());
+        temporary.emplace("TMPDIR", scratch->path());
+    }
+    QTemporaryDir home;
+    expectStatusOneOnAServerOfItsOwn(&loseTheDisplayDuringADownload, home);
+    ASSERT_TRUE(scratch.has_value());
+    EXPECT_TRUE(QDir(scratch->path()).entryList({"pelvaro-download-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
 // What the last step stores (the settings window's edits) is stored also

@@ -260,17 +260,20 @@ QString tableText(const char* key, const QString& language)
                                     .replace(QStringLiteral("%2"), tableText(reason, language));
         const QString before = wording.section(QStringLiteral("%1"), 0, 0);
         const QString after = wording.section(QStringLiteral("%1"), 1);
-        fromTheTable = fromTheTable ||
-                       (shown.startsWith(before) && shown.endsWith(after) &&
-                        isPathOrItsElision(shown.mid(before.size(), shown.size() - before.size() - after.size()),
-                                           settingsFile));
+        fromTheTable =
+            fromTheTable ||
+            (shown.startsWith(before) && shown.endsWith(after) &&
+             shown.mid(before.size(), shown.size() - before.size() - after.size()) == settingsFile);
     }
     findings.check(fromTheTable, "the message is not the table's: " + shown.toStdString());
-    // The lines break at spaces only: never inside the path, never after a
-    // slash.
+    // The lines break at spaces, or inside the path before a slash: never
+    // inside a word, never after a slash.
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        findings.check(PVWithoutJoiners(lines[i]).endsWith(QLatin1Char(' ')),
-                       "a line breaks inside a word: " + PVWithoutJoiners(lines[i]).toStdString());
+        const QString line = PVWithoutJoiners(lines[i]);
+        const bool beforeSlash =
+            !line.endsWith(QLatin1Char('/')) && PVWithoutJoiners(lines[i + 1]).startsWith('/');
+        findings.check(line.endsWith(QLatin1Char(' ')) || beforeSlash,
+                       "a line breaks inside a word: " + line.toStdString());
     }
     findings.check(lines.size() > 1, "the message is not wrapped");
 

@@ -266,8 +266,9 @@ TEST(DamagedSettingsFile, UnknownKeysAreDroppedWhenTheWrittenFileWouldBePastTheR
             device.pointerSpeed.set(4);
             device.syncronizedDeviceDictWithPropertiesAndUpdate();
         }
-        EXPECT_EQ(log.contains(DXLogLevelWarn, "The keys Attachments of the settings file are dropped: with them "
-                                               "the file would be past the bounds it is read within"),
+        EXPECT_EQ(log.contains(DXLogLevelAlert,
+                               "The keys Attachments of the settings file are dropped: with them "
+                               "the file would be past the bounds it is read within"),
                   !c.kept);
         const QVariantMap onDisk = PVPropertyList::readFile(folder.settingsFile()).toMap();
         EXPECT_EQ(onDisk.contains("Attachments"), c.kept);

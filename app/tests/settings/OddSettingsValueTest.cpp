@@ -335,9 +335,9 @@ TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndT
             {
                 LogCapture log;
                 const std::unique_ptr<StartedSettings> started = startSettings();
-                EXPECT_TRUE(log.contains(DXLogLevelWarn, std::string("The values ") + row.where +
-                                                             " of the settings file cannot be written back; "
-                                                             "they are left out"));
+                EXPECT_TRUE(log.contains(DXLogLevelAlert, std::string("The values ") + row.where +
+                                                              " of the settings file cannot be written back; "
+                                                              "they are left out"));
                 EXPECT_EQ(shownChoices(*started), row.shown);
                 EXPECT_EQ(asStored(started->store->deviceSettingDict()), asStored(kept));
                 const QStringList aside = keptAside(folder);

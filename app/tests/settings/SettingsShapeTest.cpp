@@ -10,9 +10,9 @@
 #include "settings/PVPropertyList.h"
 #include "settings/PVSettingsShape.h"
 #include "support/DamagedPropertyLists.h"
-#include "support/LogCapture.h"
 #include "support/SettingsFolder.h"
 #include "support/StartedSettings.h"
+#include "support/StdoutCapture.h"
 
 #include <QDir>
 #include <functional>
@@ -37,11 +37,24 @@ QByteArray binaryOf(const QVariantMap& root)
     return plist.bytes(plist.value(root));
 }
 
-bool hasWarning(const LogCapture& log)
+/// Whether `out` holds the line `text` as the terminal shows an Alert line.
+bool printsAlert(const StdoutCapture& out, const std::string& text)
 {
-    const std::vector<DXLogEntry> entries = log.entries();
-    return std::any_of(entries.begin(), entries.end(),
-                       [](const DXLogEntry& entry) { return entry.level == DXLogLevelWarn; });
+    return out.text().find("[Alert] " + text + "\n") != std::string::npos;
+}
+
+/// Whether `out` holds an Alert line about the settings file.
+bool printsSettingsAlert(const StdoutCapture& out)
+{
+    const std::string text = out.text();
+    for (std::size_t at = text.find("[Alert] "); at != std::string::npos;
+         at = text.find("[Alert] ", at + 1)) {
+        const std::size_t end = text.find('\n', at);
+        if (text.substr(at, end - at).find("settings file") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Every file below is taken by the reader in the binary form, and its XML
@@ -107,7 +120,7 @@ TEST(SettingsShape, EveryFileTheReaderTakesIsWrittenBackWithTheUsersSettings)
         ASSERT_TRUE(PVPropertyList::withinReadBounds(binary));
         ASSERT_FALSE(PVPropertyList::withinReadBounds(PVPropertyList::toXml(root))) << "not hostile";
         writeBytes(folder.settingsFile(), binary);
-        LogCapture log;
+        const StdoutCapture out;
         {
             const std::unique_ptr<StartedSettings> started = startSettings();
             ASSERT_TRUE(started->notices.isEmpty()) << "the file is used, not set aside";
@@ -118,7 +131,7 @@ TEST(SettingsShape, EveryFileTheReaderTakesIsWrittenBackWithTheUsersSettings)
             device.syncronizedDeviceDictWithPropertiesAndUpdate();
             EXPECT_TRUE(started->notices.isEmpty()) << "the change is stored";
         }
-        EXPECT_TRUE(hasWarning(log)) << "what is left out is told";
+        EXPECT_TRUE(printsSettingsAlert(out)) << "what is left out is told on the terminal\n" << out.text();
         EXPECT_TRUE(PVPropertyList::withinReadBounds(readBytes(folder.settingsFile())));
         const std::unique_ptr<StartedSettings> next = startSettings();
         EXPECT_TRUE(next->notices.isEmpty());
@@ -150,7 +163,7 @@ TEST(SettingsShape, RecordsPastWhatAUserCanHaveAreLeftOutKeepingTheOnesTheSettin
     root.insert("Pointer_Style", styles);
     writeBytes(folder.settingsFile(), binaryOf(root));
 
-    LogCapture log;
+    const StdoutCapture out;
     const std::unique_ptr<StartedSettings> started = startSettings();
     ASSERT_TRUE(started->notices.isEmpty());
     EXPECT_EQ(started->store->queryDevicesNotContains({}).size(), PVSettingsShape::kMostDeviceRecords);
@@ -164,12 +177,18 @@ TEST(SettingsShape, RecordsPastWhatAUserCanHaveAreLeftOutKeepingTheOnesTheSettin
     const QList<PVPointerStyle>& listed = started->styles->allPointerStyles();
     EXPECT_EQ(listed.size(), PVSettingsShape::kMostPointerStyles);
     EXPECT_EQ(listed.last().pointerTag(), PVPointerTagImport) << "the import tile stays";
-    EXPECT_TRUE(log.contains(DXLogLevelWarn, "The settings file holds 30002 records in Pointer_Style; 64 are "
-                                             "kept, the most the program reads"));
-    EXPECT_TRUE(log.contains(DXLogLevelWarn, "The settings file holds 30001 records in Device_Status; 16 are "
-                                             "kept, the most the program reads"));
-    EXPECT_TRUE(log.contains(DXLogLevelWarn, "2 entries of Device_Status in the settings file are no records; "
-                                             "they are dropped"));
+    // A user reading the terminal learns what was left out.
+    EXPECT_TRUE(printsAlert(out,
+                            "The settings file holds 30002 records in Pointer_Style; 64 are kept, the most "
+                            "the program reads"))
+        << out.text();
+    EXPECT_TRUE(printsAlert(out,
+                            "The settings file holds 30001 records in Device_Status; 16 are kept, the most "
+                            "the program reads"))
+        << out.text();
+    EXPECT_TRUE(
+        printsAlert(out, "2 entries of Device_Status in the settings file are no records; they are dropped"))
+        << out.text();
 }
 
 // Every file of the document folder that no style names becomes a style at
@@ -184,15 +203,16 @@ TEST(SettingsShape, AFolderOfManyImagesGivesNoMoreStylesThanTheSettingsKeep)
     for (int i = 0; i < kFiles; ++i) {
         writeBytes(PVFilePathManager::filePath(QString("stray%1.png").arg(i, 3, 10, QLatin1Char('0'))), "x");
     }
-    LogCapture log;
+    const StdoutCapture out;
     const std::unique_ptr<StartedSettings> started = startSettings();
     const qsizetype builtIn = resourceRoot().value("Pointer_Style").toList().size();
     EXPECT_EQ(started->store->queryAllPointerStyle().size(), PVSettingsShape::kMostPointerStyles);
     const qsizetype left = kFiles - (PVSettingsShape::kMostPointerStyles - builtIn);
-    EXPECT_TRUE(log.contains(DXLogLevelWarn, QString("%1 files of the document folder do not become pointer "
-                                                     "styles: the settings keep at most 64")
-                                                 .arg(left)
-                                                 .toStdString()));
+    EXPECT_TRUE(printsAlert(out, QString("%1 files of the document folder do not become pointer styles: the "
+                                         "settings keep at most 64")
+                                     .arg(left)
+                                     .toStdString()))
+        << out.text();
     started->store->addPointerStyle("one-more.png");
     EXPECT_EQ(started->store->queryAllPointerStyle().size(), PVSettingsShape::kMostPointerStyles);
 }

@@ -43,15 +43,3 @@ class ReadOnlyFolder
     QByteArray path_;
     bool made_ = false;
 };
-
-/// Whether `shown` is `path`, or its head and tail around an ellipsis (a
-/// path too wide for an alert's line is shortened in its middle).
-inline bool isPathOrItsElision(const QString& shown, const QString& path)
-{
-    const qsizetype dots = shown.indexOf(QChar(0x2026));
-    if (dots < 0) {
-        return shown == path;
-    }
-    return dots > 0 && dots + 1 < shown.size() && path.startsWith(shown.left(dots)) &&
-           path.endsWith(shown.mid(dots + 1));
-}

@@ -1,6 +1,8 @@
 #include "update/DXZipEntryName.h"
 #include "update/DXZippingHelper.h"
 
+#include "support/ReadOnlyFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,8 @@
 #include <zlib.h>
 
 namespace {
+
+using Cause = DXZippingHelper::UnzipFailure::Cause;
 
 struct RawEntry
 {
@@ -159,7 +163,9 @@ TEST_F(Zipping, FailedUnzipKeepsTheArchiveAndLeavesNoTarget)
     };
     for (const auto& c : cases) {
         writeFile(path("broken.zip"), c.bytes);
-        EXPECT_FALSE(DXZippingHelper::unzip(path("broken.zip"), path("target"))) << c.name;
+        DXZippingHelper::UnzipFailure failure{Cause::NotWritten, 0};
+        EXPECT_FALSE(DXZippingHelper::unzip(path("broken.zip"), path("target"), &failure)) << c.name;
+        EXPECT_EQ(failure.cause, Cause::Damaged) << c.name;
         EXPECT_TRUE(QFile::exists(path("broken.zip"))) << c.name;
         EXPECT_FALSE(QFileInfo::exists(path("target"))) << c.name;
     }
@@ -177,7 +183,9 @@ TEST_F(Zipping, CorruptEntryFailsAndRemovesThePartlyUnpackedTarget)
     }
     writeFile(path("bad.zip"), bytes);
 
-    EXPECT_FALSE(DXZippingHelper::unzip(path("bad.zip"), path("target")));
+    DXZippingHelper::UnzipFailure failure{Cause::NotWritten, 0};
+    EXPECT_FALSE(DXZippingHelper::unzip(path("bad.zip"), path("target"), &failure));
+    EXPECT_EQ(failure.cause, Cause::Damaged);
     EXPECT_TRUE(QFile::exists(path("bad.zip")));
     EXPECT_FALSE(QFileInfo::exists(path("target")));
 }
@@ -202,7 +210,9 @@ TEST_F(Zipping, EntriesReachingOutsideTheTargetAreRefused)
         writeArchive(path("work/evil.zip"), c.entries);
         writeFile(path("work/target/users.txt"), "kept");
 
-        EXPECT_FALSE(DXZippingHelper::unzip(path("work/evil.zip"), path("work/target"))) << c.name;
+        DXZippingHelper::UnzipFailure failure;
+        EXPECT_FALSE(DXZippingHelper::unzip(path("work/evil.zip"), path("work/target"), &failure)) << c.name;
+        EXPECT_EQ(failure.cause, Cause::Refused) << c.name;
 
         EXPECT_EQ(tree(path("work")), std::string("evil.zip,target,target/users.txt")) << c.name;
         EXPECT_EQ(tree(dir.path()), std::string("work,work/evil.zip,work/target,work/target/users.txt"))
@@ -285,8 +295,10 @@ TEST_F(Zipping, ArchivesPastTheBoundsAreRefusedBeforeAnythingIsWritten)
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext&, const QString& message) { messages << message; });
 
-        EXPECT_FALSE(DXZippingHelper::unzip(path("work/update.zip"), path("work/target")));
+        DXZippingHelper::UnzipFailure failure;
+        EXPECT_FALSE(DXZippingHelper::unzip(path("work/update.zip"), path("work/target"), &failure));
         qInstallMessageHandler(previous);
+        EXPECT_EQ(failure.cause, Cause::Refused);
 
         EXPECT_EQ(tree(path("work")), std::string("target,target/users.txt,update.zip"));
         ASSERT_EQ(messages.size(), 1);
@@ -322,7 +334,9 @@ TEST_F(Zipping, AnEntryInflatingPastTheSizeItDeclaresFails)
     writeDeclaredEntry(archive, "small.pkg", rawDeflate(QByteArray(16 << 20, '\0')), 4096);
     zipClose(archive, nullptr);
 
-    EXPECT_FALSE(DXZippingHelper::unzip(path("work/update.zip"), path("work/target")));
+    DXZippingHelper::UnzipFailure failure{Cause::NotWritten, 0};
+    EXPECT_FALSE(DXZippingHelper::unzip(path("work/update.zip"), path("work/target"), &failure));
+    EXPECT_EQ(failure.cause, Cause::Damaged);
 
     // As for any entry that fails: the partly unpacked target is removed.
     EXPECT_EQ(tree(path("work")), std::string("update.zip"));
@@ -348,12 +362,35 @@ TEST_F(Zipping, MissingArchiveIsReportedAndAnswersNo)
         [](QtMsgType, const QMessageLogContext&, const QString& message) { messages << message; });
     writeFile(path("target/keep.txt"), "kept");
 
-    const bool result = DXZippingHelper::unzip(path("absent.zip"), path("target"));
+    DXZippingHelper::UnzipFailure failure{Cause::NotWritten, 0};
+    const bool result = DXZippingHelper::unzip(path("absent.zip"), path("target"), &failure);
     qInstallMessageHandler(previous);
 
     EXPECT_FALSE(result);
+    EXPECT_EQ(failure.cause, Cause::Damaged);
     EXPECT_EQ(messages, QStringList{"Zip file is not exists at " + path("absent.zip")});
     EXPECT_EQ(readFile(path("target/keep.txt")), QByteArray("kept"));
+}
+
+// A target that cannot be written is no fault of the archive: the failure
+// says so with the system's reason, and the archive stays whole.
+TEST_F(Zipping, ATargetThatCannotBeWrittenFailsWithTheSystemsReason)
+{
+    ASSERT_TRUE(QDir().mkpath(path("work")));
+    writeArchive(path("work/update.zip"), {{"a/one.pkg", QByteArray(5000, 'a')}});
+    const QByteArray archive = readFile(path("work/update.zip"));
+    DXZippingHelper::UnzipFailure failure;
+    bool unpacked = true;
+    {
+        const ReadOnlyFolder readOnly(path("work"));
+        ASSERT_TRUE(readOnly.made());
+        unpacked = DXZippingHelper::unzip(path("work/update.zip"), path("work/target"), &failure);
+    }
+    EXPECT_FALSE(unpacked);
+    EXPECT_EQ(failure.cause, Cause::NotWritten);
+    EXPECT_TRUE(failure.systemError == EACCES || failure.systemError == EROFS) << failure.systemError;
+    EXPECT_EQ(readFile(path("work/update.zip")), archive);
+    EXPECT_EQ(tree(path("work")), std::string("update.zip"));
 }
 
 TEST(ZipEntryName, OnlyNamesInsideTheTargetAreSafe)

@@ -14,7 +14,6 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <vector>
@@ -42,9 +41,9 @@ QLabel* wrappingLabel(const QColor& color, QWidget* parent)
     return label;
 }
 
-std::unique_ptr<PVAlertViewController> run(std::unique_ptr<PVAlertViewController> alert)
+std::unique_ptr<PVAlertViewController> run(std::unique_ptr<PVAlertViewController> alert, QWidget* over)
 {
-    alert->show();
+    alert->showOver(over);
     return alert;
 }
 
@@ -62,17 +61,17 @@ PVAlertViewController::twoButtonAlert(const QString& title, const QString& messa
 
 std::unique_ptr<PVAlertViewController>
 PVAlertViewController::showAlertTitle(const QString& title, const QString& message, const QString& button1,
-                                      const QString& button2, Action block)
+                                      const QString& button2, Action block, QWidget* over)
 {
     auto alert = twoButtonAlert(title, message, button1, button2, std::move(block));
     alert->addKeys(1, 2);
-    return run(std::move(alert));
+    return run(std::move(alert), over);
 }
 
 std::unique_ptr<PVAlertViewController> PVAlertViewController::showAlertTitle(const QString& title,
                                                                              const QString& message,
                                                                              const QString& button,
-                                                                             Action block)
+                                                                             Action block, QWidget* over)
 {
     auto alert = std::make_unique<PVAlertViewController>(
         false, title, message, [block = std::move(block)](PVAlertViewController* controller, bool yes) {
@@ -82,12 +81,12 @@ std::unique_ptr<PVAlertViewController> PVAlertViewController::showAlertTitle(con
         });
     alert->button1_->setLocalizedKey(button);
     alert->addKeys(1, 1);
-    return run(std::move(alert));
+    return run(std::move(alert), over);
 }
 
 std::unique_ptr<PVAlertViewController>
 PVAlertViewController::showWithYesNoButtonAlertTitle(const QString& title, const QString& message,
-                                                     Action block)
+                                                     Action block, QWidget* over)
 {
     // "No" is button 1 and "Yes" button 2: the answer is turned round, and
     // so are the keys.
@@ -98,13 +97,14 @@ PVAlertViewController::showWithYesNoButtonAlertTitle(const QString& title, const
                                     }
                                 });
     alert->addKeys(2, 1);
-    return run(std::move(alert));
+    return run(std::move(alert), over);
 }
 
 std::unique_ptr<PVAlertViewController>
-PVAlertViewController::showWithOKButtonAlertTitle(const QString& title, const QString& message, Action block)
+PVAlertViewController::showWithOKButtonAlertTitle(const QString& title, const QString& message, Action block,
+                                                  QWidget* over)
 {
-    return showAlertTitle(title, message, PVLocalizedText("PV029"), std::move(block));
+    return showAlertTitle(title, message, PVLocalizedText("PV029"), std::move(block), over);
 }
 
 PVAlertViewController::PVAlertViewController(bool showSecondButton, const QString& title,
@@ -204,6 +204,11 @@ void PVAlertViewController::answer(bool yes, const char* logLine)
 
 void PVAlertViewController::show()
 {
+    showOver(nullptr);
+}
+
+void PVAlertViewController::showOver(QWidget* over)
+{
     if (isShown_) {
         return;
     }
@@ -222,9 +227,7 @@ void PVAlertViewController::show()
     frame->installEventFilter(this);
     const int height = heightForWidth(kWidth) > 0 ? heightForWidth(kWidth) : sizeHint().height();
     frame->setFixedSize(kWidth, height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        frame->move(screen->availableGeometry().center() - frame->rect().center());
-    }
+    frame->centerOver(over != nullptr ? over : under.data());
 
     isShown_ = true;
     runningAlerts().push_back(this);

@@ -32,26 +32,38 @@ class PVAlertViewController : public PVViewController
     static constexpr int kMargin = 20;
     static constexpr int kTextWidth = kWidth - 2 * kMargin;
 
+    // Each alert stands over the window `over` belongs to, the window that
+    // asks; without one, over the active window, and without that in the
+    // middle of the main screen.
+
     /// Two buttons: button 1 answers YES (and Return), button 2 NO (and Esc).
     static std::unique_ptr<PVAlertViewController> showAlertTitle(const QString& title, const QString& message,
                                                                  const QString& button1,
-                                                                 const QString& button2, Action block);
+                                                                 const QString& button2, Action block,
+                                                                 QWidget* over = nullptr);
     /// One button, answering YES (also for Return and Esc).
     static std::unique_ptr<PVAlertViewController> showAlertTitle(const QString& title, const QString& message,
-                                                                 const QString& button, Action block);
+                                                                 const QString& button, Action block,
+                                                                 QWidget* over = nullptr);
     /// "No" and "Yes": the block hears YES for "Yes" (and Return), NO for
     /// "No" (and Esc).
-    static std::unique_ptr<PVAlertViewController>
-    showWithYesNoButtonAlertTitle(const QString& title, const QString& message, Action block);
+    static std::unique_ptr<PVAlertViewController> showWithYesNoButtonAlertTitle(const QString& title,
+                                                                                const QString& message,
+                                                                                Action block,
+                                                                                QWidget* over = nullptr);
     /// One button; the block hears YES (also for Return and Esc).
-    static std::unique_ptr<PVAlertViewController>
-    showWithOKButtonAlertTitle(const QString& title, const QString& message, Action block);
+    static std::unique_ptr<PVAlertViewController> showWithOKButtonAlertTitle(const QString& title,
+                                                                             const QString& message,
+                                                                             Action block,
+                                                                             QWidget* over = nullptr);
 
     PVAlertViewController(bool showSecondButton, const QString& title, const QString& message, Action action);
     ~PVAlertViewController() override;
 
     /// Shows the alert and runs it until dismissed; nothing while shown.
     void show();
+    /// The same, over the window `over` belongs to (when shown).
+    void showOver(QWidget* over);
     /// Ends the alert's run; nothing when it is not shown.
     void dismiss();
 

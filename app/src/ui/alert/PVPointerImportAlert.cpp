@@ -1,8 +1,8 @@
 #include "ui/alert/PVPointerImportAlert.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVPathText.h"
 #include "localisation/PVSystemErrorText.h"
-#include "localisation/PVUnbreakableText.h"
 #include "ui/alert/PVAlertViewController.h"
 
 namespace {
@@ -19,7 +19,7 @@ QString textOf(const PVLocalizedStringManager& texts, const char* key)
 QString PVPointerImportAlertMessage(const PVPointerImageFile::ImportResult& result, const QString& fileName,
                                     const QString& folder, const PVLocalizedStringManager& texts)
 {
-    const QString name = PVUnbreakable(fileName);
+    const QString name = PVBreakablePath(fileName);
     // One pass of arg each: a "%2" in the file name stays as it is.
     switch (result.outcome) {
     case Outcome::Stored:
@@ -37,7 +37,7 @@ QString PVPointerImportAlertMessage(const PVPointerImageFile::ImportResult& resu
         return textOf(texts, "File is no image").arg(name);
     case Outcome::NotStored:
         return textOf(texts, "Image cannot be stored")
-            .arg(name, PVUnbreakable(folder), PVSystemErrorText(result.storeError.systemError, texts));
+            .arg(name, PVBreakablePath(folder), PVSystemErrorText(result.storeError.systemError, texts));
     }
     return {};
 }
@@ -51,4 +51,16 @@ void PVPointerImportAlertShow(const PVPointerImageFile::ImportResult& result, co
         return;
     }
     PVAlertViewController::showWithOKButtonAlertTitle(textOf(texts, kPVPointerImportTitleKey), message, {});
+}
+
+QString PVPointerStyleNotAddedMessage(const QString& fileName, const PVLocalizedStringManager& texts)
+{
+    return textOf(texts, "Image style not added").arg(PVBreakablePath(fileName));
+}
+
+void PVPointerStyleNotAddedAlertShow(const QString& fileName)
+{
+    const PVLocalizedStringManager& texts = PVLocalizedStringManager::sharedInstance();
+    PVAlertViewController::showWithOKButtonAlertTitle(textOf(texts, kPVPointerImportTitleKey),
+                                                      PVPointerStyleNotAddedMessage(fileName, texts), {});
 }

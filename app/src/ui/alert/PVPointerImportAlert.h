@@ -1,8 +1,9 @@
 #pragma once
 
 // What the user is told when an image chosen for a pointer style is not
-// imported: that it is too large, unreadable or no image, or that it could
-// not be stored and why, as the application's alert.
+// imported: that it is too large, unreadable or no image, that it could not
+// be stored and why, or that the settings could not keep its style, as the
+// application's alert.
 
 #include "settings/PVPointerImageFile.h"
 
@@ -23,3 +24,11 @@ QString PVPointerImportAlertMessage(const PVPointerImageFile::ImportResult& resu
 /// has been answered; nothing for an image that was stored.
 void PVPointerImportAlertShow(const PVPointerImageFile::ImportResult& result, const QString& fileName,
                               const QString& folder);
+
+/// The alert's message when the image `fileName` was stored but the settings
+/// could not keep the style that shows it, from `texts`.
+QString PVPointerStyleNotAddedMessage(const QString& fileName, const PVLocalizedStringManager& texts);
+
+/// Shows that alert in the user's language and returns once it has been
+/// answered.
+void PVPointerStyleNotAddedAlertShow(const QString& fileName);

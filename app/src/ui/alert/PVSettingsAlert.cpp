@@ -1,8 +1,8 @@
 #include "ui/alert/PVSettingsAlert.h"
 
 #include "localisation/PVLocalizedStringManager.h"
+#include "localisation/PVPathText.h"
 #include "localisation/PVSystemErrorText.h"
-#include "localisation/PVUnbreakableText.h"
 #include "platform/PVMainQueue.h"
 #include "settings/PVPlistManager.h"
 #include "ui/alert/PVAlertViewController.h"
@@ -23,21 +23,23 @@ QString reasonOf(const PVFileError& error)
     return {};
 }
 
-const char* failureKey(PVSettingsNotice::Failure failure)
+/// What failed, on `path`, for `why`: each text filled where it is taken,
+/// with as many values as it has places.
+QString failureText(PVSettingsNotice::Failure failure, const QString& path, const QString& why)
 {
     switch (failure) {
     case PVSettingsNotice::Failure::FolderNotCreated:
-        return "Settings folder cannot be created";
+        return PVLocalizedText("Settings folder cannot be created").arg(path);
     case PVSettingsNotice::Failure::FileNotCreated:
-        return "Settings file cannot be created";
+        return PVLocalizedText("Settings file cannot be created").arg(path, why);
     case PVSettingsNotice::Failure::DamagedNotMovedAside:
-        return "Settings file cannot be moved aside";
+        return PVLocalizedText("Settings file cannot be moved aside").arg(path, why);
     case PVSettingsNotice::Failure::FileNotReadBack:
-        return "Settings file cannot be read back";
+        return PVLocalizedText("Settings file cannot be read back").arg(path);
     case PVSettingsNotice::Failure::FileNotWritten:
-        return "Settings file cannot be written";
+        return PVLocalizedText("Settings file cannot be written").arg(path, why);
     }
-    return "";
+    return {};
 }
 
 /// The lost choices as one phrase of the user's language: "a, b and c".
@@ -58,16 +60,16 @@ QString lostChoices(const QList<PVSettingsLoss>& lost)
 
 QString PVSettingsAlertMessage(const PVSettingsNotice& notice)
 {
-    const QString path = PVUnbreakable(notice.path);
+    const QString path = PVBreakablePath(notice.path);
     if (notice.kind == PVSettingsNotice::Kind::SetAside) {
         if (!notice.lost.isEmpty()) {
             return PVLocalizedText(kPVSettingsPartlyLostMessageKey).arg(path, lostChoices(notice.lost));
         }
         return PVLocalizedText(kPVSettingsSetAsideMessageKey).arg(path);
     }
-    // One pass of arg: a "%2" in the path stays as it is.
+    // One pass of arg each: a "%2" in the path stays as it is.
     const QString why = notice.error.has_value() ? reasonOf(*notice.error) : QString();
-    const QString failure = PVLocalizedText(failureKey(notice.failure)).arg(path, why);
+    const QString failure = failureText(notice.failure, path, why);
     return PVLocalizedText(kPVSettingsNotSavedMessageKey).arg(failure);
 }
 

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +58,30 @@ void PVWindow::centerOnMainScreen()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect visible = screen != nullptr ? screen->availableGeometry() : QRect();
     move(visible.x() + visible.width() / 2 - width() / 2, visible.y() + visible.height() / 2 - height() / 2);
+}
+
+void PVWindow::centerOver(const QWidget* anchor)
+{
+    const QWidget* under = anchor != nullptr ? anchor->window() : nullptr;
+    if (under == nullptr || under == this || !under->isVisible()) {
+        centerOnMainScreen();
+        return;
+    }
+    const QRect over = under->frameGeometry();
+    QRect placed(QPoint(), size());
+    placed.moveCenter(over.center());
+    const QScreen* screen = QGuiApplication::screenAt(over.center());
+    if (screen == nullptr) {
+        screen = under->screen();
+    }
+    if (screen != nullptr) {
+        // A window moved partly off the screen still has its dialog whole
+        // on it; one larger than the free area shows its top left corner.
+        const QRect free = screen->availableGeometry();
+        placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
+        placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() + 1 - placed.height())));
+    }
+    move(placed.topLeft());
 }
 
 void PVWindow::setContentView(QWidget* content)

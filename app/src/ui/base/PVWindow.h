@@ -24,6 +24,11 @@ class PVWindow : public QWidget
     /// Moves the window to the middle of the main screen's area free of
     /// panels (a missing screen counts as the empty area at the origin).
     void centerOnMainScreen();
+    /// Moves the window over the middle of `anchor`'s window, as a dialog
+    /// stands over the window it came from, kept inside the area free of
+    /// panels of the screen that shows that middle; without an anchor's
+    /// window that is shown, to the middle of the main screen.
+    void centerOver(const QWidget* anchor);
 
     /// While YES a press on the window's background (any place that does not
     /// take the press itself) drags the window.

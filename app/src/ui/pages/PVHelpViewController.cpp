@@ -178,14 +178,15 @@ void PVHelpViewController::tryUpgradeAtPath(const QString& address)
     workflow_->tryUpgradeAtPath(address);
 }
 
-void PVHelpViewController::unzipAndThenLaunchTheZipAtPath(const QString& path, QString* error)
+void PVHelpViewController::unzipAndThenLaunchTheZipAtPath(const QString& path,
+                                                          PVDownloadedInstaller::Done done)
 {
-    workflow_->unzipAndThenLaunchTheZipAtPath(path, error);
+    workflow_->unzipAndThenLaunchTheZipAtPath(path, std::move(done));
 }
 
-void PVHelpViewController::launchThePKGAtPath(const QString& path, QString* error)
+void PVHelpViewController::launchThePKGAtPath(const QString& path, PVDownloadedInstaller::Done done)
 {
-    workflow_->launchThePKGAtPath(path, error);
+    workflow_->launchThePKGAtPath(path, std::move(done));
 }
 
 void PVHelpViewController::setPackageOpener(PVPackageOpener* opener)

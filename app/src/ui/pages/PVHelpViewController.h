@@ -9,6 +9,7 @@
 // download runs, and the upgrade line is reloaded after a check's answer.
 
 #include "ui/base/PVViewController.h"
+#include "update/PVDownloadedInstaller.h"
 
 #include <QString>
 
@@ -50,8 +51,8 @@ class PVHelpViewController : public PVViewController
 
     // The workflow's steps, as the page offers them.
     void tryUpgradeAtPath(const QString& address);
-    void unzipAndThenLaunchTheZipAtPath(const QString& path, QString* error);
-    void launchThePKGAtPath(const QString& path, QString* error);
+    void unzipAndThenLaunchTheZipAtPath(const QString& path, PVDownloadedInstaller::Done done);
+    void launchThePKGAtPath(const QString& path, PVDownloadedInstaller::Done done);
     void setPackageOpener(PVPackageOpener* opener);
     const QString& downloadFolder() const;
     /// The progress dialog; null unless a download runs.

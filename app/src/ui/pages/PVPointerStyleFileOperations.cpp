@@ -134,8 +134,12 @@ void PVPointerStyleViewController::openFile(OpenFileCompletion completion)
             }
         }
         if (!added.has_value()) {
+            // The settings could not keep the style (the store logs why, and
+            // tells the first failure of a run): the image goes, and the
+            // user learns that nothing was added.
             QFile::remove(target);
             completion(false, std::nullopt);
+            PVPointerStyleNotAddedAlertShow(QFileInfo(source).fileName());
             return;
         }
         self->model_.settingsEdits().imageWritten(target);
