@@ -266,6 +266,20 @@ bool ZroFromStable::joinRestOfRun(const Vec3& m, Fp temperatureDegC)
     return joinRest(m, variance, lastAcc(), temperatureDegC);
 }
 
+Fp ZroFromStable::windowMeanVariance() const
+{
+    const auto& stats = detector_.stats;
+    return max(stats.largestVariance(kRate, 3), state_.noiseG * state_.noiseG) /
+           Fp(static_cast<float>(stats.count));
+}
+
+bool ZroFromStable::windowAgreesWithRest(Fp temperatureDegC) const
+{
+    const auto& stats = detector_.stats;
+    return rest_.agrees(channelsOf(stats.mean, kRate), windowMeanVariance(),
+                        gravityDirection(channelsOf(stats.mean, kAcc)), temperatureDegC);
+}
+
 Fp ZroFromStable::windowWeight(std::uint32_t count) const
 {
     // Each sensor's spread is compared with the noise expected in hand: z
@@ -320,7 +334,10 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
     detector_.process(state_.sample, &det);
     out->windowWeight = Fp(0.0f);
     out->accMean.fill(Fp(0.0f));
-    out->windowReported = det.report;
+    // The detector sees only spread: a steady turn is as steady as a rest.
+    // A window whose mean rate the last rest cannot explain is a turn, and
+    // its mean acceleration no measure of gravity.
+    out->windowReported = det.report != 0 && windowAgreesWithRest(temperatureDegC) ? 1 : 0;
     out->motion = det.motion;
     out->onTableOverride = 0;
     out->longStillOverride = 0;
@@ -335,7 +352,7 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
         overrideEstimate(isStable_.rsMean(), temperatureDegC, out);
     }
 
-    if (det.report) {
+    if (out->windowReported != 0) {
         const auto& stats = detector_.stats;
         for (int i = 0; i < 3; ++i)
             out->accMean[i] = stats.mean[kAcc + i];
@@ -348,10 +365,8 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
             const Fp w = windowWeight(c);
             out->windowWeight = w;
             const Vec3 m = channelsOf(stats.mean, kRate);
-            const Fp variance = max(stats.largestVariance(kRate, 3), state_.noiseG * state_.noiseG) /
-                                Fp(static_cast<float>(c));
             if (w > Fp(kParams.minWindowWeight) &&
-                joinRest(m, variance, channelsOf(stats.mean, kAcc), temperatureDegC)) {
+                joinRest(m, windowMeanVariance(), channelsOf(stats.mean, kAcc), temperatureDegC)) {
                 // Old evidence fades with the temperature change since it was
                 // gathered: half its weight per 1.5 degC.
                 Estimate& estimate = state_.estimate;

@@ -117,7 +117,7 @@ class ZroFromStable
         Fp windowWeight;                // this sample's window; 4 when an override fired
         std::uint8_t motion;            // the stillness detector saw motion
         std::uint8_t onTableOverride;   // on the table for over 1 s
-        std::uint8_t windowReported;    // the stillness detector reported a window
+        std::uint8_t windowReported;    // a still window whose mean rate the last rest explains
         std::uint8_t longStillOverride; // still in hand for over 20 s
     };
 
@@ -230,6 +230,12 @@ class ZroFromStable
     void overrideEstimate(const Vec3& m, Fp temperatureDegC, Output* out);
     /// Weight of a reported still window of count samples (0 to 1).
     Fp windowWeight(std::uint32_t count) const;
+    /// Variance of the mean rate of the detector's window: its spread, at
+    /// least the rate noise, over its count.
+    Fp windowMeanVariance() const;
+    /// Whether the mean rate of the detector's window can be the offset of
+    /// the last rest (always before the first rest).
+    bool windowAgreesWithRest(Fp temperatureDegC) const;
     /// The last reported acceleration, m/s^2.
     Vec3 lastAcc() const;
     /// Whether the mean rate m, of variance `variance`, can be the offset of

@@ -33,7 +33,11 @@ constexpr float kTiltNoisePerAccNoiseSq = 0.0104f;
 // (0.067 rad)^2 and (0.14 rad)^2. Tuned.
 constexpr float kRestartTiltNoise = 0.0045f;
 constexpr float kRestartHeadingNoise = 0.02f;
-// Variance (rad^2) every prediction adds beside the integration error.
+// The step the per-step constants below were fitted at: 8 ms (125 Hz). A
+// step of another length scales them with its length, so the filter pulls
+// and forgets at the same pace in time at every rate.
+constexpr float kFittedStepUs = 8000.0f;
+// Variance (rad^2) every fitted step adds beside the integration error.
 constexpr float kPredictionFloor = 1e-7f;
 // Tilt noise above which, or above the tilt variance and this floor, the
 // accelerometer is rejected (the device accelerates): 1.04 is the tilt noise
@@ -128,7 +132,10 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
     // Predict: the variances grow by the integration error of this interval.
     const Fp32 processNoise =
         min(saturated((dtS * dtS >> 2) * gyroErrorRadPerS.normSquared() * integrationErrorScale_), unknown);
-    const Fp32 increase = restart ? Fp32(1.0f) : processNoise + Fp32(kPredictionFloor);
+    const Fp32 steps = restart
+                           ? Fp32(0.0f)
+                           : Fp32(static_cast<float>(static_cast<std::int32_t>(intervalUs)) / kFittedStepUs);
+    const Fp32 increase = restart ? Fp32(1.0f) : processNoise + Fp32(kPredictionFloor) * steps;
     const Fp32 headingPredicted = min(headingVariance_ + increase, Fp32(kMaxVariance));
     const Fp32 tiltPredicted = min(tiltVariance_ + increase, Fp32(kMaxVariance));
 
@@ -227,7 +234,7 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
         // A tilt-only correction within a degree is mostly noise: take it in
         // slowly.
         if (tiltOnly && qw_.getAngularDistance(q0) < Fp32(kOneDegreeRad))
-            gain = min(gain, Fp32(kFineTiltGain));
+            gain = min(gain, min(Fp32(kFineTiltGain) * steps, Fp32(kMaxGain)));
 
         const Fp32 keep = Fp32(1.0f) - gain;
         const Quaternion blended = q0 * keep + qw_ * gain;

@@ -109,6 +109,62 @@ TEST_F(WeightedFusion, CorrectionPullsTheGyroscopeOrientationToTheMeasurement)
     EXPECT_LT(angleBetween(fusion.quaternion(), turned), 0.01);
 }
 
+// A tilt-only correction within a degree is taken in at a pace in time, not
+// a share per step: half a degree of tilt, measured against an orientation
+// the gyroscope holds (its error so large that the variance never holds the
+// pull back), is left to the same share after 0.4 s at every step from 1 to
+// 10 ms. As a share per step it was taken in eight times faster at 1 kHz
+// than at 125 Hz, and the tilt followed the accelerometer's noise as fast.
+TEST(WeightedFusionAtEveryStep, AFineTiltIsTakenInAtTheSamePaceInTimeAtEveryStep)
+{
+    const Quaternion level = Quaternion::identity();
+    const Quaternion tilted = axisAngle(1, 0, 0, 0.5f * 0.017453292f);
+    const Vector3 noField{}; // tilt-only corrections
+    const Vector3 largeGyroError = vec(2.0f, 0.0f, 0.0f);
+    const auto shareLeftAfter = [&](std::uint32_t stepUs) {
+        SensorFusionWeightedFusion fusion;
+        fusion.init();
+        Fp32 noise(0.01f);
+        fusion.processDirect(kRestart, noField, sceneAt(level).acc, largeGyroError, noise, Fp32(0.0f),
+                             magCal(0.005f));
+        for (std::uint32_t elapsedUs = 0; elapsedUs < 400000; elapsedUs += stepUs) {
+            fusion.integrateGyro(stepUs, vec(0.0f, 0.0f, 0.0f));
+            noise = Fp32(0.01f);
+            fusion.processDirect(stepUs, noField, sceneAt(tilted).acc, largeGyroError, noise, Fp32(0.0f),
+                                 magCal(0.005f));
+        }
+        return angleBetween(fusion.quaternion(), tilted) / angleBetween(level, tilted);
+    };
+
+    // At 125 Hz, the step the pace was fitted at: 0.9875^50 of the tilt.
+    const double fitted = shareLeftAfter(kStepUs);
+    EXPECT_NEAR(fitted, 0.533, 0.01);
+    for (std::uint32_t stepUs : {1000u, 2000u, 4000u, 5000u, 10000u})
+        EXPECT_NEAR(shareLeftAfter(stepUs), fitted, 0.02) << stepUs << " us";
+}
+
+// The variance every prediction adds beside the integration error is a rate
+// in time too: with a perfect gyroscope and the accelerometer rejected, the
+// tilt variance grows by the same amount in a second at every step from 1
+// to 10 ms (1.25e-5 rad^2, 125 steps of 1e-7 at the fitted 8 ms).
+TEST(WeightedFusionAtEveryStep, TheVarianceFloorGrowsAtTheSamePaceInTimeAtEveryStep)
+{
+    for (std::uint32_t stepUs : {1000u, 2000u, 4000u, 5000u, 8000u, 10000u}) {
+        SensorFusionWeightedFusion fusion;
+        fusion.init();
+        const Vector3 down = sceneAt(Quaternion::identity()).acc;
+        Fp32 noise(0.01f);
+        fusion.processDirect(kRestart, Vector3{}, down, Vector3{}, noise, Fp32(0.0f), magCal(0.005f));
+        const float start = fusion.tiltVariance().value();
+        for (std::uint32_t elapsedUs = 0; elapsedUs < 1000000; elapsedUs += stepUs) {
+            noise = Fp32(20.0f); // a shaken accelerometer: rejected
+            fusion.processDirect(stepUs, Vector3{}, down, Vector3{}, noise, Fp32(0.0f), magCal(0.005f));
+            ASSERT_EQ(fusion.mode(), SensorFusionWeightedFusion::kAccelerometerRejected);
+        }
+        EXPECT_NEAR(fusion.tiltVariance().value() - start, 1.25e-5f, 1e-7f) << stepUs << " us";
+    }
+}
+
 TEST_F(WeightedFusion, RestartTakesTheMeasurementAndSeedsVariancesFromGravity)
 {
     struct Case

@@ -77,5 +77,35 @@ TEST(AccuracyAtRates, MoreSamplesNeverMakeTheTiltWorse)
     }
 }
 
+// Seed by seed, not by the mean: each seed at 250 Hz, 500 Hz and 1 kHz
+// against the same seed at 125 Hz, the rate the filter was fitted at. No
+// tolerance: with the same noise per sample, a faster rate carries at least
+// the information of 125 Hz, and its error from the sample period alone is
+// smaller. A window of a steady turn taken as still (its mean acceleration
+// as gravity) broke this on single seeds, at 250 Hz by 0.03 degrees.
+TEST(AccuracyAtRates, EverySeedAtAFasterRateIsNoWorseThanAt125Hz)
+{
+    constexpr std::uint64_t kEverySeed[] = {2, 11, 12, 13};
+    constexpr double kFasterRatesHz[] = {250.0, 500.0, 1000.0};
+    CoreLibrary core;
+    for (RateRoad_e road : {RateRoad_e::kSensorFusion, RateRoad_e::kMobile}) {
+        const char* roadName = road == RateRoad_e::kMobile ? "vnx_Mobile" : "SensorFusion";
+        for (const RateScenario& scenario : kRateScenarios) {
+            for (std::uint64_t seed : kEverySeed) {
+                const double reference = vnx::testsupport::tiltRmsDeg(road, scenario, kReferenceRateHz, seed);
+                std::printf("[ %s, %s, seed %llu ] tilt rms deg: 125 Hz %.3f", roadName, scenario.name,
+                            static_cast<unsigned long long>(seed), reference);
+                for (double rate : kFasterRatesHz) {
+                    const double rms = vnx::testsupport::tiltRmsDeg(road, scenario, rate, seed);
+                    std::printf(", %g Hz %.3f", rate, rms);
+                    EXPECT_LE(rms, reference)
+                        << roadName << ", " << scenario.name << ", seed " << seed << ", " << rate << " Hz";
+                }
+                std::printf("\n");
+            }
+        }
+    }
+}
+
 } // namespace accuracyAtRates_test
 } // namespace sensorFusionTest
