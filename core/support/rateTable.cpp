@@ -1,5 +1,6 @@
 #include "support/rateTable.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "common/statusCode.h"
@@ -56,11 +57,24 @@ ScdBuilder accuracyTestDevice(double periodS)
         .deviceKind(1);
 }
 
-double tiltRmsDeg(RateRoad_e road, const RateScenario& scenario, double rateHz, std::uint64_t seed)
+double tiltRmsDeg(RateRoad_e road, const RateScenario& scenario, double rateHz, std::uint64_t seed,
+                  RateNoise_e noise)
 {
-    const scdGen4Float_s scd = accuracyTestDevice(1.0 / rateHz).build();
+    ScdBuilder device = accuracyTestDevice(1.0 / rateHz);
+    double accNoise = 0.02;   // m/s^2 per sample
+    double gyroNoise = 0.002; // rad/s per sample
+    if (noise == RateNoise_e::kDensity) {
+        const double growth = std::sqrt(rateHz / 125.0);
+        accNoise = 0.02 * growth;
+        gyroNoise = 0.005 * growth;
+        // The declared noise in counts: 2 g over 32768 counts, 1 mrad/s per count.
+        const float accCounts = static_cast<float>(accNoise / (19.6133 / 32768.0));
+        const float gyroCounts = static_cast<float>(gyroNoise / 0.001);
+        device.accelNoise(accCounts, accCounts, accCounts).gyroNoise(gyroCounts, gyroCounts, gyroCounts);
+    }
+    const scdGen4Float_s scd = device.build();
     MotionTrace trace(
-        scd, {.seed = seed, .gyroOffset = scenario.gyroOffset, .accNoise = 0.02, .gyroNoise = 0.002});
+        scd, {.seed = seed, .gyroOffset = scenario.gyroOffset, .accNoise = accNoise, .gyroNoise = gyroNoise});
     scenario.build(trace);
     if (road == RateRoad_e::kMobile) {
         MobileDriver mobile(scd);

@@ -1,9 +1,10 @@
 #pragma once
 
 // The tilt accuracy of the fusion main road at sample rates from 100 Hz to
-// 1 kHz: the same motion and the same noise per sample at every rate, so
-// that a rate can be compared with another. Shared by the accuracy test of
-// the rates and the fusion_accuracy report program.
+// 1 kHz: the same motion at every rate, and the same noise per sample or
+// the same noise density, so that a rate can be compared with another.
+// Shared by the accuracy test of the rates and the fusion_accuracy report
+// program.
 //
 //   for (const RateScenario& s : kRateScenarios)
 //       tiltRmsDeg(RateRoad_e::kSensorFusion, s, 500.0, seed) ...
@@ -43,10 +44,22 @@ enum class RateRoad_e
     kMobile,       ///< vnx_Mobile_* in six-axis mode
 };
 
+/// How the sensor's noise changes with the rate.
+enum class RateNoise_e
+{
+    /// The same noise per sample at every rate (0.02 m/s^2, 0.002 rad/s);
+    /// the device declares the accuracy tests' noise at every rate.
+    kPerSample,
+    /// A constant noise density, as a real sensor has: the noise per sample
+    /// is 0.02 m/s^2 and 0.005 rad/s at 125 Hz and grows with the square
+    /// root of the rate, and the device declares that noise.
+    kDensity,
+};
+
 /// Tilt error RMS (degrees) of the scenario at the rate, with the noise of
-/// the accuracy tests (0.02 m/s^2, 0.002 rad/s per sample) of the seed.
-/// The core library must be started; throws std::runtime_error when the
-/// road refuses the device.
-double tiltRmsDeg(RateRoad_e road, const RateScenario& scenario, double rateHz, std::uint64_t seed);
+/// the seed. The core library must be started; throws std::runtime_error
+/// when the road refuses the device.
+double tiltRmsDeg(RateRoad_e road, const RateScenario& scenario, double rateHz, std::uint64_t seed,
+                  RateNoise_e noise = RateNoise_e::kPerSample);
 
 } // namespace vnx::testsupport

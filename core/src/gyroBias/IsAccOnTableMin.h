@@ -43,6 +43,9 @@ class IsAccOnTableMin
         /// restarts the count at the window, so a device lying still is
         /// answered every 0.4 - 0.16 = 0.24 s whatever its sample rate.
         float confirmS = 0.4f;
+        /// Hz: the noise deviations above were fitted to the still run of
+        /// this sample rate; a run of more samples is judged by more of them.
+        float fittedRateHz = 125.0f;
     };
     static const Params kParams;
 

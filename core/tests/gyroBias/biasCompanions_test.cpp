@@ -441,6 +441,57 @@ TEST(IsAccOnTableMin, SlowDriftBeyondTheLimitIsNoTable)
     EXPECT_FALSE(any);
 }
 
+/// Answers of the table detector over `stillS` of a device lying still
+/// whose noise has a constant density (0.02 m/s^2 and 0.005 rad/s per
+/// sample at 125 Hz, growing with the square root of the rate) and whose
+/// calibration declares that noise.
+int answersOfAStillDeviceWithItsDeclaredNoise(double rateHz, std::uint64_t seed, double stillS)
+{
+    const double growth = std::sqrt(rateHz / 125.0);
+    const double accNoise = 0.02 * growth;   // m/s^2
+    const double gyroNoise = 0.005 * growth; // rad/s
+    const float accCounts = static_cast<float>(accNoise / (19.6133 / 32768.0));
+    const float gyroCounts = static_cast<float>(gyroNoise / kRadPerCount);
+    TableFeed feed(presenterScd()
+                       .period(1.0 / rateHz)
+                       .accelNoise(accCounts, accCounts, accCounts)
+                       .gyroNoise(gyroCounts, gyroCounts, gyroCounts));
+    testsupport::GaussianNoise gauss(seed);
+    int answers = 0;
+    const int samples = static_cast<int>(stillS * rateHz);
+    for (int n = 0; n < samples; ++n) {
+        for (int c = 0; c < 3; ++c)
+            feed.input[c] = Fp32(static_cast<float>(0.01 + gyroNoise * gauss.next()));
+        for (int j = 0; j < 3; ++j)
+            feed.input[3 + j] = Fp32(static_cast<float>((j == 2 ? 9.8 : 0.0) + accNoise * gauss.next()));
+        feed.stats.process(feed.input, feed.out);
+        answers += feed.table.process(feed.out, feed.input);
+    }
+    return answers;
+}
+
+// Each sample at 1 kHz is sqrt(8) times as noisy as at 125 Hz, and the same
+// 0.4 s run holds eight times the samples, each of which may spoil it. A
+// device lying still is answered at least as often at a faster rate as at
+// 125 Hz, the rate the limits were fitted at.
+TEST(IsAccOnTableMin, StillDeviceWithItsDeclaredNoiseIsAnsweredAsOftenAtEveryFasterRate)
+{
+    constexpr double kStillS = 10.0;
+    constexpr std::uint64_t kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    auto answersOverSeeds = [&](double rateHz) {
+        int answers = 0;
+        for (std::uint64_t seed : kSeeds)
+            answers += answersOfAStillDeviceWithItsDeclaredNoise(rateHz, seed, kStillS);
+        return answers;
+    };
+    const int at125Hz = answersOverSeeds(125.0);
+    // About 40 answers per seed in 10 s without noise: the noise at 125 Hz
+    // spoils some runs, not most.
+    ASSERT_GE(at125Hz, 40);
+    for (double rateHz : {250.0, 500.0, 1000.0})
+        EXPECT_GE(answersOverSeeds(rateHz), at125Hz) << rateHz << " Hz";
+}
+
 // --- saturation ------------------------------------------------------------
 
 TEST(IsRsSaturate, FiveHundredDegreesPerSecondIsTheLimit)

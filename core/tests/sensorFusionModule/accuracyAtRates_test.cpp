@@ -18,6 +18,7 @@ namespace accuracyAtRates_test {
 
 using vnx::testsupport::kRateScenarios;
 using vnx::testsupport::kTableRatesHz;
+using vnx::testsupport::RateNoise_e;
 using vnx::testsupport::RateRoad_e;
 using vnx::testsupport::RateScenario;
 
@@ -79,11 +80,9 @@ TEST(AccuracyAtRates, MoreSamplesNeverMakeTheTiltWorse)
 
 // Seed by seed, not by the mean: each seed at 250 Hz, 500 Hz and 1 kHz
 // against the same seed at 125 Hz, the rate the filter was fitted at. No
-// tolerance: with the same noise per sample, a faster rate carries at least
-// the information of 125 Hz, and its error from the sample period alone is
-// smaller. A window of a steady turn taken as still (its mean acceleration
-// as gravity) broke this on single seeds, at 250 Hz by 0.03 degrees.
-TEST(AccuracyAtRates, EverySeedAtAFasterRateIsNoWorseThanAt125Hz)
+// tolerance: a faster rate carries at least the information of 125 Hz, and
+// its error from the sample period alone is smaller.
+void expectEverySeedNoWorseThanAt125Hz(RateNoise_e noise)
 {
     constexpr std::uint64_t kEverySeed[] = {2, 11, 12, 13};
     constexpr double kFasterRatesHz[] = {250.0, 500.0, 1000.0};
@@ -92,11 +91,12 @@ TEST(AccuracyAtRates, EverySeedAtAFasterRateIsNoWorseThanAt125Hz)
         const char* roadName = road == RateRoad_e::kMobile ? "vnx_Mobile" : "SensorFusion";
         for (const RateScenario& scenario : kRateScenarios) {
             for (std::uint64_t seed : kEverySeed) {
-                const double reference = vnx::testsupport::tiltRmsDeg(road, scenario, kReferenceRateHz, seed);
+                const double reference =
+                    vnx::testsupport::tiltRmsDeg(road, scenario, kReferenceRateHz, seed, noise);
                 std::printf("[ %s, %s, seed %llu ] tilt rms deg: 125 Hz %.3f", roadName, scenario.name,
                             static_cast<unsigned long long>(seed), reference);
                 for (double rate : kFasterRatesHz) {
-                    const double rms = vnx::testsupport::tiltRmsDeg(road, scenario, rate, seed);
+                    const double rms = vnx::testsupport::tiltRmsDeg(road, scenario, rate, seed, noise);
                     std::printf(", %g Hz %.3f", rate, rms);
                     EXPECT_LE(rms, reference)
                         << roadName << ", " << scenario.name << ", seed " << seed << ", " << rate << " Hz";
@@ -105,6 +105,23 @@ TEST(AccuracyAtRates, EverySeedAtAFasterRateIsNoWorseThanAt125Hz)
             }
         }
     }
+}
+
+// The same noise per sample at every rate. A window of a steady turn taken
+// as still (its mean acceleration as gravity) broke this on single seeds,
+// at 250 Hz by 0.03 degrees.
+TEST(AccuracyAtRates, EverySeedAtAFasterRateIsNoWorseThanAt125Hz)
+{
+    expectEverySeedNoWorseThanAt125Hz(RateNoise_e::kPerSample);
+}
+
+// A real sensor's noise density: each sample is noisier at a faster rate,
+// by the square root of the rate, and the device declares it so. The
+// samples of one 8 ms step together still carry what one sample at 125 Hz
+// does, so a window, test or cap counted in samples is what shows here.
+TEST(AccuracyAtRates, EverySeedOfAConstantNoiseDensityIsNoWorseThanAt125Hz)
+{
+    expectEverySeedNoWorseThanAt125Hz(RateNoise_e::kDensity);
 }
 
 } // namespace accuracyAtRates_test
