@@ -1,4 +1,5 @@
 #include "application/PVSingleInstance.h"
+#include "platform/PVAbruptExitFiles.h"
 #include "platform/PVLocalListener.h"
 
 #include <QDir>
@@ -109,6 +110,51 @@ TEST_F(SingleInstance, TheSocketGoesWithTheRunningProgramAndTheNextOneRuns)
     PVSingleInstance next(socketPath());
     EXPECT_EQ(next.start(), Role::Primary);
     EXPECT_TRUE(next.isListening());
+}
+
+// A program that leaves without its destructors (its display went) takes
+// its socket along, but not a file that another program put at the path.
+TEST_F(SingleInstance, AnAbruptExitTakesTheSocketAlongButNotAnotherProgramsFile)
+{
+    // Its socket file taken away, and another made at the path.
+    const auto socketOfAnotherProgram = [this] {
+        ::unlink(QFile::encodeName(socketPath()).constData());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    };
+    const struct
+    {
+        const char* what;
+        bool ownSocket;
+        bool stopped;
+        bool keeps;
+    } cases[] = {
+        {"its own socket", true, false, false},
+        {"another program's socket in its place", false, false, true},
+        {"another program's socket after it stopped listening", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<PVSingleInstance> running(std::in_place, socketPath());
+        ASSERT_EQ(running->start(), Role::Primary);
+        ASSERT_TRUE(running->isListening());
+        if (c.stopped) {
+            running.reset();
+        }
+        if (!c.ownSocket) {
+            socketOfAnotherProgram();
+        }
+        ASSERT_TRUE(QFile::exists(socketPath()));
+        PVAbruptExitFiles::removeAll();
+        EXPECT_EQ(QFile::exists(socketPath()), c.keeps);
+        running.reset();
+        QFile::remove(socketPath());
+    }
 }
 
 // What a killed program leaves at the socket's path answers no one: it is
