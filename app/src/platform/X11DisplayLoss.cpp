@@ -32,6 +32,9 @@ namespace {
 std::atomic<bool> installed{false};
 std::atomic<bool> watching{false};
 std::atomic<bool> ending{false};
+// The line is out: a thread that leaves after another began to end the
+// program waits for it.
+std::atomic<bool> lineWritten{false};
 // How long a worker thread that met the loss first waits for the main
 // thread's last step: the main thread may be stuck waiting for that worker
 // (for a lock it holds), and the program must end.
@@ -58,6 +61,10 @@ bool onMainThread()
 
 [[noreturn]] void leave()
 {
+    const auto deadline = std::chrono::steady_clock::now() + kMainThreadWait;
+    while (!lineWritten && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     PVAbruptExitFiles::removeAll();
     std::fflush(nullptr);
     _exit(X11DisplayLoss::kExitStatus);
@@ -80,6 +87,22 @@ int onXlibIOError(Display*)
     X11DisplayLoss::end();
 }
 
+// Ends the program with the line from where the log functions and the
+// program's state cannot be trusted (a signal handler, exit()), with only
+// what is safe in a signal handler. Only while Qt connects: no file is
+// registered to be removed then, the program makes none before.
+[[noreturn]] void endFromAHandler()
+{
+    if (!ending.exchange(true)) {
+        DXLogWritePreparedLine(lostLineText);
+        _exit(X11DisplayLoss::kExitStatus);
+    }
+    // Another thread ends the program already: it leaves in a moment.
+    const timespec wait = {std::chrono::seconds(kMainThreadWait).count(), 0};
+    ::nanosleep(&wait, nullptr);
+    _exit(X11DisplayLoss::kExitStatus);
+}
+
 // ---- While Qt connects ----
 
 // A message of Qt's held back while Qt connects.
@@ -97,6 +120,7 @@ std::mutex heldMutex;
 // From install() to watchConnections() on X11; guarded by heldMutex.
 bool connecting = false;
 std::vector<HeldMessage> heldMessages;
+bool exitWatched = false;
 
 void forward(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -128,6 +152,24 @@ std::vector<HeldMessage> stopHolding()
     return std::exchange(heldMessages, {});
 }
 
+// Qt warns and then calls exit() when its connection breaks while it sets
+// up, before the witness may have heard the display go: an exit() while Qt
+// connects ends with the line when the display went, and shows the held
+// messages (Qt's words on why it leaves) when it stays.
+void onExitWhileConnecting()
+{
+    std::unique_lock<std::mutex> lock(heldMutex);
+    if (!connecting) {
+        return;
+    }
+    if (X11DisplayWitness::hungUp(kSettleMs)) {
+        endFromAHandler();
+    }
+    const std::vector<HeldMessage> held = stopHolding();
+    lock.unlock();
+    show(held);
+}
+
 // True when the message was held or shown here.
 bool holdWhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -143,6 +185,11 @@ bool holdWhileConnecting(QtMsgType type, const QMessageLogContext& context, cons
         X11DisplayLoss::end();
     }
     if (type != QtFatalMsg) {
+        // Registered with the first message rather than at the start, so
+        // that it runs before the static objects Qt made meanwhile go.
+        if (!std::exchange(exitWatched, true)) {
+            std::atexit(&onExitWhileConnecting);
+        }
         heldMessages.push_back({type, QByteArray(context.file), context.line, QByteArray(context.function),
                                 QByteArray(context.category), text});
         return true;
@@ -166,19 +213,10 @@ void restoreCrashActions()
     }
 }
 
-// Only what is safe in a signal handler. No file is registered to be
-// removed while Qt connects: the program makes none before.
 void onCrashWhileConnecting(int signalNumber)
 {
     if (X11DisplayWitness::hungUp(kSettleMs)) {
-        if (!ending.exchange(true)) {
-            DXLogWritePreparedLine(lostLineText);
-            _exit(X11DisplayLoss::kExitStatus);
-        }
-        // Another thread ends the program already: it leaves in a moment.
-        const timespec wait = {std::chrono::seconds(kMainThreadWait).count(), 0};
-        ::nanosleep(&wait, nullptr);
-        _exit(X11DisplayLoss::kExitStatus);
+        endFromAHandler();
     }
     // Not the display's doing: the crash goes on as it would have, the
     // faulting instruction (or abort()) meeting the action from before.
@@ -322,6 +360,7 @@ void X11DisplayLoss::end()
     }
     endingOnThisThread = true;
     DXLogAlert(kLostLine, displayName.c_str());
+    lineWritten = true;
     if (onMainThread()) {
         leaveAfterTheLastStep();
     }

@@ -114,6 +114,16 @@ void onceQtIsConnected()
     std::exit(1);
 }
 
+// Qt warns of its broken connection and calls exit() before the program's
+// own watch may have heard the display go.
+[[noreturn]] void goneAsQtWarnsAndCallsExit()
+{
+    whileQtConnects();
+    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+    crashTheServerAndHearIt();
+    std::exit(1);
+}
+
 [[noreturn]] void goneAsQtCrashesOnAMissingReply()
 {
     whileQtConnects();
@@ -166,6 +176,7 @@ TEST(StartupDisplayLoss, ADisplayLostAtAStepOfTheStartEndsItWithStatusOneAndTheL
         {"the program looked at the display, and it went before the watch began", &goneBeforeTheWatchBegins},
         {"Qt cannot connect and gives up", &goneAsQtConnects},
         {"Qt's Xlib connection breaks, and Xlib calls exit()", &goneAsQtsXlibConnectionBreaks},
+        {"Qt warns and calls exit() before the watch hears the display go", &goneAsQtWarnsAndCallsExit},
         {"Qt crashes on a reply it never got", &goneAsQtCrashesOnAMissingReply},
         {"a library aborts while Qt connects", &goneAsALibraryAbortsWhileQtConnects},
         {"the pointer layer (XTEST) opens its connection", &goneAsAPartConnects<PointerLayer>},
@@ -198,6 +209,13 @@ TEST(StartupDisplayLoss, ADisplayLostAtAStepOfTheStartEndsItWithStatusOneAndTheL
     qWarning("a warning of Qt's while it connects");
     qFatal("Qt gives up");
     _exit(3);
+}
+
+[[noreturn]] void qtLeavesWithExitOnADisplayThatStays()
+{
+    whileQtConnects();
+    qWarning("Qt's words on why it leaves");
+    std::exit(1);
 }
 
 [[noreturn]] void aCrashWhileQtConnectsToADisplayThatStays()
@@ -242,6 +260,8 @@ TEST(StartupDisplayLoss, WhatIsNotTheDisplaysLossStaysWhatItWas)
         {"Qt's fatal error is shown after its warnings, and Qt aborts", &qtGivesUpOnADisplayThatStays,
          ::testing::KilledBySignal(SIGABRT),
          AllOf(ContainsRegex("a warning of Qt's while it connects(.|\n)*Qt gives up"), noLostLine)},
+        {"Qt's words are shown when it calls exit() while it connects", &qtLeavesWithExitOnADisplayThatStays,
+         ::testing::ExitedWithCode(1), AllOf(ContainsRegex("Qt's words on why it leaves"), noLostLine)},
         {"a crash while Qt connects stays a crash", &aCrashWhileQtConnectsToADisplayThatStays,
          &killedBySegmentationFault, AllOf(ContainsRegex(crashReport), noLostLine)},
     };
