@@ -7,24 +7,8 @@
 #
 # Needs: $build, $keep (may be empty). Sets: $out, $program, DISPLAY.
 
-for tool in Xvfb openbox xprop xwininfo; do
-  command -v "$tool" >/dev/null || {
-    echo "$tool is missing (bash scripts/setup.sh --tests installs it)" >&2
-    exit 1
-  }
-done
-
-if [ -n "$keep" ]; then
-  # The run makes and replaces folders in it: only in a folder of its own.
-  if [ -e "$keep" ] && [ -n "$(ls -A "$keep")" ]; then
-    echo "--keep $keep: not an empty folder; name a new one" >&2
-    exit 2
-  fi
-  mkdir -p "$keep"
-  out=$(cd "$keep" && pwd)
-else
-  out=$(mktemp -d)
-fi
+tools="Xvfb openbox xprop xwininfo"
+. bench/scratchInstall.sh
 started=()
 finish() {
   local pid
@@ -35,13 +19,6 @@ finish() {
   [ -n "$keep" ] || rm -rf "$out"
 }
 trap finish EXIT
-
-cmake --install "$build" --prefix "$out/install" >"$out/install.log" || {
-  cat "$out/install.log" >&2
-  exit 1
-}
-program=$out/install/bin/pelvaro
-"$program" --version >/dev/null
 
 # The X server writes its display number once it listens.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$out/display" 2>"$out/xvfb.log" &

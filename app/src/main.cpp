@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,16 +101,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelvaro: cannot watch for SIGINT and SIGTERM\n");
         return 1;
     }
+    // A write to an X server that went (or to any peer that hung up) fails
+    // with an error the program handles, instead of ending it unheard.
+    std::signal(SIGPIPE, SIG_IGN);
     PVSessionEnvironment::preferXcbOnWayland();
     // Qt's X11 platform would end the process over a display it cannot reach.
     if (const std::string problem = x11DisplayProblem(); !problem.empty()) {
         std::fprintf(stderr, "pelvaro: %s\n", problem.c_str());
         return 1;
     }
-    // From here on a lost display ends the program at once with status 1,
-    // instead of Qt's abort while it connects and Qt's and Xlib's exit()
-    // calls later.
+    // From here on a lost display ends the program at once with status 1 and
+    // one line, whatever the program is doing: instead of Qt's texts, abort
+    // or crash while it connects, Qt's and Xlib's exit() calls later, and a
+    // main thread that waits for a step of the start-up.
     X11DisplayLoss::install();
+    X11DisplayLoss::watchOnAThreadOfItsOwn();
     QApplication application(argc, argv);
     X11DisplayLoss::watchConnections();
     QApplication::setApplicationName("Pelvaro");
@@ -171,11 +177,9 @@ int main(int argc, char** argv)
     delegate.closeWindowsOnSignals(quitOnSignal);
     delegate.serveInstanceRequests(*instance);
     // A lost display ends the program as a signal does: what the windows'
-    // closing stores is stored, and the guard's socket goes.
-    X11DisplayLoss::setLastStep([&instance] {
-        PVAppDelegate::windowsGoneWithTheDisplay();
-        instance.reset();
-    });
+    // closing stores is stored. The guard's socket goes at any stage, as a
+    // file the program must not leave behind.
+    X11DisplayLoss::setLastStep(&PVAppDelegate::windowsGoneWithTheDisplay);
     const int status = QApplication::exec();
 
     // The reader and motion threads are never stopped and keep using the

@@ -1,5 +1,6 @@
 #include "application/PVSingleInstance.h"
 
+#include "platform/PVAbruptExitFiles.h"
 #include "platform/PVLocalListener.h"
 
 #include <QDeadlineTimer>
@@ -10,6 +11,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <string>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -77,6 +80,38 @@ Reach connectToRunning(QLocalSocket& socket, const QString& path, QString* error
     return Reach::Unreachable;
 }
 
+/// A lock file held from here to the end of the scope, which a leave without
+/// destructors (a lost display) removes as well, as long as it is still the
+/// file this program made.
+class HeldLock
+{
+  public:
+    explicit HeldLock(QLockFile& lock) : lock_(lock), path_(QFile::encodeName(lock.fileName()).toStdString())
+    {
+        struct stat made = {};
+        registered_ = ::lstat(path_.c_str(), &made) == 0 && PVAbruptExitFiles::add(path_);
+        if (registered_) {
+            PVAbruptExitFiles::identify(path_, made.st_dev, made.st_ino);
+        }
+    }
+    ~HeldLock()
+    {
+        // Forgotten only once removed: a leave in between finds the file gone
+        // or another program's, and leaves it.
+        lock_.unlock();
+        if (registered_) {
+            PVAbruptExitFiles::remove(path_);
+        }
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+  private:
+    QLockFile& lock_;
+    std::string path_;
+    bool registered_ = false;
+};
+
 } // namespace
 
 QString PVSingleInstance::defaultSocketPath()
@@ -119,6 +154,7 @@ PVSingleInstance::Role PVSingleInstance::start(QString* error)
         setError(error, QStringLiteral("another program holds %1").arg(lock.fileName()));
         return Role::Failed;
     }
+    const HeldLock held(lock);
 
     switch (handOver(error)) {
     case Probe::HandedOver:
@@ -269,7 +305,8 @@ PVSingleInstance::QuitOutcome PVSingleInstance::requestQuit(const QString& socke
     }
     // Closing its windows may take the program a moment; then the
     // connection ends with it.
-    if (socket.state() != QLocalSocket::UnconnectedState && !socket.waitForDisconnected(kHandOverTimeoutMs * 6)) {
+    if (socket.state() != QLocalSocket::UnconnectedState &&
+        !socket.waitForDisconnected(kHandOverTimeoutMs * 6)) {
         setError(error, QStringLiteral("the running program said it would quit but still runs"));
         return QuitOutcome::NoAnswer;
     }

@@ -60,14 +60,16 @@ void deliverToSink(bool tagged, unsigned tag, unsigned level, const std::string&
     }
 }
 
-// The whole line leaves in one write, so lines of different threads never
-// interleave. Whatever stdio still buffers goes first, to keep the order.
-void writeLine(const std::string& prefix, const std::string& text)
+std::string lineOf(const std::string& prefix, const std::string& text)
 {
     std::string line;
     line.reserve(prefix.size() + text.size() + 1);
     line.append(prefix).append(text).push_back('\n');
-    std::fflush(stdout);
+    return line;
+}
+
+void writeToStandardOutput(const std::string& line)
+{
     const char* data = line.data();
     size_t left = line.size();
     while (left > 0) {
@@ -78,6 +80,15 @@ void writeLine(const std::string& prefix, const std::string& text)
         data += written;
         left -= static_cast<size_t>(written);
     }
+}
+
+// The whole line leaves in one write, so lines of different threads never
+// interleave. Whatever stdio still buffers goes first, to keep the order.
+void writeLine(const std::string& prefix, const std::string& text)
+{
+    const std::string line = lineOf(prefix, text);
+    std::fflush(stdout);
+    writeToStandardOutput(line);
 }
 
 const char* levelName(unsigned level)
@@ -92,6 +103,13 @@ const char* levelName(unsigned level)
     default:
         return nullptr;
     }
+}
+
+// The prefix of a line of the plain form.
+std::string plainPrefix(unsigned level)
+{
+    const char* name = levelName(level);
+    return name == nullptr ? std::string() : std::string("[").append(name).append("] ");
 }
 
 int lowestTagBit(unsigned tag)
@@ -118,8 +136,7 @@ void DXLogMessageV(unsigned level, const char* format, va_list arguments)
     if (!DXLogConfig::sharedInstance().canLog(DXLogAllTags, level)) {
         return;
     }
-    const char* name = levelName(level);
-    writeLine(name == nullptr ? std::string() : std::string("[").append(name).append("] "), text);
+    writeLine(plainPrefix(level), text);
 }
 
 void DXLogTaggedV(unsigned tag, unsigned level, const char* format, va_list arguments)
@@ -186,4 +203,16 @@ void DXLogTaggedWarn(unsigned tag, const char* format, ...)
 void DXLogTaggedAlert(unsigned tag, const char* format, ...)
 {
     DXLOG_FORWARD(DXLogTaggedV(tag, DXLogLevelAlert, format, arguments));
+}
+
+std::string DXLogPreparedAlertLine(const char* format, ...)
+{
+    std::string text;
+    DXLOG_FORWARD(text = formatText(format, arguments));
+    return lineOf(plainPrefix(DXLogLevelAlert), text);
+}
+
+void DXLogWritePreparedLine(const std::string& line)
+{
+    writeToStandardOutput(line);
 }

@@ -26,6 +26,13 @@ void DXLogTaggedDebug(unsigned tag, const char* format, ...) DXLOG_PRINTF(2, 3);
 void DXLogTaggedWarn(unsigned tag, const char* format, ...) DXLOG_PRINTF(2, 3);
 void DXLogTaggedAlert(unsigned tag, const char* format, ...) DXLOG_PRINTF(2, 3);
 
+/// The line DXLogAlert prints, prefix and end of line included, made ahead
+/// for a place where the log functions cannot run (a signal handler) and
+/// written there by DXLogWritePreparedLine. It reaches no sink.
+std::string DXLogPreparedAlertLine(const char* format, ...) DXLOG_PRINTF(1, 2);
+/// Writes `line` to standard output in one go; async-signal-safe.
+void DXLogWritePreparedLine(const std::string& line);
+
 /// One call of the log functions as the sink sees it: before the filter, with
 /// the text formatted and without prefix.
 struct DXLogEntry

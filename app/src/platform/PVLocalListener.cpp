@@ -1,5 +1,7 @@
 #include "platform/PVLocalListener.h"
 
+#include "platform/PVAbruptExitFiles.h"
+
 #include <QFile>
 #include <QLocalSocket>
 #include <QSocketNotifier>
@@ -62,9 +64,18 @@ bool PVLocalListener::listen(const QString& path, QString* error)
     }
     // Nobody can connect before listen: the mode is set in between.
     struct stat made = {};
+    // The socket goes also when the program leaves without closing it.
+    const std::string registered = name.toStdString();
+    const bool newlyRegistered = PVAbruptExitFiles::add(registered);
+    const auto forget = [&registered, newlyRegistered] {
+        if (newlyRegistered) {
+            PVAbruptExitFiles::remove(registered);
+        }
+    };
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
+        forget();
         return failed(error, why);
     }
     if (::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || ::stat(name.constData(), &made) != 0 ||
@@ -72,8 +83,10 @@ bool PVLocalListener::listen(const QString& path, QString* error)
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         ::unlink(name.constData());
+        forget();
         return failed(error, why);
     }
+    PVAbruptExitFiles::identify(registered, made.st_dev, made.st_ino);
     fd_ = fd;
     path_ = path;
     device_ = made.st_dev;
@@ -112,6 +125,7 @@ void PVLocalListener::close()
     if (::lstat(name.constData(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) {
         ::unlink(name.constData());
     }
+    PVAbruptExitFiles::remove(name.toStdString());
 }
 
 void PVLocalListener::takeConnections()

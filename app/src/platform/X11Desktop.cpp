@@ -1,5 +1,6 @@
 #include "platform/X11Desktop.h"
 
+#include "platform/X11DisplayLoss.h"
 #include "platform/X11ErrorTrap.h"
 #include "platform/X11WindowTree.h"
 
@@ -58,12 +59,16 @@ bool contains(const std::vector<unsigned long>& items, unsigned long item)
 X11Desktop::X11Desktop(const char* displayName)
 {
     display_ = XOpenDisplay(displayName);
-    if (display_ != nullptr) {
-        root_ = DefaultRootWindow(display_);
-        // The bits of a resource id that its client chooses; the rest name
-        // the client.
-        resourceMask_ = xcb_get_setup(XGetXCBConnection(display_))->resource_id_mask;
+    if (display_ == nullptr) {
+        // A display that went is the program's end, not a desktop without
+        // windows.
+        X11DisplayLoss::endIfGone();
+        return;
     }
+    root_ = DefaultRootWindow(display_);
+    // The bits of a resource id that its client chooses; the rest name the
+    // client.
+    resourceMask_ = xcb_get_setup(XGetXCBConnection(display_))->resource_id_mask;
 }
 
 X11Desktop::~X11Desktop()

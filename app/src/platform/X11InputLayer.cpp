@@ -2,6 +2,7 @@
 
 #include "log/DXLog.h"
 #include "log/PVTimingTrace.h"
+#include "platform/X11DisplayLoss.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,6 +29,8 @@ X11InputLayer::X11InputLayer(const PVSessionEnvironment& session, const char* di
     if (session.isWayland()) {
         unavailableReason_ = kWaylandReason;
     } else if ((display_ = XOpenDisplay(displayName)) == nullptr) {
+        // A display that went is the program's end, not the layer's fault.
+        X11DisplayLoss::endIfGone();
         unavailableReason_ = "the X display cannot be opened";
     } else {
         int eventBase = 0;

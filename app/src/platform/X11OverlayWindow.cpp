@@ -1,6 +1,7 @@
 #include "platform/X11OverlayWindow.h"
 
 #include "log/DXLog.h"
+#include "platform/X11DisplayLoss.h"
 #include "platform/X11ErrorTrap.h"
 
 #include <QSysInfo>
@@ -33,6 +34,9 @@ OverlayConnection& connection()
         auto* made = new OverlayConnection;
         made->display = XOpenDisplay(nullptr);
         if (made->display == nullptr) {
+            // A display that went ends the program rather than leave it
+            // without overlays.
+            X11DisplayLoss::endIfGone();
             return made;
         }
         Display* display = made->display;

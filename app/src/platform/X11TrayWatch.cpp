@@ -1,5 +1,7 @@
 #include "platform/X11TrayWatch.h"
 
+#include "platform/X11DisplayLoss.h"
+
 #include <QSocketNotifier>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -9,6 +11,8 @@ X11TrayWatch::X11TrayWatch(const char* displayName, QObject* parent) : QObject(p
 {
     display_ = XOpenDisplay(displayName);
     if (display_ == nullptr) {
+        // Not a desktop without a tray, but one that went.
+        X11DisplayLoss::endIfGone();
         return;
     }
     int errorBase = 0;

@@ -1,4 +1,5 @@
 #include "application/PVSingleInstance.h"
+#include "platform/PVAbruptExitFiles.h"
 #include "platform/PVLocalListener.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -25,14 +27,28 @@ namespace {
 
 using Role = PVSingleInstance::Role;
 
-/// Connects the local socket `fd` to `path` as a plain client would.
-bool connectTo(int fd, const QString& path)
+/// The address of the local socket at `path`.
+sockaddr_un addressOf(const QString& path)
 {
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     const QByteArray name = QFile::encodeName(path);
     std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-    return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    return address;
+}
+
+/// Connects the local socket `fd` to `path` as a plain client would.
+bool connectTo(int fd, const QString& path)
+{
+    const sockaddr_un address = addressOf(path);
+    return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+/// Binds the local socket `fd` to `path`, as another program would.
+bool bindTo(int fd, const QString& path)
+{
+    const sockaddr_un address = addressOf(path);
+    return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 class SingleInstance : public ::testing::Test
@@ -111,6 +127,98 @@ TEST_F(SingleInstance, TheSocketGoesWithTheRunningProgramAndTheNextOneRuns)
     EXPECT_TRUE(next.isListening());
 }
 
+// A program that leaves without its destructors (its display went) takes
+// its socket along, but not a file that another program put at the path.
+TEST_F(SingleInstance, AnAbruptExitTakesTheSocketAlongButNotAnotherProgramsFile)
+{
+    // Its socket file taken away, and another made at the path.
+    const auto socketOfAnotherProgram = [this] {
+        ::unlink(QFile::encodeName(socketPath()).constData());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_TRUE(bindTo(fd, socketPath()));
+        ::close(fd);
+    };
+    const struct
+    {
+        const char* what;
+        bool ownSocket;
+        bool stopped;
+        bool keeps;
+    } cases[] = {
+        {"its own socket", true, false, false},
+        {"another program's socket in its place", false, false, true},
+        {"another program's socket after it stopped listening", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<PVSingleInstance> running(std::in_place, socketPath());
+        ASSERT_EQ(running->start(), Role::Primary);
+        ASSERT_TRUE(running->isListening());
+        if (c.stopped) {
+            running.reset();
+        }
+        if (!c.ownSocket) {
+            socketOfAnotherProgram();
+        }
+        ASSERT_TRUE(QFile::exists(socketPath()));
+        PVAbruptExitFiles::removeAll();
+        EXPECT_EQ(QFile::exists(socketPath()), c.keeps);
+        running.reset();
+        QFile::remove(socketPath());
+    }
+}
+
+// The lock held while the program looks for a running one goes too when the
+// program leaves without its destructors in that moment (its display went),
+// but not a file that another program put in its place.
+TEST_F(SingleInstance, AnAbruptExitWhileTheLockIsHeldTakesItAlongButNotAnotherProgramsFile)
+{
+    const QString lockPath = socketPath() + QStringLiteral(".lock");
+    const struct
+    {
+        const char* what;
+        bool replaced;
+        bool keeps;
+    } cases[] = {
+        {"its own lock", false, false},
+        {"another program's file in its place", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A running program that, once the later one has connected (and so
+        // holds the lock), sees the later one leave as a lost display makes
+        // it leave, and then hangs up without an answer.
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_TRUE(bindTo(listening, socketPath()));
+        ASSERT_EQ(::listen(listening, 1), 0);
+        std::future<std::optional<bool>> lockStayed = std::async(std::launch::async, [&] {
+            std::optional<bool> stayed;
+            pollfd caller = {listening, POLLIN, 0};
+            if (::poll(&caller, 1, PVSingleInstance::kHandOverTimeoutMs) != 1) {
+                return stayed;
+            }
+            const int connection = ::accept(listening, nullptr, nullptr);
+            if (c.replaced) {
+                QFile::remove(lockPath);
+                QFile other(lockPath);
+                other.open(QIODevice::WriteOnly);
+            }
+            PVAbruptExitFiles::removeAll();
+            stayed = QFile::exists(lockPath);
+            ::close(connection);
+            return stayed;
+        });
+        PVSingleInstance later(socketPath());
+        EXPECT_EQ(later.start(), Role::Failed);
+        const std::optional<bool> stayed = lockStayed.get();
+        ::close(listening);
+        ASSERT_TRUE(stayed.has_value()) << "the later program did not connect";
+        EXPECT_EQ(*stayed, c.keeps);
+        QFile::remove(lockPath);
+        QFile::remove(socketPath());
+    }
+}
+
 // What a killed program leaves at the socket's path answers no one: it is
 // taken away and the new program runs with the guard.
 TEST_F(SingleInstance, WhatAKilledProgramLeftBehindIsReplaced)
@@ -123,11 +231,7 @@ TEST_F(SingleInstance, WhatAKilledProgramLeftBehindIsReplaced)
         {"a socket no one listens on",
          [](const QString& path) {
              const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address = {};
-             address.sun_family = AF_UNIX;
-             const QByteArray bytes = QFile::encodeName(path);
-             std::memcpy(address.sun_path, bytes.constData(), static_cast<size_t>(bytes.size()));
-             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ASSERT_TRUE(bindTo(fd, path));
              ASSERT_EQ(::listen(fd, 1), 0);
              ::close(fd);
          }},

@@ -33,6 +33,9 @@ const PrintCase printCases[] = {
     {"TaggedWarnTag8", [](const char* t) { DXLogTaggedWarn(8, "%s", t); }, ""},
     {"TaggedDebugTag1", [](const char* t) { DXLogTaggedDebug(1, "%s", t); }, ""},
     {"TaggedLevel5", [](const char* t) { DXLogTagged(2, 5, "%s", t); }, "[(null) 1] x %s y\n"},
+    // Made ahead for a signal handler, written as DXLogAlert writes it.
+    {"PreparedAlert", [](const char* t) { DXLogWritePreparedLine(DXLogPreparedAlertLine("%s", t)); },
+     "[Alert] x %s y\n"},
 };
 
 class PrintedLine : public ::testing::TestWithParam<PrintCase>

@@ -17,6 +17,7 @@
 #include "platform/X11DisplayLoss.h"
 #include "program/FakeTray.h"
 #include "program/LaunchedProgram.h"
+#include "program/LostXServer.h"
 #include "runtime/PVPresentationPrograms.h"
 #include "settings/PVPropertyList.h"
 #include "support/ButtonPause.h"
@@ -45,9 +46,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
-#include <poll.h>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,13 +56,17 @@
 
 namespace {
 
-constexpr int kStartMs = 60'000;
-// A program that has not ended this long after its display went never will.
-constexpr int kEndMs = 15'000;
+using lostXServer::crashTheServer;
+using lostXServer::crashTheServerAndHearIt;
+using lostXServer::expectStatusOneOnAServerOfItsOwn;
+using lostXServer::kEndMs;
+using lostXServer::kServerVariable;
+using lostXServer::kXlibMetTheLoss;
+using lostXServer::lostLine;
+using lostXServer::programEnvironment;
+using lostXServer::ScopedVariable;
 
-// What Xlib's handler of a broken connection, and Qt's in front of it, say
-// when an Xlib call meets the dead connection.
-constexpr const char* kXlibMetTheLoss = "XIO: |X connection to .* broken|connection broke: I/O error";
+constexpr int kStartMs = 60'000;
 
 /// The General record of the settings file; empty when it cannot be read.
 QVariantMap generalRecordIn(const QString& settings)
@@ -93,11 +96,6 @@ std::string choicesIn(const QString& settings)
         }
     }
     return choices;
-}
-
-std::string lostLine(const QString& display)
-{
-    return "[Alert] " + QString::asprintf(X11DisplayLoss::kLostLine, qPrintable(display)).toStdString();
 }
 
 // ---- The whole program ----
@@ -156,14 +154,7 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
         QTemporaryDir runtime;
         QTemporaryDir home;
         ASSERT_TRUE(runtime.isValid() && home.isValid());
-        ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        environment.insert(QStringLiteral("VNX_LOG_GLOBAL_LEVEL"), QStringLiteral("OFF"));
-        // The version check fails at once instead of looking for a server.
-        environment.insert(QStringLiteral("PELVARO_UPDATE_BASE"), QStringLiteral("https://127.0.0.1:1"));
+        const QProcessEnvironment environment = programEnvironment(display, runtime, home);
 
         // The simulated presenter moves the pointer through the program's
         // own X connection the whole time.
@@ -218,32 +209,6 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
 }
 
 // ---- The launch in a child process, with the settings window open ----
-
-// Set in the child: the X server it ends, which its application object is
-// connected to.
-constexpr const char* kServerVariable = "PELVARO_TEST_LOST_SERVER";
-
-/// Crashes the test's server under the child and waits for the child's end;
-/// 3 when it runs on.
-[[noreturn]] void crashTheServer()
-{
-    ::kill(static_cast<pid_t>(std::atoll(std::getenv(kServerVariable))), SIGKILL);
-    QTest::qWait(kEndMs);
-    _exit(3);
-}
-
-/// Crashes the test's server under the child and returns once a connection
-/// of the child's own has heard it go (its socket hangs up).
-void crashTheServerAndHearIt()
-{
-    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
-    ::kill(static_cast<pid_t>(std::atoll(std::getenv(kServerVariable))), SIGKILL);
-    pollfd hangUp = {xcb_get_file_descriptor(probe), POLLRDHUP, 0};
-    if (::poll(&hangUp, 1, kEndMs) != 1) {
-        std::fprintf(stderr, "the server did not go\n");
-        _exit(4);
-    }
-}
 
 /// Wired for a lost display as the program's main wires it, with the
 /// presentation backend and its X connection, on a desktop without a tray:
@@ -374,55 +339,6 @@ void loseTheDisplayOnAWorkerThreadFirst()
         _exit(4);
     }
     crashTheServer();
-}
-
-/// Sets an environment variable for the life of the object.
-class ScopedVariable
-{
-  public:
-    ScopedVariable(const char* name, const QString& value) : name_(name)
-    {
-        if (const char* before = std::getenv(name)) {
-            before_ = before;
-        }
-        setenv(name, value.toLocal8Bit().constData(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (before_.has_value()) {
-            setenv(name_, before_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> before_;
-};
-
-/// Runs `child` in a child process on an X server of the test's own, with
-/// the settings in `home`, and expects it to leave with status 1, by
-/// default without an Xlib call on the dead connection. The child runs the
-/// test again from the start and finds the variables set.
-void expectStatusOneOnAServerOfItsOwn(
-    void (*child)(), const QTemporaryDir& home,
-    const ::testing::Matcher<const std::string&>& output = ::testing::Not(::testing::ContainsRegex(kXlibMetTheLoss)))
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::optional<OwnXServer> server;
-    std::optional<ScopedVariable> variables[3];
-    if (std::getenv(kServerVariable) == nullptr) {
-        server.emplace();
-        ASSERT_FALSE(server->name().isEmpty());
-        ASSERT_TRUE(home.isValid());
-        variables[0].emplace("DISPLAY", server->name());
-        variables[1].emplace("XDG_DATA_HOME", home.path());
-        variables[2].emplace(kServerVariable, QString::number(server->pid()));
-    }
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), output);
 }
 
 TEST(DisplayLoss, AModeChosenInTheOpenSettingsWindowIsStoredAsTheDisplayGoes)

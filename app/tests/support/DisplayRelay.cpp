@@ -26,6 +26,12 @@ DisplayRelay::DisplayRelay(const QString& serverName, QObject* parent)
     }
     connect(listener_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* client = listener_->nextPendingConnection()) {
+            if (++connections_ == dropAt_) {
+                client->abort();
+                client->deleteLater();
+                dropAll();
+                return;
+            }
             relay(client);
         }
     });

@@ -31,6 +31,12 @@ class DisplayRelay : public QObject
     /// Ends every relayed connection at once; later ones are refused.
     void dropAll();
 
+    /// Drops all, the new one with them, as the `number`th connection comes
+    /// (counting from 1): the display goes just as a client connects.
+    void dropAllAtConnection(int number) { dropAt_ = number; }
+    /// The connections that came so far.
+    int connections() const { return connections_; }
+
   private:
     void relay(QTcpSocket* client);
 
@@ -38,4 +44,6 @@ class DisplayRelay : public QObject
     QString name_;
     QTcpServer* listener_;
     QList<QPointer<QIODevice>> ends_;
+    int dropAt_ = 0;
+    int connections_ = 0;
 };
