@@ -65,6 +65,9 @@ out, program = sys.argv[1], sys.argv[2]
 starts, latest_ms, seed = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 hung_after_s = 15.0
 rng = random.Random(seed)
+# The display numbers come from elsewhere, so that the seed alone gives the
+# moments and signals.
+display_numbers = random.SystemRandom()
 
 LOSS = re.compile(r"^\[Alert\] The X display \S* went away: Pelvaro ends$")
 ABSENT = re.compile(r'^pelvaro: the X display "[^"]*" cannot be opened$')
@@ -79,27 +82,36 @@ def load():
 
 
 def start_server(folder):
-    """A private Xvfb: (process, display name), or (None, None)."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "xvfb.log"), "w"))
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline and not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], 1)
-        if ready:
-            byte = os.read(read_end, 1)
-            if not byte:
-                break
-            number += byte
-    os.close(read_end)
-    if not number.strip():
+    """A private Xvfb: (process, display name), or (None, None).
+
+    Its number is drawn from high up, not the lowest free one: once the
+    server is killed, a program that connects only then must find no server
+    at the name, while other Xvfb servers on the machine (xvfb-run's, the
+    tests') take the lowest free numbers. A number in use makes Xvfb fail:
+    another is drawn."""
+    for _ in range(20):
+        number = display_numbers.randrange(1024, 32768)
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "xvfb.log"), "w"))
+        os.close(write_end)
+        written = b""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not written.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], 1)
+            if ready:
+                byte = os.read(read_end, 1)
+                if not byte:
+                    break
+                written += byte
+        os.close(read_end)
+        if written.strip() == str(number).encode():
+            return server, ":%d" % number
         server.kill()
         server.wait()
-        return None, None
-    return server, ":" + number.decode().strip()
+    return None, None
 
 
 def wait_exit(process, seconds):

@@ -80,25 +80,25 @@ Reach connectToRunning(QLocalSocket& socket, const QString& path, QString* error
     return Reach::Unreachable;
 }
 
-/// A lock file held from here to the end of the scope, which a leave without
+/// A lock file taken and held to the end of the scope, which a leave without
 /// destructors (a lost display) removes as well, as long as it is still the
-/// file this program made.
+/// file this program made. It is registered before it is taken: Qt writes the
+/// lock out to the disk before it returns, and a leave in that moment must
+/// not leave it behind.
 class HeldLock
 {
   public:
     explicit HeldLock(QLockFile& lock) : lock_(lock), path_(QFile::encodeName(lock.fileName()).toStdString())
     {
-        struct stat made = {};
-        registered_ = ::lstat(path_.c_str(), &made) == 0 && PVAbruptExitFiles::add(path_);
-        if (registered_) {
-            PVAbruptExitFiles::identify(path_, made.st_dev, made.st_ino);
-        }
+        registered_ = PVAbruptExitFiles::addLock(path_);
     }
     ~HeldLock()
     {
         // Forgotten only once removed: a leave in between finds the file gone
         // or another program's, and leaves it.
-        lock_.unlock();
+        if (taken_) {
+            lock_.unlock();
+        }
         if (registered_) {
             PVAbruptExitFiles::remove(path_);
         }
@@ -106,10 +106,21 @@ class HeldLock
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
 
+    bool take(int timeoutMs)
+    {
+        taken_ = lock_.tryLock(timeoutMs);
+        struct stat made = {};
+        if (taken_ && registered_ && ::lstat(path_.c_str(), &made) == 0) {
+            PVAbruptExitFiles::identify(path_, made.st_dev, made.st_ino);
+        }
+        return taken_;
+    }
+
   private:
     QLockFile& lock_;
     std::string path_;
     bool registered_ = false;
+    bool taken_ = false;
 };
 
 } // namespace
@@ -150,11 +161,11 @@ PVSingleInstance::Role PVSingleInstance::start(QString* error)
     // lock that the next one finds stale by its process id.
     QLockFile lock(socketPath_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(kHandOverTimeoutMs * 2)) {
+    HeldLock held(lock);
+    if (!held.take(kHandOverTimeoutMs * 2)) {
         setError(error, QStringLiteral("another program holds %1").arg(lock.fileName()));
         return Role::Failed;
     }
-    const HeldLock held(lock);
 
     switch (handOver(error)) {
     case Probe::HandedOver:

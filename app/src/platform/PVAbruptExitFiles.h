@@ -14,6 +14,11 @@ namespace PVAbruptExitFiles {
 /// Registers `path`, a file about to be made; false when it is registered
 /// already (then a failure to make it must not forget it).
 bool add(const std::string& path);
+/// Registers `path`, a lock file about to be taken, which until then may be
+/// another program's: before it is identified it is removed only when it
+/// names this process (its first line is this process's id, as in every lock
+/// file the program takes).
+bool addLock(const std::string& path);
 /// The file at `path` is made: from now on only this file (its device and
 /// inode) is removed, not one that another program puts there later.
 void identify(const std::string& path, dev_t device, ino_t inode);

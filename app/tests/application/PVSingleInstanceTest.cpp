@@ -11,8 +11,11 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <mutex>
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
@@ -50,6 +53,44 @@ bool bindTo(int fd, const QString& path)
     const sockaddr_un address = addressOf(path);
     return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
+
+/// Qt writes a lock file out to the disk with fdatasync() before tryLock()
+/// returns: the test program's own definition holds that write, for the lock
+/// file the test names, until the test lets it go.
+struct HeldLockWrite
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string path;
+    bool holding = false;
+    bool released = false;
+};
+HeldLockWrite heldLockWrite;
+
+bool isFileAt(int fd, const std::string& path)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 && std::string(target, static_cast<size_t>(length)) == path;
+}
+
+} // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    std::unique_lock<std::mutex> lock(heldLockWrite.mutex);
+    if (!heldLockWrite.path.empty() && isFileAt(fd, heldLockWrite.path)) {
+        heldLockWrite.holding = true;
+        heldLockWrite.changed.notify_all();
+        heldLockWrite.changed.wait_for(lock, std::chrono::seconds(60), [] { return heldLockWrite.released; });
+    }
+    lock.unlock();
+    return next(fd);
+}
+
+namespace {
 
 class SingleInstance : public ::testing::Test
 {
@@ -93,6 +134,88 @@ class SingleInstance : public ::testing::Test
         EXPECT_TRUE(QTest::qWaitFor(
             [&answer] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10'000));
         return answer.get();
+    }
+
+    QString lockPath() const { return socketPath() + QStringLiteral(".lock"); }
+
+    /// Puts another program's lock where this program's was.
+    void putAnotherProgramsLock()
+    {
+        QFile::remove(lockPath());
+        QFile other(lockPath());
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("1\npelvaro\nanother-host\n");
+    }
+
+    /// A later program leaves as at a lost display while Qt writes its lock
+    /// out to the disk, after `replaced` put another program's lock in its
+    /// place; whether the lock file stayed, or nothing if the moment never
+    /// came.
+    std::optional<bool> leaveWhileTheLockIsWrittenOut(bool replaced)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(heldLockWrite.mutex);
+            heldLockWrite.path = QFile::encodeName(lockPath()).toStdString();
+            heldLockWrite.holding = false;
+            heldLockWrite.released = false;
+        }
+        std::future<Role> role = std::async(std::launch::async, [this] {
+            PVSingleInstance later(socketPath());
+            return later.start();
+        });
+        std::optional<bool> stayed;
+        {
+            std::unique_lock<std::mutex> lock(heldLockWrite.mutex);
+            if (heldLockWrite.changed.wait_for(lock, std::chrono::seconds(30),
+                                               [] { return heldLockWrite.holding; })) {
+                stayed = false;
+            }
+        }
+        if (stayed.has_value()) {
+            if (replaced) {
+                putAnotherProgramsLock();
+            }
+            PVAbruptExitFiles::removeAll();
+            stayed = QFile::exists(lockPath());
+        }
+        {
+            const std::lock_guard<std::mutex> lock(heldLockWrite.mutex);
+            heldLockWrite.path.clear();
+            heldLockWrite.released = true;
+            heldLockWrite.changed.notify_all();
+        }
+        EXPECT_EQ(role.get(), Role::Primary);
+        return stayed;
+    }
+
+    /// A later program leaves as at a lost display while it holds its lock
+    /// and looks for a running program; the running one makes it leave once
+    /// it has connected and then hangs up without an answer.
+    std::optional<bool> leaveWhileTheLockIsHeld(bool replaced)
+    {
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_TRUE(bindTo(listening, socketPath()));
+        EXPECT_EQ(::listen(listening, 1), 0);
+        std::future<std::optional<bool>> lockStayed = std::async(std::launch::async, [&] {
+            std::optional<bool> stayed;
+            pollfd caller = {listening, POLLIN, 0};
+            if (::poll(&caller, 1, PVSingleInstance::kHandOverTimeoutMs) != 1) {
+                return stayed;
+            }
+            const int connection = ::accept(listening, nullptr, nullptr);
+            if (replaced) {
+                putAnotherProgramsLock();
+            }
+            PVAbruptExitFiles::removeAll();
+            stayed = QFile::exists(lockPath());
+            ::close(connection);
+            return stayed;
+        });
+        PVSingleInstance later(socketPath());
+        EXPECT_EQ(later.start(), Role::Failed);
+        const std::optional<bool> stayed = lockStayed.get();
+        ::close(listening);
+        return stayed;
     }
 
     QTemporaryDir folder;
@@ -168,54 +291,66 @@ TEST_F(SingleInstance, AnAbruptExitTakesTheSocketAlongButNotAnotherProgramsFile)
     }
 }
 
-// The lock held while the program looks for a running one goes too when the
-// program leaves without its destructors in that moment (its display went),
-// but not a file that another program put in its place.
-TEST_F(SingleInstance, AnAbruptExitWhileTheLockIsHeldTakesItAlongButNotAnotherProgramsFile)
+// The lock goes too when the program leaves without its destructors (its
+// display went) while it is being written out or held during the look for a
+// running program, but not another program's lock put in its place.
+TEST_F(SingleInstance, AnAbruptExitWhileTheLockIsTakenOrHeldTakesItAlongButNotAnotherProgramsLock)
 {
-    const QString lockPath = socketPath() + QStringLiteral(".lock");
     const struct
     {
         const char* what;
+        bool writtenOut;
         bool replaced;
         bool keeps;
     } cases[] = {
-        {"its own lock", false, false},
-        {"another program's file in its place", true, true},
+        {"its own lock being written out", true, false, false},
+        {"another program's lock in its place while written out", true, true, true},
+        {"its own lock held", false, false, false},
+        {"another program's lock in its place while held", false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // A running program that, once the later one has connected (and so
-        // holds the lock), sees the later one leave as a lost display makes
-        // it leave, and then hangs up without an answer.
-        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_TRUE(bindTo(listening, socketPath()));
-        ASSERT_EQ(::listen(listening, 1), 0);
-        std::future<std::optional<bool>> lockStayed = std::async(std::launch::async, [&] {
-            std::optional<bool> stayed;
-            pollfd caller = {listening, POLLIN, 0};
-            if (::poll(&caller, 1, PVSingleInstance::kHandOverTimeoutMs) != 1) {
-                return stayed;
-            }
-            const int connection = ::accept(listening, nullptr, nullptr);
-            if (c.replaced) {
-                QFile::remove(lockPath);
-                QFile other(lockPath);
-                other.open(QIODevice::WriteOnly);
-            }
-            PVAbruptExitFiles::removeAll();
-            stayed = QFile::exists(lockPath);
-            ::close(connection);
-            return stayed;
-        });
-        PVSingleInstance later(socketPath());
-        EXPECT_EQ(later.start(), Role::Failed);
-        const std::optional<bool> stayed = lockStayed.get();
-        ::close(listening);
-        ASSERT_TRUE(stayed.has_value()) << "the later program did not connect";
+        const std::optional<bool> stayed =
+            c.writtenOut ? leaveWhileTheLockIsWrittenOut(c.replaced) : leaveWhileTheLockIsHeld(c.replaced);
+        ASSERT_TRUE(stayed.has_value()) << "the moment was never reached";
         EXPECT_EQ(*stayed, c.keeps);
-        QFile::remove(lockPath);
+        QFile::remove(lockPath());
         QFile::remove(socketPath());
+    }
+}
+
+// Before it is taken, a lock file goes at a leave only when it names this
+// program on its first line, as Qt writes it; other files go as they are.
+TEST_F(SingleInstance, AnUntakenLockGoesAtALeaveOnlyWhenItNamesThisProgram)
+{
+    const QByteArray self = QByteArray::number(static_cast<qint64>(::getpid()));
+    const struct
+    {
+        const char* what;
+        bool lock;
+        QByteArray content;
+        bool keeps;
+    } cases[] = {
+        {"its own id", true, self + "\npelvaro\nhost\n", false},
+        {"its own id alone", true, self + "\n", false},
+        {"another program's id", true, "1\npelvaro\nhost\n", true},
+        {"an id that begins with its own", true, self + "7\npelvaro\n", true},
+        {"its own id not yet ended", true, self, true},
+        {"an empty file", true, "", true},
+        {"text", true, "pelvaro\n", true},
+        {"a file that is not a lock", false, "1\n", false},
+    };
+    const std::string path = QFile::encodeName(socketPath() + QStringLiteral(".lock")).toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(c.content), c.content.size());
+        file.close();
+        ASSERT_TRUE(c.lock ? PVAbruptExitFiles::addLock(path) : PVAbruptExitFiles::add(path));
+        PVAbruptExitFiles::removeAll();
+        EXPECT_EQ(QFile::exists(QString::fromStdString(path)), c.keeps);
+        ::unlink(path.c_str());
     }
 }
 

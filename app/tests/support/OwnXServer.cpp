@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,13 +29,31 @@ template <typename Reply> ReplyPointer<Reply> owned(Reply* reply)
 OwnXServer::OwnXServer()
 {
     const QByteArray server = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
-    int pipeEnds[2] = {-1, -1};
-    if (server.isEmpty() || ::pipe(pipeEnds) != 0) {
+    if (server.isEmpty()) {
         return;
     }
-    // The server writes the number it picked to this descriptor: parallel
-    // tests never race for a number.
+    // A number drawn from high up, not the lowest free one: once a test ends
+    // this server, a program that connects only then must find no server at
+    // the name, and the servers of tests running beside it (and xvfb-run's)
+    // take the lowest free numbers. A number in use makes Xvfb fail: another
+    // is drawn.
+    std::random_device seed;
+    std::uniform_int_distribution<int> numbers(1'024, 32'767);
+    for (int attempt = 0; attempt < 20 && name_.isEmpty(); ++attempt) {
+        start(server, numbers(seed));
+    }
+}
+
+void OwnXServer::start(const QByteArray& server, int number)
+{
+    int pipeEnds[2] = {-1, -1};
+    if (::pipe(pipeEnds) != 0) {
+        return;
+    }
+    // The server writes its number to this descriptor once it takes
+    // connections.
     const std::string descriptor = std::to_string(pipeEnds[1]);
+    const std::string display = ":" + std::to_string(number);
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(pipeEnds[0]);
@@ -43,19 +62,21 @@ OwnXServer::OwnXServer()
         // -noreset: the server would start over whenever its last client
         // leaves, refusing connections meanwhile, and the test's probes come
         // and go before the program under test connects.
-        ::execl(server.constData(), "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", "1280x800x24",
-                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        ::execl(server.constData(), "Xvfb", display.c_str(), "-displayfd", descriptor.c_str(), "-screen", "0",
+                "1280x800x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
-    std::string number;
+    std::string written;
     char byte = 0;
     while (pid_ > 0 && ::read(pipeEnds[0], &byte, 1) == 1 && byte != '\n') {
-        number += byte;
+        written += byte;
     }
     ::close(pipeEnds[0]);
-    if (!number.empty()) {
-        name_ = QStringLiteral(":") + QString::fromStdString(number);
+    if (written == std::to_string(number)) {
+        name_ = QString::fromStdString(display);
+    } else {
+        end(SIGKILL);
     }
 }
 

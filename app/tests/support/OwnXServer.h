@@ -6,6 +6,7 @@
 // which reports a lost connection instead of ending the process as Xlib
 // does.
 
+#include <QByteArray>
 #include <QString>
 #include <sys/types.h>
 
@@ -31,6 +32,9 @@ class OwnXServer
     bool showsWindowOf(qint64 pid) const;
 
   private:
+    /// Starts Xvfb at display `number`; name() stays empty when it fails.
+    void start(const QByteArray& server, int number);
+
     pid_t pid_ = -1;
     QString name_;
 };
