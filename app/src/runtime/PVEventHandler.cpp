@@ -27,7 +27,7 @@ enum class Hot
 {
     Other,
     Click,    ///< 0 → 1
-    Hold,     ///< 0 → 2
+    Hold,     ///< 0 or 1 → 2
     Released, ///< 2 → 0
 };
 
@@ -36,7 +36,8 @@ Hot hotTransition(uint64_t oldValue, uint64_t newValue)
     if (oldValue == 0 && newValue == 1) {
         return Hot::Click;
     }
-    if (oldValue == 0 && newValue == 2) {
+    // A click shows as 1 for a moment only: a hold right after it is a hold.
+    if ((oldValue == 0 || oldValue == 1) && newValue == 2) {
         return Hot::Hold;
     }
     if (oldValue == 2 && newValue == 0) {

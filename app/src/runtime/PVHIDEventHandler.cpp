@@ -229,7 +229,15 @@ int PVHIDEventHandler::didPressHotButton(unsigned char state)
         break;
     }
     if (state == 1) {
-        later(kClickResetMs, [this] { hotButtonPressed.set(0); });
+        // Only this click goes back to 0: a hold that followed it at once
+        // (the hand, or reports that came together after a busy moment)
+        // stays held until its release.
+        const uint64_t click = ++clickGeneration_;
+        later(kClickResetMs, [this, click] {
+            if (clickGeneration_ == click && hotButtonPressed.value() == 1) {
+                hotButtonPressed.set(0);
+            }
+        });
     }
     return 0;
 }

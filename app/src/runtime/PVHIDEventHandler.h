@@ -46,7 +46,8 @@ class PVHIDEventHandler
 
     /// How long control lasts after it was taken.
     static constexpr int64_t kActivateTimeoutMs = 100'000;
-    /// A click shows as hot-button state 1 this long, then as 0.
+    /// A click shows as hot-button state 1 this long, then as 0, unless
+    /// the button reported another state meanwhile.
     static constexpr int64_t kClickResetMs = 200;
     /// Between starting a show and blanking it.
     static constexpr int64_t kBlackAfterPlayMs = 50;
@@ -146,6 +147,8 @@ class PVHIDEventHandler
     /// is no longer current has been invalidated.
     std::optional<uint64_t> activateTimer_;
     uint64_t timerGeneration_ = 0;
+    /// Counts the clicks: a click's reset applies only while it is the last.
+    uint64_t clickGeneration_ = 0;
     std::optional<QDateTime> activateDate_;
 
     bool dongleLock_ = false;

@@ -418,6 +418,56 @@ TEST_F(ButtonModeActions, MagnifierModeAHoldEndedWithinTheDelayLeavesNoCapture)
     EXPECT_EQ(captures(), 0);
 }
 
+// A hold that follows a click at once (the hand, or the two reports coming
+// together after a busy moment) is a hold in every mode that has one, and
+// lasts until its release, whenever within the click's 200 ms it comes.
+TEST_F(ButtonModeActions, AHoldRightAfterAClickIsHeldUntilItsRelease)
+{
+    const struct
+    {
+        const char* what;
+        quint64 mode;
+    } modes[] = {
+        {"cursor", PVButtonModeCursor},
+        {"highlighter", PVButtonModeHighlighter},
+        {"magnifier", PVButtonModeMagnifier},
+    };
+    const int64_t gapsMs[] = {0, 1, 100, PVHIDEventHandler::kClickResetMs - 1, PVHIDEventHandler::kClickResetMs,
+                              1'000};
+    start(PVButtonModeCursor);
+    for (const auto& mode : modes) {
+        for (const int64_t gapMs : gapsMs) {
+            SCOPED_TRACE(std::string(mode.what) + ", held " + std::to_string(gapMs) + " ms after the click");
+            runtime.settingDevice().buttonSetting.set(mode.mode);
+            click(); // takes control
+            LogCapture log;
+            handler.didPressHotButton(1);
+            runtime.advanceMilliseconds(gapMs);
+            takeButtons(); // the click's own
+            handler.didPressHotButton(2);
+            runtime.advanceMilliseconds(PVHIDEventHandler::kClickResetMs + PVEventHandler::kCaptureDelayMs);
+            EXPECT_EQ(handler.hotButtonPressed.value(), 2u);
+            EXPECT_EQ(countOf(log, 2, "long pressed start"), 1);
+            EXPECT_EQ(countOf(log, 2, "long pressed end"), 0);
+            if (mode.mode == PVButtonModeMagnifier) {
+                EXPECT_EQ(captures(), 1);
+            } else {
+                EXPECT_EQ(takeButtons(), std::vector<Kind>{Kind::LeftDown});
+            }
+            handler.didPressHotButton(0);
+            EXPECT_EQ(countOf(log, 2, "long pressed end"), 1);
+            if (mode.mode == PVButtonModeMagnifier) {
+                EXPECT_EQ(captures(), 0);
+            } else {
+                EXPECT_EQ(takeButtons(), std::vector<Kind>{Kind::LeftUp});
+            }
+            handler.setActivate(false);
+            takeButtons();
+            takeSecondActions();
+        }
+    }
+}
+
 TEST_F(ButtonModeActions, ModesWithoutActionsAndUnknownModesDoNothing)
 {
     for (const quint64 mode : {quint64{PVButtonModeBlackout}, quint64{PVButtonModeSlideShow}, quint64{9}}) {
