@@ -18,11 +18,19 @@ if(KINEMORA_TSAN)
   target_compile_options(kinemora_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(kinemora_build_flags INTERFACE -fsanitize=thread)
 endif()
-if(KINEMORA_SANITIZE)
+if(KINEMORA_SANITIZE OR KINEMORA_FUZZ)
   target_compile_options(kinemora_build_flags INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(kinemora_build_flags INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# The engine's own sources, which the fuzz targets reach, tell the fuzzer
+# which branches an input took (cmake/KinemoraFuzz.cmake); the tests and the
+# program of the same build run them alike.
+add_library(kinemora_fuzz_coverage INTERFACE)
+if(KINEMORA_FUZZ)
+  target_compile_options(kinemora_fuzz_coverage INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # What ships (the engine libraries and the program) is built as Debian builds
@@ -69,7 +77,8 @@ function(kinemora_add_family lib family)
   set(obj kin_${lib}_${family}_obj)
   add_library(${obj} OBJECT ${sources})
   set_target_properties(${obj} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_link_libraries(${obj} PUBLIC kinemora_build_flags kinemora_${lib}_includes PRIVATE kinemora_hardening)
+  target_link_libraries(${obj} PUBLIC kinemora_build_flags kinemora_${lib}_includes
+    PRIVATE kinemora_hardening kinemora_fuzz_coverage)
 
   set(static kin_${lib}_${family})
   add_library(${static} STATIC $<TARGET_OBJECTS:${obj}>)
@@ -224,9 +233,30 @@ function(kinemora_test_code target)
   kinemora_unity_build(${target} ${KINEMORA_TEST_UNITY_BATCH})
 endfunction()
 
-# kinemora_add_test(<name> SOURCES ... LIBS ...)
+# Which test programs a build makes. Every test runs in the sanitizer build
+# of scripts/test.sh; the Release build, which is what ships, makes and runs
+# only the programs marked RELEASE: those whose verdict can depend on how the
+# shipped code is compiled (every output bit of the engine's roads, the
+# program run whole as it is installed, the screenshots CI looks at). Their
+# tests run in both builds.
+option(KINEMORA_ALL_TESTS
+  "Make every test program (OFF: only those marked RELEASE, for the Release stage of scripts/test.sh)" ON)
+
+# kinemora_discover_tests(<program> <release> <gtest_discover_tests options>...)
+# Registers the tests of <program> with ctest, or, where this build makes
+# only the RELEASE programs and <release> is false, leaves the program out of
+# the build (it stays defined, so settings made on it elsewhere still apply).
+function(kinemora_discover_tests program release)
+  if(NOT KINEMORA_ALL_TESTS AND NOT release)
+    set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
+  gtest_discover_tests(${program} ${ARGN})
+endfunction()
+
+# kinemora_add_test(<name> SOURCES ... LIBS ... [RELEASE])
 function(kinemora_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RELEASE" "" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET kinemora_test_pch)
     kinemora_precompiled_headers(kinemora_test_pch
       HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits>
@@ -240,5 +270,5 @@ function(kinemora_add_test name)
   # The rigs of one family's tests serve the tests of others, included as
   # "<family>/<rig>.h" (e.g. "sensorFusionModule/fusionRig.h").
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  kinemora_discover_tests(${name} "${ARG_RELEASE}" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()

@@ -2,6 +2,13 @@
 # the headers they share (GoogleTest, Qt, the standard library) are parsed
 # once per unit instead of once per source.
 #
+# The units are files of our own, written into the target's build folder,
+# that include their sources by paths relative to that folder (CMake's own
+# unity files name them by absolute path). A unit's text then does not depend
+# on where the clone lies, so the compiler cache serves a clone in another
+# folder from the objects of the first. The sources stay in the target,
+# marked HEADER_FILE_ONLY, so AUTOMOC still scans them and their headers.
+#
 # kinemora_unity_build(<target> <batch>)
 #   <batch> "OFF": one unit per source (no unity build); 0: a folder's
 #   sources in one unit; N: at most N sources to a unit.
@@ -148,7 +155,7 @@ function(kinemora_unity_build target batch)
       _kinemora_unity_leaves_macros(solo "${path}")
     endif()
     if(solo)
-      set_source_files_properties("${path}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      # Compiled on its own, as an ordinary source of the target.
       continue()
     endif()
     get_filename_component(folder "${path}" DIRECTORY)
@@ -160,6 +167,9 @@ function(kinemora_unity_build target batch)
     endif()
     list(APPEND folder_${key} "${path}")
   endforeach()
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(unit_dir "${binary_dir}/${target}_unity")
+  set(unit_files)
   foreach(key IN LISTS folders)
     set(members ${folder_${key}})
     list(SORT members)
@@ -172,10 +182,30 @@ function(kinemora_unity_build target batch)
     set(index 0)
     foreach(source IN LISTS members)
       math(EXPR unit "(${index} * ${units}) / ${count}")
-      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${unit}")
+      file(RELATIVE_PATH included "${unit_dir}" "${source}")
+      string(APPEND unit_text_${unit} "#include \"${included}\"\n${_KINEMORA_UNITY_AFTER_INCLUDE}\n")
       math(EXPR index "${index} + 1")
     endforeach()
+    math(EXPR last "${units} - 1")
+    foreach(unit RANGE ${last})
+      set(unit_file "${unit_dir}/unity_${key}_${unit}.cxx")
+      _kinemora_unity_write("${unit_file}" "${unit_text_${unit}}")
+      list(APPEND unit_files "${unit_file}")
+      unset(unit_text_${unit})
+    endforeach()
+    set_source_files_properties(${members} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
-    UNITY_BUILD_CODE_AFTER_INCLUDE "${_KINEMORA_UNITY_AFTER_INCLUDE}")
+  target_sources(${target} PRIVATE ${unit_files})
+endfunction()
+
+# _kinemora_unity_write(<file> <text>): writes only a changed text, so an
+# unchanged unit keeps its time stamp and is not compiled again.
+function(_kinemora_unity_write file text)
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE "${file}" "${text}")
 endfunction()

@@ -19,7 +19,7 @@ packages=(
 
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev # the fuzzing build
+  clang libclang-rt-14-dev lld # the sanitizer, fuzzing and threads builds (scripts/test.sh)
   desktop-file-utils # checks the menu entry of the Debian package
   lintian # checks the Debian package
   openssl # remakes the certificates of the loopback HTTPS server of the tests (app/tests/support/certs)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a Release build, then an ASan+UBSan build, the
-# threads test under ThreadSanitizer, then short fuzzing runs of every
-# libFuzzer target. The tests run inside one Xvfb server, so the application's
-# windows have a real X display.
+# Builds and runs every test. The Release build is what ships: the libraries,
+# the program, the benchmarks and tools, and the tests whose verdict can
+# depend on how the shipped code is compiled; then the Debian packages. The
+# sanitizer build (clang, ASan+UBSan) makes every test and the fuzz targets
+# and runs every test once; the fuzz targets then run on their seeds, and the
+# threads test under ThreadSanitizer. The tests run inside one Xvfb server,
+# so the application's windows have a real X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage-timer.sh
@@ -17,10 +20,16 @@ jobs=$(nproc)
 # refuses connections meanwhile, so a test starting at that moment could not
 # open the display.
 with_display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
+# The checking builds (sanitizers, fuzzing, threads) use clang: it compiles
+# them in about half the time g++ takes, has libFuzzer, and its
+# -fsanitize=undefined checks float-to-integer overflow too. lld links them
+# (gold cannot export the symbols of clang's sanitizer runtime).
+clang_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKINEMORA_LINKER=lld)
 
 stage_begin "Release build"
 compiler_cache_begin
-cmake -S . -B build/release $(generator_args build/release) -DCMAKE_BUILD_TYPE=Release "${compiler_cache_args[@]}"
+cmake -S . -B build/release $(generator_args build/release) -DCMAKE_BUILD_TYPE=Release -DKINEMORA_ALL_TESTS=OFF \
+  "${compiler_cache_args[@]}"
 cmake --build build/release -j "$jobs"
 compiler_cache_end
 stage_end
@@ -36,15 +45,17 @@ stage_end
 
 # What the Release stage cannot prove: the memory and undefined-behaviour
 # faults of the engine and the application under every test. -O1 with line
-# tables: the sanitizers' own choice, a third quicker to compile than -O2 -g,
-# and a report still names file and line. Left out: the benchmarks, the LDA
-# trainer and the screenshot driver with their checks, which run in the
-# Release stage and reach no code that the tests do not.
-stage_begin "Sanitizer build (ASan+UBSan)"
+# tables: the sanitizers' own choice, and a report still names file and
+# line. Left out: the benchmarks, the LDA trainer and the screenshot driver
+# with their checks, which run in the Release stage and reach no code that
+# the tests do not, and the test that installs the build and builds clients
+# against it.
+stage_begin "Sanitizer build (clang, ASan+UBSan, fuzz targets)"
 compiler_cache_begin
-cmake -S . -B build/sanitize $(generator_args build/sanitize) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_SANITIZE=ON -DKINEMORA_BUILD_BENCH=OFF \
-  -DKINEMORA_BUILD_TOOLS=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${compiler_cache_args[@]}"
+cmake -S . -B build/sanitize $(generator_args build/sanitize) "${clang_args[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKINEMORA_SANITIZE=ON -DKINEMORA_FUZZ=ON -DKINEMORA_BUILD_BENCH=OFF -DKINEMORA_BUILD_TOOLS=OFF \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" "${compiler_cache_args[@]}"
 cmake --build build/sanitize -j "$jobs"
 compiler_cache_end
 stage_end
@@ -56,17 +67,7 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 bash scripts/skip-reasons.sh build/sanitize
 stage_end
 
-stage_begin "Threads test under ThreadSanitizer"
-# Only the program that checks the threading contract (docs/engine-interface.md).
-compiler_cache_begin
-cmake -S . -B build/tsan $(generator_args build/tsan) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINEMORA_TSAN=ON -DKINEMORA_BUILD_BENCH=OFF \
-  "${compiler_cache_args[@]}"
-cmake --build build/tsan -j "$jobs" --target core_threads_tests
-compiler_cache_end
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/core/tests/threads/core_threads_tests
-stage_end
-
-stage_begin "Fuzzing (clang, ASan+UBSan)"
+stage_begin "Fuzzing (ASan+UBSan)"
 # One line per target: program, seed directory, largest input in bytes,
 # seconds of fuzzing.
 fuzz_targets=(
@@ -80,17 +81,6 @@ fuzz_targets=(
   "ext/fuzz/tlinkPipeRead_fuzz ext/tests/tlinkPipe/corpus/pipeRead 4096 12"
   "ext/fuzz/tlinkDeviceIo_fuzz ext/tests/tlinkDevice/corpus/deviceIo 2048 12"
 )
-compiler_cache_begin
-cmake -S . -B build/fuzz $(generator_args build/fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKINEMORA_FUZZ=ON -DKINEMORA_BUILD_TESTS=OFF -DKINEMORA_BUILD_BENCH=OFF -DKINEMORA_BUILD_APP=OFF \
-  "${compiler_cache_args[@]}"
-fuzz_programs=()
-for entry in "${fuzz_targets[@]}"; do
-  read -r program _ <<<"$entry"
-  fuzz_programs+=("$(basename "$program")")
-done
-cmake --build build/fuzz -j "$jobs" --target "${fuzz_programs[@]}"
-compiler_cache_end
 # New inputs and crash reproducers go to a scratch directory; the seeds stay
 # as committed. A crash, a leak or an allocation over 64 MB fails the run and
 # leaves the reproducer there.
@@ -100,8 +90,18 @@ for entry in "${fuzz_targets[@]}"; do
   name=$(basename "$program")
   echo "-- $name: $seconds s, inputs up to $max_len bytes"
   mkdir -p "$fuzz_work/$name/corpus"
-  "build/fuzz/$program" -max_total_time="$seconds" -max_len="$max_len" -malloc_limit_mb=64 \
+  "build/sanitize/$program" -max_total_time="$seconds" -max_len="$max_len" -malloc_limit_mb=64 \
     -print_final_stats=1 -artifact_prefix="$fuzz_work/$name/" "$fuzz_work/$name/corpus" "$seeds"
 done
 rm -rf "$fuzz_work"
+stage_end
+
+stage_begin "Threads test under ThreadSanitizer"
+# Only the program that checks the threading contract (docs/engine-interface.md).
+compiler_cache_begin
+cmake -S . -B build/tsan $(generator_args build/tsan) "${clang_args[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKINEMORA_TSAN=ON -DKINEMORA_BUILD_BENCH=OFF "${compiler_cache_args[@]}"
+cmake --build build/tsan -j "$jobs" --target core_threads_tests
+compiler_cache_end
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/core/tests/threads/core_threads_tests
 stage_end

@@ -1,4 +1,5 @@
 #include "support/allocationCounter.h"
+#include "support/sanitizers.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -35,18 +36,7 @@ bool withinLimit(std::size_t size)
 // The C allocation functions are counted too (records, for one, are
 // calloc'ed), by standing in front of the C library's own. Under
 // AddressSanitizer the sanitizer owns them, and only operator new is counted.
-#if defined(__SANITIZE_ADDRESS__)
-#define KINEMORA_COUNT_C_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KINEMORA_COUNT_C_ALLOCATIONS 0
-#endif
-#endif
-#ifndef KINEMORA_COUNT_C_ALLOCATIONS
-#define KINEMORA_COUNT_C_ALLOCATIONS 1
-#endif
-
-#if KINEMORA_COUNT_C_ALLOCATIONS
+#if !KINEMORA_ADDRESS_SANITIZER
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -90,7 +80,7 @@ void* allocate(std::size_t size)
 
 bool vnx::test::countsCAllocations() noexcept
 {
-    return KINEMORA_COUNT_C_ALLOCATIONS != 0;
+    return !KINEMORA_ADDRESS_SANITIZER;
 }
 
 long vnx::test::allocationCount() noexcept

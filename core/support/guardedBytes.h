@@ -10,6 +10,8 @@
 // address-sanitizer build they are poisoned too, so a read of even one byte
 // past the end stops the test there.
 
+#include "support/sanitizers.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,7 +20,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KINEMORA_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -49,13 +51,13 @@ class GuardedBytes
                                                 ~std::uintptr_t{7});
         slack_ = static_cast<std::size_t>(guard - (data_ + size));
         std::memset(data_ + size, kPattern, slack_);
-#if defined(__SANITIZE_ADDRESS__)
+#if KINEMORA_ADDRESS_SANITIZER
         ASAN_POISON_MEMORY_REGION(data_ + size, slack_);
 #endif
     }
     ~GuardedBytes()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if KINEMORA_ADDRESS_SANITIZER
         ASAN_UNPOISON_MEMORY_REGION(data_ + size_, slack_);
 #endif
         munmap(base_, length_);
@@ -95,13 +97,13 @@ class GuardedBytes
     /// hold the pattern: false when something wrote past the end.
     bool nothingWrittenPastTheEnd() const
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if KINEMORA_ADDRESS_SANITIZER
         ASAN_UNPOISON_MEMORY_REGION(data_ + size_, slack_);
 #endif
         bool intact = true;
         for (std::size_t i = 0; i < slack_; ++i)
             intact = intact && data_[size_ + i] == kPattern;
-#if defined(__SANITIZE_ADDRESS__)
+#if KINEMORA_ADDRESS_SANITIZER
         ASAN_POISON_MEMORY_REGION(data_ + size_, slack_);
 #endif
         return intact;

@@ -1,4 +1,5 @@
 #include "platform/PVLargeBuffers.h"
+#include "support/sanitizers.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ size_t keptAtTheTop()
 
 TEST(LargeBuffers, PicturesOfAFrameStayInTheHeapAndScreenSizedOnesGoBack)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if KINEMORA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer's allocator stands in for the C library's heap, whose settings this checks";
 #endif
     PVReturnLargeBlocksToTheSystem();

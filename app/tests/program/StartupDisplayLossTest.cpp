@@ -25,6 +25,7 @@
 #include "support/DisplayDeafAfterGreeting.h"
 #include "support/DisplayRelay.h"
 #include "support/OwnXServer.h"
+#include "support/sanitizers.h"
 
 #include <QFile>
 #include <QProcess>
@@ -227,7 +228,7 @@ TEST(StartupDisplayLoss, ADisplayLostAtAStepOfTheStartEndsItWithStatusOneAndTheL
 
 bool killedBySegmentationFault(int status)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if KINEMORA_ADDRESS_SANITIZER
     // The sanitizer reports the crash and leaves with its own status.
     return status != 0;
 #else
@@ -242,7 +243,7 @@ TEST(StartupDisplayLoss, WhatIsNotTheDisplaysLossStaysWhatItWas)
     using ::testing::Not;
     const auto noLostLine = Not(ContainsRegex("went away"));
     const std::string crashReport =
-#if defined(__SANITIZE_ADDRESS__)
+#if KINEMORA_ADDRESS_SANITIZER
         "AddressSanitizer: SEGV";
 #else
         "";

@@ -25,6 +25,7 @@
 #include "deviceDomain/DeviceRecords.h"
 #include "extendedCursor/ExtendedCursorRecords.h"
 #include "sensorFusionModule/SensorFusionRecords.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ TEST_F(MotionBridge, ThousandsOfIdentityReportsKeepOneDeviceAndTheMemoryBounded)
         most = std::max(most, live.count);
     }
     EXPECT_EQ(most, 1) << "devices held at once";
-#if !defined(__SANITIZE_ADDRESS__)
+#if !KINEMORA_ADDRESS_SANITIZER
     // Each device of the engine takes about 110 KB; freed memory under the
     // address sanitizer is held back on purpose, so only the count says it.
     EXPECT_LT(residentBytes() - afterFirst, 4L << 20) << "from " << afterFirst;

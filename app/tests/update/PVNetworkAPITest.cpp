@@ -5,6 +5,7 @@
 #include "support/PeakGrowth.h"
 #include "support/SteppedTimers.h"
 #include "update/DXZippingHelper.h"
+#include "support/sanitizers.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -289,7 +290,7 @@ TEST_F(VersionCheck, AnAnswerTooLargeOrWithoutEndFailsWithinTheTimeOut)
         }
     }
     api.setVersionTimeoutMs(before);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !KINEMORA_ADDRESS_SANITIZER
     // Freed memory under the address sanitizer is held back on purpose.
     if (peak.measured()) {
         EXPECT_LT(peak.bytes(), 20L << 20);

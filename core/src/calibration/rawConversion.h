@@ -21,10 +21,10 @@ using RawTriple = std::array<std::int16_t, 3>;
 /// the only patterns that lie at most 1 above 0x7FFF.
 inline bool isRawAtRangeEnd(const RawTriple& raw)
 {
-    const auto atEnd = [](std::int16_t v) {
+    const auto atEnd = [](std::int16_t v) -> unsigned {
         return static_cast<std::uint16_t>(static_cast<std::uint16_t>(v) - 0x7FFFu) <= 1u;
     };
-    return atEnd(raw[0]) | atEnd(raw[1]) | atEnd(raw[2]);
+    return (atEnd(raw[0]) | atEnd(raw[1]) | atEnd(raw[2])) != 0u;
 }
 
 /// out_j = sum over i of m[3i + j] * in_i: the SCD's matrices take input axis

@@ -16,8 +16,6 @@ namespace {
 // and well before the values that would turn a turn of the device into
 // another one.
 
-/// The engine's values saturate at 2^31 and read it as "unknown".
-constexpr float kUnknownMark = 2147483648.0f;
 /// Counts of a 16-bit sample: no offset or noise in counts lies beyond them.
 constexpr float kCountsFullScale = 32768.0f;
 /// m/s^2 per full-scale unit of the accelerometer matrix: +-400 g, the

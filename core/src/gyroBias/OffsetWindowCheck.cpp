@@ -9,8 +9,6 @@ namespace vnx {
 
 namespace {
 
-constexpr const OffsetWindowCheck::Params& kParams = OffsetWindowCheck::kParams;
-
 // The window totals are kept as exact integers of this unit (m/s^2): any
 // acceleration of a real accelerometer, well below 2^16 m/s^2, is a whole
 // number of it, and the totals of a window fit 64 bits (squares 128 bits).

@@ -12,7 +12,6 @@ namespace {
 using Fp = ZroTemperatureFit::Fp;
 
 using gyroBias::kUnknown;
-constexpr const ZroTemperatureFit::Params& kParams = ZroTemperatureFit::kParams;
 
 // Sums of weights and M2 of the temperature statistics pass 2^31 in normal
 // use (weights reach 1.8e9 per block): they enter the scalar unsaturated, so

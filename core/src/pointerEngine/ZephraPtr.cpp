@@ -236,8 +236,10 @@ void ZephraPtr::resetAlignment()
 void ZephraPtr::replaceAlignment()
 {
     const int size[2] = {internalLimits_.width, internalLimits_.height};
-    if (alignment_ && static_cast<int>(alignment_->screenWidth()) == size[0] &&
-        static_cast<int>(alignment_->screenHeight()) == size[1])
+    // Compared as the alignment holds them: a size near the top of the int
+    // range becomes a float above INT_MAX, which has no int value.
+    if (alignment_ && alignment_->screenWidth() == static_cast<float>(size[0]) &&
+        alignment_->screenHeight() == static_cast<float>(size[1]))
         return;
     if (alignment_)
         NodeManager::getInstance().removeNode(alignment_.get());

@@ -19,6 +19,7 @@
 
 #include "support/extLibraries.h"
 #include "support/logCapture.h"
+#include "support/sanitizers.h"
 #include "support/scopedEnv.h"
 
 namespace {
@@ -147,15 +148,7 @@ TEST_F(MessageBufferTest, AStreamCutAnywhereIsReassembledIntoItsMessages)
     EXPECT_LE(buffer.capacity(), 3002u + 700u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KIN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KIN_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#ifndef KIN_ADDRESS_SANITIZER
+#if !KINEMORA_ADDRESS_SANITIZER
 /// Address space in use by this process, in bytes.
 size_t addressSpaceInUse()
 {
@@ -175,7 +168,7 @@ size_t addressSpaceInUse()
 [[noreturn]] void appendWithoutRoom(vnx::MessageBuffer& buffer, const unsigned char* bytes, int count,
                                     const Bytes& before, const vnx::testsupport::LogCapture& capture)
 {
-#ifndef KIN_ADDRESS_SANITIZER
+#if !KINEMORA_ADDRESS_SANITIZER
     const rlimit limit = {addressSpaceInUse() + 64 * 1024 * 1024, RLIM_INFINITY};
     setrlimit(RLIMIT_AS, &limit);
 #endif
@@ -198,7 +191,7 @@ TEST_F(MessageBufferTest, WhenGrowingFailsTheHeldBytesStay)
     constexpr int kHuge = 256 * 1024 * 1024;
     void* huge = mmap(nullptr, kHuge, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(huge, MAP_FAILED);
-#ifdef KIN_ADDRESS_SANITIZER
+#if KINEMORA_ADDRESS_SANITIZER
     // The death test starts this program again, whose sanitizer reads its
     // options at start: an allocation over 64 MB fails there instead of
     // ending the program.
