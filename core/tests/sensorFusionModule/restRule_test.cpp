@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "fusionRig.h"
-#include "gyroBias/sharedConstants.h"
 #include "support/MotionTrace.h"
 #include "support/fusionDrivers.h"
 #include "support/fusionScenarios.h"
@@ -153,10 +152,10 @@ void offsetStepsAcrossAPause(const Terms& terms)
 {
     CoreLibrary core;
     const scdGen4Float_s scd = terms.scd.build();
-    const double largestOffset = vnx::gyroBias::OffsetRange::of(terms.scd.calibration()).value();
+    // Every SCD here allows offsets far beyond 2 deg/s: without a nominal
+    // calibration the initial uncertainty is 1.1 rad/s.
+    ASSERT_GE(terms.scd.calibration().zroInitSigma, 1.0f);
     for (const double stepDegPerS : {0.05, 0.2, 0.5, 1.0, 2.0}) {
-        if (stepDegPerS * kRadPerDeg > largestOffset)
-            continue; // no offset the SCD allows
         for (const double pauseS : {0.0, 10.0, 600.0}) {
             char what[160];
             std::snprintf(what, sizeof what, "%s, step %.2f deg/s, pause %.0f s", terms.name, stepDegPerS,
