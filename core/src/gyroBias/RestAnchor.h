@@ -46,11 +46,13 @@ namespace vnx {
 /// gyroscope of 0.005 rad/s noise at 125 Hz) for two halves at rest (30 s)
 /// is taken for an offset from then on, and the rest after it counts as a
 /// turn back until it has lasted as long. A rate that keeps changing (a
-/// gentle start, a sway) and any turn across gravity never are. The price on
-/// the offset side: an offset that moved beyond the drift is learned only
-/// after two such halves of rest (30 s at 125 Hz; up to about 50 s for a
-/// noisy gyroscope at 25 Hz), and in the meantime the device seems to turn
-/// at the difference.
+/// gentle start, a sway) and any turn across gravity are never taken whole;
+/// what a start grows within the noise of a window and the drift allowance
+/// is followed (a start of 0.01 deg/s^2 almost wholly over its first 30 s).
+/// The price on the offset side: an offset that moved beyond the drift is
+/// learned only after two such halves of rest (30 s at 125 Hz, three halves
+/// when it moves within one; longer for a noisy gyroscope at a low rate),
+/// and in the meantime the device seems to turn at the difference.
 ///
 /// Vectors are in the sensor's axes (x, y, z), rad/s. Fixed storage, no
 /// allocation.
