@@ -64,6 +64,7 @@ void RestAnchor::init(const FixedPointCal::Output& cal)
     terms_.largestOffset = gyroBias::OffsetRange::of(cal);
     const Fp32 noise = cal.rsNoise.infNorm();
     terms_.noiseVariance = noise * noise;
+    terms_.jumpLimit = Fp32(kParams.jumpSigmas) * noise;
     terms_.gravityAngleNoise = cal.accNoise.infNorm() / Fp32(kOneGMps2);
     terms_.temperature = cal.tempScale != 0.0f;
     clockUs_ = 0;
@@ -225,9 +226,11 @@ bool RestAnchor::jumped(const Half& half, const Vector3& rate) const
 {
     if (half.count == 0)
         return false;
-    const double limit = static_cast<double>(kParams.jumpSigmas) * std::sqrt(terms_.noiseVariance.value());
+    // |rate - sum / count| > limit, without a division per sample.
+    const double n = static_cast<double>(half.count);
+    const double limit = n * static_cast<double>(terms_.jumpLimit.value());
     for (int i = 0; i < 3; ++i)
-        if (std::fabs(static_cast<double>(rate[i].value()) - half.rateSum[i] / half.count) > limit)
+        if (std::fabs(static_cast<double>(rate[i].value()) * n - half.rateSum[i]) > limit)
             return true;
     return false;
 }

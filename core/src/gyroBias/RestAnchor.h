@@ -182,6 +182,7 @@ class RestAnchor
         Fp32 unreadDriftPerS{};   ///< rad/s per s without a reading while samples come in
         Fp32 largestOffset{};     ///< rad/s, the largest offset the calibration allows
         Fp32 noiseVariance{};     ///< (rad/s)^2 of one rate sample
+        Fp32 jumpLimit{};         ///< rad/s, jumpSigmas noise deviations
         Fp32 gravityAngleNoise{}; ///< rad, of the direction of one acceleration sample
         bool temperature = false; ///< the device reports its temperature
     };

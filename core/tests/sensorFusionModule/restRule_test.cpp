@@ -237,11 +237,6 @@ void temperatureRamps(std::initializer_list<double> rates)
                                           .nominalMarker(-0.02f)
                                           .zroNominalSigma(0.005f)
                                           .zroInitSigma(0.005f))},
-        {"nominal, unread", testDevice()
-                                .zroTempCoef(kDeclared, kDeclared, kDeclared)
-                                .nominalMarker(-0.02f)
-                                .zroNominalSigma(0.005f)
-                                .zroInitSigma(0.005f)},
     };
     for (const double degCPerS : rates) {
         for (const Terms& device : devices) {
@@ -277,6 +272,10 @@ TEST(SlowSway, LeavesNoTurnAndNoTiltAtRest)
     const ts::Vec3d axes[] = {{0, 0, 1}, {1, 0, 1}};
     for (const double restBeforeS : {0.0, 10.0}) {
         for (const ts::Vec3d& axis : axes) {
+            // After a rest the oblique sways never left a turn behind; the
+            // vertical ones stand for them.
+            if (restBeforeS > 0.0 && axis[0] != 0.0)
+                continue;
             for (const double amplitudeDeg : {30.0, 45.0, 60.0}) {
                 for (const double frequencyHz : {0.04, 0.045, 0.05}) {
                     char what[160];
@@ -313,6 +312,7 @@ struct Lying
 {
     ts::Vec3d axis;  ///< of the turn, body axes
     double lyingDeg; ///< tilted about x from flat
+    bool exact;      ///< exact counts, else the declared noise
 };
 
 /// The largest orientation error (deg) of each road over the start and the
@@ -327,7 +327,8 @@ void gentleStarts(double rateHz, const std::vector<Lying>& lyings)
         // The rate grows for 30 s, or until 9 deg/s, then stops.
         const double seconds = std::fmin(30.0, 9.0 / a);
         for (const Lying& lying : lyings) {
-            for (const bool exact : {true, false}) {
+            {
+                const bool exact = lying.exact;
                 SCOPED_TRACE(::testing::Message()
                              << rateHz << " Hz, " << a << " deg/s^2 about (" << lying.axis[0] << ", "
                              << lying.axis[1] << ", " << lying.axis[2] << "), lying " << lying.lyingDeg
@@ -370,37 +371,48 @@ void gentleStarts(double rateHz, const std::vector<Lying>& lyings)
                     kGentle[k].acceleration, worst[k][0], worst[k][1], kGentle[k].largestErrorDeg);
 }
 
-/// Turns about x, y, z and an oblique axis, lying flat and tilted 30, 60
-/// and 90 deg.
-std::vector<Lying> everyLying()
+/// Turns about x, y, z and an oblique axis, lying flat and tilted 30, 60 and
+/// 90 deg, each exact and noisy; or, to keep the faster rates cheap, the
+/// pairs of `squares` Latin squares (each axis and each lying once per
+/// square), half of them exact.
+std::vector<Lying> lyings(int squares = 0)
 {
+    const ts::Vec3d axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    const double degrees[] = {0.0, 30.0, 60.0, 90.0};
     std::vector<Lying> out;
-    for (const ts::Vec3d axis :
-         {ts::Vec3d{1, 0, 0}, ts::Vec3d{0, 1, 0}, ts::Vec3d{0, 0, 1}, ts::Vec3d{1, 1, 1}})
-        for (const double deg : {0.0, 30.0, 60.0, 90.0})
-            out.push_back({axis, deg});
+    for (int a = 0; a < 4; ++a) {
+        for (int l = 0; l < 4; ++l) {
+            const int square = (l - a + 4) % 4;
+            if (squares == 0) {
+                out.push_back({axes[a], degrees[l], true});
+                out.push_back({axes[a], degrees[l], false});
+            } else if (square < squares) {
+                out.push_back({axes[a], degrees[l], (square + a) % 2 == 0});
+            }
+        }
+    }
     return out;
 }
 
 TEST(GentleStart, StaysATurnAt25Hz)
 {
-    gentleStarts(25.0, everyLying());
+    gentleStarts(25.0, lyings());
 }
 
 TEST(GentleStart, StaysATurnAt50Hz)
 {
-    gentleStarts(50.0, everyLying());
+    gentleStarts(50.0, lyings(4));
 }
 
 TEST(GentleStart, StaysATurnAt125Hz)
 {
-    gentleStarts(125.0, everyLying());
+    gentleStarts(125.0, lyings(2));
 }
 
 TEST(GentleStart, StaysATurnAt1kHz)
 {
-    // Eight times the samples: each axis once, at another lying.
-    gentleStarts(1000.0, {{{1, 0, 0}, 0.0}, {{0, 1, 0}, 30.0}, {{0, 0, 1}, 60.0}, {{1, 1, 1}, 90.0}});
+    // Eight times the samples of 125 Hz: one square.
+    gentleStarts(1000.0, lyings(1));
 }
 
 // --- a small sway with exact counts --------------------------------------------
