@@ -331,13 +331,21 @@ class BiasCorrectMin
     /// offset of the last rest; else it joins that rest, and `rest` is the
     /// rest's offset per channel.
     bool joinRest(const Vector3& m, Vector3& rest);
+    /// What the filters may learn from this sample's window.
+    struct Window
+    {
+        bool isOffset = false;    ///< may set or move a starting filter's offset
+        bool isPlausible = false; ///< may move a running filter's offset
+        bool rest = false;        ///< there is a last rest to hold them to
+        Vector3 restOffset{};     ///< its offset, per channel
+        Fp32 restBand;            ///< how far from it an estimate may stray
+    };
     /// Runs processNormal when the window may move this filter's offset: a
     /// filter in its start phase follows the rate closely and needs the whole
     /// rule (else it drops back to the reference); a running one weighs
     /// motion down by itself and needs only a plausible offset.
-    void learn(ZroKfMin& filter, bool windowIsOffset, bool windowIsPlausible,
-               const ZroKfMin::TimeVaryingConstants_t& tv, const Vector3& r, const Vector3& d,
-               const Vector3& w);
+    void learn(ZroKfMin& filter, const Window& window, const ZroKfMin::TimeVaryingConstants_t& tv,
+               const Vector3& r, const Vector3& d, const Vector3& w);
     /// The learning constants of this sample for the temperature change
     /// since the reference (degC, -256 unknown). Inlined into process, its
     /// one caller per sample.

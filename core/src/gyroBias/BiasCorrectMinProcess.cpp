@@ -222,15 +222,20 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         // No filter learns from a window that has left the last rest.
         const bool atRest = restAgrees(m);
         const OffsetReference reference = offsetReference();
-        const bool windowIsOffset = atRest && windowCheck_.plausible(m, reference.offset, reference.bound);
+        Window window;
+        window.isOffset = atRest && windowCheck_.plausible(m, reference.offset, reference.bound);
         // A running filter weighs motion down by itself; it only needs the
         // rate it is given to be a plausible offset.
-        const bool windowIsPlausible =
-            atRest && windowCheck_.plausible(r, reference.offset, reference.bound, false);
-        learn(main_, windowIsOffset, windowIsPlausible, tv, r, d, wMain);
+        window.isPlausible = atRest && windowCheck_.plausible(r, reference.offset, reference.bound, false);
+        window.rest = restAnchor_.isSet();
+        if (window.rest) {
+            window.restOffset = channelsOf(restAnchor_.offset());
+            window.restBand = restAnchor_.estimateBand(state_.temperature.current);
+        }
+        learn(main_, window, tv, r, d, wMain);
         if (p == 1) {
-            learn(check_, windowIsOffset, windowIsPlausible, tv, r, d, wChecks);
-            learn(check2_, windowIsOffset, windowIsPlausible, tv, r, d, wChecks);
+            learn(check_, window, tv, r, d, wChecks);
+            learn(check2_, window, tv, r, d, wChecks);
             chooseBestZroToOutputInRunPhase(before[0], before[1], before[2]);
             if (main_.confidenceLevel() == 3 && check_.confidenceLevel() == 3 &&
                 check2_.confidenceLevel() == 3) {
@@ -249,7 +254,7 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             check_.addPDueToPowerGap(state_.initialVariance);
             output_ = &main_;
         } else if (p == 0) {
-            learn(check_, windowIsOffset, windowIsPlausible, tv, r, d, wMain);
+            learn(check_, window, tv, r, d, wMain);
             output_ = check_.phase() == ZroKfMin::KF_PHASE_RUNNING ? &check_ : &main_;
         }
     } else {
@@ -370,26 +375,24 @@ bool BiasCorrectMin::joinRest(const Vector3& m, Vector3& rest)
     return true;
 }
 
-void BiasCorrectMin::learn(ZroKfMin& filter, bool windowIsOffset, bool windowIsPlausible,
-                           const ZroKfMin::TimeVaryingConstants_t& tv, const Vector3& r, const Vector3& d,
-                           const Vector3& w)
+void BiasCorrectMin::learn(ZroKfMin& filter, const Window& window, const ZroKfMin::TimeVaryingConstants_t& tv,
+                           const Vector3& r, const Vector3& d, const Vector3& w)
 {
     const bool start = filter.phase() == ZroKfMin::KF_PHASE_START;
-    if (start ? windowIsOffset : windowIsPlausible) {
+    if (start ? window.isOffset : window.isPlausible) {
         filter.processNormal(tv, r, d, w, state_.stats);
         // Windows that each agree with the rest can still walk the estimate
         // away from it (a turn whose rate grows within their noise): the
         // estimate stays where the rest agrees with it.
-        if (restAnchor_.isSet())
-            filter.keepWithin(channelsOf(restAnchor_.offset()),
-                              restAnchor_.estimateBand(state_.temperature.current));
+        if (window.rest)
+            filter.keepWithin(window.restOffset, window.restBand);
         return;
     }
     filter.processRefused(r);
     // A window that is no rest leaves the estimate at the rest's offset, not
     // where the windows before it, still within the noise, had taken it.
-    if (!start && restAnchor_.isSet())
-        filter.keepWithin(channelsOf(restAnchor_.offset()), Fp32(0.0f));
+    if (!start && window.rest)
+        filter.keepWithin(window.restOffset, Fp32(0.0f));
     // What the start phase of "Main" has gathered so far may be the turn
     // itself; the checks restart from "Main" anyway.
     if (start && &filter == &main_)

@@ -40,14 +40,6 @@ double seconds(std::uint64_t us)
 
 } // namespace
 
-RestAnchor::Vector3 gravityDirection(const RestAnchor::Vector3& accMps2)
-{
-    const Fp32 g = accMps2.norm();
-    if (!(g >= Fp32(0.5f * kOneGMps2)))
-        return Vector3{};
-    return accMps2 / g;
-}
-
 RestAnchor::Vector3 RestAnchor::Half::mean() const
 {
     const double n = count > 0 ? static_cast<double>(count) : 1.0;
@@ -143,11 +135,13 @@ void RestAnchor::accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
             if (abs(d - clamped(d, allowed)) > band)
                 return;
         }
+        take(m, variance, temperatureDegC, allowed);
+        return;
     }
-    take(m, variance, temperatureDegC);
+    take(m, variance, temperatureDegC, Fp32(0.0f));
 }
 
-void RestAnchor::take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
+void RestAnchor::take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp32 allowed)
 {
     State& s = state_;
     if (!s.set) {
@@ -155,7 +149,6 @@ void RestAnchor::take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
         s.offset = m;
         s.variance = variance;
     } else {
-        const Fp32 allowed = drift(temperatureDegC);
         const Fp32 total = s.variance + variance;
         const Fp32 weight = total > Fp32(0.0f) ? s.variance / total : Fp32(0.0f);
         // The drift is taken whole, the rest weighed against the noise.
@@ -284,7 +277,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     if (!state_.set || agrees(newer, newerVariance, temperatureDegC)) {
         // A steady rest is surer than any window: taken whole (the first
         // evidence of rest sets the anchor, and moves nothing yet).
-        take(newer, newerVariance, temperatureDegC);
+        take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
         return Verdict::kConfirmed;
     }
     // The rest has moved: its own mean is the offset now.

@@ -151,10 +151,11 @@ class RestAnchor
     /// first evidence sets it.
     void accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
 
-    /// One sample of a device at rest: its rate (rad/s) and gravity's unit
-    /// direction go into the test of a moved rest (rule 2). The owner calls
-    /// it for every sample its own detectors find at rest, and observeMotion
-    /// for every other.
+    /// One sample of a device at rest: its rate (rad/s) and gravity (a unit
+    /// direction or the acceleration itself: only the direction of its
+    /// half sums counts; zero when unknown) go into the test of a moved rest
+    /// (rule 2). The owner calls it for every sample its own detectors find
+    /// at rest, and observeMotion for every other.
     Verdict observeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
     /// A sample that is not at rest: left out of the rest, which ends once
     /// such samples have lasted kParams.restGraceUs.
@@ -199,7 +200,7 @@ class RestAnchor
     struct Half
     {
         double rateSum[3] = {0.0, 0.0, 0.0};
-        double gravitySum[3] = {0.0, 0.0, 0.0}; ///< of the unit directions
+        double gravitySum[3] = {0.0, 0.0, 0.0}; ///< of gravity as the owner gives it
         std::uint32_t count = 0;
         std::uint64_t startUs = 0;
         Fp32 temperatureDegC{}; ///< at its last sample
@@ -220,9 +221,9 @@ class RestAnchor
     /// Whether a half that began at startUs and holds `count` samples is
     /// long enough: it tells the gentlest ramp from a constant rate.
     bool complete(const Half& half) const;
-    /// Takes m into the anchor (the drift whole, the rest weighed against
-    /// the noise), or sets it.
-    void take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
+    /// Takes m into the anchor (the drift `allowed` since it was taken
+    /// whole, the rest weighed against the noise), or sets it.
+    void take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp32 allowed);
     /// Whether the rate left the half's mean by more than noise can.
     bool jumped(const Half& half, const Vector3& rate) const;
     /// Whether two halves show one rest: gravity and the rate stayed.
@@ -238,9 +239,5 @@ class RestAnchor
 };
 
 inline constexpr RestAnchor::Params RestAnchor::kParams{};
-
-/// The unit direction of gravity from a still device's acceleration
-/// (m/s^2); zero, unknown, below half a g.
-RestAnchor::Vector3 gravityDirection(const RestAnchor::Vector3& accMps2);
 
 } // namespace vnx

@@ -282,7 +282,7 @@ void ZroFromStable::observeRest(std::uint32_t timeUs, bool magPresent, Fp temper
     const Vec3 before = rest_.offset();
     const bool wasSet = rest_.isSet();
     const RestAnchor::Verdict verdict =
-        rest_.observeRest(channelsOf(state_.sample, kRate), gravityDirection(lastAcc()), temperatureDegC);
+        rest_.observeRest(channelsOf(state_.sample, kRate), lastAcc(), temperatureDegC);
     if (verdict == RestAnchor::Verdict::kMoved && wasSet)
         onTable_.shiftFit(rest_.offset() - before);
 }
