@@ -293,8 +293,12 @@ bool withinReadBounds(const QByteArray& bytes)
                : PVPropertyListBounds::xmlWithinBounds(view);
 }
 
-QVariant parse(const QByteArray& bytes)
+QVariant parse(const QByteArray& read)
 {
+    // Some editors put the UTF-8 byte-order mark in front of the text they
+    // save; the parser takes no text with it.
+    static const QByteArray byteOrderMark("\xEF\xBB\xBF");
+    const QByteArray bytes = read.startsWith(byteOrderMark) ? read.sliced(byteOrderMark.size()) : read;
     if (!withinReadBounds(bytes)) {
         return {};
     }
