@@ -72,6 +72,7 @@ MotionTrace& MotionTrace::append(const Vec3d& axis, double rateRadPerS, std::int
 {
     const double startDegC = segments_.empty() ? options_.temperature : segments_.back().endDegC;
     segments_.push_back({axis, rateRadPerS, periods, emitsSamples, startDegC, endDegC});
+    segments_.back().offsetShift = offsetShift_;
     return *this;
 }
 
@@ -109,6 +110,26 @@ MotionTrace& MotionTrace::smoothTurn(const Vec3d& axis, double angleRad, double 
     return *this;
 }
 
+MotionTrace& MotionTrace::sway(const Vec3d& axis, double amplitudeRad, double frequencyHz, double seconds)
+{
+    if (!std::isfinite(amplitudeRad) || !std::isfinite(frequencyHz))
+        throw std::invalid_argument("MotionTrace: a sway needs a finite amplitude and frequency");
+    turn(axis, 0.0, seconds);
+    segments_.back().profile = Profile::kSine;
+    segments_.back().angleRad = amplitudeRad;
+    segments_.back().frequencyHz = frequencyHz;
+    return *this;
+}
+
+MotionTrace& MotionTrace::offsetStep(const Vec3d& deltaRadPerS)
+{
+    for (const double v : deltaRadPerS)
+        if (!std::isfinite(v))
+            throw std::invalid_argument("MotionTrace: an offset step must be finite");
+    offsetShift_ = added(offsetShift_, deltaRadPerS);
+    return *this;
+}
+
 double MotionTrace::angleAfter(const Segment& segment, std::int64_t periods) const
 {
     const double t = periodS_ * static_cast<double>(periods);
@@ -124,6 +145,8 @@ double MotionTrace::angleAfter(const Segment& segment, std::int64_t periods) con
         const double share = static_cast<double>(periods) / static_cast<double>(segment.periods);
         return 0.5 * segment.angleRad * (1.0 - std::cos(std::numbers::pi * share));
     }
+    case Profile::kSine:
+        return segment.angleRad * std::sin(2.0 * std::numbers::pi * segment.frequencyHz * t);
     }
     return 0.0;
 }
@@ -136,9 +159,15 @@ MotionTrace& MotionTrace::gap(int samples)
         return append({0.0, 0.0, 1.0}, 0.0, samples, false, options_.temperature);
     // The rate the segment before ends with.
     const Segment& before = segments_.back();
-    const double rate = before.profile == Profile::kLinear       ? before.endRateRadPerS
-                        : before.profile == Profile::kHalfCosine ? 0.0
-                                                                 : before.rateRadPerS;
+    double rate = before.rateRadPerS;
+    if (before.profile == Profile::kLinear) {
+        rate = before.endRateRadPerS;
+    } else if (before.profile == Profile::kHalfCosine) {
+        rate = 0.0;
+    } else if (before.profile == Profile::kSine) {
+        const double omega = 2.0 * std::numbers::pi * before.frequencyHz;
+        rate = before.angleRad * omega * std::cos(omega * periodS_ * static_cast<double>(before.periods));
+    }
     return append(before.axis, rate, samples, false, before.endDegC);
 }
 
@@ -208,8 +237,8 @@ void MotionTrace::fillSample(const Segment& segment, double rateRadPerS, double 
     truth.angularRate = scaled(segment.axis, rateRadPerS);
     truth.specificForce = worldToBody(orientation_, {0.0, 0.0, -kGravity});
     truth.magneticField = worldToBody(orientation_, options_.magneticField);
-    truth.gyroOffset =
-        added(options_.gyroOffset, scaled(options_.gyroOffsetPerDegC, degC - options_.temperature));
+    truth.gyroOffset = added(added(options_.gyroOffset, segment.offsetShift),
+                             scaled(options_.gyroOffsetPerDegC, degC - options_.temperature));
     truth.temperature = degC;
 
     // Always nine draws in a fixed order, so the noise of one sensor does not

@@ -117,6 +117,14 @@ class MotionTrace
     /// Device held still while its temperature moves linearly to `toDegC`,
     /// reached at the last sample.
     MotionTrace& temperatureDrift(double toDegC, double seconds);
+    /// A sway about a body axis: the angle from the segment's start follows
+    /// amplitudeRad x sin(2 pi x frequencyHz x t), so it starts at its
+    /// fastest and ends where it began after whole cycles.
+    MotionTrace& sway(const Vec3d& axis, double amplitudeRad, double frequencyHz, double seconds);
+    /// The gyroscope offset moves by `deltaRadPerS` (body axes) from the next
+    /// segment on, as an offset that really moved (aging, a knock, a pause
+    /// in which the device cooled) does, whatever the temperature does.
+    MotionTrace& offsetStep(const Vec3d& deltaRadPerS);
 
     /// Sample period in seconds, as the SCD gives it.
     double periodS() const { return periodS_; }
@@ -169,6 +177,7 @@ class MotionTrace
         kConstant,   ///< rateRadPerS throughout
         kLinear,     ///< from rateRadPerS to endRateRadPerS
         kHalfCosine, ///< angle from 0 to angleRad along half a cosine wave
+        kSine,       ///< angle angleRad x sin(2 pi x frequencyHz x t)
     };
 
     struct Segment
@@ -181,7 +190,9 @@ class MotionTrace
         double endDegC = 0.0;
         Profile profile = Profile::kConstant;
         double endRateRadPerS = 0.0; ///< kLinear
-        double angleRad = 0.0;       ///< kHalfCosine
+        double angleRad = 0.0;       ///< kHalfCosine, kSine
+        double frequencyHz = 0.0;    ///< kSine
+        Vec3d offsetShift{};         ///< rad/s added to the gyroscope offset
     };
 
     MotionTrace& append(const Vec3d& axis, double rateRadPerS, std::int64_t periods, bool emitsSamples,
@@ -197,6 +208,7 @@ class MotionTrace
     double periodS_ = 0.0;
     std::uint32_t periodUs_ = 0;
     std::vector<Segment> segments_;
+    Vec3d offsetShift_{}; ///< of the segments appended from now on
 
     // Generation state.
     GaussianNoise noise_;

@@ -3,8 +3,8 @@
 #include "log/DXLog.h"
 #include "settings/PVPlistManager.h"
 #include "settings/PVPointerStyleManager.h"
+#include "settings/PVSettingsNumber.h"
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -49,7 +49,8 @@ PVDevice::PVDevice(const QVariantMap& deviceDict, PVPlistManager& store, PVPoint
 {
     productID_ = stringOrEmpty(dirtyDeviceDict_.value(QStringLiteral("product_id")));
     serialID_ = stringOrEmpty(dirtyDeviceDict_.value(QStringLiteral("serial_id")));
-    battery_ = unsignedValue(kBattery);
+    // A device that never reported its battery has none.
+    battery_ = storedNumber(kBattery).value_or(0);
     const QVariant firmware = dirtyDeviceDict_.value(kFirmwareVersion);
     if (firmware.typeId() == QMetaType::QString) {
         firmwareVersion_ = firmware.toString();
@@ -74,49 +75,40 @@ QVariantMap PVDevice::defalutDeviceDict()
     };
 }
 
-quint64 PVDevice::unsignedValue(const QString& key) const
+std::optional<quint64> PVDevice::storedNumber(const QString& key) const
 {
     const QVariant value = dirtyDeviceDict_.value(key);
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        return 0;
-    case QMetaType::Bool:
-        return value.toBool() ? 1 : 0;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        if (value.toLongLong() >= 0) {
-            return static_cast<quint64>(value.toLongLong());
-        }
-        break;
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toULongLong();
-    case QMetaType::Double:
-        if (std::isfinite(value.toDouble()) && value.toDouble() >= 0 &&
-            value.toDouble() < 18446744073709551616.0) {
-            return static_cast<quint64>(value.toDouble());
-        }
-        break;
-    default:
-        break;
+    if (!value.isValid()) {
+        return std::nullopt;
     }
-    DXLogWarn("The setting \"%s\" of device \"%s\" is no unsigned number; 0 is used", qPrintable(key),
-              qPrintable(serialID_));
-    return 0;
+    const std::optional<quint64> number = PVSettingsUnsigned(value);
+    if (!number.has_value()) {
+        DXLogWarn("The setting \"%s\" of device \"%s\" holds no whole number of 0 or more", qPrintable(key),
+                  qPrintable(serialID_));
+    }
+    return number;
 }
 
 quint64 PVDevice::choiceValue(const QString& key) const
 {
-    const quint64 value = unsignedValue(key);
-    if (value < choiceCount(key)) {
-        return value;
-    }
     // The value a new device starts with.
     const quint64 fallback = defalutDeviceDict().value(key).toULongLong();
+    const std::optional<quint64> value = storedNumber(key);
+    if (!value.has_value()) {
+        return fallback;
+    }
+    if (*value < choiceCount(key)) {
+        return *value;
+    }
     DXLogWarn("The setting \"%s\" of device \"%s\" is %llu, which is not one of its choices; %llu is used",
-              qPrintable(key), qPrintable(serialID_), static_cast<unsigned long long>(value),
+              qPrintable(key), qPrintable(serialID_), static_cast<unsigned long long>(*value),
               static_cast<unsigned long long>(fallback));
     return fallback;
+}
+
+quint64 PVDevice::storedStyleId() const
+{
+    return storedNumber(kPointerStyleId).value_or(defalutDeviceDict().value(kPointerStyleId).toULongLong());
 }
 
 quint64 PVDevice::styleId() const
@@ -132,7 +124,7 @@ void PVDevice::resetButtonSettingPageByDeviceDict()
 void PVDevice::resetPointerStylePageByDeviceDict()
 {
     setPointerPage(choiceValue(kPointerSize), choiceValue(kPointerSpeed), choiceValue(kPresentDesktop),
-                   unsignedValue(kPointerStyleId));
+                   storedStyleId());
 }
 
 void PVDevice::resetPointerStyleToDefault()
@@ -158,7 +150,7 @@ bool PVDevice::isDirty() const
 {
     return buttonSetting.value() != choiceValue(kButtonSetting) ||
            pointerSize_ != choiceValue(kPointerSize) || pointerSpeed.value() != choiceValue(kPointerSpeed) ||
-           presentDesktop_ != choiceValue(kPresentDesktop) || styleId() != unsignedValue(kPointerStyleId);
+           presentDesktop_ != choiceValue(kPresentDesktop) || styleId() != storedStyleId();
 }
 
 void PVDevice::syncronizedDeviceDictWithPropertiesAndUpdate()

@@ -76,13 +76,18 @@ class PVDevice
     void setFirmwareVersion(std::optional<QString> version) { firmwareVersion_ = std::move(version); }
 
   private:
-    /// The unsigned value of `key`: 0 when absent, and 0 with a Warn line
-    /// when it holds no number.
-    quint64 unsignedValue(const QString& key) const;
+    /// The whole number stored under `key` (see PVSettingsUnsigned); none
+    /// when the key is absent, and none with a Warn line when it holds no
+    /// such number.
+    std::optional<quint64> storedNumber(const QString& key) const;
     /// The value of a setting chosen from a fixed set (button mode, size,
-    /// speed, present desktop): one the program does not know reads as the
-    /// setting's default, with a Warn line, so that the window shows a choice.
+    /// speed, present desktop). An absent key, or a value the program does
+    /// not know, reads as the setting's default (the latter with a Warn
+    /// line), so that the window shows a choice and stores it.
     quint64 choiceValue(const QString& key) const;
+    /// The "_id" of the chosen style as stored; the default style's when the
+    /// key is absent or holds no whole number.
+    quint64 storedStyleId() const;
     quint64 styleId() const;
     /// The pointer page's properties; the style is looked up by its "_id".
     void setPointerPage(quint64 size, quint64 speed, quint64 presentDesktop, quint64 styleId);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -75,6 +76,13 @@ QString PVFilePathManager::createImageName()
 {
     return imageName(QDateTime::currentDateTime(),
                      static_cast<int>(QRandomGenerator::global()->bounded(9999)));
+}
+
+bool PVFilePathManager::isImageName(const QString& name)
+{
+    // 17 digits of the time, "_", the random part right-aligned in four.
+    static const QRegularExpression form(QStringLiteral("^[0-9]{17}_[ 0-9]{3}[0-9](\\.[^.]+)?$"));
+    return form.match(name).hasMatch();
 }
 
 QString PVFilePathManager::createImagePathWithExtension(const QString& extension)

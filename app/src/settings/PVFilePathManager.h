@@ -28,4 +28,7 @@ class PVFilePathManager
     static QString imageName(const QDateTime& time, int random);
     /// A fresh image name for now.
     static QString createImageName();
+    /// Whether `name` is of the form the two above give (with or without an
+    /// extension): a name the program gives its own files.
+    static bool isImageName(const QString& name);
 };

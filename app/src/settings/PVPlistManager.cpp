@@ -2,8 +2,10 @@
 
 #include "log/DXLog.h"
 #include "settings/PVFilePathManager.h"
+#include "settings/PVPointerStyle.h"
 #include "settings/PVPropertyList.h"
 #include "settings/PVReplaceFile.h"
+#include "settings/PVSettingsNumber.h"
 #include "settings/PVSettingsRepair.h"
 #include "settings/PVSettingsShape.h"
 
@@ -28,9 +30,13 @@ using PVSettingsShape::kSerialId;
 using PVSettingsShape::kTag;
 using PVSettingsShape::kVersion;
 
+// The settings file of the document folder: its name and extension.
+const QString kSettingsFileName = QStringLiteral("DeviceSetting");
+const QString kSettingsFileExtension = QStringLiteral("plist");
+
 quint64 unsignedOf(const QVariant& value)
 {
-    return value.toULongLong();
+    return PVSettingsUnsigned(value).value_or(0);
 }
 
 /// `names` for a log line: the first few, then how many more.
@@ -89,7 +95,7 @@ QString PVPlistManager::defaultResourcePath()
 
 QString PVPlistManager::settingsFilePath()
 {
-    return PVFilePathManager::filePath(QStringLiteral("DeviceSetting"), QStringLiteral("plist"));
+    return PVFilePathManager::filePath(kSettingsFileName, kSettingsFileExtension);
 }
 
 PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(resourcePath)
@@ -101,6 +107,7 @@ PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(reso
         cannotSave(PVSettingsNotice::Failure::FolderNotCreated, PVFilePathManager::documentFolderLocation());
         return;
     }
+    removeLeftoversOfWrites();
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         PVFileError error;
         if (!seed(path, &error)) {
@@ -123,12 +130,24 @@ PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(reso
         DXLogAlert("The values %s of the settings file cannot be written back; they are left out",
                    qUtf8Printable(namesForLog(repaired.dropped)));
     }
+    if (!repaired.unreadable.isEmpty()) {
+        DXLogAlert(
+            "The pointer styles %s of the settings file hold no number, kind or image name the program "
+            "reads; they are left out",
+            qUtf8Printable(namesForLog(repaired.unreadable)));
+    }
+    if (!repaired.restored.isEmpty()) {
+        DXLogAlert(
+            "The program's pointer styles %s are missing or changed in the settings file; they are put "
+            "back",
+            qUtf8Printable(namesForLog(repaired.restored)));
+    }
     if (!repaired.lost.isEmpty()) {
         setAside(path, repaired.root, repaired.lost);
         return;
     }
     install(repaired.root);
-    registerStrayImages();
+    matchStylesToImages();
 }
 
 void PVPlistManager::setAside(const QString& path, const std::optional<QVariantMap>& repaired,
@@ -166,7 +185,7 @@ void PVPlistManager::setAside(const QString& path, const std::optional<QVariantM
         cannotSave(PVSettingsNotice::Failure::FileNotReadBack, path);
         return;
     }
-    registerStrayImages();
+    matchStylesToImages();
 }
 
 // Writes the resource as the user's file. The copy is written, not copied:
@@ -254,6 +273,67 @@ void PVPlistManager::setNoticeHandler(NoticeHandler handler)
     }
 }
 
+bool PVPlistManager::isLeftoverOfAWrite(const QString& name)
+{
+    const QString target = PVReplaceFileTargetOf(name);
+    return !target.isNull() &&
+           (target == kSettingsFileName + QLatin1Char('.') + kSettingsFileExtension ||
+            PVFilePathManager::isImageName(target));
+}
+
+void PVPlistManager::removeLeftoversOfWrites()
+{
+    const QString folder = PVFilePathManager::documentPath();
+    if (folder.isNull()) {
+        return;
+    }
+    QStringList removed;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // The writer makes regular files only; a link of that name is not
+        // its own.
+        if (entry.isFile() && !entry.isSymLink() && isLeftoverOfAWrite(entry.fileName()) &&
+            QFile::remove(entry.filePath())) {
+            removed.append(entry.fileName());
+        }
+    }
+    if (!removed.isEmpty()) {
+        DXLogWarn("Files left by writes that did not end are removed: %s",
+                  qUtf8Printable(namesForLog(removed)));
+    }
+}
+
+void PVPlistManager::matchStylesToImages()
+{
+    removeStylesOfGoneImages();
+    registerStrayImages();
+}
+
+void PVPlistManager::removeStylesOfGoneImages()
+{
+    QVariantList styles;
+    QStringList gone;
+    for (const QVariant& style : pointerStyles_) {
+        const QVariantMap record = style.toMap();
+        const QString name = record.value(kImageName).toString();
+        const QString path = name.isEmpty() ? QString() : PVFilePathManager::filePath(name);
+        // An entry of any kind keeps its style, a link whose target is
+        // away too: only an image that is not there at all is gone.
+        if (PVSettingsUnsigned(record.value(kTag)) == quint64{PVPointerTagCustom} && !path.isNull() &&
+            !QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+            gone.append(name);
+            continue;
+        }
+        styles.append(style);
+    }
+    if (gone.isEmpty()) {
+        return;
+    }
+    DXLogAlert(
+        "The images %s of custom pointer styles are gone from the document folder; their styles are removed",
+        qUtf8Printable(namesForLog(gone)));
+    updateToWholeData(styles, kPointerStyle);
+}
+
 void PVPlistManager::registerStrayImages()
 {
     const QString folder = PVFilePathManager::documentPath();
@@ -266,7 +346,8 @@ void PVPlistManager::registerStrayImages()
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         if (entry.isDir() || entry.suffix() == QLatin1String("db") ||
-            entry.suffix() == QLatin1String("plist") || name == QLatin1String(".DS_Store")) {
+            entry.suffix() == QLatin1String("plist") || name == QLatin1String(".DS_Store") ||
+            isLeftoverOfAWrite(name)) {
             continue;
         }
         const bool named =
@@ -305,7 +386,7 @@ QVariantList PVPlistManager::queryDevices(const QStringList& serialIds) const
 {
     QVariantList found;
     for (const QVariant& record : deviceStatus_) {
-        if (serialIds.contains(record.toMap().value(kSerialId).toString())) {
+        if (serialIds.contains(PVSettingsShape::serialIdOf(record.toMap()))) {
             found.append(record);
         }
     }
@@ -316,7 +397,7 @@ QVariantList PVPlistManager::queryDevicesNotContains(const QStringList& serialId
 {
     QVariantList found;
     for (const QVariant& record : deviceStatus_) {
-        if (!serialIds.contains(record.toMap().value(kSerialId).toString())) {
+        if (!serialIds.contains(PVSettingsShape::serialIdOf(record.toMap()))) {
             found.append(record);
         }
     }
@@ -328,7 +409,7 @@ void PVPlistManager::insertOrUpdateDeviceSerialID(const QString& serialId,
 {
     QVariantList devices = deviceStatus_;
     const auto existing = std::find_if(devices.begin(), devices.end(), [&serialId](const QVariant& record) {
-        return record.toMap().value(kSerialId).toString() == serialId;
+        return PVSettingsShape::serialIdOf(record.toMap()) == serialId;
     });
     if (existing != devices.end()) {
         QVariantMap record = existing->toMap();
@@ -351,7 +432,7 @@ void PVPlistManager::removeDeviceID(const QString& serialId)
 {
     QVariantList devices = deviceStatus_;
     const auto existing = std::find_if(devices.begin(), devices.end(), [&serialId](const QVariant& record) {
-        return record.toMap().value(kSerialId).toString() == serialId;
+        return PVSettingsShape::serialIdOf(record.toMap()) == serialId;
     });
     if (existing != devices.end()) {
         devices.erase(existing);

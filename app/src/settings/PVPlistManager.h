@@ -103,6 +103,15 @@ class PVPlistManager
     void cannotSave(PVSettingsNotice::Failure failure, const QString& path,
                     const std::optional<PVFileError>& error = std::nullopt);
     void tell(const PVSettingsNotice& notice);
+    /// Whether `name`, an entry of the document folder, is a new file that
+    /// a write of the settings or of an imported image left when the
+    /// program ended before its rename: no content, whatever its name.
+    static bool isLeftoverOfAWrite(const QString& name);
+    void removeLeftoversOfWrites();
+    /// The style records and the document folder's images agree again:
+    /// custom styles whose image is gone go, images no style names come.
+    void matchStylesToImages();
+    void removeStylesOfGoneImages();
     void registerStrayImages();
     static quint64 largestId(const QVariantList& records);
 

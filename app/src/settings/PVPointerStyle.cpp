@@ -2,6 +2,7 @@
 
 #include "settings/PVFilePathManager.h"
 #include "settings/PVPointerImageFile.h"
+#include "settings/PVSettingsNumber.h"
 
 #include <QHash>
 
@@ -22,8 +23,8 @@ QImage sharedResourceImage(const QString& name)
 } // namespace
 
 PVPointerStyle::PVPointerStyle(const QVariantMap& styleDict)
-    : id_(styleDict.value(QStringLiteral("_id")).toULongLong()),
-      pointerTag_(styleDict.value(QStringLiteral("tag")).toULongLong())
+    : id_(PVSettingsUnsigned(styleDict.value(QStringLiteral("_id"))).value_or(0)),
+      pointerTag_(PVSettingsUnsigned(styleDict.value(QStringLiteral("tag"))).value_or(0))
 {
     const QVariant name = styleDict.value(QStringLiteral("image_name"));
     imageName_ = name.typeId() == QMetaType::QString ? name.toString() : QString(QLatin1String(""));

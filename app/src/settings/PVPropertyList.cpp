@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTimeZone>
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -293,8 +293,12 @@ bool withinReadBounds(const QByteArray& bytes)
                : PVPropertyListBounds::xmlWithinBounds(view);
 }
 
-QVariant parse(const QByteArray& bytes)
+QVariant parse(const QByteArray& read)
 {
+    // Some editors put the UTF-8 byte-order mark in front of the text they
+    // save; the parser takes no text with it.
+    static const QByteArray byteOrderMark("\xEF\xBB\xBF");
+    const QByteArray bytes = read.startsWith(byteOrderMark) ? read.sliced(byteOrderMark.size()) : read;
     if (!withinReadBounds(bytes)) {
         return {};
     }
@@ -338,7 +342,9 @@ QVariant readFile(const QString& path)
         if (!resource.open(QIODevice::ReadOnly)) {
             return {};
         }
-        return parse(resource.read(static_cast<qint64>(PVPropertyListBounds::kMaxFileBytes) + 1));
+        // A buffer of its size, as for a file below.
+        return parse(resource.read(
+            std::min(resource.size(), static_cast<qint64>(PVPropertyListBounds::kMaxFileBytes)) + 1));
     }
     qint64 size = 0;
     const int fd = PVOpenRegularFile(path, &size);
@@ -347,23 +353,10 @@ QVariant readFile(const QString& path)
     }
     QByteArray bytes;
     if (static_cast<uint64_t>(size) <= PVPropertyListBounds::kMaxFileBytes) {
-        // One byte more than allowed tells a file that grew meanwhile.
-        bytes.resize(static_cast<qsizetype>(PVPropertyListBounds::kMaxFileBytes) + 1);
-        qsizetype filled = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                break;
-            }
-            filled += got;
-            if (filled == bytes.size()) {
-                break;
-            }
-        }
-        bytes.truncate(filled);
+        // One byte more than allowed tells a file that grew meanwhile. The
+        // file's own size sets the buffer: a settings file of a few
+        // kilobytes is read at every start and after every write.
+        bytes = PVReadAtMost(fd, size, static_cast<qsizetype>(PVPropertyListBounds::kMaxFileBytes) + 1);
     }
     ::close(fd);
     return parse(bytes);

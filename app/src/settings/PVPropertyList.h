@@ -16,7 +16,8 @@ namespace PVPropertyList {
 /// The value in `bytes` (XML or binary form); an invalid QVariant when they
 /// hold no property list or one past the bounds of PVPropertyListBounds
 /// (size, nesting depth, number of values). Strings are read whole, NUL
-/// characters included.
+/// characters included. The XML form may begin with the UTF-8 byte-order
+/// mark.
 QVariant parse(const QByteArray& bytes);
 
 /// The XML form of `value`; empty when some part of it has no property list

@@ -1,6 +1,8 @@
 #include "settings/PVRegularFile.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,4 +27,26 @@ int PVOpenRegularFile(const QString& path, qint64* bytes)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *bytes = static_cast<qint64>(info.st_size);
     return fd;
+}
+
+QByteArray PVReadAtMost(int fd, qint64 expected, qsizetype most)
+{
+    QByteArray bytes;
+    bytes.resize(std::clamp<qint64>(expected + 1, 1, most));
+    qsizetype filled = 0;
+    while (filled < most) {
+        if (filled == bytes.size()) {
+            bytes.resize(std::min(2 * bytes.size(), most));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
 }

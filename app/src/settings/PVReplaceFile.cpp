@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +23,9 @@ bool failed(PVFileError* error, int code)
     return false;
 }
 
+/// The characters QTemporaryFile puts in place of "XXXXXX".
+constexpr int kUniqueCharacters = 6;
+
 } // namespace
 
 bool PVReplaceFile(const QString& path, const QByteArray& bytes, PVFileError* error)
@@ -31,7 +35,7 @@ bool PVReplaceFile(const QString& path, const QByteArray& bytes, PVFileError* er
     // crash is taken for neither a settings file nor an image.
     const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
     QTemporaryFile file(target.absolutePath() + QLatin1String("/.") + target.completeBaseName() +
-                        QLatin1String("-XXXXXX") + suffix);
+                        QLatin1Char('-') + QString(kUniqueCharacters, QLatin1Char('X')) + suffix);
     if (!file.open()) {
         return failed(error, errno);
     }
@@ -53,4 +57,14 @@ bool PVReplaceFile(const QString& path, const QByteArray& bytes, PVFileError* er
     }
     file.setAutoRemove(false);
     return true;
+}
+
+QString PVReplaceFileTargetOf(const QString& name)
+{
+    // ".", the name's base, "-", the unique part, and the suffix when the
+    // name had one (".a.b-XXXXXX.c" for "a.b.c").
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\.(.+)-[A-Za-z0-9]{%1}(\\.[^.]+)?$").arg(kUniqueCharacters));
+    const QRegularExpressionMatch match = leftover.match(name);
+    return match.hasMatch() ? match.captured(1) + match.captured(2) : QString();
 }

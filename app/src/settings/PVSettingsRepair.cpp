@@ -2,12 +2,15 @@
 
 #include "settings/PVPointerStyle.h"
 #include "settings/PVPropertyList.h"
+#include "settings/PVSettingsNumber.h"
 #include "settings/PVSettingsShape.h"
 
 #include <QSet>
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace PVSettingsRepair {
 
@@ -63,23 +66,68 @@ int sectionType(const QString& key)
     return key == kLatestAppVersion ? QMetaType::QVariantMap : QMetaType::UnknownType;
 }
 
-/// The "_id"s of the style records of `styles` that can be written.
+/// The "_id"s of the style records of `styles` that hold one.
 QSet<quint64> styleIds(const QVariant& styles)
 {
     QSet<quint64> ids;
     for (const QVariant& style : styles.toList()) {
-        const QVariant id = style.toMap().value(kId);
-        if (id.isValid() && canBeWritten(id)) {
-            ids.insert(id.toULongLong());
+        if (const std::optional<quint64> id = PVSettingsUnsigned(style.toMap().value(kId))) {
+            ids.insert(*id);
         }
     }
     return ids;
 }
 
+/// A style record's three keys as the program reads them; none for a key
+/// that holds no such value.
+struct StyleKeys
+{
+    std::optional<quint64> id;
+    std::optional<quint64> tag;
+    std::optional<QString> imageName;
+
+    explicit StyleKeys(const QVariantMap& style)
+        : id(PVSettingsUnsigned(style.value(kId))), tag(PVSettingsUnsigned(style.value(kTag)))
+    {
+        const QVariant name = style.value(kImageName);
+        if (name.typeId() == QMetaType::QString && !name.toString().isEmpty()) {
+            imageName = name.toString();
+        }
+    }
+    /// Whether the program can show the style: each key holds what it reads.
+    bool whole() const { return id.has_value() && tag.has_value() && imageName.has_value(); }
+    bool operator==(const StyleKeys&) const = default;
+};
+
+bool isProgramTag(const std::optional<quint64>& tag)
+{
+    return tag == quint64{PVPointerTagBuiltIn} || tag == quint64{PVPointerTagImport};
+}
+
+/// The resource's own style records, the built-in styles and the import
+/// tile, in its order.
+QVariantList programStylesOf(const QVariantMap& resource)
+{
+    QVariantList program;
+    for (const QVariant& style : resource.value(kPointerStyle).toList()) {
+        const StyleKeys keys(style.toMap());
+        if (keys.whole() && isProgramTag(keys.tag) && canBeWritten(style)) {
+            program.append(style);
+        }
+    }
+    return program;
+}
+
 class SettingsRepair
 {
   public:
-    explicit SettingsRepair(const QVariantMap& resource) : resource_(resource) {}
+    explicit SettingsRepair(const QVariantMap& resource)
+        : resource_(resource), programStyles_(programStylesOf(resource))
+    {
+        for (const QVariant& style : programStyles_) {
+            programKeys_.emplace_back(style.toMap());
+        }
+    }
 
     Repaired run(const QVariantMap& root)
     {
@@ -106,8 +154,13 @@ class SettingsRepair
                 kept.insert(key, *value);
             }
         }
+        if (!kept.contains(kPointerStyle) && !programStyles_.isEmpty()) {
+            kept.insert(kPointerStyle, styles({}));
+        }
+        renumberStylesOnProgramIds(kept);
         noteChosenStyle(root, kept, stylesReplaced);
-        return Repaired{kept, dropped_, QList<PVSettingsLoss>(lost_.begin(), lost_.end())};
+        return Repaired{kept, dropped_, unreadable_, restored_,
+                        QList<PVSettingsLoss>(lost_.begin(), lost_.end())};
     }
 
   private:
@@ -192,76 +245,173 @@ class SettingsRepair
         return kept;
     }
 
-    /// The records of the array `section`, each without what cannot be
-    /// written. `stays` decides from the record as read and the known keys it
-    /// lost whether it is kept, and notes what the user lost with it. An
-    /// entry that is no record is left to the shape's bounds, which drop it.
-    template <typename Stays>
-    QVariantList records(const QVariantList& all, const QString& section, const QStringList& known,
-                         Stays stays)
+    /// Walks the array `section`. An entry that is no record goes to
+    /// `others` as far as it can be written, left to the shape's bounds,
+    /// which drop it. Each record goes to `take` without what cannot be
+    /// written, with the record as read, the known keys it lost and where it
+    /// stood.
+    template <typename Take>
+    void eachRecord(const QVariantList& all, const QString& section, const QStringList& known,
+                    QVariantList& others, Take take)
     {
-        QVariantList kept;
         for (qsizetype i = 0; i < all.size(); ++i) {
             const QString where = section + QLatin1Char('/') + QString::number(i);
             if (all[i].typeId() != QMetaType::QVariantMap) {
                 if (std::optional<QVariant> entry = writable(all[i], where)) {
-                    kept.append(*entry);
+                    others.append(*entry);
                 }
                 continue;
             }
             const QVariantMap read = all[i].toMap();
             QStringList left;
             const QVariantMap shaped = record(read, known, where, left);
-            if (stays(read, left)) {
-                kept.append(shaped);
-            } else {
-                dropped_.append(where);
-            }
+            take(read, shaped, left, where);
         }
-        return kept;
     }
 
     QVariantList devices(const QVariantList& all)
     {
+        QVariantList kept;
         bool generalSeen = false;
-        return records(all, kDeviceStatus, kDeviceKeys,
-                       [this, &generalSeen](const QVariantMap& read, const QStringList& left) {
-                           // The store finds a device by its serial id alone.
-                           if (left.contains(kSerialId)) {
-                               return false;
-                           }
-                           // The model reads the first general record only.
-                           if (!generalSeen && isGeneral(read)) {
-                               generalSeen = true;
-                               for (const auto& [key, loss] : kGeneralChoices) {
-                                   if (left.contains(key)) {
-                                       lost_.insert(loss);
-                                   }
+        eachRecord(all, kDeviceStatus, kDeviceKeys, kept,
+                   [&](const QVariantMap& read, const QVariantMap& shaped, const QStringList& left,
+                       const QString& where) {
+                       // The store finds a device by its serial id alone.
+                       if (left.contains(kSerialId)) {
+                           dropped_.append(where);
+                           return;
+                       }
+                       // The model reads the first general record only.
+                       if (!generalSeen && isGeneral(read)) {
+                           generalSeen = true;
+                           for (const auto& [key, loss] : kGeneralChoices) {
+                               if (left.contains(key)) {
+                                   lost_.insert(loss);
                                }
                            }
-                           return true;
-                       });
+                       }
+                       kept.append(shaped);
+                   });
+        return kept;
     }
 
+    /// Which of the program's styles a record of `keys` stands for, by its
+    /// number: its index in programKeys_; none for any other record.
+    std::optional<size_t> programStyleOf(const StyleKeys& keys) const
+    {
+        for (size_t i = 0; i < programKeys_.size(); ++i) {
+            const StyleKeys& program = programKeys_[i];
+            if (keys.id.has_value() && keys.id == program.id) {
+                // An image the user imported under a program style's number
+                // (a file edited by hand) stays the user's.
+                const bool usersImage = keys.tag == quint64{PVPointerTagCustom} &&
+                                        keys.imageName.has_value() && keys.imageName != program.imageName;
+                return usersImage ? std::nullopt : std::optional(i);
+            }
+        }
+        return std::nullopt;
+    }
+
+    /// The style records the store keeps. The built-in styles and the
+    /// import tile are the program's: each as the file holds it where the
+    /// file holds it whole, else as the resource has it, so that no damaged
+    /// or missing record takes one away. Then the other records (custom
+    /// images, styles of other versions) that are whole, in stored order;
+    /// an entry that is no record is left to the shape's bounds, which drop
+    /// it.
     QVariantList styles(const QVariantList& all)
     {
-        return records(
-            all, kPointerStyle, kStyleKeys, [this](const QVariantMap& read, const QStringList& left) {
-                // Each known key of a style is part of what the style is.
-                if (left.isEmpty()) {
-                    return true;
+        std::vector<std::optional<QVariant>> own(programKeys_.size());
+        QVariantList users;
+        eachRecord(all, kPointerStyle, kStyleKeys, users,
+                   [&](const QVariantMap& read, const QVariantMap& shaped, const QStringList& left,
+                       const QString& where) {
+                       const StyleKeys keys(read);
+                       if (const std::optional<size_t> program = programStyleOf(keys)) {
+                           const bool intact = left.isEmpty() && keys == programKeys_[*program];
+                           if (intact && !own[*program].has_value()) {
+                               own[*program] = shaped;
+                           } else if (!left.isEmpty()) {
+                               dropped_.append(where);
+                           }
+                           return;
+                       }
+                       if (!left.isEmpty()) {
+                           dropped_.append(where);
+                           // A custom style whose number or kind is lost comes
+                           // back at this start as a stray image of the
+                           // document folder; one whose image name is lost
+                           // cannot.
+                           if (left.contains(kImageName) && !isProgramTag(keys.tag)) {
+                               lost_.insert(PVSettingsLoss::ImportedPointerImages);
+                           }
+                       } else if (!keys.whole()) {
+                           unreadable_.append(where);
+                       } else {
+                           users.append(shaped);
+                       }
+                   });
+        QVariantList kept;
+        fromResource_.assign(own.size(), false);
+        for (size_t i = 0; i < own.size(); ++i) {
+            if (own[i].has_value()) {
+                kept.append(*own[i]);
+            } else {
+                kept.append(programStyles_[static_cast<qsizetype>(i)]);
+                fromResource_[i] = true;
+                restored_.append(*programKeys_[i].imageName);
+            }
+        }
+        return kept + users;
+    }
+
+    /// Gives a user's style that holds the number of a program style a new
+    /// number, one past the largest. The general settings' choice of that
+    /// number follows it when the file held no record of the program style
+    /// beside it: the user saw the image under that number.
+    void renumberStylesOnProgramIds(QVariantMap& kept)
+    {
+        // Only the styles made above begin with the program's own.
+        if (fromResource_.empty()) {
+            return;
+        }
+        QVariantList styles = kept.value(kPointerStyle).toList();
+        const QSet<quint64> all = styleIds(styles);
+        quint64 next = all.isEmpty() ? 1 : *std::max_element(all.begin(), all.end()) + 1;
+        for (qsizetype i = static_cast<qsizetype>(programKeys_.size()); i < styles.size(); ++i) {
+            QVariantMap style = styles[i].toMap();
+            const std::optional<quint64> id = PVSettingsUnsigned(style.value(kId));
+            const auto program =
+                std::find_if(programKeys_.begin(), programKeys_.end(),
+                             [&id](const StyleKeys& keys) { return id.has_value() && keys.id == id; });
+            if (program == programKeys_.end()) {
+                continue;
+            }
+            style.insert(kId, qulonglong{next});
+            styles[i] = style;
+            if (fromResource_[static_cast<size_t>(program - programKeys_.begin())]) {
+                moveChoice(kept, *id, next);
+            }
+            ++next;
+        }
+        kept.insert(kPointerStyle, styles);
+    }
+
+    /// The general settings' choice of style `from` becomes `to`.
+    static void moveChoice(QVariantMap& kept, quint64 from, quint64 to)
+    {
+        QVariantList devices = kept.value(kDeviceStatus).toList();
+        for (QVariant& device : devices) {
+            QVariantMap general = device.toMap();
+            if (isGeneral(general)) {
+                if (PVSettingsUnsigned(general.value(kChosenStyleKey)) == from) {
+                    general.insert(kChosenStyleKey, qulonglong{to});
+                    device = general;
+                    kept.insert(kDeviceStatus, devices);
                 }
-                // A custom style whose id or tag is lost comes back at
-                // this start as a stray image of the document folder;
-                // one whose image name is lost cannot.
-                const QVariant tag = read.value(kTag);
-                const bool programStyle = canBeWritten(tag) && (tag.toULongLong() == PVPointerTagBuiltIn ||
-                                                                tag.toULongLong() == PVPointerTagImport);
-                if (left.contains(kImageName) && !programStyle) {
-                    lost_.insert(PVSettingsLoss::ImportedPointerImages);
-                }
-                return false;
-            });
+                return;
+            }
+        }
     }
 
     /// Notes the chosen style as lost when the general settings name a style
@@ -272,10 +422,7 @@ class SettingsRepair
         for (const QVariant& device : kept.value(kDeviceStatus).toList()) {
             const QVariantMap general = device.toMap();
             if (isGeneral(general)) {
-                const QVariant id = general.value(kChosenStyleKey);
-                if (id.isValid() && id.typeId() != QMetaType::QString) {
-                    chosen = id.toULongLong();
-                }
+                chosen = PVSettingsUnsigned(general.value(kChosenStyleKey));
                 break;
             }
         }
@@ -288,7 +435,13 @@ class SettingsRepair
     }
 
     const QVariantMap& resource_;
+    const QVariantList programStyles_;
+    std::vector<StyleKeys> programKeys_;
     QStringList dropped_;
+    QStringList unreadable_;
+    QStringList restored_;
+    /// Per program style: whether the file held no whole record of it.
+    std::vector<bool> fromResource_;
     std::set<PVSettingsLoss> lost_;
 };
 

@@ -7,9 +7,12 @@
 // section fail; a known section of another type than the program reads
 // would read as empty and be replaced by the next write of it. Each is left
 // out where it stands, and no more: the value; the record, where the value
-// is what names it (a device's serial id, a style's id, tag or image name);
-// a known section of the wrong type gives way to the resource's. Everything
-// kept can be written back, and the user's choices around it stay.
+// is what names it (a device's serial id, a style's id, tag or image name,
+// also when it holds no value the program reads); a known section of the
+// wrong type gives way to the resource's. The built-in styles and the import
+// tile are the program's own: whatever became of their records in the file,
+// the resource's come back. Everything kept can be written back, and the
+// user's choices around it stay.
 
 #include "settings/PVSettingsLoss.h"
 
@@ -26,6 +29,11 @@ struct Repaired
     /// Where each part left out stood ("Device_Status/1/name"), control
     /// characters escaped and long keys cut, for the log.
     QStringList dropped;
+    /// Where each style record stood that the program cannot show (its
+    /// number, kind or image name holds no value it reads), for the log.
+    QStringList unreadable;
+    /// The image names of the program's styles put back from the resource.
+    QStringList restored;
     /// The user's choices lost with them, each once, in the enum's order.
     QList<PVSettingsLoss> lost;
 };

@@ -3,9 +3,11 @@
 #include "log/DXLog.h"
 #include "settings/PVPointerStyle.h"
 #include "settings/PVPropertyListBounds.h"
+#include "settings/PVSettingsNumber.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace PVSettingsShape {
@@ -145,10 +147,15 @@ template <typename Shape> void shapeSection(QVariantMap& root, const QString& ke
 
 } // namespace
 
-bool isGeneral(const QVariantMap& record)
+QString serialIdOf(const QVariantMap& record)
 {
     const QVariant serial = record.value(kSerialId);
-    return serial.typeId() == QMetaType::QString && serial.toString() == QLatin1String("General");
+    return serial.typeId() == QMetaType::QString ? serial.toString() : QString();
+}
+
+bool isGeneral(const QVariantMap& record)
+{
+    return serialIdOf(record) == QLatin1String("General");
 }
 
 QVariantMap bounded(QVariantMap root)
@@ -161,18 +168,18 @@ QVariantMap bounded(QVariantMap root)
         return boundedRecords(devices.toList(), kDeviceStatus, kMostDeviceRecords, isGeneral, kDeviceKeys);
     });
     // The style the general settings choose stays, like the import tile.
-    QVariant chosen;
+    std::optional<quint64> chosen;
     for (const QVariant& record : root.value(kDeviceStatus).toList()) {
         if (isGeneral(record.toMap())) {
-            chosen = record.toMap().value(QStringLiteral("pointer_style_id"));
+            chosen = PVSettingsUnsigned(record.toMap().value(QStringLiteral("pointer_style_id")));
             break;
         }
     }
     shapeSection(root, kPointerStyle, QMetaType::QVariantList, [&chosen](const QVariant& styles) {
         const auto mustKeep = [&chosen](const QVariantMap& style) {
-            const QVariant id = style.value(kId);
-            return style.value(kTag).toULongLong() == PVPointerTagImport ||
-                   (chosen.isValid() && id.isValid() && id.toULongLong() == chosen.toULongLong());
+            const std::optional<quint64> id = PVSettingsUnsigned(style.value(kId));
+            return PVSettingsUnsigned(style.value(kTag)) == quint64{PVPointerTagImport} ||
+                   (chosen.has_value() && id == chosen);
         };
         return boundedRecords(styles.toList(), kPointerStyle, kMostPointerStyles, mustKeep, kStyleKeys);
     });

@@ -58,6 +58,10 @@ inline constexpr qsizetype kMostPointerStyles = 64;
 /// the document folder fits (255 bytes at most).
 inline constexpr qsizetype kMostTextLength = 255;
 
+/// The owner a device record names: its serial id; null when that is no
+/// text (a number or data is no owner, whatever it reads as).
+QString serialIdOf(const QVariantMap& record);
+
 /// Whether `record` is the device record of the general settings, the one
 /// the settings window edits.
 bool isGeneral(const QVariantMap& record);

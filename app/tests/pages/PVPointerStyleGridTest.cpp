@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <unistd.h>
 #include <utility>
@@ -596,35 +597,47 @@ TEST_F(PointerStylePage, OnlyACustomStylesTileHasAMenuAndItsItemDeletesTheStyle)
     EXPECT_FALSE(QFile::exists(image));
 }
 
-TEST_F(PointerStylePage, DeletingChoosesTheStyleThatTookThePlaceOrTheOneBeforeTheImportTile)
+// Deleting a custom style moves the choice only when it was the chosen
+// style: to the style that took its place, or to the one before when the
+// import tile took it. Any other choice stays, marked, and the overlays hear
+// of no change.
+TEST_F(PointerStylePage, DeletingMovesTheChoiceOnlyWhenTheChosenStyleIsDeleted)
 {
-    setStyleRecords({{1, 0, "pointer_red_dot"}, {2, 1, "x"}, {3, 1, "y"}, {4, 1, "z"}, {5, 2, kImport}});
+    for (const char* name : {"x.png", "y.png", "z.png"}) {
+        writePicture(PVFilePathManager::filePath(name), Qt::blue);
+    }
+    const std::vector<std::tuple<quint64, quint64, QString>> records{{1, 0, "pointer_red_dot"},
+                                                                     {2, 0, "pointer_green_dot"},
+                                                                     {3, 0, "pointer_blue_ring"},
+                                                                     {4, 0, "pointer_yellow_spot"},
+                                                                     {6, 1, "x.png"},
+                                                                     {7, 1, "y.png"},
+                                                                     {8, 1, "z.png"},
+                                                                     {5, 2, kImport}};
+    // The style chosen after deleting the chosen one.
+    const std::map<quint64, quint64> next{{6, 7}, {7, 8}, {8, 7}};
     openOnPage();
-    const struct
-    {
-        quint64 id;
-        std::vector<quint64> idsAfter;
-        quint64 chosenAfter;
-    } cases[] = {
-        {3, {1, 2, 4, 5}, 4}, // the next style took its place
-        {4, {1, 2, 5}, 2},    // the import tile took it: the one before
-        {2, {1, 5}, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        styleChanges = 0;
-        const PVPointerStyle* style = app.styles.pointerStyleAtPKID(c.id);
-        ASSERT_NE(style, nullptr) << testing::PrintToString(styleIds());
-        page->pointerStyleListDeletePointerStyle(page->pointerStyleList(), *style);
-        runMainQueue();
-        EXPECT_EQ(styleIds(), c.idsAfter);
-        EXPECT_EQ(chosenId(), c.chosenAfter);
-        EXPECT_EQ(selectedTiles(), (std::vector<quint64>{c.chosenAfter}));
-        EXPECT_EQ(styleChanges, 1);
-        const QList<PVPointStyleItem*> shown = tiles();
-        EXPECT_EQ(static_cast<size_t>(std::count_if(shown.begin(), shown.end(),
-                                                    [](PVPointStyleItem* tile) { return !tile->isHidden(); })),
-                  c.idsAfter.size());
+    for (const quint64 deleted : {6, 7, 8}) {
+        for (const quint64 chosen : {1, 2, 3, 4, 6, 7, 8}) {
+            SCOPED_TRACE(testing::Message() << "delete " << deleted << " with " << chosen << " chosen");
+            setStyleRecords(records);
+            page->loadInitialState();
+            ASSERT_NE(tileOf(chosen), nullptr);
+            click(tileOf(chosen));
+            runMainQueue();
+            ASSERT_EQ(chosenId(), chosen);
+            styleChanges = 0;
+            const PVPointerStyle* style = app.styles.pointerStyleAtPKID(deleted);
+            ASSERT_NE(style, nullptr);
+            page->pointerStyleListDeletePointerStyle(page->pointerStyleList(), *style);
+            runMainQueue();
+            const quint64 expected = chosen == deleted ? next.at(deleted) : chosen;
+            EXPECT_EQ(chosenId(), expected);
+            EXPECT_EQ(selectedTiles(), (std::vector<quint64>{expected}));
+            EXPECT_EQ(styleChanges, chosen == deleted ? 1 : 0);
+            EXPECT_EQ(tileOf(deleted), nullptr);
+            EXPECT_EQ(styleIds().size(), records.size() - 1);
+        }
     }
 }
 

@@ -371,7 +371,8 @@ const Action kActions[] = {
          t.deleteByMenu(6);
          t.clickTick(t.page->speedSlider(), 3);
      },
-     {4, 1, 3, 2, 7},
+     // The imported image stays chosen: another style was deleted.
+     {4, 1, 3, 2, 8},
      {1, 2, 3, 4, 5, 7, 8},
      1,
      {"mine"}},

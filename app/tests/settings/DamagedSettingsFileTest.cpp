@@ -131,6 +131,7 @@ TEST(DamagedSettingsFile, ASectionThatCannotBeUsedIsReplacedAndTheOthersKept)
         QVariantMap root = sound;
         root.insert(c.section, c.damaged);
         ASSERT_TRUE(PVPropertyList::writeFile(folder.settingsFile(), root));
+        writeBytes(folder.document() + "/mine.png", "the user's image");
         const QByteArray original = readBytes(folder.settingsFile());
         const std::unique_ptr<StartedSettings> started = startSettings();
 
@@ -152,6 +153,11 @@ TEST(DamagedSettingsFile, ASectionThatCannotBeUsedIsReplacedAndTheOthersKept)
             expected.insert(c.section, resourceRoot().value(c.section));
         } else {
             expected.remove(c.section);
+        }
+        if (QString(c.section) == "Pointer_Style") {
+            // The user's image comes back from the document folder.
+            expected.insert(c.section, expected.value(c.section).toList() << QVariantMap{
+                                           {"_id", 6}, {"tag", 1}, {"image_name", "mine.png"}});
         }
         // What the store keeps is what the next write stores.
         started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();

@@ -7,6 +7,7 @@
 #include "localisation/PVLocalizedStringManager.h"
 #include "localisation/PVUnbreakableText.h"
 #include "settings/PVDevice.h"
+#include "settings/PVPointerStyle.h"
 #include "settings/PVPropertyList.h"
 #include "settings/PVSettingsLoss.h"
 #include "support/DamagedPropertyLists.h"
@@ -21,6 +22,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,18 @@ enum Forms
     Xml = 2,
     BothForms = Binary | Xml,
 };
+
+/// Puts the user's settings `root` in `form` into the document folder,
+/// beside the image its imported style names; the bytes of the file.
+QByteArray placeUsersFile(const SettingsFolder& folder, const QVariantMap& root, Forms form)
+{
+    EXPECT_TRUE(QDir().mkpath(folder.document()));
+    writeBytes(folder.document() + "/mine.png", "the user's image");
+    BinaryPlist binary;
+    const QByteArray bytes = form == Binary ? binary.bytes(binary.value(root)) : xmlPlist(root);
+    writeBytes(folder.settingsFile(), bytes);
+    return bytes;
+}
 
 TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndTellsOnlyWhatTheUserLost)
 {
@@ -255,20 +270,24 @@ TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndT
          nullptr,
          kUsersChoices,
          {}},
+        // The program's own styles come back as the program has them.
         {"a control character in a built-in style's image name",
          "Pointer_Style/3/image_name, Pointer_Style/3",
          [](QVariantMap& r) {
              setInRecord(r, "Pointer_Style", kBuiltInStyle, "image_name", withControl("pointer", 0x1b, ""));
          },
-         [](QVariantMap& r) { removeRecord(r, "Pointer_Style", kBuiltInStyle); },
+         nullptr,
          kUsersChoices,
          {}},
+        // The record goes, and with it the image of that name. The image
+        // mine.png, which no record names now, comes back as a style of its
+        // own, under the same number.
         {"a control character in an imported style's image name",
          "Pointer_Style/5/image_name, Pointer_Style/5",
          [](QVariantMap& r) {
              setInRecord(r, "Pointer_Style", kImportedStyle, "image_name", withControl("x", 0x1b, ".png"));
          },
-         [](QVariantMap& r) { removeRecord(r, "Pointer_Style", kImportedStyle); },
+         nullptr,
          kUsersChoices,
          {Loss::ImportedPointerImages}},
         {"a control character in the chosen style's image name",
@@ -276,14 +295,15 @@ TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndT
          [](QVariantMap& r) {
              setInRecord(r, "Pointer_Style", kChosenStyle, "image_name", withControl("blue", 0x01, ""));
          },
-         [](QVariantMap& r) { removeRecord(r, "Pointer_Style", kChosenStyle); },
-         {4, 0, 3, 1, 0},
-         {Loss::PointerStyle}},
+         nullptr,
+         kUsersChoices,
+         {}},
+        // A lost choice reads as its default.
         {"NaN as the pointer speed",
          "Device_Status/0/pointer_speed",
          [](QVariantMap& r) { setInRecord(r, "Device_Status", kGeneral, "pointer_speed", kNaN); },
          [](QVariantMap& r) { removeFromRecord(r, "Device_Status", kGeneral, "pointer_speed"); },
-         {4, 0, 0, 1, 3},
+         {4, 0, 2, 1, 3},
          {Loss::PointerSpeed}},
         {"a UID as the screen for the pointer",
          "Device_Status/0/present_desktop",
@@ -291,7 +311,7 @@ TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndT
              setInRecord(r, "Device_Status", kGeneral, "present_desktop", QVariant::fromValue(PlistUid{1}));
          },
          [](QVariantMap& r) { removeFromRecord(r, "Device_Status", kGeneral, "present_desktop"); },
-         {4, 0, 3, 0, 3},
+         {4, 0, 3, 2, 3},
          {Loss::PresentationScreen},
          Binary},
         {"infinities as the button setting and the pointer speed",
@@ -304,7 +324,7 @@ TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndT
              removeFromRecord(r, "Device_Status", kGeneral, "button_setting");
              removeFromRecord(r, "Device_Status", kGeneral, "pointer_speed");
          },
-         {0, 0, 0, 1, 3},
+         {0, 0, 2, 1, 3},
          {Loss::ButtonSetting, Loss::PointerSpeed}},
     };
     const Loss everyLoss[] = {Loss::ButtonSetting,      Loss::PointerSize,  Loss::PointerSpeed,
@@ -317,12 +337,9 @@ TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndT
             }
             SCOPED_TRACE(std::string(row.name) + (form == Binary ? ", binary" : ", XML"));
             SettingsFolder folder;
-            ASSERT_TRUE(QDir().mkpath(folder.document()));
             QVariantMap root = usersFile();
             row.odd(root);
-            BinaryPlist binary;
-            const QByteArray bytes = form == Binary ? binary.bytes(binary.value(root)) : xmlPlist(root);
-            writeBytes(folder.settingsFile(), bytes);
+            const QByteArray bytes = placeUsersFile(folder, root, form);
             ASSERT_TRUE(PVPropertyList::readFile(folder.settingsFile()).isValid())
                 << "the reader takes the file";
             ASSERT_FALSE(PVPropertyList::canHold(PVPropertyList::readFile(folder.settingsFile())))
@@ -380,6 +397,296 @@ TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndT
             setInRecord(kept, "Device_Status", kGeneral, "present_desktop", stored.screen);
             setInRecord(kept, "Device_Status", kGeneral, "pointer_style_id", stored.style);
             EXPECT_EQ(asStored(PVPropertyList::readFile(folder.settingsFile())), asStored(kept));
+        }
+    }
+}
+
+/// One choice of the general settings: its key, the user's value, its
+/// default and the first number past its choices.
+struct ChoiceKey
+{
+    const char* key;
+    quint64 Choices::*field;
+    quint64 users;
+    quint64 fallback;
+    /// A number that is no choice: one past the last, or for the style a
+    /// number no style has.
+    quint64 pastLast;
+};
+
+// A choice held as an integer, a real or a text reads as that number when it
+// is one of the setting's choices; anything else (and a missing key) reads
+// as the setting's default, shows so in the window and is stored so. A style
+// number that names no style chooses none, as an integer one always did.
+TEST(OddSettingsValue, AChoiceInAnyFormIsTheUsersNumberWhenItIsAChoiceAndElseTheDefault)
+{
+    const ChoiceKey keys[] = {
+        {"button_setting", &Choices::button, 4, 0, 5},   {"pointer_size", &Choices::size, 0, 1, 3},
+        {"pointer_speed", &Choices::speed, 3, 2, 5},     {"present_desktop", &Choices::screen, 1, 2, 3},
+        {"pointer_style_id", &Choices::style, 3, 1, 99},
+    };
+    enum class Reads
+    {
+        Users,
+        Default,
+        NoChoice, // past the last choice: the default, and no style for the style
+    };
+    const struct
+    {
+        const char* name;
+        std::function<QVariant(const ChoiceKey&)> value; // invalid: the key is absent
+        Reads reads;
+    } rows[] = {
+        {"an integer", [](const ChoiceKey& k) { return QVariant(qlonglong(k.users)); }, Reads::Users},
+        {"a text", [](const ChoiceKey& k) { return QVariant(QString::number(k.users)); }, Reads::Users},
+        {"a text with blanks around",
+         [](const ChoiceKey& k) { return QVariant(QString(" %1\n").arg(k.users)); }, Reads::Users},
+        {"a real without a fraction", [](const ChoiceKey& k) { return QVariant(double(k.users)); },
+         Reads::Users},
+        {"an integer past the last choice",
+         [](const ChoiceKey& k) { return QVariant(qlonglong(k.pastLast)); }, Reads::NoChoice},
+        {"a large integer", [](const ChoiceKey&) { return QVariant(qlonglong{1000}); }, Reads::NoChoice},
+        {"a text past the last choice",
+         [](const ChoiceKey& k) { return QVariant(QString::number(k.pastLast)); }, Reads::NoChoice},
+        {"a negative integer", [](const ChoiceKey&) { return QVariant(qlonglong{-1}); }, Reads::Default},
+        {"a text that is no number", [](const ChoiceKey&) { return QVariant(QString("fast")); },
+         Reads::Default},
+        {"a negative text", [](const ChoiceKey&) { return QVariant(QString("-1")); }, Reads::Default},
+        {"a real with a fraction", [](const ChoiceKey& k) { return QVariant(k.users + 0.5); },
+         Reads::Default},
+        {"a boolean", [](const ChoiceKey&) { return QVariant(true); }, Reads::Default},
+        {"data", [](const ChoiceKey&) { return QVariant(QByteArray("3")); }, Reads::Default},
+        {"a date", [](const ChoiceKey&) { return QVariant::fromValue(PlistDate{3.0}); }, Reads::Default},
+        {"no value", [](const ChoiceKey&) { return QVariant(); }, Reads::Default},
+    };
+    for (const ChoiceKey& key : keys) {
+        for (const auto& row : rows) {
+            for (const Forms form : {Binary, Xml}) {
+                SCOPED_TRACE(std::string(key.key) + " as " + row.name +
+                             (form == Binary ? ", binary" : ", XML"));
+                SettingsFolder folder;
+                QVariantMap root = usersFile();
+                const QVariant value = row.value(key);
+                if (value.isValid()) {
+                    setInRecord(root, "Device_Status", kGeneral, key.key, value);
+                } else {
+                    removeFromRecord(root, "Device_Status", kGeneral, key.key);
+                }
+                placeUsersFile(folder, root, form);
+                Choices expected = kUsersChoices;
+                const bool noStyle = row.reads == Reads::NoChoice && key.field == &Choices::style;
+                expected.*key.field = row.reads == Reads::Users ? key.users : noStyle ? 0 : key.fallback;
+
+                {
+                    const std::unique_ptr<StartedSettings> started = startSettings();
+                    EXPECT_EQ(shownChoices(*started), expected);
+                    EXPECT_TRUE(started->notices.isEmpty());
+                    EXPECT_TRUE(keptAside(folder).isEmpty());
+                    PVDevice& device = started->model->settingDevice();
+                    // (A style number that names no style differs from the
+                    // style chosen, none.)
+                    if (!noStyle) {
+                        EXPECT_FALSE(device.isDirty()) << "nothing was edited";
+                    }
+                    device.syncronizedDeviceDictWithPropertiesAndUpdate();
+                }
+                // Stored as the number the window showed.
+                const QVariantMap general = PVPropertyList::readFile(folder.settingsFile())
+                                                .toMap()
+                                                .value("Device_Status")
+                                                .toList()[kGeneral]
+                                                .toMap();
+                EXPECT_EQ(general.value(key.key).typeId(), QMetaType::LongLong);
+                EXPECT_EQ(general.value(key.key).toULongLong(), expected.*key.field);
+                const std::unique_ptr<StartedSettings> next = startSettings();
+                EXPECT_EQ(shownChoices(*next), expected);
+            }
+        }
+    }
+}
+
+// The XML form as editors save it: with the UTF-8 byte-order mark in front,
+// with CR LF line ends, or both. The file is read as it stands, every choice
+// kept, and written back without the mark; the binary form reads as before.
+TEST(SettingsFileForm, AByteOrderMarkOrCrLfLineEndsKeepEveryChoice)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    const auto withCrLf = [](QByteArray xml) { return xml.replace("\n", "\r\n"); };
+    const QByteArray xml = PVPropertyList::toXml(usersFile());
+    ASSERT_TRUE(xml.contains('\n'));
+    BinaryPlist binary;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"XML with the mark", mark + xml},
+        {"XML with the mark and CR LF", mark + withCrLf(xml)},
+        {"XML with CR LF", withCrLf(xml)},
+        {"XML", xml},
+        {"binary", binary.bytes(binary.value(usersFile()))},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingsFolder folder;
+        placeUsersFile(folder, usersFile(), Xml);
+        writeBytes(folder.settingsFile(), row.bytes);
+        {
+            const std::unique_ptr<StartedSettings> started = startSettings();
+            EXPECT_EQ(shownChoices(*started), kUsersChoices);
+            EXPECT_TRUE(started->notices.isEmpty());
+            EXPECT_TRUE(keptAside(folder).isEmpty());
+            EXPECT_EQ(asStored(started->store->deviceSettingDict()), asStored(usersFile()));
+            EXPECT_EQ(readBytes(folder.settingsFile()), row.bytes) << "read, not rewritten";
+            started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
+        }
+        EXPECT_FALSE(readBytes(folder.settingsFile()).startsWith(mark));
+        const std::unique_ptr<StartedSettings> next = startSettings();
+        EXPECT_EQ(shownChoices(*next), kUsersChoices);
+        EXPECT_EQ(asStored(next->store->deviceSettingDict()), asStored(usersFile()));
+    }
+}
+
+/// Styles as offered: ("_id", tag, image name).
+using Offered = std::vector<std::tuple<quint64, quint64, QString>>;
+
+Offered offeredStyles(const StartedSettings& started)
+{
+    Offered offered;
+    for (const PVPointerStyle& style : started.styles->allPointerStyles()) {
+        offered.emplace_back(style._id(), style.pointerTag(), style.imageName());
+    }
+    return offered;
+}
+
+/// The styles offered with usersFile(), with `imported` after its own
+/// imported image.
+Offered usersStylesOffered(const Offered& imported = {})
+{
+    Offered offered{{1, 0, "pointer_red_dot"},
+                    {2, 0, "pointer_green_dot"},
+                    {3, 0, "pointer_blue_ring"},
+                    {4, 0, "pointer_yellow_spot"},
+                    {6, 1, "mine.png"}};
+    offered.insert(offered.end(), imported.begin(), imported.end());
+    offered.emplace_back(5, 2, "pointer_import_tile");
+    return offered;
+}
+
+// The built-in styles and the import tile are the program's own: whatever
+// odd value stands in one of their keys, the style is offered as the
+// resource has it, the user's choice of it stays (the user is told of
+// nothing, as nothing of the user's is lost), and the file is written with
+// the resource's record.
+TEST(OddSettingsValue, AProgramStyleWithAnOddValueInAnyKeyComesBackAsTheProgramHasIt)
+{
+    const QString dropped = "dropped";
+    const struct
+    {
+        const char* key;
+        const char* name;
+        QVariant value; // `dropped`: the key is absent
+    } odds[] = {
+        {"_id", "NaN", kNaN},
+        {"_id", "a text that is no number", "blue"},
+        {"_id", "a negative number", -3},
+        {"_id", "a boolean", true},
+        {"_id", "no value", dropped},
+        {"tag", "NaN", kNaN},
+        {"tag", "a text that is no number", "built-in"},
+        {"tag", "the custom images' tag", 1},
+        {"tag", "a tag the program does not know", 7},
+        {"tag", "no value", dropped},
+        {"image_name", "a text with a control character", withControl("pointer", 0x1b, "")},
+        {"image_name", "another image's name", "pointer_purple_star"},
+        {"image_name", "an empty text", ""},
+        {"image_name", "a number", 5},
+        {"image_name", "no value", dropped},
+    };
+    const QVariantList program = resourceRoot().value("Pointer_Style").toList();
+    ASSERT_EQ(program.size(), 5) << "four built-in styles and the import tile";
+    QVariantMap unharmed;
+    {
+        SettingsFolder folder;
+        placeUsersFile(folder, usersFile(), Xml);
+        unharmed = asStored(startSettings()->store->deviceSettingDict()).toMap();
+    }
+    for (qsizetype index = 0; index < program.size(); ++index) {
+        for (const auto& odd : odds) {
+            for (const Forms form : {Binary, Xml}) {
+                const QVariantMap style = program[index].toMap();
+                SCOPED_TRACE(QString("%1 (%2) with %3 as %4, %5")
+                                 .arg(style.value("image_name").toString(), odd.key, odd.name,
+                                      odd.value.toString(), form == Binary ? "binary" : "XML")
+                                 .toStdString());
+                SettingsFolder folder;
+                QVariantMap root = usersFile();
+                if (odd.value == dropped) {
+                    removeFromRecord(root, "Pointer_Style", index, odd.key);
+                } else {
+                    setInRecord(root, "Pointer_Style", index, odd.key, odd.value);
+                }
+                placeUsersFile(folder, root, form);
+                {
+                    const std::unique_ptr<StartedSettings> started = startSettings();
+                    EXPECT_EQ(shownChoices(*started), kUsersChoices);
+                    EXPECT_TRUE(started->notices.isEmpty());
+                    EXPECT_TRUE(keptAside(folder).isEmpty());
+                    EXPECT_EQ(offeredStyles(*started), usersStylesOffered());
+                    EXPECT_EQ(asStored(started->store->deviceSettingDict()), QVariant(unharmed));
+                    started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
+                }
+                EXPECT_EQ(asStored(PVPropertyList::readFile(folder.settingsFile())), QVariant(unharmed));
+                const std::unique_ptr<StartedSettings> next = startSettings();
+                EXPECT_EQ(shownChoices(*next), kUsersChoices);
+            }
+        }
+    }
+}
+
+// An image the user imported under the number of a program style (a file
+// edited by hand) stays the user's under a new number, and the program's
+// style comes back beside it. The user's choice of that number stays with
+// what the user saw under it: the image, when the file held no record of
+// the program's style, else the program's style, which the program showed.
+TEST(OddSettingsValue, AnImageUnderTheNumberOfAProgramStyleKeepsItsPlaceUnderANewNumber)
+{
+    const QVariantMap image{{"_id", 3}, {"tag", 1}, {"image_name", "theirs.png"}};
+    const struct
+    {
+        const char* name;
+        bool blueRingStays;
+        quint64 chosen;
+    } rows[] = {
+        {"in the place of the blue ring", false, 7},
+        {"beside the blue ring", true, 3},
+    };
+    for (const auto& row : rows) {
+        for (const Forms form : {Binary, Xml}) {
+            SCOPED_TRACE(std::string(row.name) + (form == Binary ? ", binary" : ", XML"));
+            SettingsFolder folder;
+            QVariantMap root = usersFile();
+            QVariantList styles = root.value("Pointer_Style").toList();
+            if (row.blueRingStays) {
+                styles.append(image);
+            } else {
+                styles[kChosenStyle] = image;
+            }
+            root.insert("Pointer_Style", styles);
+            placeUsersFile(folder, root, form);
+            writeBytes(folder.document() + "/theirs.png", "their image");
+            {
+                const std::unique_ptr<StartedSettings> started = startSettings();
+                EXPECT_TRUE(started->notices.isEmpty());
+                EXPECT_EQ(offeredStyles(*started), usersStylesOffered({{7, 1, "theirs.png"}}));
+                Choices expected = kUsersChoices;
+                expected.style = row.chosen;
+                EXPECT_EQ(shownChoices(*started), expected);
+                started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
+            }
+            const std::unique_ptr<StartedSettings> next = startSettings();
+            EXPECT_EQ(next->styles->allPointerStyles().size(), 7);
+            EXPECT_EQ(shownChoices(*next).style, row.chosen);
         }
     }
 }

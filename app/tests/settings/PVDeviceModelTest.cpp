@@ -192,7 +192,9 @@ TEST_F(DeviceModel, StoringADeviceWithoutARecordAppendsOneAndAnAbsentFirmwareKee
     EXPECT_EQ(appended.value("battery").toULongLong(), 55u);
     EXPECT_EQ(appended.value("firmware_version").toString(), QString("2.0"));
     EXPECT_EQ(appended.value("product_id").toString(), QString("P-100"));
-    EXPECT_EQ(appended.value("pointer_style_id").toULongLong(), 0u);
+    // A device record without choices reads as the defaults.
+    EXPECT_EQ(appended.value("pointer_style_id").toULongLong(), 1u);
+    EXPECT_EQ(appended.value("pointer_speed").toULongLong(), 2u);
 
     PVDevice known(onlyRecordOf(store_, "A1"), store_, styles_);
     ASSERT_EQ(known.firmwareVersion(), QString("0.9"));
@@ -207,36 +209,24 @@ TEST_F(DeviceModel, StoringADeviceWithoutARecordAppendsOneAndAnAbsentFirmwareKee
     EXPECT_EQ(store_.queryDevicesNotContains({}).size(), 3);
 }
 
-TEST_F(DeviceModel, ValuesOfTheWrongTypeReadAsEmptyOrZeroWithAWarning)
+// The device's facts (the choices are OddSettingsValue's).
+TEST_F(DeviceModel, FactsOfTheWrongTypeReadAsEmptyOrZeroWithAWarning)
 {
     LogCapture log;
     const QVariantMap record{{"_id", 4},
                              {"serial_id", 17},
                              {"product_id", QVariantList{}},
-                             {"button_setting", "3"},
-                             {"pointer_size", -1},
-                             {"pointer_speed", 2.7},
-                             {"present_desktop", QVariantMap{}},
-                             {"pointer_style_id", 99},
                              {"battery", true},
                              {"firmware_version", 5}};
     PVDevice device(record, store_, styles_);
     EXPECT_EQ(device.serialID(), QString(""));
     EXPECT_EQ(device.productID(), QString(""));
-    EXPECT_EQ(device.buttonSetting.value(), 0u);
-    EXPECT_EQ(device.pointerSize(), 0u);
-    EXPECT_EQ(device.pointerSpeed.value(), 2u);
-    EXPECT_EQ(device.presentDesktop(), 0u);
-    EXPECT_EQ(device.battery(), 1u);
+    EXPECT_EQ(device.battery(), 0u);
     EXPECT_FALSE(device.firmwareVersion().has_value());
-    EXPECT_FALSE(device.pointerStyle().has_value());
-    int warnings = 0;
-    for (const DXLogEntry& entry : log.entries()) {
-        warnings += entry.level == DXLogLevelWarn ? 1 : 0;
-    }
-    EXPECT_GE(warnings, 4); // button mode, size, present desktop, style
-    EXPECT_TRUE(log.contains(
-        DXLogLevelWarn, "The setting \"button_setting\" of device \"\" is no unsigned number; 0 is used"));
+    EXPECT_TRUE(log.contains(DXLogLevelWarn,
+                             "The setting \"battery\" of device \"\" holds no whole number of 0 or more"));
+    EXPECT_EQ(PVDevice(QVariantMap{{"serial_id", "A"}, {"battery", "80"}}, store_, styles_).battery(), 80u);
+    EXPECT_EQ(PVDevice(QVariantMap{{"serial_id", "A"}}, store_, styles_).battery(), 0u);
 }
 
 TEST_F(DeviceModel, ButtonModeObserversHearEverySetAlsoOfTheSameValue)

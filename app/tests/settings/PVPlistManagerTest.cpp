@@ -1,4 +1,7 @@
 #include "settings/PVPlistManager.h"
+#include "settings/PVFilePathManager.h"
+#include "settings/PVPointerImageFile.h"
+#include "settings/PVPointerStyleManager.h"
 #include "settings/PVPropertyList.h"
 #include "support/LogCapture.h"
 #include "support/SettingsFolder.h"
@@ -7,7 +10,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+/// Set in a child process only: its first rename of a hidden new file (the
+/// rename by which a write of the program's ends) kills it, as the end of
+/// the program at that moment would.
+std::atomic<bool> killedAtTheRename{false};
+
+} // namespace
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto next = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    const char* name = std::strrchr(from, '/');
+    if (killedAtTheRename && name != nullptr && name[1] == '.') {
+        std::raise(SIGKILL);
+    }
+    return next(from, to);
+}
 
 namespace {
 
@@ -76,6 +110,194 @@ TEST(SettingsStore, OnlyStrayImagesBecomeCustomStyles)
     EXPECT_EQ(again.queryAllPointerStyle().size(), store.queryAllPointerStyle().size());
 }
 
+// Custom styles whose image is gone from the document folder go at the
+// start: each would be an empty tile that counts toward the six custom
+// images offered, and six of them would hide the import tile. An entry of
+// any kind at the image's name keeps its style.
+TEST(SettingsStore, CustomStylesWhoseImagesAreGoneGoAtTheStart)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& document)> change;
+        QStringList kept;
+    } rows[] = {
+        {"all six there", [](const QString&) {}, {"c0", "c1", "c2", "c3", "c4", "c5"}},
+        {"one gone", [](const QString& d) { QFile::remove(d + "/c2"); }, {"c0", "c1", "c3", "c4", "c5"}},
+        {"all gone",
+         [](const QString& d) {
+             for (int i = 0; i < 6; ++i) {
+                 QFile::remove(d + QString("/c%1").arg(i));
+             }
+         },
+         {}},
+        {"a folder and a link to nothing in the place of two",
+         [](const QString& d) {
+             QFile::remove(d + "/c0");
+             QFile::remove(d + "/c1");
+             QDir(d).mkdir("c0");
+             QFile::link(d + "/nothing", d + "/c1");
+         },
+         {"c0", "c1", "c2", "c3", "c4", "c5"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingsFolder folder;
+        {
+            PVPlistManager store;
+            for (int i = 0; i < 6; ++i) {
+                touch(folder.document() + QString("/c%1").arg(i));
+            }
+            PVPlistManager withImages;
+            ASSERT_EQ(withImages.queryAllPointerStyle().size(), 5 + 6);
+        }
+        row.change(folder.document());
+        PVPlistManager store;
+        PVPointerStyleManager styles(store);
+        const auto customNames = [](const QVariantList& records) {
+            QStringList names;
+            for (const QVariant& record : records) {
+                if (record.toMap().value("tag").toULongLong() == 1) {
+                    names.append(record.toMap().value("image_name").toString());
+                }
+            }
+            return names;
+        };
+        EXPECT_EQ(customNames(store.queryAllPointerStyle()), row.kept);
+        EXPECT_EQ(customNames(fileRoot(folder).value("Pointer_Style").toList()), row.kept) << "stored";
+        const bool importOffered = styles.allPointerStyles().last().pointerTag() == 2;
+        EXPECT_EQ(importOffered, row.kept.size() < 6);
+    }
+}
+
+/// The hidden files of the document folder.
+QStringList hiddenEntries(const SettingsFolder& folder)
+{
+    return QDir(folder.document())
+        .entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+/// Runs `write` in a child process that ends where the program's write
+/// renames its new file; true when it ended so.
+bool cutAtTheRename(const std::function<void()>& write)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        killedAtTheRename = true;
+        write();
+        std::_Exit(3);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+// A write the program's end cuts at the rename leaves the new file hidden
+// beside the old one. The next start removes it, reads it as nothing (no
+// image of a new style, no settings) and goes on from what was there
+// before the write.
+TEST(SettingsStore, AWriteCutAtTheRenameLeavesNothingTheNextStartReads)
+{
+    const QString settingsLeftover = "^\\.DeviceSetting-[A-Za-z0-9]{6}\\.plist$";
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    QImage picture(24, 24, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(source.filePath("new.png"), "PNG"));
+    const struct
+    {
+        const char* name;
+        bool userStarted; // the user's settings are there before the write
+        std::function<void()> write;
+        /// The form of the new file the write leaves.
+        QString leftover;
+    } rows[] = {
+        {"the first start's settings file", false, [] { PVPlistManager store; }, settingsLeftover},
+        {"a store of the settings", true,
+         [] {
+             PVPlistManager store;
+             store.insertOrUpdateDeviceSerialID("General", QVariantMap{{"pointer_speed", 4}});
+         },
+         settingsLeftover},
+        {"an import of an image", true,
+         [&source] {
+             PVPlistManager store;
+             PVPointerImageFile::importImage(
+                 source.filePath("new.png"),
+                 PVFilePathManager::filePath(PVFilePathManager::createImageName()));
+         },
+         // The image's name: the time and a random number of up to four digits.
+         "^\\.[0-9]{17}_[ 0-9]{3}[0-9]-[A-Za-z0-9]{6}$"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingsFolder folder;
+        QVariant before;
+        if (row.userStarted) {
+            PVPlistManager store;
+            touch(folder.document() + "/mine.png");
+            store.insertOrUpdateDeviceSerialID("General", QVariantMap{{"pointer_speed", 3}});
+            PVPlistManager again;
+            before = fileRoot(folder);
+            ASSERT_EQ(again.queryAllPointerStyle().size(), 6);
+        }
+        ASSERT_TRUE(cutAtTheRename(row.write));
+        const QStringList left = hiddenEntries(folder);
+        ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+        EXPECT_TRUE(QRegularExpression(row.leftover).match(left.first()).hasMatch())
+            << left.first().toStdString();
+
+        PVPlistManager next;
+        EXPECT_TRUE(hiddenEntries(folder).isEmpty()) << hiddenEntries(folder).join(", ").toStdString();
+        if (row.userStarted) {
+            EXPECT_EQ(fileRoot(folder), before.toMap()) << "no new style, the store before the cut";
+            EXPECT_EQ(next.queryDevices({"General"}).value(0).toMap().value("pointer_speed").toInt(), 3);
+        } else {
+            EXPECT_EQ(next.queryAllPointerStyle().size(), 5);
+        }
+    }
+}
+
+// Only a leftover of the program's own files goes: the settings file's and
+// an imported image's, each a regular file of the writer's form.
+TEST(SettingsStore, OnlyALeftoverOfTheProgramsOwnWritesIsRemoved)
+{
+    SettingsFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.document()));
+    const struct
+    {
+        QString name;
+        bool removed;
+    } rows[] = {
+        {".DeviceSetting-HwYMKD.plist", true},
+        {".20261213164142016_2270-HMQTtn", true},
+        {".20261213164142016_  42-abc123", true},
+        {".DeviceSetting-HwYMK.plist", false},   // five in the unique part
+        {".DeviceSetting-HwYMKDx.plist", false}, // seven
+        {".DeviceSetting-HwYMKD.plist.x", false},
+        {".Other-HwYMKD.plist", false}, // not a file the program writes
+        {".my-notes-backup", false},
+        {".20261213164142016-HMQTtn", false},
+        {"DeviceSetting-HwYMKD.plist", false}, // not hidden
+        {".DS_Store", false},
+    };
+    for (const auto& row : rows) {
+        touch(folder.document() + "/" + row.name);
+    }
+    // A folder and a link of a leftover's name are no writer's files.
+    ASSERT_TRUE(QDir(folder.document()).mkdir(".DeviceSetting-FoLdEr.plist"));
+    ASSERT_TRUE(
+        QFile::link(folder.document() + "/mine.png", folder.document() + "/.20261213164142016_2270-LiNkEd"));
+    PVPlistManager store;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        EXPECT_NE(QFileInfo::exists(folder.document() + "/" + row.name), row.removed);
+    }
+    EXPECT_TRUE(QFileInfo(folder.document() + "/.DeviceSetting-FoLdEr.plist").isDir());
+    EXPECT_TRUE(QFileInfo(folder.document() + "/.20261213164142016_2270-LiNkEd").isSymLink());
+}
+
 TEST(SettingsStore, DeviceRecords)
 {
     SettingsFolder folder;
@@ -121,6 +343,11 @@ TEST(SettingsStore, StylesSortByTagThenId)
         resource, QVariantMap{{"Version", 3},
                               {"Pointer_Style", QVariantList{style(9, 1), style(4, 0), style(2, 2),
                                                              style(7, 1), style(1, 0), style(3, 1)}}}));
+    // The custom styles' images.
+    ASSERT_TRUE(QDir().mkpath(folder.document()));
+    for (const char* name : {"s9", "s7", "s3"}) {
+        touch(folder.document() + "/" + name);
+    }
     PVPlistManager store(resource);
     EXPECT_EQ(store.resourceVersion(), 3);
     EXPECT_EQ(idsOf(store.queryAllPointerStyle()), (QList<quint64>{1, 4, 3, 7, 9, 2}));

@@ -1,5 +1,6 @@
 #include "settings/PVPropertyList.h"
 #include "settings/PVPropertyListBounds.h"
+#include "settings/PVRegularFile.h"
 #include "support/DamagedPropertyLists.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -383,6 +385,40 @@ TEST(PropertyList, OnlyRegularFilesWithinTheSizeBoundAreRead)
         EXPECT_FALSE(PVPropertyList::readFile(path).isValid()) << qPrintable(path);
     }
     EXPECT_EQ(PVPropertyList::readFile(link).toMap().value("a").toInt(), 1);
+}
+
+// A file is read into a buffer of its measured size and one byte more, and
+// on, up to the bound, when it holds more than was measured (it grew
+// meanwhile): all it holds, or the bound's worth, whatever the size said.
+TEST(RegularFile, ReadsWhatThereIsUpToTheBoundWhateverItsSizeSaid)
+{
+    const struct
+    {
+        const char* name;
+        qint64 expected;
+        qsizetype held;
+        qsizetype most;
+    } rows[] = {
+        {"as measured", 10, 10, 100},
+        {"grown from nothing", 0, 5000, 100'000},
+        {"grown past the bound", 1, 100, 50},
+        {"as much as the bound", 20, 50, 50},
+        {"shrunk", 100, 10, 1000},
+        {"nothing", 0, 0, 10},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        QByteArray held(row.held, '\0');
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            held[i] = static_cast<char>('a' + i % 26);
+        }
+        ASSERT_EQ(::write(ends[1], held.constData(), static_cast<size_t>(held.size())), held.size());
+        ::close(ends[1]);
+        EXPECT_EQ(PVReadAtMost(ends[0], row.expected, row.most), held.left(row.most));
+        ::close(ends[0]);
+    }
 }
 
 } // namespace

@@ -177,9 +177,14 @@ TEST(SettingsShape, RecordsPastWhatAUserCanHaveAreLeftOutKeepingTheOnesTheSettin
     const QList<PVPointerStyle>& listed = started->styles->allPointerStyles();
     EXPECT_EQ(listed.size(), PVSettingsShape::kMostPointerStyles);
     EXPECT_EQ(listed.last().pointerTag(), PVPointerTagImport) << "the import tile stays";
+    // The program's own styles, which the file lacks, are put back and
+    // kept.
+    for (const quint64 id : {1, 2, 3, 4, 5}) {
+        EXPECT_NE(started->styles->pointerStyleAtPKID(id), nullptr) << id;
+    }
     // A user reading the terminal learns what was left out.
     EXPECT_TRUE(printsAlert(out,
-                            "The settings file holds 30002 records in Pointer_Style; 64 are kept, the most "
+                            "The settings file holds 30007 records in Pointer_Style; 64 are kept, the most "
                             "the program reads"))
         << out.text();
     EXPECT_TRUE(printsAlert(out,

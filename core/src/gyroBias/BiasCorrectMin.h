@@ -9,11 +9,13 @@
 // best state seen is kept, so a stored calibration is never replaced by a
 // worse one. Pauses between samples (the offset may have drifted with age and
 // temperature), a device lying on a table and saturated rotation each have
-// their own handling. A table, and any window the filters learn from, must
-// agree with the offset of the last rest along gravity, where the
-// accelerometer cannot see a turn: a turn that starts gently is never taken
-// for an offset that moved faster than a real one drifts. No allocation
-// after construction.
+// their own handling. The offset of the last rest (RestAnchor) holds the
+// learning: a table, and any window the filters learn from, must agree with
+// it, the filters' estimates stay within its band, and a rest at another
+// rate that holds steady long enough restarts them from it. A turn that
+// starts gently is never taken for an offset that moved faster than a real
+// one drifts, and an offset that moved is learned in bounded time. No
+// allocation after construction.
 
 #include <cstddef>
 #include <cstdint>
@@ -97,8 +99,7 @@ class BiasCorrectMin
         float noInputDriftDegC = 25.0f;
         /// degC: the largest temperature (magnitude) the initial variance
         /// accounts for, and the one assumed without temperature input.
-        /// Tuned.
-        float maxTemperatureSpanDegC = 50.0f;
+        float maxTemperatureSpanDegC = gyroBias::kLargestTemperatureSpanDegC;
         /// m/s^2: an accelerometer noisier than this (y axis) stays out of
         /// the window statistics. Tuned.
         float noisyAccelerometerMps2 = 0.07f;
@@ -322,17 +323,29 @@ class BiasCorrectMin
     /// Whether the window whose mean rate is m can be the offset of the last
     /// rest (always, before any).
     bool restAgrees(const Vector3& m) const;
+    /// Feeds the rates of this sample (per channel) to the test of a moved
+    /// rest when the device is at rest: true when the rest has shown an
+    /// offset the filters must start over from, `rest` per channel.
+    bool restOverrulesFilters(const Fp32* rates, Vector3& rest);
     /// A table window whose mean rate is m: false when it cannot be the
     /// offset of the last rest; else it joins that rest, and `rest` is the
     /// rest's offset per channel.
     bool joinRest(const Vector3& m, Vector3& rest);
+    /// What the filters may learn from this sample's window.
+    struct Window
+    {
+        bool isOffset = false;    ///< may set or move a starting filter's offset
+        bool isPlausible = false; ///< may move a running filter's offset
+        bool rest = false;        ///< there is a last rest to hold them to
+        Vector3 restOffset{};     ///< its offset, per channel
+        Fp32 restBand;            ///< how far from it an estimate may stray
+    };
     /// Runs processNormal when the window may move this filter's offset: a
     /// filter in its start phase follows the rate closely and needs the whole
     /// rule (else it drops back to the reference); a running one weighs
     /// motion down by itself and needs only a plausible offset.
-    void learn(ZroKfMin& filter, bool windowIsOffset, bool windowIsPlausible,
-               const ZroKfMin::TimeVaryingConstants_t& tv, const Vector3& r, const Vector3& d,
-               const Vector3& w);
+    void learn(ZroKfMin& filter, const Window& window, const ZroKfMin::TimeVaryingConstants_t& tv,
+               const Vector3& r, const Vector3& d, const Vector3& w);
     /// The learning constants of this sample for the temperature change
     /// since the reference (degC, -256 unknown). Inlined into process, its
     /// one caller per sample.

@@ -136,7 +136,7 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         if (pauseUs == kUnknownGapUs) {
             restAnchor_.reset();
         } else {
-            restAnchor_.advance(pauseUs);
+            restAnchor_.pause(pauseUs);
         }
     }
 
@@ -145,6 +145,7 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
     saturation_.process(sample.rs, saturated);
     out.onTable = 0;
     if (saturated) {
+        restAnchor_.interruptRest();
         writeOutput(sample, out);
         return;
     }
@@ -191,9 +192,23 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         calcAccVar(stats, d);
         Vector3 m{};
         peak2Peak_.calcRsMean(m.data());
+        const bool table = onTable_.process(stats, statsInput, periods);
         Vector3 rest{};
-        if (onTable_.process(stats, statsInput, periods) && windowMayMoveOffset(m) && joinRest(m, rest)) {
+        bool tookRest = false;
+        if (restOverrulesFilters(statsInput, rest)) {
+            // The rest has shown an offset the filters would not reach by
+            // themselves: they start over from it, as from a table none of
+            // them accepts.
+            Vector3 distance{};
+            for (int c = 0; c < derived.rsChannels; ++c)
+                distance[c] = abs(main_.x()[c] - rest[c]);
+            tableRestart(tv, rest, distance);
+            tookRest = true;
+        } else if (table && windowMayMoveOffset(m) && joinRest(m, rest)) {
             handleOnTable(tv, rest, out.onTable);
+            tookRest = true;
+        }
+        if (tookRest) {
             if (main_.confidenceLevel() == 0) {
                 // The table restart ran: take the table offset as the
                 // restored filters' first running value.
@@ -207,15 +222,20 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         // No filter learns from a window that has left the last rest.
         const bool atRest = restAgrees(m);
         const OffsetReference reference = offsetReference();
-        const bool windowIsOffset = atRest && windowCheck_.plausible(m, reference.offset, reference.bound);
+        Window window;
+        window.isOffset = atRest && windowCheck_.plausible(m, reference.offset, reference.bound);
         // A running filter weighs motion down by itself; it only needs the
         // rate it is given to be a plausible offset.
-        const bool windowIsPlausible =
-            atRest && windowCheck_.plausible(r, reference.offset, reference.bound, false);
-        learn(main_, windowIsOffset, windowIsPlausible, tv, r, d, wMain);
+        window.isPlausible = atRest && windowCheck_.plausible(r, reference.offset, reference.bound, false);
+        window.rest = restAnchor_.isSet();
+        if (window.rest) {
+            window.restOffset = channelsOf(restAnchor_.offset());
+            window.restBand = restAnchor_.estimateBand(state_.temperature.current);
+        }
+        learn(main_, window, tv, r, d, wMain);
         if (p == 1) {
-            learn(check_, windowIsOffset, windowIsPlausible, tv, r, d, wChecks);
-            learn(check2_, windowIsOffset, windowIsPlausible, tv, r, d, wChecks);
+            learn(check_, window, tv, r, d, wChecks);
+            learn(check2_, window, tv, r, d, wChecks);
             chooseBestZroToOutputInRunPhase(before[0], before[1], before[2]);
             if (main_.confidenceLevel() == 3 && check_.confidenceLevel() == 3 &&
                 check2_.confidenceLevel() == 3) {
@@ -234,10 +254,13 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             check_.addPDueToPowerGap(state_.initialVariance);
             output_ = &main_;
         } else if (p == 0) {
-            learn(check_, windowIsOffset, windowIsPlausible, tv, r, d, wMain);
+            learn(check_, window, tv, r, d, wMain);
             output_ = check_.phase() == ZroKfMin::KF_PHASE_RUNNING ? &check_ : &main_;
         }
-    } else if (main_.phase() == ZroKfMin::KF_PHASE_START) {
+    } else {
+        restAnchor_.interruptRest();
+    }
+    if (!stats.valid && main_.phase() == ZroKfMin::KF_PHASE_START) {
         // The first samples are no offset either once the device turned or
         // left the range of offsets the calibration allows.
         bool& moved = state_.startMoved;
@@ -319,30 +342,57 @@ BiasCorrectMin::Vector3 BiasCorrectMin::channelsOf(const Vector3& v) const
 
 bool BiasCorrectMin::restAgrees(const Vector3& m) const
 {
-    return restAnchor_.agrees(axesOf(m), coefficients_.windowMeanVariance, windowCheck_.gravity(),
-                              state_.temperature.current);
+    return restAnchor_.agrees(axesOf(m), coefficients_.windowMeanVariance, state_.temperature.current);
+}
+
+bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, Vector3& rest)
+{
+    // At rest: gravity known and not turning. A turn about gravity is left
+    // to the test itself, which takes only a steady rate.
+    if (windowCheck_.turning() || windowCheck_.gravity() == Vector3{}) {
+        restAnchor_.observeMotion();
+        return false;
+    }
+    Vector3 r{};
+    for (int c = 0; c < coefficients_.rsChannels; ++c)
+        r[c] = rates[c];
+    const RestAnchor::Verdict verdict =
+        restAnchor_.observeRest(axesOf(r), windowCheck_.gravity(), state_.temperature.current);
+    if (verdict == RestAnchor::Verdict::kNone)
+        return false;
+    rest = channelsOf(restAnchor_.offset());
+    // A rest that confirms the last holds the filters by itself: they stay
+    // within its band.
+    return verdict == RestAnchor::Verdict::kMoved;
 }
 
 bool BiasCorrectMin::joinRest(const Vector3& m, Vector3& rest)
 {
     if (!restAgrees(m))
         return false;
-    restAnchor_.accept(axesOf(m), coefficients_.windowMeanVariance, windowCheck_.gravity(),
-                       state_.temperature.current);
+    restAnchor_.accept(axesOf(m), coefficients_.windowMeanVariance, state_.temperature.current);
     rest = channelsOf(restAnchor_.offset());
     return true;
 }
 
-void BiasCorrectMin::learn(ZroKfMin& filter, bool windowIsOffset, bool windowIsPlausible,
-                           const ZroKfMin::TimeVaryingConstants_t& tv, const Vector3& r, const Vector3& d,
-                           const Vector3& w)
+void BiasCorrectMin::learn(ZroKfMin& filter, const Window& window, const ZroKfMin::TimeVaryingConstants_t& tv,
+                           const Vector3& r, const Vector3& d, const Vector3& w)
 {
     const bool start = filter.phase() == ZroKfMin::KF_PHASE_START;
-    if (start ? windowIsOffset : windowIsPlausible) {
+    if (start ? window.isOffset : window.isPlausible) {
         filter.processNormal(tv, r, d, w, state_.stats);
+        // Windows that each agree with the rest can still walk the estimate
+        // away from it (a turn whose rate grows within their noise): the
+        // estimate stays where the rest agrees with it.
+        if (window.rest)
+            filter.keepWithin(window.restOffset, window.restBand);
         return;
     }
     filter.processRefused(r);
+    // A window that is no rest leaves the estimate at the rest's offset, not
+    // where the windows before it, still within the noise, had taken it.
+    if (!start && window.rest)
+        filter.keepWithin(window.restOffset, Fp32(0.0f));
     // What the start phase of "Main" has gathered so far may be the turn
     // itself; the checks restart from "Main" anyway.
     if (start && &filter == &main_)

@@ -75,8 +75,7 @@ void OffsetWindowCheck::init(const FixedPointCal::Output& cal, std::uint8_t rsCh
     const std::int32_t n = roundWindowLength(cal.rate * gyroBias::kShortWindowS);
     length_ = n < kParams.minSamples ? kParams.minSamples : (n > kMaxEntries ? kMaxEntries : n);
     accNoise_ = cal.accNoise.infNorm();
-    const Fp32 sigmaBound = Fp32(kParams.calibrationSigmas) * abs(Fp32(cal.zroInitSigma));
-    calibrationBound_ = max(sigmaBound, abs(Fp32(cal.zroMinTerm)));
+    calibrationBound_ = gyroBias::OffsetRange::of(cal);
     reset();
 }
 

@@ -36,9 +36,6 @@ class OffsetWindowCheck
     /// from.
     struct Params
     {
-        /// The calibration allows offsets up to this many times its initial
-        /// offset uncertainty (and at least its smallest offset term).
-        float calibrationSigmas = 3.0f;
         /// Gravity has turned when the angle between the means of the older
         /// and the newer half of the window exceeds this many standard
         /// deviations of noise.
@@ -60,7 +57,8 @@ class OffsetWindowCheck
     /// Gravity has turned within the window by more than the accelerometer
     /// noise explains.
     bool turning() const { return turning_; }
-    /// Largest offset the calibration allows on any axis (rad/s).
+    /// Largest offset the calibration allows on any axis (rad/s,
+    /// gyroBias::OffsetRange).
     Fp32 calibrationBound() const { return calibrationBound_; }
     /// Whether the window rates m (per active channel) may be an offset: the
     /// device did not turn, every channel lies within the calibration bound,

@@ -1,5 +1,7 @@
 #include "gyroBias/RestAnchor.h"
 
+#include <cmath>
+
 #include "gyroBias/sharedConstants.h"
 
 namespace vnx {
@@ -9,6 +11,8 @@ namespace {
 using Vector3 = RestAnchor::Vector3;
 
 const Fp32 kNoTemperature(gyroBias::kNoTemperatureDegC);
+/// m/s^2: one g, as the offset estimators take it.
+constexpr float kOneGMps2 = 9.8f;
 
 bool isZero(const Vector3& v)
 {
@@ -20,54 +24,124 @@ Fp32 clamped(Fp32 v, Fp32 limit)
     return min(max(v, -limit), limit);
 }
 
+/// Whether every component is a rate within the value type's range (not NaN).
+bool inRange(const Vector3& v)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(abs(v[i]) < Fp32(gyroBias::kUnknown)))
+            return false;
+    return true;
+}
+
+double seconds(std::uint64_t us)
+{
+    return static_cast<double>(us) * 1e-6;
+}
+
 } // namespace
 
-RestAnchor::Vector3 gravityDirection(const RestAnchor::Vector3& accMps2)
+RestAnchor::Vector3 RestAnchor::Half::mean() const
 {
-    // Half of the 9.8 m/s^2 the offset estimators take for one g.
-    constexpr float kHalfGMps2 = 4.9f;
-    const Fp32 g = accMps2.norm();
-    if (!(g >= Fp32(kHalfGMps2)))
-        return Vector3{};
-    return accMps2 / g;
+    const double n = count > 0 ? static_cast<double>(count) : 1.0;
+    return Vector3{Fp32(static_cast<float>(rateSum[0] / n)), Fp32(static_cast<float>(rateSum[1] / n)),
+                   Fp32(static_cast<float>(rateSum[2] / n))};
 }
 
 void RestAnchor::init(const FixedPointCal::Output& cal)
 {
     terms_.tempCoef = abs(Fp32(cal.zroTempCoef));
     terms_.agingPerS = abs(Fp32(cal.agingRate)) * Fp32(gyroBias::kHoursPerS);
-    terms_.largestDrift = abs(Fp32(cal.zroInitSigma));
+    terms_.unreadDriftPerS = min(terms_.tempCoef * Fp32(gyroBias::kAssumedTemperatureRateDegCPerS),
+                                 Fp32(kParams.gentlestRampRadPerS2));
+    terms_.largestOffset = gyroBias::OffsetRange::of(cal);
+    const Fp32 noise = cal.rsNoise.infNorm();
+    terms_.noiseVariance = noise * noise;
+    terms_.jumpLimit = Fp32(kParams.jumpSigmas) * noise;
+    terms_.gravityAngleNoise = cal.accNoise.infNorm() / Fp32(kOneGMps2);
     terms_.temperature = cal.tempScale != 0.0f;
+    clockUs_ = 0;
     reset();
+}
+
+void RestAnchor::reset()
+{
+    state_ = State{};
+    challenge_ = Challenge{};
+}
+
+void RestAnchor::pause(std::uint64_t pauseUs)
+{
+    state_.sinceUs = later(state_.sinceUs, pauseUs);
+    state_.pausedUs = later(state_.pausedUs, pauseUs);
+    clockUs_ = later(clockUs_, pauseUs);
+    interruptRest();
 }
 
 Fp32 RestAnchor::drift(Fp32 temperatureDegC) const
 {
-    const Fp32 elapsedS(static_cast<float>(state_.sinceUs) * gyroBias::kSecondsPerUs);
+    const Fp32 elapsedS(static_cast<float>(seconds(state_.sinceUs)));
+    const Fp32 pausedS(static_cast<float>(seconds(state_.pausedUs)));
     Fp32 change;
     if (terms_.temperature && temperatureDegC != kNoTemperature && state_.temperatureDegC != kNoTemperature) {
-        change = abs(temperatureDegC - state_.temperatureDegC);
+        change = terms_.tempCoef * abs(temperatureDegC - state_.temperatureDegC);
     } else {
-        change = gyroBias::assumedTemperatureChange(elapsedS);
+        // Unread: the assumed change across pauses; while samples come in,
+        // the rest itself shows a moved offset (rule 2), and the drift is no
+        // faster than the gentlest turn that must stay a turn.
+        change = terms_.tempCoef * gyroBias::assumedTemperatureChange(pausedS) +
+                 terms_.unreadDriftPerS * (elapsedS - pausedS);
     }
-    return min(terms_.tempCoef * change + terms_.agingPerS * elapsedS, terms_.largestDrift);
+    return min(change + terms_.agingPerS * elapsedS, terms_.largestOffset);
 }
 
-bool RestAnchor::agrees(const Vector3& m, Fp32 variance, const Vector3& gravity, Fp32 temperatureDegC) const
+Fp32 RestAnchor::tolerance(Fp32 variance, Fp32 temperatureDegC) const
+{
+    if (!state_.set)
+        return Fp32(gyroBias::kUnknown);
+    return Fp32(kParams.gateSigmas) * sqrt(state_.variance + variance) + drift(temperatureDegC);
+}
+
+Fp32 RestAnchor::estimateBand(Fp32 temperatureDegC) const
+{
+    if (!state_.set)
+        return Fp32(gyroBias::kUnknown);
+    Fp32 measured = terms_.agingPerS * Fp32(static_cast<float>(seconds(state_.sinceUs)));
+    if (terms_.temperature && temperatureDegC != kNoTemperature && state_.temperatureDegC != kNoTemperature)
+        measured += terms_.tempCoef * abs(temperatureDegC - state_.temperatureDegC);
+    return Fp32(kParams.gateSigmas) * sqrt(state_.variance) + min(measured, terms_.largestOffset);
+}
+
+bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) const
 {
     // A rate beyond the value type's range (or NaN) is no offset, and must
     // never become the anchor.
-    for (int i = 0; i < 3; ++i)
-        if (!(abs(m[i]) < Fp32(gyroBias::kUnknown)))
-            return false;
+    if (!inRange(m))
+        return false;
     if (!state_.set)
         return true;
-    const Vector3 difference = m - state_.offset;
-    const Fp32 along = isZero(gravity) ? difference.infNorm() : abs(dot(difference, gravity));
-    return along <= Fp32(kParams.gateSigmas) * sqrt(state_.variance + variance) + drift(temperatureDegC);
+    return (m - state_.offset).infNorm() <= tolerance(variance, temperatureDegC);
 }
 
-void RestAnchor::accept(const Vector3& m, Fp32 variance, const Vector3& gravity, Fp32 temperatureDegC)
+void RestAnchor::accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
+{
+    if (state_.set) {
+        // Evidence that agrees but lies beyond a closer band leaves the anchor
+        // where it is: a turn that starts within the noise would otherwise
+        // pull it along window by window.
+        const Fp32 allowed = drift(temperatureDegC);
+        const Fp32 band = Fp32(kParams.takeSigmas) * sqrt(state_.variance + variance);
+        for (int i = 0; i < 3; ++i) {
+            const Fp32 d = m[i] - state_.offset[i];
+            if (abs(d - clamped(d, allowed)) > band)
+                return;
+        }
+        take(m, variance, temperatureDegC, allowed);
+        return;
+    }
+    take(m, variance, temperatureDegC, Fp32(0.0f));
+}
+
+void RestAnchor::take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp32 allowed)
 {
     State& s = state_;
     if (!s.set) {
@@ -75,26 +149,145 @@ void RestAnchor::accept(const Vector3& m, Fp32 variance, const Vector3& gravity,
         s.offset = m;
         s.variance = variance;
     } else {
-        const Fp32 allowed = drift(temperatureDegC);
         const Fp32 total = s.variance + variance;
         const Fp32 weight = total > Fp32(0.0f) ? s.variance / total : Fp32(0.0f);
-        const Vector3 difference = m - s.offset;
         // The drift is taken whole, the rest weighed against the noise.
-        const auto step = [&](Fp32 d) {
+        for (int i = 0; i < 3; ++i) {
+            const Fp32 d = m[i] - s.offset[i];
             const Fp32 free = clamped(d, allowed);
-            return free + weight * (d - free);
-        };
-        if (isZero(gravity)) {
-            for (int i = 0; i < 3; ++i)
-                s.offset[i] += step(difference[i]);
-        } else {
-            const Fp32 along = dot(difference, gravity);
-            s.offset += (difference - gravity * along) + gravity * step(along);
+            s.offset[i] += free + weight * (d - free);
         }
         s.variance = (Fp32(1.0f) - weight) * s.variance;
     }
     s.temperatureDegC = temperatureDegC;
     s.sinceUs = 0;
+    s.pausedUs = 0;
+}
+
+bool RestAnchor::complete(const Half& half) const
+{
+    if (half.count < kParams.minHalfSamples)
+        return false;
+    const std::uint64_t ageUs = clockUs_ - half.startUs;
+    if (seconds(ageUs) < static_cast<double>(kParams.minHalfS))
+        return false;
+    // The half means of a ramp a apart by a x age differ by more than the
+    // noise of their difference, k x sigma x sqrt(2 / count), once
+    // (a x age)^2 reaches 2 (k sigma)^2 / count.
+    const double ramp = static_cast<double>(kParams.gentlestRampRadPerS2) * seconds(ageUs);
+    const double k = static_cast<double>(kParams.gateSigmas);
+    const double noise = 2.0 * k * k * static_cast<double>(terms_.noiseVariance.value()) / half.count;
+    return ramp * ramp >= noise;
+}
+
+RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+{
+    if (!inRange(rate) || isZero(gravity)) {
+        observeMotion();
+        return Verdict::kNone;
+    }
+    Challenge& c = challenge_;
+    if (c.active && jumped(c.olderComplete ? c.newer : c.older, rate))
+        interruptRest();
+    if (!c.active) {
+        c = Challenge{};
+        c.active = true;
+        c.older.startUs = clockUs_;
+    }
+    c.lastRestUs = clockUs_;
+    Half& half = c.olderComplete ? c.newer : c.older;
+    for (int i = 0; i < 3; ++i) {
+        half.rateSum[i] += static_cast<double>(rate[i].value());
+        half.gravitySum[i] += static_cast<double>(gravity[i].value());
+    }
+    ++half.count;
+    half.temperatureDegC = temperatureDegC;
+    if (!c.olderComplete) {
+        if (complete(c.older)) {
+            c.olderComplete = true;
+            c.newer = Half{};
+            c.newer.startUs = clockUs_;
+        }
+        return Verdict::kNone;
+    }
+    if (!complete(c.newer))
+        return Verdict::kNone;
+    return judge(temperatureDegC);
+}
+
+bool RestAnchor::jumped(const Half& half, const Vector3& rate) const
+{
+    if (half.count == 0)
+        return false;
+    // |rate - sum / count| > limit, without a division per sample.
+    const double n = static_cast<double>(half.count);
+    const double limit = n * static_cast<double>(terms_.jumpLimit.value());
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(static_cast<double>(rate[i].value()) * n - half.rateSum[i]) > limit)
+            return true;
+    return false;
+}
+
+bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const
+{
+    // Gravity must have stayed where it was: a turn across it, however slow,
+    // moves it between the halves.
+    double crossSq = 0.0;
+    double dotProduct = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        const double cross =
+            older.gravitySum[j] * newer.gravitySum[k] - older.gravitySum[k] * newer.gravitySum[j];
+        crossSq += cross * cross;
+        dotProduct += older.gravitySum[i] * newer.gravitySum[i];
+    }
+    const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
+    const double angle = std::atan2(std::sqrt(crossSq), dotProduct);
+    const double angleNoise =
+        static_cast<double>(terms_.gravityAngleNoise.value()) * std::sqrt(1.0 / a + 1.0 / b);
+    if (!(angle <= static_cast<double>(kParams.gateSigmas) * angleNoise))
+        return false;
+
+    // The rate must have stayed what it was, within the noise of the half
+    // means and the drift a real offset makes in between.
+    const Fp32 apartS(static_cast<float>(seconds(newer.startUs - older.startUs)));
+    Fp32 allowed = terms_.agingPerS * apartS;
+    if (terms_.temperature && older.temperatureDegC != kNoTemperature && temperatureDegC != kNoTemperature) {
+        allowed += terms_.tempCoef * abs(temperatureDegC - older.temperatureDegC);
+    } else {
+        allowed += terms_.unreadDriftPerS * apartS;
+    }
+    const Fp32 noise = sqrt(terms_.noiseVariance / Fp32(static_cast<float>(older.count)) +
+                            terms_.noiseVariance / Fp32(static_cast<float>(newer.count)));
+    return (newer.mean() - older.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise + allowed;
+}
+
+RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
+{
+    Challenge& c = challenge_;
+    const bool isSteady = steady(c.older, c.newer, temperatureDegC);
+    const Vector3 newer = c.newer.mean();
+    const Fp32 newerVariance = terms_.noiseVariance / Fp32(static_cast<float>(c.newer.count));
+    // The newer half is the older one of the next verdict.
+    c.older = c.newer;
+    c.newer = Half{};
+    c.newer.startUs = clockUs_;
+    if (!isSteady || !(newer.infNorm() <= terms_.largestOffset))
+        return Verdict::kNone;
+    if (!state_.set || agrees(newer, newerVariance, temperatureDegC)) {
+        // A steady rest is surer than any window: taken whole (the first
+        // evidence of rest sets the anchor, and moves nothing yet).
+        take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
+        return Verdict::kConfirmed;
+    }
+    // The rest has moved: its own mean is the offset now.
+    state_.set = true;
+    state_.offset = newer;
+    state_.variance = newerVariance;
+    state_.temperatureDegC = temperatureDegC;
+    state_.sinceUs = 0;
+    state_.pausedUs = 0;
+    return Verdict::kMoved;
 }
 
 } // namespace vnx

@@ -9,15 +9,50 @@
 namespace vnx {
 
 /// The zero-rate offset a device showed at rest, kept as the reference that
-/// later evidence of rest is judged against. A rate that grows slowly stays
-/// close to the sample before it, and to the window before it, for as long
-/// as it likes; judged against the rest it started from, it leaves the
-/// offset as soon as it has grown beyond the noise of the evidence and the
-/// drift a real offset can make in the time since (the calibration's
-/// temperature coefficient and aging). That holds along gravity, the one
-/// direction the accelerometer cannot see a turn in; across gravity the
-/// accelerometer judges a turn, so there the anchor takes the evidence as
-/// it is.
+/// later evidence is judged against, and the rule that tells a new offset
+/// from a turn (docs/engine-interface.md, "What the engine takes for a
+/// gyroscope offset", says the same for embedders).
+///
+/// A gyroscope and an accelerometer cannot tell a turn about gravity at a
+/// constant rate from an offset that moved by that rate: both leave gravity
+/// where it is and the rate steady. Across gravity the accelerometer can
+/// tell, but only over time: a slow turn moves gravity by less than its
+/// noise within any one window. So the rule judges every axis alike:
+///
+/// 1. Evidence (the mean rate of a still window or a table) agrees with the
+///    anchor when it lies within gateSigmas deviations of their joint noise
+///    plus the drift the calibration allows since the anchor was taken: the
+///    offset temperature coefficient times the measured temperature change,
+///    plus aging. Without a reading the temperature is assumed to change by
+///    0.125 degC/s (up to 12.5 degC) across a pause; while samples come in
+///    the offset may drift no faster than the gentlest start the rule keeps
+///    a turn (gentlestRampRadPerS2). Agreeing evidence is rest: the
+///    estimators may learn from it, but their estimates stay within the
+///    anchor's own noise and the measured drift (estimateBand), and only
+///    evidence within takeSigmas moves the anchor. Evidence that does not
+///    agree is a turn.
+/// 2. A rest at another rate wins in bounded time. A device at rest
+///    (gravity known and not turning, interruptions up to restGraceUs left
+///    out) is watched in two halves of at least minHalfS and minHalfSamples
+///    samples each, longer where the gyroscope's noise needs it to tell a
+///    ramp of gentlestRampRadPerS2 from a constant rate. When gravity and the
+///    mean rate stayed the same from one half to the next (within the noise
+///    of the half means and the calibrated drift), the newer half's mean is
+///    the offset, whatever the anchor said, up to the largest offset the
+///    calibration allows (gyroBias::OffsetRange).
+///
+/// The price on the turn side: a turn about gravity whose rate stays
+/// constant within the noise of the half means (about 0.04 deg/s for a
+/// gyroscope of 0.005 rad/s noise at 125 Hz) for two halves at rest (30 s)
+/// is taken for an offset from then on, and the rest after it counts as a
+/// turn back until it has lasted as long. A rate that keeps changing (a
+/// gentle start, a sway) and any turn across gravity are never taken whole;
+/// what a start grows within the noise of a window and the drift allowance
+/// is followed (a start of 0.01 deg/s^2 almost wholly over its first 30 s).
+/// The price on the offset side: an offset that moved beyond the drift is
+/// learned only after two such halves of rest (30 s at 125 Hz, three halves
+/// when it moves within one; longer for a noisy gyroscope at a low rate),
+/// and in the meantime the device seems to turn at the difference.
 ///
 /// Vectors are in the sensor's axes (x, y, z), rad/s. Fixed storage, no
 /// allocation.
@@ -29,21 +64,65 @@ class RestAnchor
     struct Params
     {
         /// Evidence further from the anchor than this many deviations of
-        /// their joint noise, beyond the drift, is no rest. Tuned.
+        /// their joint noise, beyond the drift, is no rest; two half means
+        /// further apart than as many deviations of theirs are no steady
+        /// rate. Tuned.
         float gateSigmas = 4.0f;
+        /// Evidence that agrees moves the anchor only within this many
+        /// deviations of their joint noise beyond the drift. Tuned.
+        float takeSigmas = 2.0f;
+        /// s: the shortest half of a rest that can move the offset. Twice it
+        /// is longer than a steady turn about the vertical lasts in use.
+        /// Tuned.
+        float minHalfS = 15.0f;
+        /// Samples: the fewest in each half, so that at low sample rates a
+        /// half mean still averages the noise down.
+        std::uint32_t minHalfSamples = 400;
+        /// rad/s^2 (0.005 deg/s^2): the gentlest start of a turn the rule
+        /// keeps a turn. A half lasts until its mean tells a ramp this
+        /// gentle from a constant rate; without a temperature reading the
+        /// offset may drift no faster than this.
+        float gentlestRampRadPerS2 = 8.7266463e-5f;
+        /// A sample this many noise deviations from its half's mean is no
+        /// noise: the rate jumped, and a new rest begins with it. Tuned.
+        float jumpSigmas = 6.0f;
+        /// us: a step between two samples longer than this is a pause, in
+        /// which the device may have been anywhere.
+        std::uint64_t pauseUs = 1000000;
+        /// us: samples that are not at rest for longer than this end the
+        /// rest; shorter runs of them (a detector's noise, a knock) are left
+        /// out of it. The length of a table window.
+        std::uint64_t restGraceUs = 250000;
     };
     static const Params kParams;
 
-    /// Takes the calibration's drift terms and forgets the rest.
+    /// What a sample of rest showed.
+    enum class Verdict
+    {
+        kNone,      ///< nothing yet: the rest has not lasted two halves
+        kConfirmed, ///< a steady rest that agrees with the anchor, which took it
+        kMoved,     ///< a steady rest at another rate: the anchor is now that rate
+    };
+
+    /// Takes the calibration's drift, noise and offset terms and forgets
+    /// the rest.
     void init(const FixedPointCal::Output& cal);
     /// Forgets the rest: the next evidence sets the anchor.
-    void reset() { state_ = State{}; }
-    /// Time passes; saturates far beyond any drift that still matters.
-    /// Inline: every sample calls it.
+    void reset();
+    /// Time passes between two samples. A step beyond kParams.pauseUs is a
+    /// pause. Time saturates far beyond any drift that still matters.
     void advance(std::uint64_t elapsedUs)
     {
-        state_.sinceUs = elapsedUs >= kLongestUs - state_.sinceUs ? kLongestUs : state_.sinceUs + elapsedUs;
+        if (elapsedUs > kParams.pauseUs) {
+            pause(elapsedUs);
+            return;
+        }
+        state_.sinceUs = later(state_.sinceUs, elapsedUs);
+        clockUs_ = later(clockUs_, elapsedUs);
     }
+    /// A pause without samples: the offset may have drifted as far as its
+    /// length allows, and no rest goes on through it.
+    void pause(std::uint64_t pauseUs);
 
     bool isSet() const { return state_.set; }
     const Vector3& offset() const { return state_.offset; }
@@ -53,45 +132,112 @@ class RestAnchor
     /// at the temperature `temperatureDegC` (VNX_DCD_NO_TEMPERATURE or a
     /// device without a temperature reading: the assumed change).
     Fp32 drift(Fp32 temperatureDegC) const;
+    /// rad/s: how far evidence of variance `variance` may lie from the
+    /// anchor and still agree with it (before any rest, unbounded).
+    Fp32 tolerance(Fp32 variance, Fp32 temperatureDegC) const;
+    /// rad/s: how far an estimate learned from windows that agree with the
+    /// anchor may stray from it: the anchor's own noise and the drift that
+    /// was measured (aging, and the temperature change where it is read).
+    /// The drift merely assumed without a reading moves the anchor only
+    /// where evidence of rest takes it there (before any rest, unbounded).
+    Fp32 estimateBand(Fp32 temperatureDegC) const;
     /// Whether a mean rate m whose variance is `variance` ((rad/s)^2) can be
-    /// the offset of this rest. gravity: unit vector, or zero when unknown
-    /// (then every axis is judged). Before any rest, true for any rate
-    /// within the value type's range.
-    bool agrees(const Vector3& m, Fp32 variance, const Vector3& gravity, Fp32 temperatureDegC) const;
-    /// Takes m as evidence of rest: along gravity the anchor moves freely by
-    /// the drift and averages the rest of the difference with its own noise;
-    /// across gravity it takes m. The first evidence sets it.
-    void accept(const Vector3& m, Fp32 variance, const Vector3& gravity, Fp32 temperatureDegC);
+    /// the offset of this rest, on every axis. Before any rest, true for any
+    /// rate within the value type's range.
+    bool agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) const;
+    /// Takes m as evidence of rest: the anchor moves freely by the drift and
+    /// averages the rest of the difference with its own noise, unless that
+    /// rest lies beyond takeSigmas of their joint noise (then it stays). The
+    /// first evidence sets it.
+    void accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
+
+    /// One sample of a device at rest: its rate (rad/s) and gravity (a unit
+    /// direction or the acceleration itself: only the direction of its
+    /// half sums counts; zero when unknown) go into the test of a moved rest
+    /// (rule 2). The owner calls it for every sample its own detectors find
+    /// at rest, and observeMotion for every other.
+    Verdict observeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// A sample that is not at rest: left out of the rest, which ends once
+    /// such samples have lasted kParams.restGraceUs.
+    void observeMotion()
+    {
+        if (challenge_.active && clockUs_ - challenge_.lastRestUs > kParams.restGraceUs)
+            interruptRest();
+    }
+    /// The rest is over: the test of a moved rest starts over.
+    void interruptRest() { challenge_.active = false; }
 
   private:
     /// us: far beyond the time in which any offset drifts by its whole range.
     static constexpr std::uint64_t kLongestUs = std::uint64_t{1} << 60;
+    static std::uint64_t later(std::uint64_t us, std::uint64_t elapsedUs)
+    {
+        return elapsedUs >= kLongestUs - us ? kLongestUs : us + elapsedUs;
+    }
 
     /// The calibration's terms, from init.
     struct Terms
     {
         Fp32 tempCoef{};          ///< rad/s per degC
         Fp32 agingPerS{};         ///< rad/s per s
-        Fp32 largestDrift{};      ///< rad/s, the initial offset uncertainty
+        Fp32 unreadDriftPerS{};   ///< rad/s per s without a reading while samples come in
+        Fp32 largestOffset{};     ///< rad/s, the largest offset the calibration allows
+        Fp32 noiseVariance{};     ///< (rad/s)^2 of one rate sample
+        Fp32 jumpLimit{};         ///< rad/s, jumpSigmas noise deviations
+        Fp32 gravityAngleNoise{}; ///< rad, of the direction of one acceleration sample
         bool temperature = false; ///< the device reports its temperature
     };
     struct State
     {
         bool set = false;
         Vector3 offset{};
-        Fp32 variance{};           ///< (rad/s)^2 of the offset along gravity
-        Fp32 temperatureDegC{};    ///< when the anchor was last taken
-        std::uint64_t sinceUs = 0; ///< since the anchor was last taken
+        Fp32 variance{};            ///< (rad/s)^2 of the offset
+        Fp32 temperatureDegC{};     ///< when the anchor was last taken
+        std::uint64_t sinceUs = 0;  ///< since the anchor was last taken
+        std::uint64_t pausedUs = 0; ///< of it in pauses
     };
+    /// The rates of one half of a rest.
+    struct Half
+    {
+        double rateSum[3] = {0.0, 0.0, 0.0};
+        double gravitySum[3] = {0.0, 0.0, 0.0}; ///< of gravity as the owner gives it
+        std::uint32_t count = 0;
+        std::uint64_t startUs = 0;
+        Fp32 temperatureDegC{}; ///< at its last sample
+
+        Vector3 mean() const;
+    };
+    /// The test of a moved rest: the older half is complete, the newer one
+    /// fills.
+    struct Challenge
+    {
+        bool active = false;
+        bool olderComplete = false;
+        std::uint64_t lastRestUs = 0; ///< clock of the last sample at rest
+        Half older;
+        Half newer;
+    };
+
+    /// Whether a half that began at startUs and holds `count` samples is
+    /// long enough: it tells the gentlest ramp from a constant rate.
+    bool complete(const Half& half) const;
+    /// Takes m into the anchor (the drift `allowed` since it was taken
+    /// whole, the rest weighed against the noise), or sets it.
+    void take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp32 allowed);
+    /// Whether the rate left the half's mean by more than noise can.
+    bool jumped(const Half& half, const Vector3& rate) const;
+    /// Whether two halves show one rest: gravity and the rate stayed.
+    bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const;
+    /// The two complete halves of a rest: the verdict, and the newer half
+    /// becomes the older.
+    Verdict judge(Fp32 temperatureDegC);
 
     Terms terms_;
     State state_;
+    Challenge challenge_;
+    std::uint64_t clockUs_ = 0; ///< time passed since init, saturating
 };
 
 inline constexpr RestAnchor::Params RestAnchor::kParams{};
-
-/// The unit direction of gravity from a still device's acceleration
-/// (m/s^2); zero, unknown, below half a g.
-RestAnchor::Vector3 gravityDirection(const RestAnchor::Vector3& accMps2);
 
 } // namespace vnx

@@ -49,6 +49,12 @@ void ZroFromStable::Estimate::reset(Fp temperatureDegC)
     temperature = temperatureDegC;
 }
 
+void ZroFromStable::Estimate::keepWithin(const Vec3& centre, Fp halfWidth)
+{
+    for (int i = 0; i < 3; ++i)
+        value[i] = min(max(value[i], centre[i] - halfWidth), centre[i] + halfWidth);
+}
+
 void ZroFromStable::Estimate::blend(const Vec3& m, Fp w)
 {
     if (empty) {
@@ -185,7 +191,7 @@ void ZroFromStable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& 
         state_.sample[kRate + i] = rateRadPerS[i];
         clamped[i] = Fp(rateRadPerS[i].value());
     }
-    onTable_.reportRs(timeUs, magPresent, clamped, temperatureDegC, {&rest_, lastAcc()});
+    onTable_.reportRs(timeUs, magPresent, clamped, temperatureDegC, &rest_);
     isStable_.reportRs(timeUs, rateRadPerS);
 }
 
@@ -251,19 +257,34 @@ ZroFromStable::Vec3 ZroFromStable::lastAcc() const
     return channelsOf(state_.sample, kAcc);
 }
 
-bool ZroFromStable::joinRest(const Vec3& m, Fp variance, const Vec3& accMps2, Fp temperatureDegC)
+bool ZroFromStable::joinRest(const Vec3& m, Fp variance, Fp temperatureDegC)
 {
-    const Vec3 gravity = gravityDirection(accMps2);
-    if (!rest_.agrees(m, variance, gravity, temperatureDegC))
+    if (!rest_.agrees(m, variance, temperatureDegC))
         return false;
-    rest_.accept(m, variance, gravity, temperatureDegC);
+    rest_.accept(m, variance, temperatureDegC);
     return true;
 }
 
 bool ZroFromStable::joinRestOfRun(const Vec3& m, Fp temperatureDegC)
 {
     const Fp variance = state_.noiseG * state_.noiseG / Fp(static_cast<float>(coefficients_.windowLength));
-    return joinRest(m, variance, lastAcc(), temperatureDegC);
+    return joinRest(m, variance, temperatureDegC);
+}
+
+void ZroFromStable::observeRest(std::uint32_t timeUs, bool magPresent, Fp temperatureDegC)
+{
+    // At rest: gravity has not moved since the low-pass settled after its
+    // last change.
+    if (isStable_.gravityStillAgeUs(timeUs, magPresent) <= zroFromStable::kIsStableParams.holdUs) {
+        rest_.observeMotion();
+        return;
+    }
+    const Vec3 before = rest_.offset();
+    const bool wasSet = rest_.isSet();
+    const RestAnchor::Verdict verdict =
+        rest_.observeRest(channelsOf(state_.sample, kRate), lastAcc(), temperatureDegC);
+    if (verdict == RestAnchor::Verdict::kMoved && wasSet)
+        onTable_.shiftFit(rest_.offset() - before);
 }
 
 Fp ZroFromStable::windowMeanVariance() const
@@ -276,8 +297,7 @@ Fp ZroFromStable::windowMeanVariance() const
 bool ZroFromStable::windowAgreesWithRest(Fp temperatureDegC) const
 {
     const auto& stats = detector_.stats;
-    return rest_.agrees(channelsOf(stats.mean, kRate), windowMeanVariance(),
-                        gravityDirection(channelsOf(stats.mean, kAcc)), temperatureDegC);
+    return rest_.agrees(channelsOf(stats.mean, kRate), windowMeanVariance(), temperatureDegC);
 }
 
 Fp ZroFromStable::windowWeight(std::uint32_t count) const
@@ -330,6 +350,8 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
     state_.lastProcessUs = timeUs;
     state_.processed = true;
 
+    observeRest(timeUs, magPresent, temperatureDegC);
+
     Detector::Output det;
     detector_.process(state_.sample, &det);
     out->windowWeight = Fp(0.0f);
@@ -365,8 +387,7 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
             const Fp w = windowWeight(c);
             out->windowWeight = w;
             const Vec3 m = channelsOf(stats.mean, kRate);
-            if (w > Fp(kParams.minWindowWeight) &&
-                joinRest(m, windowMeanVariance(), channelsOf(stats.mean, kAcc), temperatureDegC)) {
+            if (w > Fp(kParams.minWindowWeight) && joinRest(m, windowMeanVariance(), temperatureDegC)) {
                 // Old evidence fades with the temperature change since it was
                 // gathered: half its weight per 1.5 degC.
                 Estimate& estimate = state_.estimate;
@@ -374,6 +395,9 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
                 estimate.weight = estimate.weight / (dT * dT + Fp(1.0f));
                 estimate.temperature = temperatureDegC;
                 estimate.blend(m, w);
+                // Windows that each agree with the rest can still walk the
+                // estimate away from it: it stays where the rest agrees.
+                estimate.keepWithin(rest_.offset(), rest_.estimateBand(temperatureDegC));
             }
         }
     }

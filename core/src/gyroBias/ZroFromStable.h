@@ -11,10 +11,11 @@
 //    and confirmed on-table windows teach a temperature fit of the ZRO;
 //  - long stillness (over 20 s in hand): the mean rate since the last change.
 // Each of them must agree with the offset of the last rest (RestAnchor),
-// along gravity, within its noise and the drift a real offset can make in
-// the time since: a turn that starts gently is still, window by window, but
-// leaves that rest. The estimate, the noise levels and the fit are kept in
-// the gyroscope part of the DCD.
+// within its noise and the drift a real offset can make in the time since:
+// a turn that starts gently is still, window by window, but leaves that
+// rest. A rest at another rate that holds steady long enough becomes the
+// anchor, and the temperature fit moves with it. The estimate, the noise
+// levels and the fit are kept in the gyroscope part of the DCD.
 
 #include <cstddef>
 #include <cstdint>
@@ -174,6 +175,8 @@ class ZroFromStable
         void reset(Fp temperatureDegC);
         /// Blends m in with weight w; the total weight stays at most 4.
         void blend(const Vec3& m, Fp w);
+        /// The value moves into centre +- halfWidth on every axis.
+        void keepWithin(const Vec3& centre, Fp halfWidth);
     };
 
     /// Drawn from the sample period (and the calibration) by init and
@@ -240,10 +243,14 @@ class ZroFromStable
     Vec3 lastAcc() const;
     /// Whether the mean rate m, of variance `variance`, can be the offset of
     /// the last rest; when it can, it joins that rest.
-    bool joinRest(const Vec3& m, Fp variance, const Vec3& accMps2, Fp temperatureDegC);
+    bool joinRest(const Vec3& m, Fp variance, Fp temperatureDegC);
     /// The same for the mean rate of a run of still samples (a table, a long
     /// stillness), no more certain than the noise over a still window.
     bool joinRestOfRun(const Vec3& m, Fp temperatureDegC);
+    /// Feeds the last reported rate to the test of a moved rest while
+    /// gravity (and the field) stay where they are; a rest that moved moves
+    /// the temperature fit with it.
+    void observeRest(std::uint32_t timeUs, bool magPresent, Fp temperatureDegC);
     void writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const;
 
     Coefficients coefficients_;

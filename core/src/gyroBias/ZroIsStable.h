@@ -125,6 +125,18 @@ class IsStable
         }
         return age;
     }
+    /// Time since gravity (and, with magPresent, the field) last moved:
+    /// how long the device has shown no turn but one about gravity.
+    std::uint32_t gravityStillAgeUs(std::uint32_t timeUs, bool magPresent) const
+    {
+        std::uint32_t age = timeUs - acc_.timeOfChangeUs();
+        if (magPresent) {
+            const std::uint32_t magAge = timeUs - mag_.timeOfChangeUs();
+            if (magAge < age)
+                age = magAge;
+        }
+        return age;
+    }
     /// Mean rotation rate since the last change, over at most about 60 s.
     Vec3 rsMean() const { return rsMean_.mean; }
 

@@ -188,6 +188,8 @@ class ZroKfMin
     /// Start phase only: x = xRef and P = variance per channel, for an
     /// estimate gathered from samples that turned out to be no offset.
     void discardStart(const Vector3& xRef, Fp32 variance);
+    /// x moves into centre +- halfWidth on every active channel; P stays.
+    void keepWithin(const Vector3& centre, Fp32 halfWidth);
     /// Per channel |m - x|; consistent when none exceeds consistencyLimit.
     /// Entries of inactive channels are 0.
     void isZroConsistent(const TimeVaryingConstants_t& tv, const Vector3& m, bool& consistent,

@@ -43,7 +43,7 @@ void OnTable::updatePeriods(std::uint8_t rsDecimation, std::uint8_t accDecimatio
 }
 
 void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, Fp temperature,
-                       const RestCheck& rest)
+                       const RestAnchor* rest)
 {
     Vec3 x;
     if (!decimate(rsDecimator_, rsDecimation_, rate, &x))
@@ -67,8 +67,7 @@ void OnTable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, 
         meanVariance[i] = out.variance[i] / Fp(static_cast<float>(out.count));
     // Judged with at least the noise the detector's bands allow for.
     const Fp variance = max(meanVariance.infNorm(), rs_.noiseVariance() / Fp(static_cast<float>(out.count)));
-    if (rest.anchor != nullptr &&
-        !rest.anchor->agrees(out.mean, variance, gravityDirection(rest.accMps2), temperature)) {
+    if (rest != nullptr && !rest->agrees(out.mean, variance, temperature)) {
         rs_.restartTableTime();
         windowMeans_.reset();
         held_.clear();

@@ -53,16 +53,10 @@ class OnTable
     /// Decimation factors (1 = none) and a restart of every sensor window.
     void updatePeriods(std::uint8_t rsDecimation, std::uint8_t accDecimation);
 
-    /// The rest a completed rotation window must agree with: the owner's
-    /// anchor, and the acceleration (m/s^2) that gives gravity's direction.
-    struct RestCheck
-    {
-        const RestAnchor* anchor;
-        Vec3 accMps2;
-    };
-
+    /// rest: the owner's anchor a completed rotation window must agree with,
+    /// or none.
     void reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& rate, Fp temperature,
-                  const RestCheck& rest);
+                  const RestAnchor* rest);
     // The accelerometer and magnetometer reports are inline: once per sample
     // each, they hand the sample on to their sensor's detector.
     /// accStep: effective accelerometer resolution in g (noise floor).
@@ -106,6 +100,13 @@ class OnTable
     Vec3 windowMeansMean() const { return windowMeans_.mean; }
 
     const ZroTemperatureFit& fit() const { return fit_; }
+    /// The offset has moved by delta (rad/s): the fit and the estimate held
+    /// for it move along.
+    void shiftFit(const Vec3& delta)
+    {
+        fit_.shift(delta);
+        held_.shift(delta);
+    }
     void getDcd(dcdZroTemperatureFit_s* dcd) const { fit_.getDcd(dcd); }
 
   private:

@@ -46,6 +46,14 @@ void ZroTemperatureFit::MeanVarAccumulator::fuse(const Vec3& m, const Vec3& v, F
     }
 }
 
+void ZroTemperatureFit::MeanVarAccumulator::shift(const Vec3& delta)
+{
+    if (isEmpty(*this))
+        return;
+    for (int i = 0; i < 3; ++i)
+        mean[i] = mean[i] + delta[i];
+}
+
 void ZroTemperatureFit::WeightedStatsResult::update(const MeanVarAccumulator& acc)
 {
     means = acc.mean;
@@ -182,6 +190,19 @@ void ZroTemperatureFit::getZro(Fp temperature, Vec3* zro, Vec3* variance) const
         }
         (*variance)[i] = chosen < Fp(kUnknown) ? chosen : Fp(kUnknown);
     }
+}
+
+void ZroTemperatureFit::shift(const Vec3& delta)
+{
+    State& s = state_;
+    for (int i = 0; i < 3; ++i)
+        s.fit[i].shift(delta[i]);
+    s.openAccumulator.shift(delta);
+    s.open.update(s.openAccumulator);
+    if (!(s.previous.temperature == Fp(kUnknownLow)))
+        for (int i = 0; i < 3; ++i)
+            s.previous.means[i] = s.previous.means[i] + delta[i];
+    updateRlsPlusCurrent();
 }
 
 void ZroTemperatureFit::getDcd(dcdZroTemperatureFit_s* dcd) const

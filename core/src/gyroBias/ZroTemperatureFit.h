@@ -103,6 +103,9 @@ class ZroTemperatureFit
         /// Writes the temperature statistics (words 18-21).
         void getTemperatureDcd(dcdZroTemperatureFit_s* dcd) const;
 
+        /// Every sample's zro moves by delta (rad/s): the line moves, its
+        /// slope and weights stay.
+        void shift(Fp delta);
         float sumWeights() const { return normal_[3]; }
         /// Multiplies every sum by factor (old data fades, sums stay finite).
         void scaleSums(float factor);
@@ -134,6 +137,8 @@ class ZroTemperatureFit
         /// Empty, at `temperatureDegC`.
         void clear(Fp temperatureDegC = Fp(0.0f));
         void fuse(const Vec3& m, const Vec3& v, Fp temperatureDegC);
+        /// The fused means move by delta; an empty accumulator stays empty.
+        void shift(const Vec3& delta);
     };
 
     /// A block: per-axis means and variances, the temperature it opened at
@@ -170,6 +175,9 @@ class ZroTemperatureFit
     static bool isPlausibleTemperature(Fp temperatureDegC);
     void getZro(Fp temperature, Vec3* zro, Vec3* variance) const;
     void getDcd(dcdZroTemperatureFit_s* dcd) const;
+    /// The offset has moved by delta (rad/s per axis) at every temperature:
+    /// the lines and the blocks move with it, the temperature model stays.
+    void shift(const Vec3& delta);
 
     static Fp zroVarToWeight(Fp variance) { return Fp(1.0f) / variance; }
     static Fp weightToZroVar(Fp weight) { return Fp(1.0f) / weight; }

@@ -117,6 +117,16 @@ void ZroTemperatureFit::ZroChannel::getTemperatureDcd(dcdZroTemperatureFit_s* dc
     dcd->tempCount = temperature_.count;
 }
 
+void ZroTemperatureFit::ZroChannel::shift(Fp delta)
+{
+    // z -> z + d: S_Tz gains d S_T, S_z gains d S_w, S_zz gains 2 d S_z + d^2 S_w.
+    const float d = delta.value();
+    sumZZ_ += 2.0f * d * rhs_[1] + d * d * normal_[3];
+    rhs_[0] += d * normal_[1];
+    rhs_[1] += d * normal_[3];
+    updateCachedOutputs();
+}
+
 void ZroTemperatureFit::ZroChannel::scaleSums(float factor)
 {
     for (float& s : normal_)

@@ -2,8 +2,9 @@
 
 // Values several classes of the gyroscope offset estimation share: the marks
 // of a value that is not known, unit conversions, the short window of the
-// bias corrector's statistics, and the rule by which a rate channel is quiet
-// enough to judge an offset measured on a table.
+// bias corrector's statistics, the largest offset a calibration allows, and
+// the rule by which a rate channel is quiet enough to judge an offset
+// measured on a table.
 
 #include "calibration/FixedPointCal.h"
 #include "calibration/dcdData.h"
@@ -36,6 +37,28 @@ inline Fp32 assumedTemperatureChange(Fp32 seconds)
 {
     return min(seconds * Fp32(kAssumedTemperatureRateDegCPerS), Fp32(kAssumedMaxTemperatureChangeDegC));
 }
+
+/// degC: the largest temperature (magnitude) the offset uncertainty accounts
+/// for, and the one assumed without a reading. Tuned.
+inline constexpr float kLargestTemperatureSpanDegC = 50.0f;
+
+/// The largest zero-rate offset a calibration allows on any axis, rad/s:
+/// three times its initial uncertainty, plus its temperature coefficient over
+/// the largest temperature span, and at least its smallest offset term. An
+/// offset that follows the declared coefficient from 0 to 50 degC stays
+/// within it, a nominal calibration's included.
+struct OffsetRange
+{
+    /// The initial uncertainty counts this many times. Tuned.
+    static constexpr float kInitSigmas = 3.0f;
+
+    static Fp32 of(const FixedPointCal::Output& cal)
+    {
+        const Fp32 bound = Fp32(kInitSigmas) * abs(Fp32(cal.zroInitSigma)) +
+                           abs(Fp32(cal.zroTempCoef)) * Fp32(kLargestTemperatureSpanDegC);
+        return max(bound, abs(Fp32(cal.zroMinTerm)));
+    }
+};
 
 /// s: the short window of the bias corrector. Its statistics, its on-table
 /// detector and its offset-window check look at the last 0.16 s of samples

@@ -125,23 +125,24 @@ TEST(BiasCorrectMin, FreshObjectOffersTheEmptyStateUntilMainRuns)
     EXPECT_TRUE(rig.bias.isDcdReady());
 }
 
-TEST(BiasCorrectMin, BestStateOfTwentyEightGivesWayToTwelve)
+TEST(BiasCorrectMin, BestStateOfTwentyEightGivesWayToALaterLearnedOne)
 {
     // A stored state of full confidence whose offset is wrong: the table
-    // corrects "Main", while "Check", restored from the stored state, stays
-    // far off and restored.
+    // corrects "Main", and the learning starts over from the rest, through
+    // states below 28 (but at 11 or above) that replace the stored best.
     const dcdAlg4MinFixedInnards_s stored = storedState(28, 0.05f);
     BiasRig rig(presenterScd(), &stored);
     ASSERT_EQ(rig.bias.bestDcd().state, 28u);
     int n = 0;
-    for (; n < 1000 && rig.bias.getState() != 12; ++n)
+    auto learnedBelowBest = [&] { return rig.bias.getState() >= 11 && rig.bias.getState() < 28; };
+    for (; n < 1000 && !learnedBelowBest(); ++n)
         rig.step(kOffset10mrad, 0.0f);
-    ASSERT_EQ(rig.bias.getState(), 12) << "after " << n << " samples";
+    ASSERT_TRUE(learnedBelowBest()) << "after " << n << " samples, state " << rig.bias.getState();
 
     dcdAlg4MinFixedInnards_s d;
     EXPECT_TRUE(rig.bias.getDcd(d));
-    EXPECT_EQ(d.state, 12u);
-    EXPECT_EQ(rig.bias.bestDcd().state, 12u);
+    EXPECT_EQ(d.state, static_cast<std::uint32_t>(rig.bias.getState()));
+    EXPECT_EQ(rig.bias.bestDcd().state, d.state);
     EXPECT_NEAR(d.zro[0], 0.01f, 1e-6f);
     EXPECT_EQ(d.temperature, 25.0f);
 }
@@ -517,7 +518,7 @@ TEST(BiasCorrectMin, InitialVarianceAfterAGap)
 
 // --- table ---------------------------------------------------------------------
 
-TEST(BiasCorrectMin, TableOffsetNoFilterAcceptsRestartsFromIt)
+TEST(BiasCorrectMin, RestThatMovedRestartsTheFiltersFromIt)
 {
     BiasRig rig(presenterScd());
     rig.run(kOneMinute, kOffset10mrad, 0.0f);
@@ -525,14 +526,18 @@ TEST(BiasCorrectMin, TableOffsetNoFilterAcceptsRestartsFromIt)
     rig.dcd();
     ASSERT_EQ(rig.bias.bestDcd().state, 28u);
 
-    // The offset jumps by 0.02 rad/s on the axes across gravity, far beyond
-    // the consistency limit. (Along gravity such a jump is a slow turn about
-    // the vertical as much as an offset, and no table may take it.)
+    // The offset jumps by 0.02 rad/s on two axes, far beyond the consistency
+    // limit and every window's noise: no table may take it (it may be a slow
+    // turn), until the rest has held the new rate for two halves of 15 s.
+    // Then it is the offset, as a table that no filter accepts would be.
     const float moved[3] = {30, 30, 10};
     int n = 0;
-    for (; n < 200 && rig.bias.bestDcd().state != 1; ++n)
+    for (; n < kOneMinute && rig.bias.bestDcd().state != 1; ++n) {
+        ASSERT_LT(rig.bias.mainEstimator().x()[0].value(), 0.0105f) << "taken before the rest held, " << n;
         rig.step(moved, 0.0f);
-    ASSERT_EQ(rig.bias.bestDcd().state, 1u) << "no table restart";
+    }
+    ASSERT_EQ(rig.bias.bestDcd().state, 1u) << "no restart";
+    EXPECT_GE(n, 30 * 125);
     EXPECT_FALSE(rig.bias.bestDcdWritten());
     EXPECT_NEAR(rig.bias.referenceOffset()[0].value(), 0.03f, 1e-6f);
     EXPECT_EQ(rig.bias.mainEstimator().x()[0].value(), rig.bias.referenceOffset()[0].value());

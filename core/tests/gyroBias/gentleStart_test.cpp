@@ -114,22 +114,24 @@ Vec3 zroStep(ZroRig& rig, const float* counts, bool& table)
     return out.zro;
 }
 
+/// Every estimator that learns at rest, in every form its owners run it.
+struct Estimator
+{
+    const char* name;
+    bool bias;             ///< BiasCorrectMin, else ZroFromStable
+    std::uint8_t channels; ///< BiasCorrectMin's rate channels
+    bool stillEstimate;    ///< ZroFromStable answers with its still estimate, else its fit
+};
+const Estimator kEstimators[] = {
+    {"BiasCorrectMin, three channels", true, 3, false},
+    {"BiasCorrectMin, y and z", true, 2, false},
+    {"ZroFromStable, still estimate", false, 3, true},
+    {"ZroFromStable, temperature fit", false, 3, false},
+};
+
 TEST(OffsetEstimatorsAtRest, GentlyGrowingTurnIsNeverTakenForTheOffset)
 {
-    struct Estimator
-    {
-        const char* name;
-        bool bias;             ///< BiasCorrectMin, else ZroFromStable
-        std::uint8_t channels; ///< BiasCorrectMin's rate channels
-        bool stillEstimate;    ///< ZroFromStable answers with its still estimate, else its fit
-    };
-    const Estimator estimators[] = {
-        {"BiasCorrectMin, three channels", true, 3, false},
-        {"BiasCorrectMin, y and z", true, 2, false},
-        {"ZroFromStable, still estimate", false, 3, true},
-        {"ZroFromStable, temperature fit", false, 3, false},
-    };
-    for (const Estimator& e : estimators) {
+    for (const Estimator& e : kEstimators) {
         for (const double noise : {0.0, kNoiseCounts}) {
             for (const Turn& turn : kTurns) {
                 SCOPED_TRACE(::testing::Message() << e.name << ", " << turn.name << ", "
@@ -152,6 +154,68 @@ TEST(OffsetEstimatorsAtRest, GentlyGrowingTurnIsNeverTakenForTheOffset)
                 // A table may stand for a rate within the sensor's noise (5
                 // sigma) of the offset.
                 EXPECT_LE(f.fastestTableRate, 5.0 * kNoiseCounts * kRadPerCount);
+            }
+        }
+    }
+}
+
+TEST(OffsetEstimatorsAtRest, OffsetThatMovedIsLearnedAfterASteadyRest)
+{
+    // The other side of the rule above: an offset that moved at rest by more
+    // than any drift the calibration allows (a knock, aging, a device that
+    // was off) must still be learned, once the rest has held its rate for two
+    // halves of 15 s. With the temperature read and steady, nothing else
+    // could ever let it in.
+    constexpr double kBeforeS = 40.0;
+    constexpr double kAfterS = 55.0;
+    // A move within a half spoils that half and the next comparison: three
+    // halves, and a little.
+    constexpr double kLearnedByS = 47.0;
+    struct Step
+    {
+        const char* name;
+        double counts[3]; ///< by how much the offset moves, counts of 1 mrad/s
+    };
+    const Step steps[] = {
+        {"10 counts along gravity", {0.0, 0.0, 10.0}},
+        {"1 count along gravity", {0.0, 0.0, 1.0}},
+        {"10 counts across it", {0.0, -10.0, 0.0}},
+    };
+    for (const Estimator& e : kEstimators) {
+        for (const double noise : {0.0, kNoiseCounts}) {
+            for (const Step& step : steps) {
+                SCOPED_TRACE(::testing::Message() << e.name << ", " << step.name << ", "
+                                                  << (noise == 0.0 ? "exact counts" : "2-count noise"));
+                BiasRig bias(presenterScd(), nullptr, 7, e.channels);
+                ZroRig zro(presenterScd().period(0.008).calibration());
+                zro.useStillEstimate = e.stillEstimate;
+                std::mt19937 random(5);
+                std::normal_distribution<double> gauss(0.0, 1.0);
+                const int samples = static_cast<int>(std::lround((kBeforeS + kAfterS) * 125.0));
+                const int moveAt = static_cast<int>(std::lround(kBeforeS * 125.0));
+                const int judgeFrom = moveAt + static_cast<int>(std::lround(kLearnedByS * 125.0));
+                double largestError = 0.0;
+                for (int n = 1; n <= samples; ++n) {
+                    double offset[3];
+                    float counts[3];
+                    for (int a = 0; a < 3; ++a) {
+                        offset[a] = kOffset[a] + (n > moveAt ? step.counts[a] * kRadPerCount : 0.0);
+                        counts[a] =
+                            static_cast<float>(std::round(offset[a] / kRadPerCount + noise * gauss(random)));
+                    }
+                    bool table = false;
+                    Vec3 removed = e.bias ? biasStep(bias, counts, table) : zroStep(zro, counts, table);
+                    if (n < judgeFrom)
+                        continue;
+                    // x goes through a two-channel corrector uncorrected.
+                    for (int a = e.channels == 2 ? 1 : 0; a < 3; ++a)
+                        largestError = std::fmax(largestError, std::fabs(removed[a].value() - offset[a]));
+                }
+                std::printf("[ %s, %s, %g counts ] offset error %.5f rad/s from %.0f s after the move\n",
+                            e.name, step.name, noise, largestError, kLearnedByS);
+                // Within the noise of a table window's mean (and not the
+                // whole step, as before the rest could win).
+                EXPECT_LT(largestError, 0.6 * kRadPerCount);
             }
         }
     }

@@ -93,7 +93,10 @@ TEST(OffsetWindowCheck, RateMustBeAPlausibleOffset)
     feedTurn(check, {1, 0, 0}, 0.0, 20, 0.02);
     ASSERT_FALSE(check.turning());
     ASSERT_NEAR(check.gravity()[2].value(), -1.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(check.calibrationBound().value(), 0.06f); // three sigmas
+    // Three sigmas, and the temperature coefficient (0.0003 rad/s per degC)
+    // over 50 degC: an offset that follows the declared coefficient stays
+    // plausible however warm the device gets.
+    EXPECT_FLOAT_EQ(check.calibrationBound().value(), 0.075f);
 
     const qdVectorFixed::Vector3 estimate = v3(0.01f, -0.02f, 0.015f);
     const Fp32 bound(0.03f);

@@ -1,15 +1,21 @@
 // The offset of the last rest that later evidence is judged against: how far
-// a real offset may drift from it, which evidence agrees with it, and how it
-// takes evidence in.
+// a real offset may drift from it, which evidence agrees with it, how it
+// takes evidence in, and the rest that moves it: a rate that holds steady
+// at rest long enough is the offset, whatever the anchor said, and a rate
+// that keeps changing, or a turn that moves gravity, never is.
 
 #include "gyroBias/RestAnchor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <numbers>
+#include <random>
 
 #include "biasCorrectRig.h"
+#include "gyroBias/sharedConstants.h"
 
 namespace vnx::biastest {
 namespace {
@@ -17,55 +23,77 @@ namespace {
 using Vector3 = RestAnchor::Vector3;
 
 constexpr float kNoTemperature = -256.0f;
-const Vector3 kUp = v3(0.0f, 0.0f, 1.0f);
-const Vector3 kUnknownGravity = v3(0.0f, 0.0f, 0.0f);
 const Vector3 kRest = v3(0.01f, -0.02f, 0.005f);
 constexpr float kVariance = 1e-6f; // (rad/s)^2: a deviation of 0.001 rad/s
+constexpr double kRadPerDeg = std::numbers::pi / 180.0;
+
+/// Time passing while samples come in: steps of 10 ms, none of them a pause.
+void samplesFor(RestAnchor& anchor, double seconds)
+{
+    for (long n = std::lround(seconds * 100.0); n > 0; --n)
+        anchor.advance(10000);
+}
 
 TEST(RestAnchor, DriftFollowsTheTemperatureChangeOrTheAssumedOneAndTheAging)
 {
     // presenterScd(): 0.0003 rad/s per degC; the calibration's default aging
-    // and initial uncertainty.
+    // and initial uncertainty. Without offset terms the default model's
+    // 0.0123 rad/s per degC.
     struct Case
     {
         const char* what;
-        bool reading;     ///< the device reports its temperature
+        ScdBuilder scd;
         float acceptedAt; ///< degC when the anchor was taken
         float now;        ///< degC now
-        double elapsedS;
-        float expectedDegC; ///< the temperature change the drift is made of
+        double pauseS;    ///< without samples
+        double samplesS;  ///< with samples coming in
+        float expectedDegC;
+        /// rad/s per s the offset may move by while samples come in
+        /// unread: the calibration's at 0.125 degC/s, at most 0.005 deg/s^2.
+        float unreadRate;
     };
+    const float gentlest = RestAnchor::kParams.gentlestRampRadPerS2;
     const Case cases[] = {
-        {"read: the change, however fast", true, 25.0f, 27.0f, 1.0, 2.0f},
-        {"read: cooling counts as well", true, 25.0f, 21.5f, 0.5, 3.5f},
-        {"read, no temperature yet: assumed", true, kNoTemperature, 25.0f, 8.0, 1.0f},
-        {"unread: 0.125 degC/s", false, 0.0f, 0.0f, 10.0, 1.25f},
-        {"unread: at most 12.5 degC", false, 0.0f, 0.0f, 3600.0, 12.5f},
+        {"read: the change, however fast", presenterScd(), 25.0f, 27.0f, 0.0, 1.0, 2.0f, 0.0f},
+        {"read: cooling counts as well", presenterScd(), 25.0f, 21.5f, 0.0, 0.5, 3.5f, 0.0f},
+        {"read, no temperature yet: assumed across a pause", presenterScd(), kNoTemperature, 25.0f, 8.0, 0.0,
+         1.0f, 0.0f},
+        {"unread: 0.125 degC/s across a pause", presenterScd().tempScale(0.0f), 0.0f, 0.0f, 10.0, 0.0, 1.25f,
+         0.0f},
+        {"unread: at most 12.5 degC across a pause", presenterScd().tempScale(0.0f), 0.0f, 0.0f, 3600.0, 0.0,
+         12.5f, 0.0f},
+        {"unread while samples come in: the calibration's rate", presenterScd().tempScale(0.0f), 0.0f, 0.0f,
+         0.0, 10.0, 0.0f, 0.0003f * 0.125f},
+        {"unread while samples come in: no faster than the gentlest start",
+         presenterScd().tempScale(0.0f).zroTerms(0.0f, 0.0f), 0.0f, 0.0f, 0.0, 10.0, 0.0f, gentlest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const FixedPointCal::Output cal =
-            (c.reading ? presenterScd() : presenterScd().tempScale(0.0f)).calibration();
+        const FixedPointCal::Output cal = c.scd.calibration();
         RestAnchor anchor;
         anchor.init(cal);
-        anchor.accept(kRest, Fp32(kVariance), kUp, Fp32(c.acceptedAt));
-        anchor.advance(static_cast<std::uint64_t>(c.elapsedS * 1e6));
-        const double expected = cal.zroTempCoef * c.expectedDegC + cal.agingRate / 3600.0 * c.elapsedS;
-        EXPECT_NEAR(anchor.drift(Fp32(c.now)).value(), expected, 1e-6 * expected);
+        anchor.accept(kRest, Fp32(kVariance), Fp32(c.acceptedAt));
+        if (c.pauseS > 0.0)
+            anchor.advance(static_cast<std::uint64_t>(c.pauseS * 1e6));
+        samplesFor(anchor, c.samplesS);
+        const double elapsedS = c.pauseS + c.samplesS;
+        const double expected =
+            cal.zroTempCoef * c.expectedDegC + c.unreadRate * c.samplesS + cal.agingRate / 3600.0 * elapsedS;
+        EXPECT_NEAR(anchor.drift(Fp32(c.now)).value(), expected, 1e-5 * expected);
     }
 
-    // Never more than the initial uncertainty; time saturates instead of
-    // wrapping.
+    // Never more than the largest offset the calibration allows; time
+    // saturates instead of wrapping.
     const FixedPointCal::Output cal = presenterScd().calibration();
     RestAnchor anchor;
     anchor.init(cal);
-    anchor.accept(kRest, Fp32(kVariance), kUp, Fp32(25.0f));
+    anchor.accept(kRest, Fp32(kVariance), Fp32(25.0f));
     anchor.advance(std::numeric_limits<std::uint64_t>::max());
     anchor.advance(std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(anchor.drift(Fp32(1000.0f)).value(), cal.zroInitSigma);
+    EXPECT_EQ(anchor.drift(Fp32(1000.0f)).value(), gyroBias::OffsetRange::of(cal).value());
 }
 
-TEST(RestAnchor, EvidenceMustAgreeAlongGravity)
+TEST(RestAnchor, EvidenceMustAgreeOnEveryAxis)
 {
     const FixedPointCal::Output cal = presenterScd().calibration();
     // Four deviations of the joint noise of anchor and evidence.
@@ -75,20 +103,20 @@ TEST(RestAnchor, EvidenceMustAgreeAlongGravity)
     {
         const char* what;
         Vector3 m;
-        Vector3 gravity;
         bool agrees;
     };
+    // A slow turn across gravity moves gravity by less than the
+    // accelerometer's noise within a window: it is judged as one about it.
     const Case cases[] = {
-        {"the rest itself", kRest, kUp, true},
-        {"within the gate along gravity", kRest + v3(0.0f, 0.0f, 0.9f * gate), kUp, true},
-        {"beyond it", kRest + v3(0.0f, 0.0f, 1.1f * gate), kUp, false},
-        {"below it", kRest - v3(0.0f, 0.0f, 1.1f * gate), kUp, false},
-        {"across gravity the accelerometer judges", kRest + v3(0.5f, -0.5f, 0.0f), kUp, true},
-        {"tilted gravity", kRest + v3(0.0f, 2.0f * gate, 0.0f), v3(0.0f, 0.6f, 0.8f), false},
-        {"without gravity every axis", kRest + v3(1.1f * gate, 0.0f, 0.0f), kUnknownGravity, false},
-        {"without gravity within the gate", kRest + v3(0.0f, -0.9f * gate, 0.0f), kUnknownGravity, true},
-        {"not a number", v3(nan, 0.0f, 0.0f), kUp, false},
-        {"the unknown mark", v3(0.0f, 0.0f, -2147483648.0f), kUp, false},
+        {"the rest itself", kRest, true},
+        {"within the gate", kRest + v3(0.0f, 0.0f, 0.9f * gate), true},
+        {"beyond it", kRest + v3(0.0f, 0.0f, 1.1f * gate), false},
+        {"below it", kRest - v3(0.0f, 0.0f, 1.1f * gate), false},
+        {"beyond it on x", kRest + v3(1.1f * gate, 0.0f, 0.0f), false},
+        {"beyond it on y", kRest + v3(0.0f, -1.1f * gate, 0.0f), false},
+        {"within it on every axis", kRest + v3(0.9f * gate, -0.9f * gate, 0.9f * gate), true},
+        {"not a number", v3(nan, 0.0f, 0.0f), false},
+        {"the unknown mark", v3(0.0f, 0.0f, -2147483648.0f), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,61 +124,217 @@ TEST(RestAnchor, EvidenceMustAgreeAlongGravity)
         anchor.init(cal);
         ASSERT_FALSE(anchor.isSet());
         // Before any rest every rate within range may be the offset.
-        EXPECT_EQ(anchor.agrees(c.m, Fp32(kVariance), c.gravity, Fp32(25.0f)),
+        EXPECT_EQ(anchor.agrees(c.m, Fp32(kVariance), Fp32(25.0f)),
                   std::isfinite(c.m[0].value()) && c.m.infNorm() < Fp32(1e9f));
-        anchor.accept(kRest, Fp32(kVariance), kUp, Fp32(25.0f));
+        anchor.accept(kRest, Fp32(kVariance), Fp32(25.0f));
         ASSERT_TRUE(anchor.isSet());
-        EXPECT_EQ(anchor.agrees(c.m, Fp32(kVariance), c.gravity, Fp32(25.0f)), c.agrees);
+        EXPECT_EQ(anchor.agrees(c.m, Fp32(kVariance), Fp32(25.0f)), c.agrees);
     }
 
     // The drift since the anchor widens the gate: 1 degC of change allows
     // 0.0003 rad/s more.
     RestAnchor anchor;
     anchor.init(cal);
-    anchor.accept(kRest, Fp32(kVariance), kUp, Fp32(25.0f));
-    const Vector3 drifted = kRest + v3(0.0f, 0.0f, gate + 0.0002f);
-    EXPECT_FALSE(anchor.agrees(drifted, Fp32(kVariance), kUp, Fp32(25.0f)));
-    EXPECT_TRUE(anchor.agrees(drifted, Fp32(kVariance), kUp, Fp32(26.0f)));
+    anchor.accept(kRest, Fp32(kVariance), Fp32(25.0f));
+    const Vector3 drifted = kRest + v3(gate + 0.0002f, 0.0f, 0.0f);
+    EXPECT_FALSE(anchor.agrees(drifted, Fp32(kVariance), Fp32(25.0f)));
+    EXPECT_TRUE(anchor.agrees(drifted, Fp32(kVariance), Fp32(26.0f)));
     anchor.reset();
     EXPECT_FALSE(anchor.isSet());
-    EXPECT_TRUE(anchor.agrees(drifted + v3(0.0f, 0.0f, 1.0f), Fp32(kVariance), kUp, Fp32(25.0f)));
+    EXPECT_TRUE(anchor.agrees(drifted + v3(0.0f, 0.0f, 1.0f), Fp32(kVariance), Fp32(25.0f)));
 }
 
-TEST(RestAnchor, TakesEvidenceAcrossGravityWholeAndAlongItByTheDriftAndItsNoise)
+TEST(RestAnchor, TakesEvidenceByTheDriftAndItsNoiseAndNotFromTheEdgeOfTheGate)
 {
     const FixedPointCal::Output cal = presenterScd().calibration();
     const float drift = 2.0f * cal.zroTempCoef; // 2 degC since the anchor
+    // Two deviations of the joint noise beyond the drift move the anchor.
+    const float take = 2.0f * std::sqrt(2.0f * kVariance);
     struct Case
     {
         const char* what;
-        float along;         ///< rad/s of the evidence along gravity, beyond the anchor
-        float expectedAlong; ///< where the anchor goes along gravity
+        Vector3 beyond;   ///< rad/s of the evidence beyond the anchor
+        Vector3 expected; ///< where the anchor goes, beyond where it was
     };
     // Anchor and evidence carry the same variance: the part beyond the drift
     // is halved.
     const Case cases[] = {
-        {"within the drift: taken whole", 0.5f * drift, 0.5f * drift},
-        {"beyond the drift: the drift, then half the rest", drift + 0.001f, drift + 0.0005f},
-        {"falling beyond the drift", -drift - 0.001f, -drift - 0.0005f},
+        {"within the drift: taken whole", v3(0.5f * drift, -0.5f * drift, 0.0f),
+         v3(0.5f * drift, -0.5f * drift, 0.0f)},
+        {"beyond the drift: the drift, then half the rest", v3(0.0f, 0.0f, drift + 0.001f),
+         v3(0.0f, 0.0f, drift + 0.0005f)},
+        {"falling beyond the drift", v3(-drift - 0.001f, 0.0f, 0.0f), v3(-drift - 0.0005f, 0.0f, 0.0f)},
+        // Agrees (within four deviations), but a turn that starts within the
+        // noise would pull the anchor along window by window.
+        {"beyond the band it takes from: left where it was", v3(0.0f, drift + 1.2f * take, 0.0f),
+         v3(0.0f, 0.0f, 0.0f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RestAnchor anchor;
         anchor.init(cal);
-        anchor.accept(kRest, Fp32(kVariance), kUp, Fp32(25.0f));
-        const Vector3 m = kRest + v3(0.03f, -0.01f, c.along);
-        anchor.accept(m, Fp32(kVariance), kUp, Fp32(27.0f));
-        EXPECT_FLOAT_EQ(anchor.offset()[0].value(), m[0].value());
-        EXPECT_FLOAT_EQ(anchor.offset()[1].value(), m[1].value());
-        EXPECT_NEAR(anchor.offset()[2].value(), kRest[2].value() + c.expectedAlong, 1e-7f);
-        EXPECT_EQ(anchor.sinceUs(), 0u);
+        anchor.accept(kRest, Fp32(kVariance), Fp32(25.0f));
+        samplesFor(anchor, 0.5);
+        const Vector3 m = kRest + c.beyond;
+        ASSERT_TRUE(anchor.agrees(m, Fp32(kVariance), Fp32(27.0f)));
+        anchor.accept(m, Fp32(kVariance), Fp32(27.0f));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(anchor.offset()[i].value(), kRest[i].value() + c.expected[i].value(), 1e-7f) << i;
+        const bool taken = c.expected.infNorm() != Fp32(0.0f);
+        EXPECT_EQ(anchor.sinceUs() == 0u, taken);
+        if (!taken)
+            continue;
         // The averaged anchor is surer: the same evidence again moves it
         // by a third of what is left.
-        const float left = m[2].value() - anchor.offset()[2].value();
-        const float before = anchor.offset()[2].value();
-        anchor.accept(m, Fp32(kVariance), kUp, Fp32(27.0f));
-        const float moved = anchor.offset()[2].value() - before;
-        EXPECT_NEAR(moved, left / 3.0f, 1e-7f);
+        const Vector3 left = m - anchor.offset();
+        const Vector3 before = anchor.offset();
+        anchor.accept(m, Fp32(kVariance), Fp32(27.0f));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(anchor.offset()[i].value() - before[i].value(), left[i].value() / 3.0f, 1e-7f) << i;
+    }
+}
+
+/// One rest after another, fed sample by sample to the test of a moved rest
+/// at 125 Hz with the noise presenterScd() declares.
+struct RestCase
+{
+    const char* what;
+    /// Body rate (rad/s) at t seconds into the second rest, and whether the
+    /// device is at rest then (else the sample is motion).
+    Vector3 (*rate)(double t);
+    /// Gravity's direction at t (the device's z up unless it turns).
+    Vector3 (*gravity)(double t);
+    bool (*atRest)(double t);
+    bool taken; ///< the rest's rate becomes the anchor
+};
+
+Vector3 up(double)
+{
+    return v3(0.0f, 0.0f, 1.0f);
+}
+bool always(double)
+{
+    return true;
+}
+/// rad/s about z.
+Vector3 aboutZ(double rateRadPerS)
+{
+    return v3(0.0f, 0.0f, static_cast<float>(rateRadPerS));
+}
+
+TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever)
+{
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    const double noise = 0.002;
+    constexpr double kPeriodS = 0.008;
+    constexpr double kRestS = 75.0;
+    const RestCase cases[] = {
+        // The offset side: a real offset that moved, beyond every window's
+        // gate and within it, and a rest that did not move.
+        {"offset moved by 0.05 rad/s", [](double) { return aboutZ(0.05); }, up, always, true},
+        {"offset moved by 0.001 rad/s, within a window's noise", [](double) { return aboutZ(0.001); }, up,
+         always, true},
+        {"offset jumped by 0.02 rad/s in the middle of a half",
+         [](double t) { return aboutZ(t < 10.0 ? 0.0 : 0.02); }, up, always, true},
+        {"offset moved across gravity", [](double) { return v3(0.02f, 0.0f, 0.0f); }, up, always, true},
+        {"knocks shorter than the grace leave the rest", [](double) { return aboutZ(0.02); }, up,
+         [](double t) { return std::fmod(t, 5.0) > 0.2; }, true},
+        // The price on the turn side: a turn about gravity that keeps its
+        // rate for two halves is an offset as far as anything can tell.
+        {"steady turn about gravity at 2 deg/s", [](double) { return aboutZ(2.0 * kRadPerDeg); }, up, always,
+         true},
+        // Every other turn stays a turn.
+        {"start of 0.01 deg/s^2", [](double t) { return aboutZ(0.01 * kRadPerDeg * t); }, up, always, false},
+        {"start of 1 deg/s^2", [](double t) { return aboutZ(1.0 * kRadPerDeg * t); }, up, always, false},
+        {"sway of 30 deg at 0.05 Hz about gravity",
+         [](double t) {
+             const double w = 2.0 * std::numbers::pi * 0.05;
+             return aboutZ(30.0 * kRadPerDeg * w * std::cos(w * t));
+         },
+         up, always, false},
+        {"steady turn across gravity at 0.05 deg/s",
+         [](double) { return v3(static_cast<float>(0.05 * kRadPerDeg), 0.0f, 0.0f); },
+         [](double t) {
+             const double a = 0.05 * kRadPerDeg * t;
+             return v3(0.0f, static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)));
+         },
+         always, false},
+        {"motion longer than the grace every 20 s", [](double) { return aboutZ(0.02); }, up,
+         [](double t) { return std::fmod(t, 20.0) > 0.5; }, false},
+        {"beyond the largest offset the calibration allows", [](double) { return aboutZ(4.0); }, up, always,
+         false},
+    };
+    for (const RestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 random(11);
+        std::normal_distribution<double> gauss(0.0, noise);
+        RestAnchor anchor;
+        anchor.init(cal);
+        // A first rest at no rate at all sets the anchor.
+        anchor.accept(Vector3{}, Fp32(static_cast<float>(noise * noise / 20.0)), Fp32(25.0f));
+        double takenAtS = -1.0;
+        RestAnchor::Verdict first = RestAnchor::Verdict::kNone;
+        Vector3 truth{};
+        for (long n = 1; n * kPeriodS <= kRestS; ++n) {
+            const double t = n * kPeriodS;
+            anchor.advance(8000);
+            if (!c.atRest(t)) {
+                anchor.observeMotion();
+                continue;
+            }
+            truth = c.rate(t);
+            const Vector3 r = truth + v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
+                                         static_cast<float>(gauss(random)));
+            const RestAnchor::Verdict verdict = anchor.observeRest(r, c.gravity(t), Fp32(25.0f));
+            if (verdict != RestAnchor::Verdict::kNone && takenAtS < 0.0) {
+                takenAtS = t;
+                first = verdict;
+            }
+        }
+        std::printf("[ %s ] taken after %.2f s\n", c.what, takenAtS);
+        if (c.taken) {
+            // Two halves of 15 s from the last jump, and a little: the grace
+            // and the knocks.
+            EXPECT_GE(takenAtS, 30.0);
+            EXPECT_LE(takenAtS, 42.0);
+            // Moved, unless the new rate lay within the noise of the first
+            // rest; either way the anchor holds it, within the noise of a
+            // half mean.
+            EXPECT_TRUE(first == RestAnchor::Verdict::kMoved || truth.infNorm() < Fp32(0.002f));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(anchor.offset()[i].value(), truth[i].value(), 4.0 * noise / std::sqrt(1000.0))
+                    << i;
+        } else {
+            EXPECT_LT(takenAtS, 0.0);
+        }
+    }
+}
+
+TEST(RestAnchor, APauseOrAResetStartsTheRestOver)
+{
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "pause of 2 s");
+        RestAnchor anchor;
+        anchor.init(cal);
+        anchor.accept(Vector3{}, Fp32(kVariance), Fp32(25.0f));
+        double movedAtS = -1.0;
+        for (long n = 1; n * 0.008 <= 60.0 && movedAtS < 0.0; ++n) {
+            const double t = n * 0.008;
+            anchor.advance(8000);
+            // Halfway through the newer half the rest is broken.
+            if (n == 2500) {
+                if (reset)
+                    anchor.reset();
+                else
+                    anchor.advance(2000000);
+            }
+            if (anchor.observeRest(v3(0.0f, 0.0f, 0.05f), v3(0.0f, 0.0f, 1.0f), Fp32(25.0f)) !=
+                RestAnchor::Verdict::kNone)
+                movedAtS = t;
+        }
+        // Two whole halves after the break at 20 s.
+        EXPECT_GE(movedAtS, 50.0);
     }
 }
 

@@ -83,6 +83,10 @@ TEST(MotionTraceOrientation, RampAndSmoothTurnFollowTheirClosedFormsAndIntegrate
          [](double t, double l) { return -0.4 * t + 0.2 * t * t / l; }, -0.398, -0.002},
         {"smooth turn", [](MotionTrace& t, const Vec3d& a) { t.smoothTurn(a, kPi / 2.0, 1.6); }, 1.6,
          [](double t, double l) { return kPi / 4.0 * (1.0 - std::cos(kPi * t / l)); }, 0.0121, 0.0121},
+        // Two cycles of +-0.3 rad at 1.25 Hz: at its fastest where it starts
+        // and ends, back where it began.
+        {"sway", [](MotionTrace& t, const Vec3d& a) { t.sway(a, 0.3, 1.25, 1.6); }, 1.6,
+         [](double t, double) { return 0.3 * std::sin(2.0 * kPi * 1.25 * t); }, 2.3546, 2.3546},
     };
     const Vec3d axis{2.0 / 3.0, 1.0 / 3.0, -2.0 / 3.0};
     for (const Case& c : cases) {

@@ -226,5 +226,25 @@ TEST(MotionTraceRoundTrip, TemperatureDriftRampsTheReadingAndTheGyroscopeBias)
     EXPECT_EQ(k, 145);
 }
 
+TEST(MotionTraceRoundTrip, OffsetStepMovesTheGyroscopeBiasFromTheNextSegmentOn)
+{
+    // Steps add up, and a pause keeps the bias the segment before it ends with.
+    MotionTrace trace(presenterScd().build(), {.gyroOffset = {0.01, 0, 0}});
+    trace.still(0.08).offsetStep({0, 0, 0.02}).still(0.08).offsetStep({0, -0.01, 0.01}).gap(5).still(0.08);
+    int k = 0;
+    for (const MotionSample& s : trace) {
+        ++k;
+        const Vec3d expected = k <= 10   ? Vec3d{0.01, 0, 0}
+                               : k <= 20 ? Vec3d{0.01, 0, 0.02}
+                                         : Vec3d{0.01, -0.01, 0.03};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(s.truth.gyroOffset[i], expected[i], 1e-12) << "sample " << k;
+            const Readback r = readBack(trace.calibration(), s.output6AG);
+            EXPECT_NEAR(r.rate[i].value(), expected[i], 0.5 * kGyroScale + 1e-7) << "sample " << k;
+        }
+    }
+    EXPECT_EQ(k, 30);
+}
+
 } // namespace
 } // namespace vnx::tracetest

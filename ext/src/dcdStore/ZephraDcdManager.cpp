@@ -1,13 +1,17 @@
 #include "dcdStore/ZephraDcdManager.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/properties.h"
 #include "common/statusCode.h"
@@ -46,12 +50,25 @@ bool writeAll(int fd, const uint8_t* bytes, size_t count)
     return true;
 }
 
+// What mkostemp puts in place of the template's "XXXXXX".
+constexpr char kTemporarySuffix[] = ".XXXXXX";
+constexpr size_t kUniqueCharacters = sizeof kTemporarySuffix - 2;
+
+// The directory part of `path` ("." when it has none) and the name after it.
+std::pair<std::string, std::string> splitPath(const char* path)
+{
+    const std::string whole(path);
+    const size_t slash = whole.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", whole};
+    }
+    return {slash == 0 ? "/" : whole.substr(0, slash), whole.substr(slash + 1)};
+}
+
 // Makes a rename in the directory of `path` durable.
 void syncDirectoryOf(const char* path)
 {
-    std::string directory(path);
-    const size_t slash = directory.rfind('/');
-    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : directory.substr(0, slash);
+    const std::string directory = splitPath(path).first;
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
@@ -95,7 +112,7 @@ int ZephraDcdManager::writeDcd(const vnx_DomainGuid_s& guid, const vnx_dcdData_s
     // (created exclusively, mode 0600, so nothing planted at a predictable
     // name is written through) and replaces the target only once it is
     // complete on disk.
-    std::string temporary = std::string(path) + ".XXXXXX";
+    std::string temporary = std::string(path) + kTemporarySuffix;
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         VNX_LOGF(storeLog(), log::WARN, "Unable to save DCD to %s", path);
@@ -113,6 +130,37 @@ int ZephraDcdManager::writeDcd(const vnx_DomainGuid_s& guid, const vnx_dcdData_s
     }
     syncDirectoryOf(path);
     return VNX_STATUS_SUCCESS;
+}
+
+void ZephraDcdManager::removeLeftovers(const vnx_DomainGuid_s& guid)
+{
+    char path[kPathSize];
+    if (!createPath(guid, path)) {
+        return;
+    }
+    const auto [directory, file] = splitPath(path);
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    const int directoryFd = ::dirfd(listing);
+    const std::string prefix = file + '.';
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name(entry->d_name);
+        const bool leftoverName =
+            name.size() == prefix.size() + kUniqueCharacters && name.compare(0, prefix.size(), prefix) == 0 &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+        // The writer makes regular files only; a link or a folder of that
+        // name is not its own.
+        struct stat status = {};
+        if (leftoverName && ::fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && ::unlinkat(directoryFd, name.c_str(), 0) == 0) {
+            VNX_LOGF(storeLog(), log::INFO, "Removed %s/%s, left by a save that did not end",
+                     directory.c_str(), name.c_str());
+        }
+    }
+    ::closedir(listing);
 }
 
 int ZephraDcdManager::readDcd(const vnx_DomainGuid_s& guid, vnx_dcdData_s* buffer, size_t capacity,

@@ -3,8 +3,9 @@
 // The DCD file store: one file per device under the property DCD_PATH
 // (default "/tmp"), named after the device's domain GUID, holding exactly the
 // bytes of the device's DCD record. A save replaces the file in one step
-// (a complete new file renamed over the old one), so a crash or power cut
-// mid-save leaves the previous calibration, never a damaged file.
+// (a complete new file "<file>.XXXXXX" renamed over the old one), so a crash
+// or power cut mid-save leaves the previous calibration, never a damaged
+// file; the new file it leaves beside it goes at the device's next start.
 
 #include <cstddef>
 
@@ -42,6 +43,14 @@ class ZephraDcdManager
     /// as missing. INVALID_PARAMETER, with nothing written, for a null argument
     /// or a capacity below the record's 4-byte head.
     static int readDcd(const vnx_DomainGuid_s& guid, vnx_dcdData_s* buffer, size_t capacity, size_t* size);
+
+    /// Removes the new files that saves of the device's file left when their
+    /// process ended before the rename: regular files named after the
+    /// device's file and a "." with six letters or digits. Nothing else of
+    /// the directory is touched. Called where the device starts, before
+    /// its file is read; a save of the same device from another process at
+    /// that moment would lose its new file and fail as a save does.
+    static void removeLeftovers(const vnx_DomainGuid_s& guid);
 };
 
 } // namespace vnx

@@ -80,6 +80,8 @@ int ModuleManager::loadDcd(vnx_dcdMemory_s& buffer)
     if (result != VNX_STATUS_SUCCESS) {
         return result;
     }
+    // The device starts: what an interrupted save left is no calibration.
+    ZephraDcdManager::removeLeftovers(guid);
     size_t size = 0;
     result = ZephraDcdManager::readDcd(guid, &buffer.head, sizeof buffer, &size);
     // A device's first start has no learned calibration: no fault, said once

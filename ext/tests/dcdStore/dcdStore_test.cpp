@@ -1,11 +1,15 @@
 #include "dcdStore/ZephraDcdManager.h"
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +23,23 @@
 #include "support/logCapture.h"
 #include "support/scopedEnv.h"
 #include "support/scopedTempDir.h"
+
+namespace {
+
+/// Set in a child process only: its first rename of a new DCD file kills
+/// it, as the end of the process at that moment would.
+std::atomic<bool> killedAtTheRename{false};
+
+} // namespace
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto next = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    if (killedAtTheRename) {
+        std::raise(SIGKILL);
+    }
+    return next(from, to);
+}
 
 namespace {
 
@@ -285,6 +306,59 @@ TEST_F(DcdStoreTest, ReadingAFileLongerThanTheCapacityGivesItsFirstBytes)
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 260),
               std::vector<uint8_t>(content.begin(), content.begin() + 260));
     EXPECT_EQ(buffer[260], 0xEE);
+}
+
+// A save that its process's end cuts at the rename leaves its new file
+// beside the device's: the device's next start removes it, with any other
+// such file of the device's, and nothing else; the stored DCD stays.
+TEST_F(DcdStoreTest, TheDevicesNextStartRemovesWhatSavesThatDidNotEndLeft)
+{
+    const auto stored = dcdBytes(260, 21);
+    ASSERT_EQ(ZephraDcdManager::writeDcd(manualGuid(), asDcd(stored)), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        killedAtTheRename = true;
+        const auto next = dcdBytes(260, 22);
+        ZephraDcdManager::writeDcd(manualGuid(), asDcd(next));
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save went past its rename";
+    const std::string file = "00740075-04030201-08070605-00000000-1.dcd";
+    std::vector<std::string> cut = entries();
+    ASSERT_EQ(cut.size(), 2u);
+    const std::string leftover = cut[0] == file ? cut[1] : cut[0];
+    ASSERT_EQ(leftover.rfind(file + ".", 0), 0u) << leftover;
+
+    const std::string other = "00740075-04030201-08070605-A5000000-1.dcd";
+    const struct
+    {
+        std::string name;
+        bool removed;
+    } rows[] = {
+        {file + ".ab12CD", true},   {file + ".ab12C", false},   // five in the unique part
+        {file + ".ab12CDE", false},                             // seven
+        {file + ".ab-2CD", false},  {other + ".ab12CD", false}, // another device's, for its own start
+        {"notes.txt", false},
+    };
+    for (const auto& row : rows) {
+        writeFileBytes(dir_ / row.name, {1});
+    }
+    // A folder or a link of a leftover's name is no save's.
+    ASSERT_TRUE(std::filesystem::create_directory(dir_ / (file + ".FoLdEr")));
+    ASSERT_EQ(symlink((dir_ / "notes.txt").c_str(), (dir_ / (file + ".LiNkEd")).c_str()), 0);
+
+    ZephraDcdManager::removeLeftovers(manualGuid());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / leftover));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(std::filesystem::exists(dir_ / row.name), row.removed);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / (file + ".FoLdEr")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / (file + ".LiNkEd")));
+    EXPECT_EQ(readFileBytes(file_), std::vector<uint8_t>(stored.begin(), stored.begin() + 260));
 }
 
 } // namespace

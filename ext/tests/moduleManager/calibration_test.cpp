@@ -233,6 +233,23 @@ TEST_F(HostCalibration, TermStoresTheLearnedDcdForTheNextHostOfTheDevice)
     dropHost(next);
 }
 
+// What a save that did not end left beside the device's file is no
+// calibration: the module's start removes it and reads the stored DCD.
+TEST_F(HostCalibration, TheModulesStartRemovesWhatASaveThatDidNotEndLeft)
+{
+    FakeModuleType& fake = fakeModule();
+    const dcdAlg4MinFixed_s dcd = learnedDcd();
+    writeFileBytes(dcdPath(), bytesOf(&dcd, sizeof dcd));
+    const std::string leftover = dcdPath() + ".Ab12Cd";
+    writeFileBytes(leftover, {1, 2, 3});
+    ASSERT_EQ(host(kFakeType), 0);
+    PresenterSample sample(1);
+    ASSERT_EQ(store(sample), 0);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    ASSERT_EQ(fake.calls("init").size(), 1u);
+    EXPECT_EQ(fake.calls("init")[0].dcd, bytesOf(&dcd, sizeof dcd));
+}
+
 TEST_F(HostCalibration, FileModeSetDcdWritesTheFileAndRestartsTheModule)
 {
     FakeModuleType& fake = fakeModule();

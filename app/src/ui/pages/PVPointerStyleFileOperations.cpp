@@ -176,16 +176,23 @@ void PVPointerStyleViewController::deletePointer(const PVPointerStyle& chosen, D
 }
 
 void PVPointerStyleViewController::pointerStyleListDeletePointerStyle(PVPointerStyleList*,
-                                                                      const PVPointerStyle& chosen)
+                                                                      const PVPointerStyle& deleted)
 {
-    const PVPointerStyle style = chosen;
+    const PVPointerStyle style = deleted;
     const qsizetype position = indexOfStyle(style);
+    const std::optional<PVPointerStyle>& chosen = model_.settingDevice().pointerStyle();
+    const bool deletesTheChoice = chosen.has_value() && chosen->_id() == style._id();
     QPointer<PVPointerStyleViewController> self(this);
-    deletePointer(style, [self, position](bool, std::nullptr_t) {
+    deletePointer(style, [self, position, deletesTheChoice](bool, std::nullptr_t) {
         if (self == nullptr) {
             return;
         }
         self->setPointerStyles(self->model_.pointerStyleManager().allPointerStyles());
+        if (!deletesTheChoice) {
+            // The user's choice stays; the new grid marks it again.
+            self->updatePointerStyleAppearence();
+            return;
+        }
         // The style that took the deleted one's place, unless that is the
         // import tile; else the one before it.
         const QList<PVPointerStyle>& styles = self->pointerStyles_;

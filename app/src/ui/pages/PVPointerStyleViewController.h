@@ -71,6 +71,9 @@ class PVPointerStyleViewController : public PVViewController,
 
     QVariantList dataArrayScrollView(PVScrollView* scrollView) override;
     void changeSelectionAtPointerStyleList(PVPointerStyleList* list) override;
+    /// Deletes `style` (deletePointer). Only when it was the chosen style
+    /// does the choice move: to the style that took its place, or the one
+    /// before when that is the import tile.
     void pointerStyleListDeletePointerStyle(PVPointerStyleList* list, const PVPointerStyle& style) override;
 
     /// A new size step becomes the settings device's, the grid's and the
