@@ -39,7 +39,7 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
     sample_ = norm;
     accInStats_.addSample(&sample_);
     float& lagged = lagNorms_[lagIndex_];
-    const float lagS = static_cast<float>(lagSamples_) * static_cast<float>(periodUs_) * 1e-6f;
+    const float lagS = periodSeconds(lagSamples_ * periodUs_);
     sample_ = (norm - lagged) / lagS;
     rateStats_.addSample(&sample_);
     lagged = norm;
@@ -84,8 +84,8 @@ void LdaClassifierWatch::resetKindStatistics()
     vibrations_ = 0;
     // Until the lag is filled the rates are taken from 0, as the first rate
     // of 25 Hz input always was.
-    lagSamples_ = periodUs_ > 0 ? (kRateLagUs + periodUs_ / 2) / periodUs_ : 1;
-    lagSamples_ = lagSamples_ < 1 ? 1 : (lagSamples_ > kLagCapacity ? kLagCapacity : lagSamples_);
+    lagSamples_ = periodUs_ > 0 ? kFittedPeriod.samplesPer(periodUs_) : 1;
+    lagSamples_ = lagSamples_ > kLagCapacity ? kLagCapacity : lagSamples_;
     lagIndex_ = 0;
     for (float& norm : lagNorms_)
         norm = 0;

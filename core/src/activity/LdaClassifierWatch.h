@@ -10,7 +10,7 @@
 // length from 1 to 4. Its fourth coarse group is a motion of the arm without
 // steps.
 //
-// The norm's rate of change is taken across kRateLagUs, the period the
+// The norm's rate of change is taken across kFittedPeriod, the period the
 // tables are fitted at (25 Hz), whatever the input rate: at 400 Hz each
 // sample is compared with the one 16 samples before it. Between neighbouring
 // samples the change grows with the rate (sensor noise and the ringing of
@@ -18,6 +18,7 @@
 // sampled at 200 or 400 Hz read as a run.
 
 #include "activity/LdaClassifier.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -28,10 +29,10 @@ class LdaClassifierWatch : public LdaClassifier
   public:
     static constexpr int kRingLength = 4;
     /// Span of the norm's rate of change: the fitted input period.
-    static constexpr std::int32_t kRateLagUs = 40000;
+    static constexpr FittedPeriod kFittedPeriod{40000};
     /// Norms kept for it: the lag of the fastest input served, kFastestPeriodUs.
     static constexpr int kLagCapacity = 200;
-    static constexpr std::int32_t kFastestPeriodUs = kRateLagUs / kLagCapacity;
+    static constexpr std::int32_t kFastestPeriodUs = kFittedPeriod.us() / kLagCapacity;
 
     LdaClassifierWatch();
 
@@ -41,7 +42,7 @@ class LdaClassifierWatch : public LdaClassifier
     /// The rate statistics' mean of the current frame (for checks of the first rate).
     float rateMean() const { return rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f; }
     /// Samples between the two norms of a rate: the whole number nearest to
-    /// kRateLagUs, from 1 to kLagCapacity.
+    /// kFittedPeriod, from 1 to kLagCapacity.
     int lagSamples() const { return lagSamples_; }
 
   protected:

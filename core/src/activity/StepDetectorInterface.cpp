@@ -6,6 +6,7 @@
 #include "common/NodeManager.h"
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -85,10 +86,9 @@ void StepDetectorInterface::onEnabled(bool wasEnabled)
 
 void StepDetectorInterface::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    dtS_ = static_cast<float>(periodUs) * 1e-6f;
+    dtS_ = periodSeconds(periodUs);
     rateHz_ = 1.0f / dtS_;
-    const float axisTimeConstantS = 4.0f * settings_.timeConstantS;
-    axisAlpha_ = axisTimeConstantS / (axisTimeConstantS + dtS_);
+    axisAlpha_ = leakFactor(4.0f * settings_.timeConstantS, dtS_);
     axisGain_ = (axisAlpha_ + 1.0f) * 0.5f;
     raw_.setInputPeriod(periodUs);
     second_.setInputPeriod(periodUs);
