@@ -212,6 +212,40 @@ TEST(BodyMotionVerdicts, InVehicleClassHoldsAtEveryFrameLength)
     }
 }
 
+TEST(BodyMotionVerdicts, InVehicleClassHoldsAtEveryInputRate)
+{
+    // A car on the trunk and in a hand is in a vehicle from 100 Hz to 5 kHz
+    // in frames of 1 and 2 s, beside a walk and a still device that are
+    // not (phone; large limit 3 and small limit 6 a second, stillness from
+    // the running statistics). With its crossing limits scaled by the input
+    // rate, the car was in a vehicle at 100 and 200 Hz and in no frame at
+    // 1 and 5 kHz.
+    constexpr std::uint32_t kClasses =
+        (1u << kInVehicle) | (1u << kStill) | (1u << kWalking) | (1u << kRunning);
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+        std::uint8_t activity;
+    } cases[] = {
+        {"car, trunk", {Movement::Car, Carriage::Trunk}, kInVehicle},
+        {"car, hand", {Movement::Car, Carriage::Hand}, kInVehicle},
+        {"trunk walk 1.8 Hz", {Movement::Walk, Carriage::Trunk, 1.8, 2.5, 3.0}, kWalking},
+        {"still", {Movement::Still, Carriage::Trunk}, kStill},
+    };
+    for (const auto& c : cases) {
+        for (std::int32_t periodUs : {10000, 5000, 2500, 1000, 200}) {
+            const auto records = bodyRecords(c.motion, periodUs, 26.0, 109300);
+            for (std::uint32_t frameUs : {1000000u, 2000000u}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", " << periodUs << " us, " << frameUs << "-us frames");
+                const auto v = runTrackerCase({0, frameUs, 0, periodUs, kClasses, {3, 6, 0}}, records);
+                expectMostFrames(v, v.mostLikely, c.activity);
+            }
+        }
+    }
+}
+
 /// A still device's records at periodUs with every sample replaced by
 /// `vector`, or with `spike` on z in one sample every 3 s.
 std::vector<vnx_Mobile_Output_s> stillRecords(std::int32_t periodUs, const float* vector, float spike)
