@@ -9,7 +9,6 @@ namespace vnx::activity {
 
 namespace {
 
-constexpr std::int32_t kDesiredPeriodUs = 40000;
 constexpr float kLowestScore = -2147483648.0f;
 /// Steps further apart than this are no rhythm: the walk has stopped.
 constexpr std::int32_t kLongestStepUs = 2000000;
@@ -45,7 +44,7 @@ int LdaClassifier::init(const vnx_ActivityClassifier_Lda_Config_s* config)
 
 void LdaClassifier::applyInputPeriod(bool maximum, std::int32_t& periodUs) const
 {
-    const std::int32_t limit = maximum ? maximumPeriodUs_ : kDesiredPeriodUs;
+    const std::int32_t limit = maximum ? maximumPeriodUs_ : kFittedPeriod.us();
     if (periodUs > limit)
         periodUs = limit;
 }
@@ -72,6 +71,10 @@ void LdaClassifier::resetAllStatistics()
         us = 0;
     for (bool& bodily : bodilyRing_)
         bodily = true;
+    for (int k = 0; k < kMaxRingLength; ++k)
+        samplesRing_[k] = movingRing_[k] = 0;
+    movingInFrame_ = 0;
+    normSum_ = 0;
     sinceStepUs_ = -1;
     stepIntervalUs_ = 0;
     phaseAtFrameStart_ = 0;
@@ -164,6 +167,14 @@ void LdaClassifier::CalculateCoarseProbabilities()
             c = 0;
         return;
     }
+    const float samples = ringSum(samplesRing_);
+    if (ringSum(movingRing_) < kLeastMovingShare * samples) {
+        for (float& c : coarse_)
+            c = 0;
+        coarse_[kNotWalking] = 1.0f;
+        class_ = kNotWalking;
+        return;
+    }
     class_ = decide();
 }
 
@@ -174,8 +185,17 @@ void LdaClassifier::generateOutput(LdaClassifier_Output_s* out)
         return;
     }
     frameUsRing_[ringIndex_] = static_cast<float>(samplesInFrame()) * static_cast<float>(periodUs_);
-    const float meanNorm = frameMeanNorm();
-    bodilyRing_[ringIndex_] = meanNorm >= kLowestBodyNormMs2 && meanNorm <= kHighestBodyNormMs2;
+    const std::uint32_t samples = samplesInFrame();
+    const auto meanNorm = samples > 0 ? static_cast<float>(normSum_ / samples) : 0.0f;
+    const bool steadyAway =
+        frameNormDeviation() < kSteadyDeviationMs2 &&
+        (meanNorm - kGravityMs2 > kSteadyOffsetMs2 || kGravityMs2 - meanNorm > kSteadyOffsetMs2);
+    bodilyRing_[ringIndex_] =
+        meanNorm >= kLowestBodyNormMs2 && meanNorm <= kHighestBodyNormMs2 && !steadyAway;
+    samplesRing_[ringIndex_] = static_cast<float>(samples);
+    movingRing_[ringIndex_] = static_cast<float>(movingInFrame_);
+    movingInFrame_ = 0;
+    normSum_ = 0;
     const float phaseAtEnd = stepPhase();
     frameSteps_ = static_cast<float>(steps_) + phaseAtEnd - phaseAtFrameStart_;
     phaseAtFrameStart_ = phaseAtEnd;

@@ -11,7 +11,9 @@
 // class: 0 running, 1 walking, 2 not walking, 3 (wrist only) a motion of
 // the arm without steps, 4 no decision (disabled, the first N frames after
 // a period change, or a window with a frame no body made: a mean norm far
-// from gravity, as a sensor that is off or stuck reads).
+// from gravity, as a sensor that is off or stuck reads, or a norm held
+// steady far from it). A window in which the device hardly moves is not
+// walking, whatever a lone knock adds to its statistics.
 //
 // LdaClassifierMobile (phone): 3 features, 16 fine classes in groups 0-3,
 // 4-11, 12-15. LdaClassifierWatch (wrist): 6 features, 18 fine classes in
@@ -22,6 +24,7 @@
 #include "activity/ldaRecords.h"
 #include "activity/stepDetectorApi.h"
 #include "log/DefaultLogger.h"
+#include "numerics/sampleRate.h"
 #include "sensorFusionMobile/mobileRecords.h"
 #include "statistics/RunningStats.h"
 
@@ -41,8 +44,12 @@ class LdaClassifier : public vnx_LdaClassifierContext
     static constexpr int kMaxFeatures = 6;
     static constexpr int kMaxFineClasses = 18;
     static constexpr int kMaxCoarseClasses = 4;
+    static constexpr std::uint8_t kNotWalking = 2;
     static constexpr std::uint8_t kNoDecision = 4;
     static constexpr int kMaxRingLength = 10;
+    /// The accelerometer period the tables are fitted at (25 Hz, the rate
+    /// the classifier asks for): the spans the features are taken over.
+    static constexpr FittedPeriod kFittedPeriod{40000};
     /// A frame whose mean acceleration norm lies outside this band (m/s^2,
     /// half and four times gravity) is no body's motion: a body's specific
     /// force averages to gravity over a step, and its norm to somewhat more
@@ -51,6 +58,32 @@ class LdaClassifier : public vnx_LdaClassifierContext
     /// sensor stuck at its full scale reads beyond.
     static constexpr float kLowestBodyNormMs2 = 4.9f;
     static constexpr float kHighestBodyNormMs2 = 39.2f;
+    /// m/s^2: the norm of a device at rest; the features read the mean norm
+    /// above it.
+    static constexpr float kGravityMs2 = 9.8f;
+    /// A frame whose norm stays steadier than kSteadyDeviationMs2 (standard
+    /// deviation) yet further than kSteadyOffsetMs2 from gravity is no
+    /// body's either: no body holds a quarter g more or less than gravity
+    /// without moving (a hard braking car reaches it for a moment), but a
+    /// sensor stuck or off by its gain reads so, and a watch read a steady
+    /// 2 g as a run.
+    static constexpr float kSteadyDeviationMs2 = 0.5f;
+    static constexpr float kSteadyOffsetMs2 = 2.45f;
+    /// A sample moves when its norm departs from gravity by more than this
+    /// (m/s^2): ten times a quiet accelerometer's noise, a third of a soft
+    /// walk's bounce.
+    static constexpr float kMovingMs2 = 0.3f;
+    /// A window in which fewer of the samples move is not walking: a device
+    /// at rest, also when a lone knock (one sample in a frame) fills its
+    /// variance as a run's strides would.
+    static constexpr float kLeastMovingShare = 0.2f;
+    /// The norm as the gait features read it: at most kHighestBodyNormMs2,
+    /// the most a stride lands with. A knock beyond (a phone knocking in a
+    /// bag at every step, a hard heel strike) is the device hitting
+    /// something, not the gait; whole, one of 16 g at each step of a walk
+    /// raised its mean norm and its spread to a run's. The tracker's step
+    /// channels read it too.
+    static float gaitNorm(float norm) { return norm < kHighestBodyNormMs2 ? norm : kHighestBodyNormMs2; }
     /// Logger block of the statistics in both classifiers.
     static constexpr const char* kStatsBlock = "vnx_core_LdaClassifierMobile";
 
@@ -138,10 +171,19 @@ class LdaClassifier : public vnx_LdaClassifierContext
     /// sample.
     float perReferenceWindow(float count) const;
 
+    /// One sample's acceleration norm as it is: for the frame's mean norm
+    /// and its share of samples that move.
+    void noteNorm(float norm)
+    {
+        normSum_ += norm;
+        movingInFrame_ += (norm - kGravityMs2 > kMovingMs2 || kGravityMs2 - norm > kMovingMs2) ? 1u : 0u;
+    }
+
     /// Accelerometer samples the current frame holds.
     virtual std::uint32_t samplesInFrame() const = 0;
-    /// Mean acceleration norm of the current frame (0 without a sample).
-    virtual float frameMeanNorm() const = 0;
+    /// Standard deviation of the current frame's acceleration norm (0 below
+    /// two samples).
+    virtual float frameNormDeviation() const = 0;
     /// This frame's values into the rings at the ring index.
     virtual void storeFrame() = 0;
     virtual void computeFeatures() = 0;
@@ -184,6 +226,11 @@ class LdaClassifier : public vnx_LdaClassifierContext
     float frameUsRing_[kMaxRingLength] = {};
     /// Whether a body made each frame in the rings (slots beyond N stay true).
     bool bodilyRing_[kMaxRingLength] = {};
+    /// Samples of each frame in the rings, and those that moved.
+    float samplesRing_[kMaxRingLength] = {};
+    float movingRing_[kMaxRingLength] = {};
+    std::uint32_t movingInFrame_ = 0;
+    double normSum_ = 0; ///< of the current frame, as read
 };
 
 } // namespace vnx::activity

@@ -9,9 +9,8 @@ namespace vnx::activity {
 
 namespace {
 
-constexpr float kGravityMs2 = 9.8f;
 constexpr std::uint8_t kCoarseStarts[3] = {0, 4, 12};
-constexpr int kRunning = 0, kWalking = 1, kNotWalking = 2;
+constexpr int kRunning = 0, kWalking = 1;
 constexpr float kReferenceWindowUs = 3000000.0f;
 
 } // namespace
@@ -29,7 +28,9 @@ LdaClassifierMobile::LdaClassifierMobile()
 void LdaClassifierMobile::reportNewMotion(const vnx_Mobile_Output_s* in)
 {
     const float* a = in->accelerometer;
-    sample_ = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    noteNorm(norm);
+    sample_ = gaitNorm(norm);
     accInStats_.addSample(&sample_);
 }
 

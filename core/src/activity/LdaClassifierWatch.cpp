@@ -9,7 +9,6 @@ namespace vnx::activity {
 
 namespace {
 
-constexpr float kGravityMs2 = 9.8f;
 constexpr std::uint8_t kCoarseStarts[4] = {0, 4, 9, 14};
 constexpr float kReferenceWindowUs = 4000000.0f;
 
@@ -35,7 +34,9 @@ LdaClassifierWatch::LdaClassifierWatch()
 void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
 {
     const float* a = in->accelerometer;
-    const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const float measured = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    noteNorm(measured);
+    const float norm = gaitNorm(measured);
     sample_ = norm;
     accInStats_.addSample(&sample_);
     float& lagged = lagNorms_[lagIndex_];

@@ -17,8 +17,9 @@
 // each heel strike differ more the closer the samples are), and a walk
 // sampled at 200 or 400 Hz read as a run.
 
+#include <cmath>
+
 #include "activity/LdaClassifier.h"
-#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -28,8 +29,6 @@ class LdaClassifierWatch : public LdaClassifier
 
   public:
     static constexpr int kRingLength = 4;
-    /// Span of the norm's rate of change: the fitted input period.
-    static constexpr FittedPeriod kFittedPeriod{40000};
     /// Norms kept for it: the lag of the fastest input served, kFastestPeriodUs.
     static constexpr int kLagCapacity = 200;
     static constexpr std::int32_t kFastestPeriodUs = kFittedPeriod.us() / kLagCapacity;
@@ -47,7 +46,7 @@ class LdaClassifierWatch : public LdaClassifier
 
   protected:
     std::uint32_t samplesInFrame() const override { return accInStats_.count; }
-    float frameMeanNorm() const override { return accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f; }
+    float frameNormDeviation() const override { return std::sqrt(accInStats_.variance(0)); }
     void storeFrame() override;
     void computeFeatures() override;
     void resetKindStatistics() override;

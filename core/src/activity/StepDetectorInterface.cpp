@@ -41,6 +41,7 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
 
     resetNegotiation();
     dtS_ = rateHz_ = axisAlpha_ = axisGain_ = 0;
+    input_ = {};
     resetPending_ = true;
     for (int c = 0; c < kChannels; ++c) {
         channels_[c] = ChannelRecord{};
@@ -80,18 +81,22 @@ int StepDetectorInterface::getEffectiveOutputPeriods(const vnx_Mobile_VirtualSen
 
 void StepDetectorInterface::onEnabled(bool wasEnabled)
 {
-    if (!wasEnabled)
+    if (!wasEnabled) {
         resetPending_ = true;
+        input_.restart();
+    }
 }
 
 void StepDetectorInterface::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    dtS_ = periodSeconds(periodUs);
+    input_.setPeriod(kShortestFilterPeriod, periodUs);
+    const auto blockUs = static_cast<std::int32_t>(input_.blockUs());
+    dtS_ = periodSeconds(blockUs);
     rateHz_ = 1.0f / dtS_;
     axisAlpha_ = leakFactor(4.0f * settings_.timeConstantS, dtS_);
     axisGain_ = (axisAlpha_ + 1.0f) * 0.5f;
-    raw_.setInputPeriod(periodUs);
-    second_.setInputPeriod(periodUs);
+    raw_.setInputPeriod(blockUs);
+    second_.setInputPeriod(blockUs);
 }
 
 int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t activity,
@@ -107,7 +112,17 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
         out->totalSteps = total_;
         return VNX_STATUS_ASYNC_PENDING;
     }
-    const float* a = in->accelerometer;
+    float a[3];
+    if (!input_.add(in->accelerometer, a)) {
+        // Within a block: nothing new, no peak.
+        out->changed = 0;
+        out->peakMarker = 0;
+        out->intervalSamples = intervalInSamples(channels_[current_].intervalSamples);
+        out->totalSteps = total_;
+        out->rawStepFlags = 0;
+        out->rawPosition = channels_[kRawChannel].position;
+        return VNX_STATUS_SUCCESS;
+    }
     const bool restart = resetPending_;
     if (restart) {
         restartFilters(a);
@@ -136,11 +151,17 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     const ChannelRecord& raw = channels_[kRawChannel];
     out->changed = total_ != previous ? 1 : 0;
     out->peakMarker = current.peakMarker;
-    out->intervalSamples = current.intervalSamples;
+    out->intervalSamples = intervalInSamples(current.intervalSamples);
     out->totalSteps = total_;
     out->rawStepFlags = raw.stepFlagWord;
     out->rawPosition = raw.position;
     return VNX_STATUS_SUCCESS;
+}
+
+std::uint16_t StepDetectorInterface::intervalInSamples(std::uint16_t blocks) const
+{
+    const auto samples = static_cast<std::int64_t>(blocks) * input_.samples();
+    return static_cast<std::uint16_t>(samples < 0xFFFF ? samples : 0xFFFF);
 }
 
 void StepDetectorInterface::noteRunStart(int c, std::int32_t silenceSamples)
@@ -196,12 +217,10 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     const float rawSilenceS = static_cast<float>(raw_.getSampleSinceLastStep()) * dtS_;
     const bool rawActive = rawSilenceS < settings_.rawSilenceS;
 
-    bool eligibleChanged = false;
     std::uint32_t largestRun = 0;
     for (int c = 0; c < kChannels; ++c) {
         if ((eligible & (1u << c)) == 0)
             continue;
-        eligibleChanged = eligibleChanged || changed(c);
         const std::uint32_t run = channels_[c].total - runStart_[c];
         if (run > largestRun)
             largestRun = run;
@@ -223,7 +242,14 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         samplesSinceReport_ = 0;
     }
     if (keep) {
-        if (samplesSinceReport_ > spacing && eligibleChanged && rawActive)
+        // The kept channel is in a confirmed rhythm (rank 3): each of its
+        // steps is one report, whatever the raw channel does. Reporting on
+        // any eligible channel's step let two channels whose peaks fall half
+        // a step apart report every step twice (a phone in a trouser pocket
+        // at 1.2 steps a second counted 177 of 144), and waiting for the raw
+        // channel dropped the steps of a run whose hard strikes broke the
+        // raw channel's rhythm while the kept one counted every step.
+        if (samplesSinceReport_ > spacing && changed(current_))
             reportStep();
         return total_;
     }

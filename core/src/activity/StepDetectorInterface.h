@@ -14,7 +14,12 @@
 // their current run of steps (none more than the raw-silence limit apart).
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
-// asks for 40000 us and accepts up to the member's limit. Enabling from
+// asks for 40000 us and accepts up to the member's limit. The filters run
+// at most every kShortestFilterPeriod: faster input is averaged over blocks
+// of the samples nearest to it first (the channels' single-precision double
+// integration lost a fifth of a slow walk's steps at 5 kHz, where one sample
+// moves a position by a few units in its last place), and the counts in
+// samples are counted in blocks. Enabling from
 // disabled restarts the detector's own filters on the next sample; the step
 // counts are cleared only by init. The owner (the activity tracker) creates
 // the detector; nothing is allocated per sample.
@@ -22,10 +27,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "activity/BlockAverage.h"
 #include "activity/DetectorBase.h"
 #include "activity/StepCounter.h"
 #include "activity/stepDetectorApi.h"
 #include "log/DefaultLogger.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -36,6 +43,9 @@ class StepDetectorInterface : public DetectorBase
     static constexpr int kRawChannel = 3;
     /// Peak marker of a channel record on a sample where the channel took a peak.
     static constexpr std::uint16_t kPeakMarker = 5;
+    /// The shortest period the filters run at: the fastest input the step
+    /// settings are fitted for (100 Hz).
+    static constexpr FittedPeriod kShortestFilterPeriod{10000};
 
     /// One channel's result; 24 bytes apart inside the detector.
     struct ChannelRecord
@@ -125,6 +135,8 @@ class StepDetectorInterface : public DetectorBase
 
     const ChannelRecord& channel(int c) const { return channels_[c]; }
     int currentChannel() const { return current_; }
+    /// Input samples averaged into one filter sample.
+    std::int32_t blockSamples() const { return input_.samples(); }
 
   protected:
     static float accelerationNorm(const float* a)
@@ -163,12 +175,15 @@ class StepDetectorInterface : public DetectorBase
 
   private:
     void reportStep();
+    /// An interval counted in blocks as input samples, at most 65535.
+    std::uint16_t intervalInSamples(std::uint16_t blocks) const;
     bool changed(int c) const { return channels_[c].total != savedTotals_[c]; }
     /// A step of channel c after silenceSamples without one: beyond the
     /// raw-silence limit it starts the channel's new run of steps.
     void noteRunStart(int c, std::int32_t silenceSamples);
 
     const int secondChannel_;
+    BlockAverage<3> input_;
     StepDetectorInstance raw_;
     StepDetectorInstance second_;
     bool resetPending_ = true;

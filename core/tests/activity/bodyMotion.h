@@ -53,7 +53,8 @@ struct BodyMotion
     Movement movement;
     Carriage carriage;
     double cadenceHz = 0; ///< steps per second
-    double bounceMs2 = 0; ///< vertical bounce of the trunk (a run's peak rise above gravity)
+    double bounceMs2 =
+        0; ///< vertical bounce of the trunk (a run's peak rise above gravity; a pedal stroke's)
     double strikeMs2 = 0; ///< height of each heel strike
     double noiseMs2 = 0.03;
     bool verticalOnly = false; ///< the trunk bounces without swaying forward and sideways
@@ -280,12 +281,19 @@ class BodyTrace
     {
         const double pi = std::numbers::pi;
         pedalHz_ = m_.cadenceHz > 0 ? m_.cadenceHz * between(0.9, 1.1) : between(1.0, 1.5);
-        rockMs2_ = between(0.4, 0.8);
-        swayMs2_ = between(0.3, 0.6);
+        // Seated, the trunk bobs a little with each stroke; the handlebar
+        // sways sideways with it and bobs less.
+        const bool bars = m_.carriage != Carriage::Trunk && m_.carriage != Carriage::Pocket;
+        rockMs2_ = bars ? between(0.1, 0.3) : between(0.2, 0.5);
+        // Out of the saddle, the strokes rock bicycle, trunk and arms as hard
+        // as asked.
+        if (m_.bounceMs2 > 0)
+            rockMs2_ = m_.bounceMs2 * between(0.8, 1.2);
+        swayMs2_ = bars ? between(0.3, 0.6) : between(0.2, 0.5);
         pedalPhase_ = between(0.0, 2.0 * pi);
         for (auto& axisWaves : road_)
             for (Wave& w : axisWaves)
-                w = {between(0.15, 0.35), between(6.0, 30.0), between(0.0, 2.0 * pi)};
+                w = {between(0.15, 0.4), between(8.0, 40.0), between(0.0, 2.0 * pi)};
         bumpMs2_ = between(1.5, 4.0);
         surgeHz_ = between(0.05, 0.1);
     }
@@ -303,20 +311,19 @@ class BodyTrace
         }
     }
 
-    /// A bicycle on a road: each pedal stroke rocks the trunk (twice a turn
+    /// A bicycle on a road: each pedal stroke rocks the device (twice a turn
     /// up and down, once sideways), the road shakes the frame in quick
     /// waves and knocks it at bumps, and the rider speeds up and slows
-    /// down. Arms on the handlebar take more of the road and less of the
-    /// rocking; a thigh turns with the pedals.
+    /// down. Arms on the handlebar take more of the road; a thigh turns with
+    /// the pedals.
     void pedalling(double t, double* f) const
     {
         const double pi = std::numbers::pi;
         const bool bars = m_.carriage != Carriage::Trunk && m_.carriage != Carriage::Pocket;
         const double road = bars ? 1.4 : 1.0;
-        const double rock = bars ? 0.4 : 1.0;
         const double turn = 2.0 * pi * pedalHz_ * t + pedalPhase_;
-        f[2] += rock * rockMs2_ * std::sin(2.0 * turn);
-        f[1] += rock * swayMs2_ * std::sin(turn);
+        f[2] += rockMs2_ * std::sin(2.0 * turn);
+        f[1] += swayMs2_ * std::sin(turn);
         for (int k = 0; k < 3; ++k)
             for (const Wave& w : road_[k])
                 f[k] += road * w.amplitude * std::sin(2.0 * pi * w.hz * t + w.phase);
