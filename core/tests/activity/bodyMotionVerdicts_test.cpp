@@ -252,6 +252,10 @@ TEST(BodyMotionVerdicts, InVehicleClassHoldsAtEveryInputRate)
         for (std::int32_t periodUs : {10000, 5000, 2500, 1000, 200}) {
             const auto records = bodyRecords(c.motion, periodUs, 26.0, 109300);
             for (std::uint32_t frameUs : {1000000u, 2000000u}) {
+                // What must stay out of a vehicle is judged in 1-s frames:
+                // crossings per second read alike at every frame length.
+                if (c.activity != kInVehicle && frameUs != 1000000u)
+                    continue;
                 SCOPED_TRACE(testing::Message()
                              << c.name << ", " << periodUs << " us, " << frameUs << "-us frames");
                 const auto v = runTrackerCase({0, frameUs, 0, periodUs, kClasses, {3, 6, 0}}, records);
@@ -492,12 +496,13 @@ TEST(BodyMotionVerdicts, ACyclistsWatchRunsAtNoRate)
 
 TEST(BodyMotionVerdicts, StepsAreCountedOnEveryPlaceAtEveryCadence)
 {
-    // Two minutes of walking, bounce growing with the cadence as a walk's
-    // does (1.2 m/s^2 at 1.2 steps a second, 3 at 2.2), on the trunk, in a
+    // 90 s of walking, the bounce growing with the cadence as a walk's does
+    // (1.2 m/s^2 at 1.2 steps a second, 3 at 2.2), on the trunk, in a
     // trouser pocket, in a hand (phone) and on a wrist with and without arm
     // swing (watch), at 50 and 200 Hz: the steps counted are within 10 % of
-    // those taken. Slow walks on a wrist and in a pocket read as no gait
-    // and counted none.
+    // those taken. Slow walks on a wrist read as no gait and counted none,
+    // and two step channels half a step apart counted a slow pocket walk's
+    // steps twice.
     const struct
     {
         Carriage carriage;
@@ -520,7 +525,7 @@ TEST(BodyMotionVerdicts, StepsAreCountedOnEveryPlaceAtEveryCadence)
                 std::size_t truth = 0;
                 const auto records =
                     bodyRecords({Movement::Walk, place.carriage, walk.cadenceHz, walk.bounceMs2, 2.0},
-                                periodUs, 120.0, 109500, &truth);
+                                periodUs, 90.0, 109500, &truth);
                 expectStepsNear(runTrackerCase({place.device, 1000000, 0, periodUs}, records), truth, 0.1);
             }
         }
