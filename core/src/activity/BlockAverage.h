@@ -31,6 +31,12 @@ template <int Channels> class BlockAverage
     /// in mean.
     bool add(const float* sample, float* mean)
     {
+        // At the fitted period and slower a block is the sample itself.
+        if (samples_ == 1) {
+            for (int k = 0; k < Channels; ++k)
+                mean[k] = sample[k];
+            return true;
+        }
         for (int k = 0; k < Channels; ++k)
             sum_[k] += sample[k];
         if (++count_ < samples_)
