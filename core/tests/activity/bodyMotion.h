@@ -4,9 +4,10 @@
 // scenarios the gait tables are fitted on nor the gait matrix's bounce):
 // walks whose every step has a heel strike (and, if asked, a hard knock),
 // runs with a flight phase, stairs up and down, a car, a bicycle,
-// stillness (under gravity or a steady load of another size), each carried
-// on the trunk, in a trouser pocket, in a hand or on a wrist (swinging with
-// the stride or not), read by an accelerometer with noise at any rate.
+// fidgeting, stillness (under gravity or a steady load of another size),
+// each carried on the trunk, in a trouser pocket, in a hand or on a wrist
+// (swinging with the stride or not), read by an accelerometer with noise at
+// any rate.
 //
 // The motion is a function of time: the steps' and the road bumps' times
 // are drawn first (each step's length within +-5 % of the cadence), the
@@ -37,6 +38,7 @@ enum class Movement : std::uint8_t
     StairsDown,
     Car,
     Bicycle, ///< pedalling on a road; cadenceHz: pedal turns per second
+    Fidget,  ///< seated, shifting and handling the device now and then
 };
 
 enum class Carriage : std::uint8_t
@@ -152,7 +154,7 @@ class BodyTrace
     bool stepping() const
     {
         return m_.movement != Movement::Still && m_.movement != Movement::Car &&
-               m_.movement != Movement::Bicycle;
+               m_.movement != Movement::Bicycle && m_.movement != Movement::Fidget;
     }
 
     void drawSteps(double seconds)
@@ -177,6 +179,10 @@ class BodyTrace
         }
         if (m_.movement == Movement::Bicycle) {
             pedalling(t, f);
+            return;
+        }
+        if (m_.movement == Movement::Fidget) {
+            fidgeting(t, f);
             return;
         }
         if (!stepping())
@@ -298,10 +304,22 @@ class BodyTrace
         surgeHz_ = between(0.05, 0.1);
     }
 
-    /// Road bumps of a bicycle, about one every two seconds.
+    /// Road bumps of a bicycle, about one every two seconds; a fidget's
+    /// moves, one every half to four seconds.
     void drawBumps(double seconds)
     {
         bumpStarts_.clear();
+        moves_.clear();
+        if (m_.movement == Movement::Fidget) {
+            double t = between(0.0, 2.0);
+            while (t <= seconds) {
+                const double lengthS = between(0.2, 0.8);
+                moves_.push_back(
+                    {t, lengthS, between(0.5, 2.5), static_cast<int>(between(0.0, 3.0)), between(-0.5, 0.5)});
+                t += lengthS + between(0.5, 4.0);
+            }
+            return;
+        }
         if (m_.movement != Movement::Bicycle)
             return;
         double t = between(0.0, 2.0);
@@ -338,6 +356,27 @@ class BodyTrace
             carry(pedalHz_ * t + pedalPhase_ / (2.0 * pi), pedalHz_, f);
     }
 
+    /// A seated person shifting, reaching or turning the device: each move
+    /// jolts it along one axis (a half sine up to its strength) and leaves
+    /// it turned by up to half a radian about another, at no rhythm.
+    void fidgeting(double t, double* f) const
+    {
+        const double pi = std::numbers::pi;
+        double turnRad = 0;
+        for (const Move& move : moves_) {
+            if (move.startS > t)
+                break;
+            const double into = (t - move.startS) / move.lengthS;
+            if (into < 1.0)
+                f[move.axis] += move.strengthMs2 * std::sin(pi * into);
+            turnRad += move.turnRad * (into < 1.0 ? 0.5 - 0.5 * std::cos(pi * into) : 1.0);
+        }
+        // The turns about x tilt gravity in the y-z plane.
+        const double y = f[1], z = f[2];
+        f[1] = std::cos(turnRad) * y - std::sin(turnRad) * z;
+        f[2] = std::sin(turnRad) * y + std::cos(turnRad) * z;
+    }
+
     /// Rodrigues' rotation of the carriage frame into the device's.
     void mount(const double* v, float* out) const
     {
@@ -360,8 +399,16 @@ class BodyTrace
     double engineHz_ = 30, engineMs2_ = 0, enginePhase_[3] = {};
     double surgeHz_ = 0.05;
     double pedalHz_ = 0, rockMs2_ = 0, swayMs2_ = 0, pedalPhase_ = 0, bumpMs2_ = 0;
+    struct Move
+    {
+        double startS, lengthS, strengthMs2;
+        int axis;
+        double turnRad;
+    };
+
     std::vector<double> stepStarts_;
     std::vector<double> bumpStarts_;
+    std::vector<Move> moves_;
     static constexpr double kKnockS = 0.015;
 };
 
