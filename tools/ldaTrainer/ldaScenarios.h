@@ -62,7 +62,7 @@ struct Scenario
     double cadenceSpread; ///< each run's cadence within +-this fraction of cadenceHz
     double gaitMs2;       ///< vertical bounce of the gait
     double gaitSpread;    ///< each run's bounce within +-this fraction of gaitMs2 ("range")
-    double swayMs2;       ///< sideways sway at half the cadence
+    double swayMs2;       ///< sideways sway at half the cadence (a gait's: from none to twice this, per run)
     double vibrationMs2;  ///< random shaking per axis (a vehicle, typing)
     double vibrationS;    ///< how long the shaking stays alike (0: every sample on its own)
     double surgeMs2;      ///< slow speed changes along x (a vehicle speeding up and braking)
@@ -76,61 +76,76 @@ struct Scenario
     /// shaking), one of the two drawn. (A phone in a trouser pocket turns
     /// with the thigh, a gait's motion on the norm: not fitted.)
     double pedalHz = 0;
+    /// A gait's arm (or thigh) ends its swing as the trunk's bounce peaks,
+    /// as a walker's arm does at the heel strike: its arc then lifts the
+    /// device when the bounce lowers it, and the two cancel on the norm at
+    /// the step rate. Otherwise the swing takes any phase to the steps.
+    bool swingInStep = false;
+    /// Road buzz per axis (m/s^2): the quick shaking of a bicycle's frame,
+    /// waves of 8 to 40 Hz, far quicker than any gait.
+    double buzzMs2 = 0;
 };
 
-/// m/s^2: a gait's steps land with a heel strike of up to this height,
-/// drawn per run: a jolt that rings down within a few hundredths of a
-/// second.
+/// m/s^2: a gait's steps land with a heel strike of up to this height
+/// (and up to twice the run's bounce), drawn per run: a jolt that rings
+/// down within a few hundredths of a second.
 inline constexpr double kLargestStrikeMs2 = 8.0;
 
-// Walks of 1.2-2.6 Hz and runs of 2.7-3.2 Hz, each on a swinging arm (a
+// Walks of 1.2-2.65 Hz and runs of 2.8-3.2 Hz, each on a swinging arm (a
 // straight arm at a walk, a bent one at a run), in a trouser pocket turning
-// with the thigh (phone) and held still, climbing
-// stairs, and motions without steps. A soft walk bounces the trunk by under
-// 1 m/s^2, an ordinary one by 2-3, a brisk one by 3-5 (as hard as a gentle
-// jog), each swaying with the stride; a run bounces from a jog's 2-4 m/s^2
-// up to 12 with a flight phase. Cadence tells walks and runs apart, not the
-// bounce: each bounce has a walk and a run of its own beside it, the
-// briskest walks at 2.6 steps a second and the gentlest jogs at 2.7. Every
-// step lands with a heel strike of its own. Riding a car and pedalling a
-// bicycle are not walking, however a pedal stroke rocks the device.
+// with the thigh (phone) and held still, climbing stairs, and motions
+// without steps. A soft walk bounces the trunk by under 1 m/s^2, an
+// ordinary one by 2-3, a brisk one by 3-5 (as hard as a gentle jog), each
+// swaying with the stride as much as the run draws; a run bounces from a
+// jog's 2-4 m/s^2 up to 12 with a flight phase. Within a scenario the
+// bounce grows with the cadence drawn. Cadence tells walks and runs apart,
+// not the bounce: each bounce has a walk and a run of its own beside it,
+// the briskest walks at 2.65 steps a second and the gentlest jogs at 2.8.
+// Every step lands with a heel strike of its own. A slow walk's arm (or
+// thigh) may end its swing as the heel strikes, as a walker's does, which
+// cancels the bounce on the norm. Riding a car and pedalling a bicycle are
+// not walking, however a pedal stroke rocks the device: a seated cyclist's
+// trunk or handlebar bobs by up to half a m/s^2 (a watch's, pedalling out
+// of the saddle, by up to 0.7) twice a pedal turn, as regularly as steps,
+// and the road shakes it in waves quicker than any gait; the softest brisk
+// walk bounces by 0.7 and more.
 // clang-format off
 inline constexpr Scenario kPhoneScenarios[16] = {
-    //                      cadence spread gait  range  sway vibr vibrS  surge bumps turn  turnHz radius pedal
+    //                      cadence spread gait  range  sway vibr vibrS  surge bumps turn  turnHz radius pedal inStep buzz
     {"sprint",              3.1,    0.05,  19.0, 0.2,   2.0, 0,   0,     0,    0,    0.6,  0,     0.35},
-    {"jog 2.85 Hz",         2.85,   0.04,  3.5,  0.45,  0.5, 0,   0,     0,    0,    0,    0,     0},
-    {"run 2.9 Hz",          2.9,    0.04,  6.0,  0.5,   0,   0,   0,     0,    0,    0,    0,     0},
-    {"run 3.0 Hz",          3.0,    0.05,  8.0,  0.5,   0,   0,   0,     0,    0,    0,    0,     0},
+    {"jog 2.9 Hz",          2.9,    0.035, 3.5,  0.45,  0.5, 0,   0,     0,    0,    0,    0,     0},
+    {"run 2.95 Hz",         2.95,   0.04,  6.0,  0.5,   0.8, 0,   0,     0,    0,    0,    0,     0},
+    {"run 3.0 Hz",          3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,     0,    0,    0,    0,     0},
     {"walk 1.7 Hz, arm",    1.7,    0.05,  2.0,  0.2,   0.6, 0,   0,     0,    0,    0.38, 0,     0.6},
-    {"soft walk 1.4 Hz",    1.4,    0.2,   1.1,  0.5,   0,   0,   0,     0,    0,    0,    0,     0},
-    {"walk, pocket",        1.7,    0.35,  2.0,  0.7,   1.0, 0,   0,     0,    0,    0.38, 0,     0.25},
-    {"walk 2.5 Hz",         2.5,    0.04,  2.5,  0.6,   1.0, 0,   0,     0,    0,    0,    0,     0},
+    {"soft walk 1.4 Hz",    1.4,    0.2,   1.1,  0.5,   0.4, 0,   0,     0,    0,    0,    0,     0},
+    {"walk, pocket",        1.7,    0.35,  2.0,  0.7,   1.0, 0,   0,     0,    0,    0.38, 0,     0.25,  0,     true},
+    {"walk 2.5 Hz",         2.5,    0.06,  2.0,  0.65,  1.0, 0,   0,     0,    0,    0,    0,     0},
     {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,     0,    0,    0.3,  0,     0.6},
     {"walk 2.4 Hz, arm",    2.4,    0.04,  3.0,  0.4,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6},
-    {"brisk walk",          2.45,   0.06,  4.0,  0.3,   2.0, 0,   0,     0,    0,    0,    0,     0},
+    {"brisk walk",          2.6,    0.03,  4.0,  0.3,   2.0, 0,   0,     0,    0,    0,    0,     0},
     {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,     0,    0,    0,    0,     0},
     {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,     0,    0.5,  0,    0,     0},
     {"on a table",          0,      0,     0,    0.2,   0,   0,   0,     0,    0,    0,    0,     0},
-    {"riding",              0,      0,     0,    0.2,   0,   0.3, 0.1,   1.2,  0,    0,    0,     0},
-    {"cycling",             0,      0.3,   0.45, 0.7,   0.35,0.5, 0.008, 0.8,  0.5,  0,    0,     0,     1.25},
+    {"riding",              0,      0,     0,    0.2,   0,   0.2, 0.05,  1.2,  0,    0,    0,     0,     0,    false, 0.2},
+    {"cycling",             0,      0.3,   0.35, 0.5,   0.35,0,   0,     0.8,  0,    0,    0,     0,     1.2,  false, 0.3},
 };
 
 inline constexpr Scenario kWatchScenarios[18] = {
-    //                      cadence spread gait  range  sway vibr vibrS  surge bumps turn  turnHz radius pedal
+    //                      cadence spread gait  range  sway vibr vibrS  surge bumps turn  turnHz radius pedal inStep buzz
     {"sprint",              2.2,    0.05,  28.0, 0.2,   2.0, 0,   0,     0,    0,    0.8,  0,     0.4},
     {"run 2.8 Hz, arm",     2.8,    0.04,  6.0,  0.5,   0.8, 0,   0,     0,    0,    0.5,  0,     0.3},
-    {"run, arm still",      2.85,   0.05,  4.0,  0.5,   0,   0,   0,     0,    0,    0,    0,     0},
+    {"run, arm still",      2.85,   0.05,  4.0,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
     {"run 3.0 Hz, arm",     3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,     0,    0,    0.5,  0,     0.3},
-    {"walk 1.3 Hz, arm",    1.3,    0.2,   1.5,  0.8,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6},
+    {"walk 1.3 Hz, arm",    1.3,    0.2,   1.5,  0.8,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6,  0,     true},
     {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,     0,    0,    0,    0,     0},
     {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,     0,    0,    0.3,  0,     0.6},
-    {"walk, arm still",     1.85,   0.35,  2.6,  0.8,   0,   0,   0,     0,    0,    0,    0,     0},
+    {"walk, arm still",     1.85,   0.35,  2.6,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
     {"walk 2.4 Hz, arm",    2.45,   0.06,  3.0,  0.4,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6},
     {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,     0,    0.5,  0,    0,     0},
     {"on a desk",           0,      0,     0,    0.2,   0,   0,   0,     0,    0,    0,    0,     0},
-    {"riding",              0,      0,     0,    0.2,   0,   0.3, 0.1,   1.2,  0,    0,    0,     0},
+    {"riding",              0,      0,     0,    0.2,   0,   0.2, 0.05,  1.2,  0,    0,    0,     0,     0,    false, 0.2},
     {"typing",              0,      0,     0,    0.2,   0,   0.1, 0,     0,    0,    0.05, 0.5,   0.3},
-    {"cycling",             0,      0.3,   0.45, 0.7,   0.35,0.5, 0.008, 0.8,  0.5,  0,    0,     0,     1.25},
+    {"cycling",             0,      0.3,   0.45, 0.6,   0.35,0,   0,     0.8,  0,    0,    0,     0,     1.2,  false, 0.3},
     {"gesturing",           0,      0,     0,    0.2,   0,   0,   0,     0,    0,    1.0,  1.5,   0.3},
     {"brushing",            0,      0,     0,    0.2,   0,   0.5, 0,     0,    0,    0.3,  4.0,   0.15},
     {"arm swinging",        0,      0,     0,    0.2,   0,   0,   0,     0,    0,    0.6,  1.0,   0.6},
@@ -153,7 +168,10 @@ class ScenarioSignal
         cadence_ = s.cadenceHz * cadenceSpread(random_);
         stepRate_ = cadence_;
         std::uniform_real_distribution<double> gaitSpread(1.0 - s.gaitSpread, 1.0 + s.gaitSpread);
-        gait_ = s.gaitMs2 * gaitSpread(random_);
+        // A gait lifts the body by about the same height at every pace:
+        // its bounce grows with the square of the cadence.
+        const double pace = s.cadenceHz > 0 ? cadence_ / s.cadenceHz : 1.0;
+        gait_ = s.gaitMs2 * gaitSpread(random_) * pace * pace;
         turn_ = s.turnRad * spread(random_);
         vibration_ = s.vibrationMs2 * spread(random_);
         // Engines and roads differ: shaking from quick buzz to slow sway.
@@ -164,13 +182,29 @@ class ScenarioSignal
         gravity_ = 9.77 + 0.08 * uniform_(random_);
         noise_ = 0.015 + 0.105 * uniform_(random_);
         sway_ = s.swayMs2;
-        if (cadence_ > 0)
-            strike_ = kLargestStrikeMs2 * uniform_(random_);
+        if (cadence_ > 0) {
+            // A soft gait lands softly: the strike grows with the bounce.
+            strike_ = std::min(kLargestStrikeMs2, 2.0 * gait_) * uniform_(random_);
+            // Walkers and runners sway from not at all to twice the
+            // scenario's sway.
+            sway_ = 2.0 * s.swayMs2 * uniform_(random_);
+        }
+        swingPhase_ = phase_;
+        if (s.swingInStep)
+            swingPhase_ = 0.5 * phase_ + 0.25 * std::numbers::pi * (0.5 + uniform_(random_));
+        for (auto& axis : buzz_)
+            for (Wave& wave : axis)
+                if (s.buzzMs2 > 0)
+                    wave = {s.buzzMs2 * spread(random_), 8.0 + 32.0 * uniform_(random_), phase(random_)};
         if (s.pedalHz > 0) {
             pedal_ = s.pedalHz * cadenceSpread(random_);
-            // Trunk or handlebar.
-            if (uniform_(random_) < 0.5)
+            // Trunk or handlebar: the arms take more of the road.
+            if (uniform_(random_) < 0.5) {
                 vibration_ *= 1.5;
+                for (auto& axis : buzz_)
+                    for (Wave& wave : axis)
+                        wave.amplitude *= 1.5;
+            }
         }
     }
 
@@ -189,7 +223,7 @@ class ScenarioSignal
         const bool gait = cadence_ > 0;
         const double turnHz = pedal_ > 0 ? pedal_ : s_.turnHz;
         const double turnRate = gait ? 0.5 * w * stepRate_ : w * turnHz; // rad/s of the swing's phase
-        const double turnPhase = gait ? 0.5 * w * stepPhase_ + phase_ : turnRate * t + phase_;
+        const double turnPhase = gait ? 0.5 * w * stepPhase_ + swingPhase_ : turnRate * t + phase_;
         const double theta = turn_ * std::sin(turnPhase);
         const double rate = turn_ * turnRate * std::cos(turnPhase);
         const double angular = -turn_ * turnRate * turnRate * std::sin(turnPhase);
@@ -238,6 +272,8 @@ class ScenarioSignal
         for (int k = 0; k < 3; ++k) {
             shaking_[k] = keep * shaking_[k] + fresh * normal_(random_);
             *shake[k] += vibration_ * shaking_[k] + noise_ * normal_(random_);
+            for (const Wave& wave : buzz_[k])
+                *shake[k] += wave.amplitude * std::sin(w * wave.hz * t + wave.phase);
         }
         a[0] = static_cast<float>(x);
         a[1] = static_cast<float>(y);
@@ -245,6 +281,11 @@ class ScenarioSignal
     }
 
   private:
+    struct Wave
+    {
+        double amplitude, hz, phase;
+    };
+
     static constexpr double kBumpS = 0.2;
     static constexpr double kStrikeDecayS = 0.01;
     static constexpr double kStrikeRingHz = 20.0;
@@ -253,11 +294,13 @@ class ScenarioSignal
     std::mt19937_64 random_;
     std::normal_distribution<double> normal_{0.0, 1.0};
     std::uniform_real_distribution<double> uniform_{0.0, 1.0};
-    double cadence_ = 0, stepRate_ = 0, stepPhase_ = 0, gait_ = 0, turn_ = 0, phase_ = 0, sway_ = 0;
+    double cadence_ = 0, stepRate_ = 0, stepPhase_ = 0, gait_ = 0, turn_ = 0, phase_ = 0, swingPhase_ = 0,
+           sway_ = 0;
     double vibration_ = 0, vibrationS_ = 0, surge_ = 0, surgeHz_ = 0;
     double strike_ = 0, pedal_ = 0;
     double gravity_ = kGravity, noise_ = 0.05;
     double shaking_[3] = {0, 0, 0};
+    Wave buzz_[3][3] = {};
     double bumpLeftS_ = 0;
     int bumpAxis_ = 0;
 };

@@ -6,14 +6,16 @@
 // feature vector. Counts (steps, vibration flags) enter as rates: per second
 // of the window, scaled to the kind's reference window (the span its given
 // model rows describe), so a walk reads alike at every frame and window
-// length. A Gaussian model per fine class scores it, the fine
-// probabilities are summed into coarse groups, and the largest group is the
-// class: 0 running, 1 walking, 2 not walking, 3 (wrist only) a motion of
-// the arm without steps, 4 no decision (disabled, the first N frames after
-// a period change, or a window with a frame no body made: a mean norm far
-// from gravity, as a sensor that is off or stuck reads, or a norm held
-// steady far from it). A window in which the device hardly moves is not
-// walking, whatever a lone knock adds to its statistics.
+// length; and a frame's mean norm is taken over its whole steps and its
+// steps are timed by the step channel's rise through zero, so a window of
+// one frame reads a gait steadily. A Gaussian model per fine class scores
+// it, the fine probabilities are summed into coarse groups, and the largest
+// group is the class: 0 running, 1 walking, 2 not walking, 3 (wrist only)
+// a motion of the arm without steps, 4 no decision (disabled, the first N
+// frames after a period change, or a window with a frame no body made: a
+// mean norm far from gravity, as a sensor that is off or stuck reads, or a
+// norm held steady far from it). A window in which the device hardly moves
+// is not walking, whatever a lone knock adds to its statistics.
 //
 // LdaClassifierMobile (phone): 3 features, 16 fine classes in groups 0-3,
 // 4-11, 12-15. LdaClassifierWatch (wrist): 6 features, 18 fine classes in
@@ -163,21 +165,31 @@ class LdaClassifier : public vnx_LdaClassifierContext
         return s;
     }
 
-    /// One sample's step flags from the step channel: the steps of the
-    /// frame and the rhythm of the last two steps.
-    void countSteps(std::uint32_t stepFlags);
+    /// One sample's step flags and position signal from the step channel:
+    /// the steps of the frame and the rhythm of the last two steps.
+    void countSteps(std::uint32_t stepFlags, float position);
     /// A count over the window's frames as so many per reference window:
     /// count * reference / (the window's span); 0 while the window holds no
     /// sample.
     float perReferenceWindow(float count) const;
 
-    /// One sample's acceleration norm as it is: for the frame's mean norm
-    /// and its share of samples that move.
+    /// One sample's acceleration norm as it is: for the frame's mean norm,
+    /// its share of samples that move and its mean gait norm.
     void noteNorm(float norm)
     {
         normSum_ += norm;
         movingInFrame_ += (norm - kGravityMs2 > kMovingMs2 || kGravityMs2 - norm > kMovingMs2) ? 1u : 0u;
+        const float gait = gaitNorm(norm);
+        frameGait_.add(gait);
+        stepGait_.add(gait);
     }
+    /// The frame's mean gait norm over its whole steps, from its first step
+    /// to its last; over the frame when it holds fewer than two. Over a
+    /// frame that ends part way through a step, the mean took that part's
+    /// share of the bounce: a 1-s frame of a brisk walk at 2.6 steps a
+    /// second read up to a seventh of the bounce above or below gravity,
+    /// alternately, and every other frame read as a run.
+    float wholeStepsMeanNorm() const;
 
     /// Accelerometer samples the current frame holds.
     virtual std::uint32_t samplesInFrame() const = 0;
@@ -220,6 +232,9 @@ class LdaClassifier : public vnx_LdaClassifierContext
     const float referenceWindowUs_;
     std::int32_t sinceStepUs_ = -1;   ///< since the last step; -1 before the first
     std::int32_t stepIntervalUs_ = 0; ///< between the last two steps; 0 before the second
+    std::int32_t sinceRiseUs_ = -1;   ///< since the step channel's position last rose through 0
+    std::int32_t positionHeldUs_ = 0; ///< since its position last changed
+    float lastPosition_ = 0;
     float phaseAtFrameStart_ = 0;
     float frameSteps_ = 0;
     /// Span of each frame in the rings (us): samples times the period.
@@ -231,6 +246,27 @@ class LdaClassifier : public vnx_LdaClassifierContext
     float movingRing_[kMaxRingLength] = {};
     std::uint32_t movingInFrame_ = 0;
     double normSum_ = 0; ///< of the current frame, as read
+    /// A sum of gait norms and their count.
+    struct NormSum
+    {
+        double sum = 0;
+        std::uint32_t samples = 0;
+
+        void add(float norm)
+        {
+            sum += norm;
+            ++samples;
+        }
+        void add(const NormSum& other)
+        {
+            sum += other.sum;
+            samples += other.samples;
+        }
+    };
+    NormSum frameGait_;      ///< of the current frame
+    NormSum stepGait_;       ///< since the frame's last step (a step in progress)
+    NormSum wholeStepsGait_; ///< from the frame's first step to its last
+    bool frameHasStep_ = false;
 };
 
 } // namespace vnx::activity

@@ -36,14 +36,14 @@ void LdaClassifierMobile::reportNewMotion(const vnx_Mobile_Output_s* in)
 
 void LdaClassifierMobile::reportNewStep(const vnx_StepDetector_Output_s* step)
 {
-    countSteps(step->rawStepFlags & 0xFFu);
+    countSteps(step->rawStepFlags & 0xFFu, step->rawPosition);
     sample_ = step->rawPosition;
     stepInStats_.addSample(&sample_);
 }
 
 void LdaClassifierMobile::storeFrame()
 {
-    meanNormRing_[ringIndex_] = accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f;
+    meanNormRing_[ringIndex_] = wholeStepsMeanNorm();
     stepsRing_[ringIndex_] = frameSteps();
     rangeRing_[ringIndex_] = stepInStats_.count > 0 ? stepInStats_.range(0) : 0.0f;
 }

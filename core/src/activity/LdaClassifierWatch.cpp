@@ -49,14 +49,14 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
 
 void LdaClassifierWatch::reportNewStep(const vnx_StepDetector_Output_s* step)
 {
-    countSteps(step->rawStepFlags & 0xFFu);
+    countSteps(step->rawStepFlags & 0xFFu, step->rawPosition);
     vibrations_ = static_cast<std::uint8_t>(vibrations_ + ((step->rawStepFlags >> 8) & 0xFFu));
 }
 
 void LdaClassifierWatch::storeFrame()
 {
     const std::uint8_t i = ringIndex_;
-    meanNormRing_[i] = accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f;
+    meanNormRing_[i] = wholeStepsMeanNorm();
     normVarianceRing_[i] = frameVariance(accInStats_);
     stepsRing_[i] = frameSteps();
     vibrationRing_[i] = static_cast<float>(vibrations_);

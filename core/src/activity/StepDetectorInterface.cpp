@@ -47,10 +47,15 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
         channels_[c] = ChannelRecord{};
         savedTotals_[c] = 0;
         runStart_[c] = 0;
+        runAge_[c] = 0;
     }
     current_ = kRawChannel;
     total_ = 0;
     samplesSinceReport_ = 0;
+    onFoot_ = false;
+    samplesOffFoot_ = 0;
+    for (std::uint32_t& t : totalsOffFoot_)
+        t = 0;
     for (std::int32_t& spacing : reportHistory_)
         spacing = 0;
     return VNX_STATUS_SUCCESS;
@@ -166,8 +171,17 @@ std::uint16_t StepDetectorInterface::intervalInSamples(std::uint16_t blocks) con
 
 void StepDetectorInterface::noteRunStart(int c, std::int32_t silenceSamples)
 {
-    if (changed(c) && static_cast<float>(silenceSamples) * dtS_ >= settings_.rawSilenceS)
+    if (runAge_[c] < INT32_MAX)
+        ++runAge_[c];
+    if (changed(c) && static_cast<float>(silenceSamples) * dtS_ >= settings_.rawSilenceS) {
         runStart_[c] = savedTotals_[c];
+        runAge_[c] = 0;
+    }
+}
+
+bool StepDetectorInterface::recent(std::int32_t samples) const
+{
+    return static_cast<float>(samples) * dtS_ <= kLongestUnseenS;
 }
 
 void StepDetectorInterface::reportStep()
@@ -179,9 +193,37 @@ void StepDetectorInterface::reportStep()
     samplesSinceReport_ = 0;
 }
 
+void StepDetectorInterface::followActivity(bool onFoot)
+{
+    if (!onFoot) {
+        if (onFoot_) {
+            for (int c = 0; c < kChannels; ++c)
+                totalsOffFoot_[c] = savedTotals_[c];
+            samplesOffFoot_ = 0;
+        }
+        if (samplesOffFoot_ < INT32_MAX)
+            ++samplesOffFoot_;
+        onFoot_ = false;
+        return;
+    }
+    const bool returning = !onFoot_ && reportHistory_[StepCounter::kHistory - 1] != 0;
+    onFoot_ = true;
+    if (!returning || !recent(samplesOffFoot_))
+        return;
+    // The classifier took a few frames of the walk for something else: the
+    // steps the current channel confirmed meanwhile, in the run of steps it
+    // was in or began since, are the user's (those of this sample are
+    // reported below).
+    const int c = current_;
+    const std::uint32_t from = totalsOffFoot_[c] > runStart_[c] ? totalsOffFoot_[c] : runStart_[c];
+    if (savedTotals_[c] > from)
+        total_ += savedTotals_[c] - from;
+}
+
 std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity)
 {
     ++samplesSinceReport_;
+    followActivity(ActivityClassifier::isOnFoot(activity));
     bool anyChanged = false;
     for (int c = 0; c < kChannels; ++c)
         anyChanged = anyChanged || changed(c);
@@ -219,7 +261,7 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
 
     std::uint32_t largestRun = 0;
     for (int c = 0; c < kChannels; ++c) {
-        if ((eligible & (1u << c)) == 0)
+        if ((eligible & (1u << c)) == 0 || !recent(runAge_[c]))
             continue;
         const std::uint32_t run = channels_[c].total - runStart_[c];
         if (run > largestRun)
@@ -235,8 +277,10 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         // in their current run of steps, whichever channel stays current, so
         // the steps taken before the user was known to be on foot are not
         // lost. Steps before the channel's last silence beyond the raw-
-        // silence limit belong to something else (a ride, a tap now and
-        // then), however long ago: they are not taken over.
+        // silence limit belong to something else (a tap now and then), and
+        // so does a run that began longer than kLongestUnseenS ago (a ride
+        // whose pedal strokes the channels count, and that read as a walk
+        // for a frame): neither is taken over.
         total_ = largestRun;
         reportHistory_[StepCounter::kHistory - 1] = samplesSinceReport_;
         samplesSinceReport_ = 0;

@@ -11,7 +11,10 @@
 // kept apart by the shortest step spacing; otherwise the channels go on
 // counting and the reported total stays. The first report takes over the
 // steps the channels confirmed before the user was known to be on foot, in
-// their current run of steps (none more than the raw-silence limit apart).
+// their current run of steps (none more than the raw-silence limit apart)
+// if it began at most kLongestUnseenS before; and when the user is on foot
+// again after at most that long, the steps the current channel confirmed
+// meanwhile are reported.
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run
@@ -46,6 +49,12 @@ class StepDetectorInterface : public DetectorBase
     /// The shortest period the filters run at: the fastest input the step
     /// settings are fitted for (100 Hz).
     static constexpr FittedPeriod kShortestFilterPeriod{10000};
+    /// Steps the channels confirm while the user is not known to be on
+    /// foot are reported once the user is, if they are at most this old:
+    /// the classifier's warm-up as a walk begins, or a few frames that took
+    /// a walk for something else. Older ones belong to something else (a
+    /// ride whose pedal strokes a channel counts).
+    static constexpr float kLongestUnseenS = 10.0f;
 
     /// One channel's result; 24 bytes apart inside the detector.
     struct ChannelRecord
@@ -181,6 +190,12 @@ class StepDetectorInterface : public DetectorBase
     /// A step of channel c after silenceSamples without one: beyond the
     /// raw-silence limit it starts the channel's new run of steps.
     void noteRunStart(int c, std::int32_t silenceSamples);
+    /// Whether filter samples span at most kLongestUnseenS.
+    bool recent(std::int32_t samples) const;
+    /// Follows the activity: on a return to on foot within kLongestUnseenS,
+    /// reports the steps the current channel confirmed meanwhile in its
+    /// run of steps.
+    void followActivity(bool onFoot);
 
     const int secondChannel_;
     BlockAverage<3> input_;
@@ -190,10 +205,14 @@ class StepDetectorInterface : public DetectorBase
     ChannelRecord channels_[kChannels] = {};
     std::uint32_t savedTotals_[kChannels] = {};
     std::uint32_t runStart_[kChannels] = {}; ///< a channel's total when its current run of steps began
+    std::int32_t runAge_[kChannels] = {};    ///< filter samples since then
     int current_ = kRawChannel;
     std::uint32_t total_ = 0;
     std::int32_t samplesSinceReport_ = 0;
     std::int32_t reportHistory_[StepCounter::kHistory] = {}; ///< spacing of the reports, newest last
+    bool onFoot_ = false;
+    std::int32_t samplesOffFoot_ = 0;
+    std::uint32_t totalsOffFoot_[kChannels] = {}; ///< each channel's total when the user left on foot
 };
 
 static_assert(sizeof(StepDetectorInterface::ChannelRecord) == 24);

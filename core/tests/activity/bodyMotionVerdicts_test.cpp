@@ -454,19 +454,33 @@ TEST(BodyMotionVerdicts, BriskWalksAreWalksBesideRunsAndCarsAndBicyclesAreNot)
             bodyRecords({Movement::Run, Carriage::Wrist, 2.8, 4.0, 2.0, 0.03, true}, kPeriodUs, 40.0, 109220);
         expectMostFrames(runTrackerCase({1, 1000000, 1, kPeriodUs}, records), kRunning);
     }
+    // Twelve draws of each ride, in windows of three frames (each draw) and
+    // of one frame (the gait verdicts of all draws together, the most
+    // likely activity of each). A seated cyclist's trunk bobs by up to
+    // 0.5 m/s^2 at 2 to 3 Hz: in a window of one frame that is the step
+    // rate and the range of the softest brisk walk above, and a draw may
+    // read walking in a frame in six; over three frames they part.
     for (Movement movement : {Movement::Car, Movement::Bicycle}) {
         for (Carriage carriage : {Carriage::Trunk, Carriage::Hand}) {
-            for (std::uint64_t draw = 0; draw < 3; ++draw) {
+            double oneFrameShare = 0;
+            constexpr int kDraws = 12;
+            for (std::uint64_t draw = 0; draw < kDraws; ++draw) {
                 SCOPED_TRACE(testing::Message()
                              << (movement == Movement::Car ? "car" : "bicycle")
                              << (carriage == Carriage::Trunk ? ", trunk" : ", hand") << ", draw " << draw);
-                const auto v =
-                    runTrackerCase({0, 1000000, 0, kPeriodUs},
-                                   bodyRecords({movement, carriage}, kPeriodUs, 40.0, 109230 + draw));
-                ASSERT_GT(v.lda.size(), 30u);
-                EXPECT_LE(matrixShare(v.lda, 10, kWalking), 0.05);
-                EXPECT_LE(matrixShare(v.mostLikely, 10, kWalking), 0.05);
+                const auto records = bodyRecords({movement, carriage}, kPeriodUs, 40.0, 109230 + draw);
+                const auto three = runTrackerCase({0, 1000000, 3, kPeriodUs}, records);
+                const auto one = runTrackerCase({0, 1000000, 1, kPeriodUs}, records);
+                ASSERT_GT(three.lda.size(), 30u);
+                ASSERT_GT(one.lda.size(), 30u);
+                EXPECT_LE(matrixShare(three.lda, 10, kWalking), 0.05);
+                EXPECT_LE(matrixShare(three.mostLikely, 10, kWalking), 0.05);
+                EXPECT_LE(matrixShare(one.mostLikely, 10, kWalking), 0.05);
+                oneFrameShare += matrixShare(one.lda, 10, kWalking) / kDraws;
             }
+            EXPECT_LE(oneFrameShare, 0.05)
+                << (movement == Movement::Car ? "car" : "bicycle")
+                << (carriage == Carriage::Trunk ? ", trunk" : ", hand") << ", windows of one frame";
         }
     }
 }
@@ -479,6 +493,13 @@ TEST(BodyMotionVerdicts, ACyclistsWatchRunsAtNoRate)
     // running in at most a tenth of the frames. The gait channels counted
     // the buzz sample by sample, and the same ride ran in a third of the
     // frames at 25 Hz and in over half at 100 Hz and faster.
+    //
+    // Nor does it walk, at 100 and 400 Hz: the strokes rock the bars at 2
+    // to 3 Hz as regularly as steps, and the wrist's walks and the
+    // cyclist in the tables bounced alike; the hard-pedalling watch walked
+    // in up to all of the frames. (At 25 Hz the hardest draw still walks
+    // in a third of them: point-sampled, the road's buzz folds down onto
+    // the strokes' rate and swells them to a soft walk's bounce.)
     for (double rockMs2 : {0.0, 0.6}) {
         for (std::int32_t periodUs : {40000, 10000, 2500}) {
             for (std::uint64_t draw = 0; draw < 3; ++draw) {
@@ -489,6 +510,9 @@ TEST(BodyMotionVerdicts, ACyclistsWatchRunsAtNoRate)
                 const auto v = runTrackerCase({1, 1000000, 0, periodUs}, records);
                 ASSERT_GT(v.lda.size(), 30u);
                 EXPECT_LE(matrixShare(v.lda, 4, kRunning), 0.1);
+                if (periodUs < 40000) {
+                    EXPECT_LE(gaitShare(v.lda, 4), 0.1);
+                }
             }
         }
     }
@@ -496,13 +520,20 @@ TEST(BodyMotionVerdicts, ACyclistsWatchRunsAtNoRate)
 
 TEST(BodyMotionVerdicts, StepsAreCountedOnEveryPlaceAtEveryCadence)
 {
-    // 90 s of walking, the bounce growing with the cadence as a walk's does
-    // (1.2 m/s^2 at 1.2 steps a second, 3 at 2.2), on the trunk, in a
+    // A minute of walking, the bounce growing with the cadence as a walk's
+    // does (1.2 m/s^2 at 1.2 steps a second, 3 at 2.2), on the trunk, in a
     // trouser pocket, in a hand (phone) and on a wrist with and without arm
-    // swing (watch), at 50 and 200 Hz: the steps counted are within 10 % of
-    // those taken. Slow walks on a wrist read as no gait and counted none,
-    // and two step channels half a step apart counted a slow pocket walk's
-    // steps twice.
+    // swing (watch), at 50 and 200 Hz, four draws each: the steps counted
+    // are within 10 % of those taken. Slow walks on a wrist read as no gait
+    // and counted none, and two step channels half a step apart counted a
+    // slow pocket walk's steps twice.
+    //
+    // Three of the draws swing the arm (or the thigh) so that it ends its
+    // swing as the heel strikes, as a walker's does: its arc then lifts the
+    // device as the trunk's bounce lowers it, and at slow cadences the two
+    // cancel on the norm's step rate. Such walks read as a ride or a
+    // cyclist in a third to all of their frames, and their steps went
+    // uncounted there (-17 to -100 %).
     const struct
     {
         Carriage carriage;
@@ -520,13 +551,54 @@ TEST(BodyMotionVerdicts, StepsAreCountedOnEveryPlaceAtEveryCadence)
     for (const auto& place : places) {
         for (const auto& walk : walks) {
             for (std::int32_t periodUs : {20000, 5000}) {
-                SCOPED_TRACE(testing::Message()
-                             << place.name << ", " << walk.cadenceHz << " Hz, " << periodUs << " us");
-                std::size_t truth = 0;
-                const auto records =
-                    bodyRecords({Movement::Walk, place.carriage, walk.cadenceHz, walk.bounceMs2, 2.0},
-                                periodUs, 90.0, 109500, &truth);
-                expectStepsNear(runTrackerCase({place.device, 1000000, 0, periodUs}, records), truth, 0.1);
+                for (std::uint64_t seed : {109500u, 3u, 36u, 80u}) {
+                    SCOPED_TRACE(testing::Message() << place.name << ", " << walk.cadenceHz << " Hz, "
+                                                    << periodUs << " us, seed " << seed);
+                    std::size_t truth = 0;
+                    const auto records =
+                        bodyRecords({Movement::Walk, place.carriage, walk.cadenceHz, walk.bounceMs2, 2.0},
+                                    periodUs, 60.0, seed, &truth);
+                    expectStepsNear(runTrackerCase({place.device, 1000000, 0, periodUs}, records), truth,
+                                    0.1);
+                }
+            }
+        }
+    }
+
+    // Beside them, what is no walk counts no step: a car, a bicycle on
+    // the trunk and in a hand, stillness and fidgeting, on a phone and a
+    // watch, and a watch pedalling hard on the handlebar. Steps a channel
+    // counts before the user is known to be on foot are taken over only
+    // from a run of steps younger than a few frames: the hard-pedalling
+    // watch counted 50 to 80 pedal strokes a minute and a half as steps
+    // from one frame that read walking.
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+        bool phone;
+    } rides[] = {
+        {"car", {Movement::Car, Carriage::Trunk}, true},
+        {"bicycle, trunk", {Movement::Bicycle, Carriage::Trunk}, true},
+        {"bicycle, hand", {Movement::Bicycle, Carriage::Hand}, true},
+        {"bicycle, pedalling hard", {Movement::Bicycle, Carriage::Wrist, 0.0, 0.6}, false},
+        {"still", {Movement::Still, Carriage::Trunk}, true},
+        {"fidgeting, hand", {Movement::Fidget, Carriage::Hand}, true},
+        {"fidgeting, wrist", {Movement::Fidget, Carriage::Wrist}, true},
+    };
+    for (const auto& ride : rides) {
+        for (std::int32_t device : {0, 1}) {
+            if (device == 0 && !ride.phone)
+                continue;
+            for (std::int32_t periodUs : {20000, 5000}) {
+                for (std::uint64_t draw = 0; draw < 2; ++draw) {
+                    SCOPED_TRACE(testing::Message() << deviceName(device) << ", " << ride.name << ", "
+                                                    << periodUs << " us, draw " << draw);
+                    const auto v = runTrackerCase({device, 1000000, 0, periodUs},
+                                                  bodyRecords(ride.motion, periodUs, 60.0, 109600 + draw));
+                    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                    EXPECT_LE(v.steps, 2u);
+                }
             }
         }
     }
