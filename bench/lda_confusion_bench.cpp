@@ -1,8 +1,9 @@
 // LDA activity classifiers: the confusion matrix of each on fresh seeds of
 // the labelled synthetic scenarios at 25, 50 and 100 Hz (rows: true coarse
-// class, columns: the verdict; printed once; at each frame and window
-// length the tables are fitted on, gaits on a swinging arm and held still
-// in turn), and the cost of one classification frame.
+// class and, under it, each motion of the class; columns: the verdict;
+// printed once; at each frame and window length the tables are fitted on,
+// gaits on a swinging arm and held still in turn), and the cost of one
+// classification frame.
 
 #include <benchmark/benchmark.h>
 
@@ -19,30 +20,50 @@ constexpr std::uint64_t kFreshSeed = 500000; // far from the training seeds
 constexpr int kRuns = 6;                     ///< two at each rate of kRunPeriodsUs
 constexpr int kFrames = 40;
 
+/// % of the frames of each verdict (0 running, 1 walking, 2 not walking,
+/// 3 arm motion, 4 none) in `row`.
+void printRow(const char* label, const int (&row)[5])
+{
+    int total = 0;
+    for (int c = 0; c < 5; ++c)
+        total += row[c];
+    std::printf("  %-20s", label);
+    for (int c = 0; c < 5; ++c)
+        std::printf(" %6.1f%%", total > 0 ? 100.0 * row[c] / total : 0.0);
+    std::printf("\n");
+}
+
 template <class Classifier, int Classes>
 void printConfusion(const char* title, const Scenario (&scenarios)[Classes], std::uint8_t window,
                     std::uint32_t frameUs, const int* groupOf, int groups)
 {
     int matrix[4][5] = {};
+    int byScenario[Classes][5] = {};
     for (int k = 0; k < Classes; ++k) {
         for (int run = 0; run < kRuns; ++run) {
             Classifier classifier;
             const RunSettings settings{window, kRunPeriodsUs[run % 3], frameUs};
             runScenario(classifier, scenarios[k], kFreshSeed + 100 * k + run, kFrames, settings,
-                        [&](const float*, std::uint8_t c) { ++matrix[groupOf[k]][c > 4 ? 4 : c]; });
+                        [&](const float*, std::uint8_t c) {
+                            ++matrix[groupOf[k]][c > 4 ? 4 : c];
+                            ++byScenario[k][c > 4 ? 4 : c];
+                        });
         }
     }
     std::printf("%s, %.0f-s frames, window %d: rows true class, columns verdict 0 running, 1 walking, 2 not "
                 "walking, 3 arm motion, 4 none\n",
                 title, frameUs * 1e-6, window);
+    static const char* const kGroupNames[4] = {"running", "walking", "not walking", "arm motion"};
     for (int g = 0; g < groups; ++g) {
-        int total = 0;
-        for (int c = 0; c < 5; ++c)
-            total += matrix[g][c];
-        std::printf("  %d:", g);
-        for (int c = 0; c < 5; ++c)
-            std::printf(" %6.1f%%", total > 0 ? 100.0 * matrix[g][c] / total : 0.0);
-        std::printf("\n");
+        printRow(kGroupNames[g], matrix[g]);
+        // Each motion of the group beside it: a class that gives way shows
+        // even where the group's share hides it.
+        for (int k = 0; k < Classes; ++k)
+            if (groupOf[k] == g) {
+                char label[32];
+                std::snprintf(label, sizeof label, "  %s", scenarios[k].name);
+                printRow(label, byScenario[k]);
+            }
     }
 }
 

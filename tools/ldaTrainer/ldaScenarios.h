@@ -18,9 +18,9 @@
 #include <numbers>
 #include <random>
 
+#include "activity/GaitChannels.h"
 #include "activity/LdaClassifierMobile.h"
 #include "activity/LdaClassifierWatch.h"
-#include "activity/StepDetectorInterface.h"
 #include "activity/fittedChannels.h"
 
 namespace vnx::ldatraining {
@@ -62,64 +62,94 @@ struct Scenario
     double cadenceSpread; ///< each run's cadence within +-this fraction of cadenceHz
     double gaitMs2;       ///< vertical bounce of the gait
     double gaitSpread;    ///< each run's bounce within +-this fraction of gaitMs2 ("range")
-    double swayMs2;       ///< sideways sway at half the cadence
+    double swayMs2;       ///< sideways sway at half the cadence (a gait's: from none to twice this, per run)
     double vibrationMs2;  ///< random shaking per axis (a vehicle, typing)
     double vibrationS;    ///< how long the shaking stays alike (0: every sample on its own)
     double surgeMs2;      ///< slow speed changes along x (a vehicle speeding up and braking)
-    double bumpsPerS;     ///< short knocks (fidgeting)
+    double bumpsPerS;     ///< short knocks (fidgeting, a road's bumps)
     double turnRad;       ///< turning about x: the device handled, or the arm swinging with a gait
     double turnHz;        ///< how often it turns; with a gait the arm swings once per stride instead
     double radiusM;       ///< distance of the device from the axis it turns about (0: turns in place)
+    /// Pedal turns per second (0: no pedalling). Each stroke rocks the
+    /// device (gaitMs2, twice a turn) and sways it (swayMs2, once a turn); a
+    /// run carries it on the trunk or on the handlebar (more of the road's
+    /// shaking), one of the two drawn. (A phone in a trouser pocket turns
+    /// with the thigh, a gait's motion on the norm: not fitted.)
+    double pedalHz = 0;
+    /// A gait's arm (or thigh) ends its swing as the trunk's bounce peaks,
+    /// as a walker's arm does at the heel strike: its arc then lifts the
+    /// device when the bounce lowers it, and the two cancel on the norm at
+    /// the step rate. Otherwise the swing takes any phase to the steps.
+    bool swingInStep = false;
+    /// Road buzz per axis (m/s^2): the quick shaking of a bicycle's frame,
+    /// waves of 8 to 40 Hz, far quicker than any gait.
+    double buzzMs2 = 0;
 };
 
-// Walks of 1.4-2.4 Hz and runs of 2.6-3.2 Hz, each on a swinging arm (a
-// straight arm at a walk, a bent one at a run) and held still, climbing
-// stairs, and motions without steps. A soft walk bounces the trunk by under
-// 1 m/s^2, an ordinary one by 2-3, a brisk one by 3-5 (as hard as a gentle
-// jog), each swaying with the stride; a run bounces from a jog's 2-4 m/s^2
-// up to 12 with a flight phase. Cadence tells walks and runs apart, not the
-// bounce: each bounce has a walk and a run of its own beside it.
+/// m/s^2: a gait's steps land with a heel strike of up to this height
+/// (and up to twice the run's bounce), drawn per run: a jolt that rings
+/// down within a few hundredths of a second.
+inline constexpr double kLargestStrikeMs2 = 8.0;
+
+// Walks of 1.2-2.65 Hz and runs of 2.8-3.2 Hz, each on a swinging arm (a
+// straight arm at a walk, a bent one at a run), in a trouser pocket turning
+// with the thigh (phone) and held still, climbing stairs, and motions
+// without steps. A soft walk bounces the trunk by under 1 m/s^2, an
+// ordinary one by 2-3, a brisk one by 3-5 (as hard as a gentle jog), each
+// swaying with the stride as much as the run draws; a run bounces from a
+// jog's 2-4 m/s^2 up to 12 with a flight phase. Within a scenario the
+// bounce grows with the cadence drawn. Cadence tells walks and runs apart,
+// not the bounce: each bounce has a walk and a run of its own beside it,
+// the briskest walks at 2.65 steps a second and the gentlest jogs at 2.8.
+// Every step lands with a heel strike of its own. A slow walk's arm (or
+// thigh) may end its swing as the heel strikes, as a walker's does, which
+// cancels the bounce on the norm. Riding a car and pedalling a bicycle are
+// not walking, however a pedal stroke rocks the device: a seated cyclist's
+// trunk or handlebar bobs by up to half a m/s^2 (a watch's, pedalling out
+// of the saddle, by up to 0.7) twice a pedal turn, as regularly as steps,
+// and the road shakes it in waves quicker than any gait; the softest brisk
+// walk bounces by 0.7 and more.
 // clang-format off
 inline constexpr Scenario kPhoneScenarios[16] = {
-    //                      cadence spread gait  range  sway vibr vibrS surge bumps turn  turnHz radius
-    {"sprint",              3.1,    0.05,  19.0, 0.2,   2.0, 0,   0,    0,    0,    0.6,  0,     0.35},
-    {"run 2.6 Hz",          2.6,    0.05,  6.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"run 2.8 Hz",          2.8,    0.05,  3.5,  0.4,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"run 3.0 Hz",          3.0,    0.05,  8.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 1.7 Hz, arm",    1.7,    0.05,  2.0,  0.2,   0.6, 0,   0,    0,    0,    0.38, 0,     0.6},
-    {"soft walk 1.5 Hz",    1.5,    0.1,   1.2,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 1.9 Hz",         1.9,    0.08,  3.0,  0.5,   1.0, 0,   0,    0,    0,    0,    0,     0},
-    {"walk 2.4 Hz",         2.4,    0.04,  2.5,  0.3,   1.0, 0,   0,    0,    0,    0,    0,     0},
-    {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"walk 2.4 Hz, arm",    2.4,    0.04,  3.0,  0.4,   0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"brisk walk",          2.3,    0.06,  4.0,  0.3,   2.0, 0,   0,    0,    0,    0,    0,     0},
-    {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,    0,    0.5,  0,    0,     0},
-    {"on a table",          0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"riding",              0,      0,     0,    0.2,   0,   0.5, 0.1,  1.2,  0,    0,    0,     0},
-    {"handling",            0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0.8,  0.3,   0.1},
+    //                      cadence spread gait  range  sway vibr vibrS  surge bumps turn  turnHz radius pedal inStep buzz
+    {"sprint",              3.1,    0.05,  19.0, 0.2,   2.0, 0,   0,     0,    0,    0.6,  0,     0.35},
+    {"jog 2.9 Hz",          2.9,    0.035, 3.5,  0.45,  0.5, 0,   0,     0,    0,    0,    0,     0},
+    {"run 2.95 Hz",         2.95,   0.04,  6.0,  0.5,   0.8, 0,   0,     0,    0,    0,    0,     0},
+    {"run 3.0 Hz",          3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,     0,    0,    0,    0,     0},
+    {"walk 1.7 Hz, arm",    1.7,    0.05,  2.0,  0.2,   0.6, 0,   0,     0,    0,    0.38, 0,     0.6},
+    {"soft walk 1.4 Hz",    1.4,    0.2,   1.1,  0.5,   0.4, 0,   0,     0,    0,    0,    0,     0},
+    {"walk, pocket",        1.7,    0.35,  2.0,  0.7,   1.0, 0,   0,     0,    0,    0.38, 0,     0.25,  0,     true},
+    {"walk 2.5 Hz",         2.5,    0.06,  2.0,  0.65,  1.0, 0,   0,     0,    0,    0,    0,     0},
+    {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,     0,    0,    0.3,  0,     0.6},
+    {"walk 2.4 Hz, arm",    2.4,    0.04,  3.0,  0.4,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6},
+    {"brisk walk",          2.6,    0.03,  4.0,  0.3,   2.0, 0,   0,     0,    0,    0,    0,     0},
+    {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,     0,    0,    0,    0,     0},
+    {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,     0,    0.5,  0,    0,     0},
+    {"on a table",          0,      0,     0,    0.2,   0,   0,   0,     0,    0,    0,    0,     0},
+    {"riding",              0,      0,     0,    0.2,   0,   0.2, 0.05,  1.2,  0,    0,    0,     0,     0,    false, 0.2},
+    {"cycling",             0,      0.3,   0.35, 0.5,   0.35,0,   0,     0.8,  0,    0,    0,     0,     1.2,  false, 0.3},
 };
 
 inline constexpr Scenario kWatchScenarios[18] = {
-    //                      cadence spread gait  range  sway vibr vibrS surge bumps turn  turnHz radius
-    {"sprint",              2.2,    0.05,  28.0, 0.2,   2.0, 0,   0,    0,    0,    0.8,  0,     0.4},
-    {"run 2.6 Hz, arm",     2.6,    0.05,  6.0,  0.5,   0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
-    {"run, arm still",      2.8,    0.05,  4.0,  0.5,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"run 3.0 Hz, arm",     3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,    0,    0,    0.5,  0,     0.3},
-    {"walk 1.6 Hz, arm",    1.6,    0.1,   2.5,  0.2,   0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"walk, arm still",     2.1,    0.15,  3.5,  0.45,  0,   0,   0,    0,    0,    0,    0,     0},
-    {"walk 2.4 Hz, arm",    2.4,    0.04,  3.0,  0.4,   0.6, 0,   0,    0,    0,    0.3,  0,     0.6},
-    {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,    0,    0.5,  0,    0,     0},
-    {"on a desk",           0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0,    0,     0},
-    {"riding",              0,      0,     0,    0.2,   0,   0.5, 0.1,  1.2,  0,    0,    0,     0},
-    {"typing",              0,      0,     0,    0.2,   0,   0.1, 0,    0,    0,    0.05, 0.5,   0.3},
-    {"handling",            0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0.8,  0.3,   0.3},
-    {"gesturing",           0,      0,     0,    0.2,   0,   0,   0,    0,    0,    1.0,  1.5,   0.3},
-    {"brushing",            0,      0,     0,    0.2,   0,   0.5, 0,    0,    0,    0.3,  4.0,   0.15},
-    {"arm swinging",        0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0.6,  1.0,   0.6},
-    {"waving",              0,      0,     0,    0.2,   0,   0,   0,    0,    0,    0.8,  2.5,   0.15},
+    //                      cadence spread gait  range  sway vibr vibrS  surge bumps turn  turnHz radius pedal inStep buzz
+    {"sprint",              2.2,    0.05,  28.0, 0.2,   2.0, 0,   0,     0,    0,    0.8,  0,     0.4},
+    {"run 2.8 Hz, arm",     2.8,    0.04,  6.0,  0.5,   0.8, 0,   0,     0,    0,    0.5,  0,     0.3},
+    {"run, arm still",      2.85,   0.05,  4.0,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
+    {"run 3.0 Hz, arm",     3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,     0,    0,    0.5,  0,     0.3},
+    {"walk 1.3 Hz, arm",    1.3,    0.2,   1.5,  0.8,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6,  0,     true},
+    {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,     0,    0,    0,    0,     0},
+    {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,     0,    0,    0.3,  0,     0.6},
+    {"walk, arm still",     1.85,   0.35,  2.6,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
+    {"walk 2.4 Hz, arm",    2.45,   0.06,  3.0,  0.4,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6},
+    {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,     0,    0.5,  0,    0,     0},
+    {"on a desk",           0,      0,     0,    0.2,   0,   0,   0,     0,    0,    0,    0,     0},
+    {"riding",              0,      0,     0,    0.2,   0,   0.2, 0.05,  1.2,  0,    0,    0,     0,     0,    false, 0.2},
+    {"typing",              0,      0,     0,    0.2,   0,   0.1, 0,     0,    0,    0.05, 0.5,   0.3},
+    {"cycling",             0,      0.3,   0.45, 0.6,   0.35,0,   0,     0.8,  0,    0,    0,     0,     1.2,  false, 0.3},
+    {"gesturing",           0,      0,     0,    0.2,   0,   0,   0,     0,    0,    1.0,  1.5,   0.3},
+    {"brushing",            0,      0,     0,    0.2,   0,   0.5, 0,     0,    0,    0.3,  4.0,   0.15},
+    {"arm swinging",        0,      0,     0,    0.2,   0,   0,   0,     0,    0,    0.6,  1.0,   0.6},
+    {"waving",              0,      0,     0,    0.2,   0,   0,   0,     0,    0,    0.8,  2.5,   0.15},
 };
 // clang-format on
 
@@ -138,7 +168,10 @@ class ScenarioSignal
         cadence_ = s.cadenceHz * cadenceSpread(random_);
         stepRate_ = cadence_;
         std::uniform_real_distribution<double> gaitSpread(1.0 - s.gaitSpread, 1.0 + s.gaitSpread);
-        gait_ = s.gaitMs2 * gaitSpread(random_);
+        // A gait lifts the body by about the same height at every pace:
+        // its bounce grows with the square of the cadence.
+        const double pace = s.cadenceHz > 0 ? cadence_ / s.cadenceHz : 1.0;
+        gait_ = s.gaitMs2 * gaitSpread(random_) * pace * pace;
         turn_ = s.turnRad * spread(random_);
         vibration_ = s.vibrationMs2 * spread(random_);
         // Engines and roads differ: shaking from quick buzz to slow sway.
@@ -149,6 +182,30 @@ class ScenarioSignal
         gravity_ = 9.77 + 0.08 * uniform_(random_);
         noise_ = 0.015 + 0.105 * uniform_(random_);
         sway_ = s.swayMs2;
+        if (cadence_ > 0) {
+            // A soft gait lands softly: the strike grows with the bounce.
+            strike_ = std::min(kLargestStrikeMs2, 2.0 * gait_) * uniform_(random_);
+            // Walkers and runners sway from not at all to twice the
+            // scenario's sway.
+            sway_ = 2.0 * s.swayMs2 * uniform_(random_);
+        }
+        swingPhase_ = phase_;
+        if (s.swingInStep)
+            swingPhase_ = 0.5 * phase_ + 0.25 * std::numbers::pi * (0.5 + uniform_(random_));
+        for (auto& axis : buzz_)
+            for (Wave& wave : axis)
+                if (s.buzzMs2 > 0)
+                    wave = {s.buzzMs2 * spread(random_), 8.0 + 32.0 * uniform_(random_), phase(random_)};
+        if (s.pedalHz > 0) {
+            pedal_ = s.pedalHz * cadenceSpread(random_);
+            // Trunk or handlebar: the arms take more of the road.
+            if (uniform_(random_) < 0.5) {
+                vibration_ *= 1.5;
+                for (auto& axis : buzz_)
+                    for (Wave& wave : axis)
+                        wave.amplitude *= 1.5;
+            }
+        }
     }
 
     /// Acceleration (m/s^2, device frame) at sample i, i * periodUs apart.
@@ -162,9 +219,11 @@ class ScenarioSignal
         // turn and towards the axis) changes the norm.
         // With a gait the arm swings forward and back once per stride (two
         // steps), locked to the steps; otherwise the device turns at turnHz.
+        // A pedalling thigh turns once per pedal turn.
         const bool gait = cadence_ > 0;
-        const double turnRate = gait ? 0.5 * w * stepRate_ : w * s_.turnHz; // rad/s of the swing's phase
-        const double turnPhase = gait ? 0.5 * w * stepPhase_ + phase_ : turnRate * t + phase_;
+        const double turnHz = pedal_ > 0 ? pedal_ : s_.turnHz;
+        const double turnRate = gait ? 0.5 * w * stepRate_ : w * turnHz; // rad/s of the swing's phase
+        const double turnPhase = gait ? 0.5 * w * stepPhase_ + swingPhase_ : turnRate * t + phase_;
         const double theta = turn_ * std::sin(turnPhase);
         const double rate = turn_ * turnRate * std::cos(turnPhase);
         const double angular = -turn_ * turnRate * turnRate * std::sin(turnPhase);
@@ -177,22 +236,32 @@ class ScenarioSignal
             // In a run's flight the body falls freely: nothing pulls the device down.
             z = std::max(z, 0.0);
             x += sway_ * std::sin(0.5 * p);
+            // The heel strikes as the step begins.
+            const double sinceStepS = (stepPhase_ - std::floor(stepPhase_)) / stepRate_;
+            z += strike_ * std::exp(-sinceStepS / kStrikeDecayS) * std::cos(w * kStrikeRingHz * sinceStepS);
             // No two steps quite alike: each step's rate within +-5 %.
             const double next = stepPhase_ + stepRate_ * dt;
             if (std::floor(next) > std::floor(stepPhase_))
                 stepRate_ = cadence_ * (0.95 + 0.1 * uniform_(random_));
             stepPhase_ = next;
         }
+        if (pedal_ > 0) {
+            const double stroke = turnPhase;
+            z += gait_ * std::sin(2.0 * stroke);
+            y += sway_ * std::sin(stroke);
+        }
         x += surge_ * std::sin(w * surgeHz_ * t + phase_);
         if (s_.bumpsPerS > 0) {
-            if (bumpLeft_ == 0 && uniform_(random_) < s_.bumpsPerS * dt) {
-                bumpLeft_ = 5;
+            // A knock lasts kBumpS whatever the rate (five samples of 25 Hz).
+            if (bumpLeftS_ <= 0 && uniform_(random_) < s_.bumpsPerS * dt) {
+                bumpLeftS_ = kBumpS;
                 bumpAxis_ = static_cast<int>(uniform_(random_) * 3.0) % 3;
             }
-            if (bumpLeft_ > 0) {
-                const double bump = 3.0 * std::sin(std::numbers::pi * (5 - bumpLeft_ + 0.5) / 5.0);
+            if (bumpLeftS_ > 0) {
+                const double bump =
+                    3.0 * std::sin(std::numbers::pi * (kBumpS - bumpLeftS_ + 0.5 * dt) / kBumpS);
                 (bumpAxis_ == 0 ? x : bumpAxis_ == 1 ? y : z) += bump;
-                --bumpLeft_;
+                bumpLeftS_ -= dt;
             }
         }
         // Shaking that stays alike for about vibrationS (first-order
@@ -203,6 +272,8 @@ class ScenarioSignal
         for (int k = 0; k < 3; ++k) {
             shaking_[k] = keep * shaking_[k] + fresh * normal_(random_);
             *shake[k] += vibration_ * shaking_[k] + noise_ * normal_(random_);
+            for (const Wave& wave : buzz_[k])
+                *shake[k] += wave.amplitude * std::sin(w * wave.hz * t + wave.phase);
         }
         a[0] = static_cast<float>(x);
         a[1] = static_cast<float>(y);
@@ -210,15 +281,27 @@ class ScenarioSignal
     }
 
   private:
+    struct Wave
+    {
+        double amplitude, hz, phase;
+    };
+
+    static constexpr double kBumpS = 0.2;
+    static constexpr double kStrikeDecayS = 0.01;
+    static constexpr double kStrikeRingHz = 20.0;
+
     const Scenario& s_;
     std::mt19937_64 random_;
     std::normal_distribution<double> normal_{0.0, 1.0};
     std::uniform_real_distribution<double> uniform_{0.0, 1.0};
-    double cadence_ = 0, stepRate_ = 0, stepPhase_ = 0, gait_ = 0, turn_ = 0, phase_ = 0, sway_ = 0;
+    double cadence_ = 0, stepRate_ = 0, stepPhase_ = 0, gait_ = 0, turn_ = 0, phase_ = 0, swingPhase_ = 0,
+           sway_ = 0;
     double vibration_ = 0, vibrationS_ = 0, surge_ = 0, surgeHz_ = 0;
+    double strike_ = 0, pedal_ = 0;
     double gravity_ = kGravity, noise_ = 0.05;
     double shaking_[3] = {0, 0, 0};
-    int bumpLeft_ = 0;
+    Wave buzz_[3][3] = {};
+    double bumpLeftS_ = 0;
     int bumpAxis_ = 0;
 };
 
@@ -244,14 +327,9 @@ inline void runScenario(activity::LdaClassifier& classifier, const Scenario& sce
     classifier.init(&config);
     classifier.enable(true);
     classifier.changePeriod(periodUs);
-    activity::StepDetectorInterface::StepDetectorInstance steps, vibration;
-    const auto start = [periodUs](activity::StepDetectorInterface::StepDetectorInstance& c,
-                                  const ChannelSettings& s) {
-        c.init(s.toleranceS, s.timeConstantS, s.minSpacingS, s.threshold);
-        c.setInputPeriod(periodUs);
-    };
-    start(steps, kStepChannel);
-    start(vibration, kVibrationChannel);
+    activity::GaitChannels channels;
+    channels.init(kStepChannel, kVibrationChannel);
+    channels.setInputPeriod(periodUs);
     ScenarioSignal signal(scenario, seed);
     const auto period = static_cast<std::uint32_t>(periodUs);
     const auto samplesPerFrame = static_cast<int>((run.frameUs + period - 1) / period);
@@ -261,13 +339,8 @@ inline void runScenario(activity::LdaClassifier& classifier, const Scenario& sce
             in.validBits = VNX_MOBILE_BIT_ACCELEROMETER;
             signal.sample(frame * samplesPerFrame + k, in.accelerometer, periodUs);
             const float* a = in.accelerometer;
-            const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-            activity::StepDetectorInterface::ChannelRecord r1{}, r2{};
-            steps.process(norm, r1);
-            vibration.process(norm, r2);
-            vnx_StepDetector_Output_s record{};
-            record.rawStepFlags = r1.stepFlag | (static_cast<std::uint32_t>(r2.stepFlag) << 8);
-            record.rawPosition = r1.position;
+            const vnx_StepDetector_Output_s record =
+                channels.process(std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]));
             classifier.reportNewMotion(&in);
             classifier.reportNewStep(&record);
         }

@@ -26,11 +26,10 @@ constexpr std::uint32_t kRequestableClasses = 510;
 /// Walking and running: the step detector needs to know when the user is on foot.
 constexpr std::uint32_t kOnFootClasses = (1u << kActivityWalking) | (1u << kActivityRunning);
 
-void initChannel(StepDetectorInterface::StepDetectorInstance& channel,
-                 const vnx_ActivityTracker_Channel_Config_s& c)
+ChannelSettings channelSettings(const vnx_ActivityTracker_Channel_Config_s& c)
 {
-    channel.init(fptToFloat32(c.toleranceQ31, 31), fptToFloat32(c.timeConstantQ30, 30),
-                 fptToFloat32(c.minSpacingQ31, 31), fptToFloat32(c.thresholdQ31, 31));
+    return {fptToFloat32(c.toleranceQ31, 31), fptToFloat32(c.timeConstantQ30, 30),
+            fptToFloat32(c.minSpacingQ31, 31), fptToFloat32(c.thresholdQ31, 31)};
 }
 
 } // namespace
@@ -38,8 +37,8 @@ void initChannel(StepDetectorInterface::StepDetectorInstance& channel,
 ActivityTracker::ActivityTracker()
 {
     NodeManager& nodes = NodeManager::getInstance();
-    nodes.addNode(this, &stepChannel_, NodeInterface::NODE_SUBNODE, "stepDetector");
-    nodes.addNode(this, &vibrationChannel_, NodeInterface::NODE_SUBNODE, "vibrationDetector");
+    nodes.addNode(this, &channels_.stepChannel(), NodeInterface::NODE_SUBNODE, "stepDetector");
+    nodes.addNode(this, &channels_.vibrationChannel(), NodeInterface::NODE_SUBNODE, "vibrationDetector");
     nodes.addNode(this, &classifier_, NodeInterface::NODE_SUBNODE, "activityClassifier");
     nodes.addNode(this, &phoneSteps_, NodeInterface::NODE_SUBNODE, "StepCounterMobile");
     nodes.addNode(this, &watchSteps_, NodeInterface::NODE_SUBNODE, "stepCounterWatchWAAR");
@@ -68,15 +67,15 @@ int ActivityTracker::init(const vnx_ActivityTracker_atConfigMemory_s* config, co
 {
     disable();
     lastActivity_ = kActivityUnknown;
-    hasBodily_ = false;
+    hasInRange_ = false;
+    glitchUs_ = 0;
     if (readCalibration(scd, scdLength) != VNX_STATUS_SUCCESS)
         return VNX_STATUS_INVALID_SCD;
     if (config == nullptr || config->size != VNX_ACTIVITY_TRACKER_CONFIG_SIZE ||
         config->version != VNX_ACTIVITY_TRACKER_CONFIG_VERSION)
         return VNX_STATUS_INVALID_CONFIG;
     const vnx_ActivityTrackerConfigInnards_s& c = config->innards;
-    initChannel(stepChannel_, c.stepChannel);
-    initChannel(vibrationChannel_, c.vibrationChannel);
+    channels_.init(channelSettings(c.stepChannel), channelSettings(c.vibrationChannel));
     phone_ = c.deviceKind == VNX_ACTIVITY_TRACKER_PHONE;
     chosen_ = phone_ ? static_cast<StepDetectorInterface*>(&phoneSteps_) : &watchSteps_;
     if (chosen_->init(&c.stepDetector) != VNX_STATUS_SUCCESS)
@@ -126,8 +125,7 @@ int ActivityTracker::setInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& pe
         disable();
         return VNX_STATUS_ARRAY_SIZE_MISMATCH;
     }
-    stepChannel_.setInputPeriod(accelerometer);
-    vibrationChannel_.setInputPeriod(accelerometer);
+    channels_.setInputPeriod(accelerometer);
     int status = classifier_.setInputPeriods(periods, pressurePeriod);
     if (status == VNX_STATUS_SUCCESS && (state_ & kCountingSteps))
         status = chosen_->setInputPeriods(&periods);
@@ -135,6 +133,7 @@ int ActivityTracker::setInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& pe
         disable();
         return status;
     }
+    periodUs_ = accelerometer;
     running_ = true;
     return VNX_STATUS_SUCCESS;
 }
@@ -168,36 +167,31 @@ int ActivityTracker::process(const vnx_Mobile_Output_s& in, vnx_ActivityTracker_
         ++droppedSamples_;
         return VNX_STATUS_ASYNC_PENDING;
     }
-    // A sample beyond what a body makes (a knock on something hard, a glitch)
-    // stands in as the last one a body made: no channel takes a step from it,
-    // no gait feature grows with it, and the frames keep their time. A lone
-    // 999 m/s^2 spike every 3 s made a still watch run and count steps.
+    // A glitch beyond any accelerometer's full scale stands in as the last
+    // sample within it: no channel takes a step from it, no gait feature
+    // grows with it, and the frames keep their time (a lone 999 m/s^2
+    // spike every 3 s made a still watch run and count steps). Every value
+    // within the full scale is taken as it is: replacing strikes above 16 g
+    // lost most steps of a run with hard heel strikes. A run beyond it that
+    // lasts longer than a glitch is a sensor stuck there: taken as it reads,
+    // its frames leave the gait classifier undecided.
     vnx_Mobile_Output_s held;
     const vnx_Mobile_Output_s* sample = &in;
-    if (isBodilyAcceleration(in.accelerometer)) {
-        std::memcpy(lastBodily_, in.accelerometer, sizeof lastBodily_);
-        hasBodily_ = true;
-    } else if (hasBodily_) {
+    if (isWithinFullScale(in.accelerometer)) {
+        std::memcpy(lastInRange_, in.accelerometer, sizeof lastInRange_);
+        hasInRange_ = true;
+        glitchUs_ = 0;
+    } else if (hasInRange_ && glitchUs_ + periodUs_ <= kLongestGlitchUs) {
+        glitchUs_ += periodUs_;
         held = in;
-        std::memcpy(held.accelerometer, lastBodily_, sizeof lastBodily_);
+        std::memcpy(held.accelerometer, lastInRange_, sizeof lastInRange_);
         sample = &held;
         ++heldSamples_;
-    } else {
-        ++droppedSamples_;
-        return VNX_STATUS_ASYNC_PENDING;
     }
 
     const float* a = sample->accelerometer;
-    const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    StepDetectorInterface::ChannelRecord steps{}, vibration{};
-    stepChannel_.process(norm, steps);
-    vibrationChannel_.process(norm, vibration);
-    // The step channel's record as the classifier reads it; its byte 13
-    // carries the vibration channel's step flag for the wrist classifier.
-    vnx_StepDetector_Output_s stepRecord;
-    static_assert(sizeof stepRecord == sizeof steps);
-    std::memcpy(&stepRecord, &steps, sizeof stepRecord);
-    reinterpret_cast<std::uint8_t*>(&stepRecord)[13] = vibration.stepFlag;
+    vnx_StepDetector_Output_s stepRecord =
+        channels_.process(std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]));
 
     std::uint8_t classifierFlag = 0;
     const bool classified =

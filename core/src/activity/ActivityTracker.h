@@ -12,12 +12,15 @@
 // the channels and detectors have no sample period to work with. A damaged
 // accelerometer sample (plausibleSample.h) is dropped before any of them
 // sees it and answered as a record without a sample (3, nothing written); a
-// sample beyond what a body makes stands in as the last one a body made.
+// glitch beyond the widest full scale of an accelerometer stands in as the
+// last sample within it (a run longer than a glitch is a sensor stuck there,
+// taken as it reads).
 
 #include <cstddef>
 #include <cstdint>
 
 #include "activity/ActivityClassifier.h"
+#include "activity/GaitChannels.h"
 #include "activity/StepDetector.h"
 #include "activity/StepDetectorInterface.h"
 #include "activity/StepDetectorWatch.h"
@@ -64,15 +67,13 @@ class ActivityTracker
     float noiseLevel() const { return noiseMs2_; }
     const ActivityClassifier& classifier() const { return classifier_; }
     const StepDetectorInterface* stepDetector() const { return chosen_; }
-    /// Accelerometer samples dropped as damaged (plausibleSample.h), or
-    /// beyond what a body makes before any a body made.
+    /// Accelerometer samples dropped as damaged (plausibleSample.h).
     std::uint32_t droppedSamples() const { return droppedSamples_; }
-    /// Samples beyond what a body makes, taken as the last one a body made.
+    /// Glitches beyond the widest full scale, taken as the last sample
+    /// within it.
     std::uint32_t heldSamples() const { return heldSamples_; }
 
   private:
-    using Channel = StepDetectorInterface::StepDetectorInstance;
-
     /// INVALID_SCD unless scd holds a valid SCD within scdLength bytes; else
     /// the noise level.
     int readCalibration(const std::uint8_t* scd, std::size_t scdLength);
@@ -84,8 +85,7 @@ class ActivityTracker
 
     std::uint32_t state_ = 0;
     bool phone_ = true;
-    Channel stepChannel_;
-    Channel vibrationChannel_;
+    GaitChannels channels_;
     ActivityClassifier classifier_;
     std::uint8_t lastActivity_ = kActivityUnknown;
     StepDetectorInterface* chosen_ = nullptr;
@@ -96,8 +96,10 @@ class ActivityTracker
     float noiseMs2_ = 0;
     std::uint32_t droppedSamples_ = 0;
     std::uint32_t heldSamples_ = 0;
-    float lastBodily_[3] = {0, 0, 0}; ///< the last sample a body made
-    bool hasBodily_ = false;
+    float lastInRange_[3] = {0, 0, 0}; ///< the last sample within the full scale
+    bool hasInRange_ = false;
+    std::int64_t glitchUs_ = 0; ///< span of the run of samples beyond it so far
+    std::int32_t periodUs_ = 0;
 };
 
 } // namespace vnx::activity

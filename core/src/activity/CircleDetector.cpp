@@ -5,6 +5,7 @@
 
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -80,8 +81,8 @@ void CircleDetector::onInputPeriod(std::int32_t periodUs, std::int32_t previousP
     restart();
     if (periodUs == previousPeriodUs)
         return; // the coefficients are those of this period already
-    derived_.samplesPer100Ms = static_cast<std::int32_t>(std::floor(100000.0 / periodUs + 0.5));
-    derived_.alpha = kGravityTimeConstantS / (static_cast<float>(periodUs) * 1e-6f + kGravityTimeConstantS);
+    derived_.samplesPer100Ms = samplesNearest(100000, periodUs);
+    derived_.alpha = leakFactor(kGravityTimeConstantS, periodSeconds(periodUs));
     derived_.oneMinusAlpha = 1.0f - derived_.alpha;
     std::fill(state_.lowPass, state_.lowPass + 3, 0.0f);
 }

@@ -4,6 +4,7 @@
 
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -37,8 +38,7 @@ void FlipDetector::init(const Config& config)
 
 void FlipDetector::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    const float tau = settings_.timeConstantS;
-    derived_.alpha = tau / (static_cast<float>(periodUs) * 1e-6f + tau);
+    derived_.alpha = leakFactor(settings_.timeConstantS, periodSeconds(periodUs));
     derived_.oneMinusAlpha = 1.0f - derived_.alpha;
     state_.reseed = true;
 }

@@ -72,8 +72,7 @@ int InVehicleAcceleration::init(const vnx_ActivityClassifier_InVehicle_Accelerat
     for (Section& section : sections_)
         section = Section{};
     hop_ = 50;
-    blockSamples_ = 1;
-    restartBlock();
+    blocks_ = {};
     lengthBank_.restartAll();
     smoothedBank_.restartAll();
     angleBank_.restartAll();
@@ -92,23 +91,14 @@ void InVehicleAcceleration::changePeriod(std::int32_t periodUs)
 {
     if (!enabled_)
         return;
-    blockSamples_ = (kFilterPeriodUs + periodUs / 2) / periodUs;
-    blockSamples_ = blockSamples_ < 1 ? 1 : blockSamples_;
-    restartBlock();
-    const float periodS = static_cast<float>(periodUs * blockSamples_) * 1e-6f;
-    alpha_ = -kSmoothingTimeConstantS / (periodS + kSmoothingTimeConstantS);
+    blocks_.setPeriod(kFittedPeriod, periodUs);
+    const float periodS = periodSeconds(periodUs * blocks_.samples());
+    alpha_ = -leakFactor(kSmoothingTimeConstantS, periodS);
     lengthBank_.restartAll();
     smoothedBank_.restartAll();
     angleBank_.restartAll();
     hop_ = static_cast<std::int32_t>(0.5f / periodS);
     samplesPerSecond_ = static_cast<std::int32_t>(1.0f / periodS);
-}
-
-void InVehicleAcceleration::restartBlock()
-{
-    samplesInBlock_ = 0;
-    for (double& sum : blockSum_)
-        sum = 0;
 }
 
 void InVehicleAcceleration::lowPass(const float* a, bool first)
@@ -207,17 +197,11 @@ void InVehicleAcceleration::reportNewAcc(const vnx_Mobile_Output_s& in)
     if (!enabled_)
         return;
     // The settling time runs from the first input sample.
-    if (firstLowPass_ && samplesInBlock_ == 0)
+    if (firstLowPass_ && blocks_.pending() == 0)
         startTimeUs_ = in.timeUs;
-    for (int k = 0; k < 3; ++k)
-        blockSum_[k] += in.accelerometer[k];
-    if (++samplesInBlock_ < blockSamples_)
-        return;
     float a[3];
-    for (int k = 0; k < 3; ++k)
-        a[k] = static_cast<float>(blockSum_[k] / blockSamples_);
-    restartBlock();
-    processBlock(a, in.timeUs);
+    if (blocks_.add(in.accelerometer, a))
+        processBlock(a, in.timeUs);
 }
 
 void InVehicleAcceleration::processBlock(const float* a, std::uint32_t timeUs)

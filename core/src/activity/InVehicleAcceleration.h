@@ -9,7 +9,7 @@
 // thresholds from the configuration; any detector in its band gives status
 // 0 (vehicle acceleration), none gives 4. The first 5 s are always 4.
 //
-// The low-pass sections' coefficients are per sample of kFilterPeriodUs,
+// The low-pass sections' coefficients are per sample of kFittedPeriod,
 // the period the classifier asks for with the in-vehicle class: faster input
 // is averaged over blocks of the whole number of samples nearest to it
 // first, and the windows count blocks. Sample by sample, the cut-off rose
@@ -18,10 +18,12 @@
 
 #include <cstdint>
 
+#include "activity/BlockAverage.h"
 #include "activity/InVehicleOutput.h"
 #include "activity/WindowBank.h"
 #include "activity/activityClassifierRecords.h"
 #include "log/DefaultLogger.h"
+#include "numerics/sampleRate.h"
 #include "sensorFusionMobile/mobileRecords.h"
 
 namespace vnx::activity {
@@ -34,7 +36,7 @@ class InVehicleAcceleration
     static constexpr const char* kBlockName = "vnx_core_INVEHICLEACCELERATION";
     static constexpr int kThresholds = 24;
     /// The input period the low-pass sections are designed for.
-    static constexpr std::int32_t kFilterPeriodUs = 10000;
+    static constexpr FittedPeriod kFittedPeriod{10000};
     using Output_s = InVehicleOutput;
 
     InVehicleAcceleration();
@@ -54,7 +56,7 @@ class InVehicleAcceleration
     /// W and S count blocks: input samples averaged into one (blockSamples).
     std::int32_t hop() const { return hop_; }
     std::int32_t samplesPerSecond() const { return samplesPerSecond_; }
-    std::int32_t blockSamples() const { return blockSamples_; }
+    std::int32_t blockSamples() const { return blocks_.samples(); }
     float smoothingFactor() const { return alpha_; }
     const float* lowPassed() const { return lowPassed_; }
     const float* smoothed() const { return smoothed_; }
@@ -70,7 +72,6 @@ class InVehicleAcceleration
         float w2[3] = {0, 0, 0};
     };
 
-    void restartBlock();
     /// One averaged sample through the filters and the detectors.
     void processBlock(const float* a, std::uint32_t timeUs);
     void lowPass(const float* a, bool first);
@@ -84,11 +85,8 @@ class InVehicleAcceleration
     bool firstSmoothing_ = true;
     std::uint32_t startTimeUs_ = 0;
     std::int32_t samplesPerSecond_ = 100; ///< S
-    /// Input samples averaged into one: the whole number nearest to
-    /// kFilterPeriodUs, at least one.
-    std::int32_t blockSamples_ = 1;
-    std::int32_t samplesInBlock_ = 0;
-    double blockSum_[3] = {0, 0, 0};
+    /// The input brought to kFittedPeriod.
+    BlockAverage<3> blocks_;
     std::uint8_t status_ = InVehicleOutput::kUndecided;
     Section sections_[3];
     float lowPassed_[3] = {0, 0, 0}; ///< l

@@ -1,9 +1,11 @@
 #include "activity/InVehicleDetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/NodeManager.h"
 #include "common/statusCode.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -18,10 +20,6 @@ constexpr float kSlowThresholdA = 0.15f;
 constexpr float kSlowThresholdB = 0.1f;
 constexpr std::uint8_t kSlowLimitA = 1;
 constexpr std::uint8_t kSlowLimitB = 12;
-/// The limits are counted for 10 ms samples; faster sampling scales them
-/// (sensor noise crosses the small threshold the more often the faster it
-/// is sampled).
-constexpr std::int32_t kReferencePeriodUs = 10000;
 /// The limits are crossings per second: a frame of any length is judged by
 /// its crossings per second of the samples it held.
 constexpr std::uint64_t kLimitSpanUs = 1000000;
@@ -72,6 +70,7 @@ void InVehicleDetector::clearFilters()
         change_[k] = 0;
     }
     frameSamples_ = 0;
+    input_.restart();
 }
 
 void InVehicleDetector::enable(bool on, bool vehicleClassification)
@@ -92,10 +91,12 @@ void InVehicleDetector::changePeriod(std::int32_t periodUs)
     if (!enabled_)
         return;
     periodUs_ = periodUs;
-    periodS_ = static_cast<float>(periodUs) * 1e-6f;
+    input_.setPeriod(kFittedPeriod, periodUs);
+    periodS_ = periodSeconds(static_cast<std::int32_t>(input_.blockUs()));
     clearFilters();
     status_ = InVehicleOutput::kUndecided;
-    windowSamples_ = static_cast<std::uint32_t>(std::lround(1.0 / (static_cast<double>(periodUs) * 1e-6)));
+    windowSamples_ =
+        static_cast<std::uint32_t>(std::lround(1.0 / (static_cast<double>(input_.blockUs()) * 1e-6)));
     if (windowSamples_ < 2)
         windowSamples_ = 2;
     for (Stats& stats : axisStats_)
@@ -103,22 +104,15 @@ void InVehicleDetector::changePeriod(std::int32_t periodUs)
     still_ = false;
     thresholdB_ = noise_;
     thresholdA_ = 2.0f * noise_;
-    // limit * 10 ms / period, in whole numbers (a float ratio read 3 * 10
-    // as 29) and in 32 bits (eight wrapped 12 * 25 at 2.5 kHz round to 44).
-    const auto scaled = [periodUs](std::uint8_t limit) {
-        return periodUs < kReferencePeriodUs ? static_cast<std::uint32_t>(static_cast<std::int64_t>(limit) *
-                                                                          kReferencePeriodUs / periodUs)
-                                             : limit;
-    };
-    limitA_ = scaled(configuredLimitA_);
-    limitB_ = scaled(configuredLimitB_);
+    limitA_ = configuredLimitA_;
+    limitB_ = configuredLimitB_;
     if (periodS_ > kSlowPeriodS) {
         thresholdA_ = kSlowThresholdA;
         thresholdB_ = kSlowThresholdB;
         limitA_ = kSlowLimitA;
         limitB_ = kSlowLimitB;
     }
-    coefficient_ = kFilterTimeConstantS / (periodS_ + kFilterTimeConstantS);
+    coefficient_ = leakFactor(kFilterTimeConstantS, periodS_);
 }
 
 void InVehicleDetector::updateStillness(const float* a)
@@ -156,8 +150,14 @@ void InVehicleDetector::reportNewAcc(const vnx_Mobile_Output_s& in)
 {
     if (!enabled_)
         return;
-    const float* a = in.accelerometer;
     ++frameSamples_;
+    float a[3];
+    if (input_.add(in.accelerometer, a))
+        filterBlock(a);
+}
+
+void InVehicleDetector::filterBlock(const float* a)
+{
     updateStillness(a);
     const float a0 = (1.0f + coefficient_) * 0.5f;
     for (int k = 0; k < 3; ++k) {
@@ -193,14 +193,19 @@ void InVehicleDetector::generateOutput(Output_s* out)
         return;
     }
     // Crossings per second against limits per second: count * 1 s against
-    // limit * the frame's span, in whole microseconds.
-    const std::uint64_t frameUs =
-        static_cast<std::uint64_t>(frameSamples_) * static_cast<std::uint64_t>(periodUs_);
+    // limit * the frame's span, in whole microseconds. A filter sample
+    // shorter than the fitted period (single samples at 100 to 150 Hz)
+    // counts for its share of one: sensor noise crosses the thresholds the
+    // more often the more filter samples a second holds. Blocks of about the
+    // fitted period, whatever the input rate, count whole.
+    const auto frameUs = static_cast<std::uint64_t>(frameSamples_) * static_cast<std::uint64_t>(periodUs_);
+    const auto fittedUs = static_cast<std::uint64_t>(kFittedPeriod.us());
+    const auto sampleUs = std::min(static_cast<std::uint64_t>(input_.blockUs()), fittedUs);
     int vibrating = 0;
     int quiet = 0;
     for (const FilterBlock& b : blocks_) {
-        vibrating += b.countB * kLimitSpanUs > limitB_ * frameUs;
-        quiet += b.countA * kLimitSpanUs < limitA_ * frameUs;
+        vibrating += b.countB * kLimitSpanUs * sampleUs > limitB_ * frameUs * fittedUs;
+        quiet += b.countA * kLimitSpanUs * sampleUs < limitA_ * frameUs * fittedUs;
     }
     if (!vehicleClassification_)
         vibrating = 0;

@@ -9,13 +9,23 @@
 // from the standard deviations of the last whole second (mode 0) or from
 // too few large crossings per second (mode 1); otherwise the status is
 // undecided (4). Counted per second, a frame of 2 s is judged as one of 1 s.
+//
+// The filter, its thresholds and the stillness window are those of input
+// every kFittedPeriod (10 ms, the period the classifier asks for with the
+// in-vehicle class): faster input is averaged over blocks of the samples
+// nearest to it first. Sample by sample, the limits had to grow with the
+// rate (sensor noise crosses the thresholds the more often the more samples
+// it is read in) while a vehicle's crossings per second did not: a car was
+// in a vehicle at 100 Hz and never at 1 kHz.
 
 #include <cstdint>
 
+#include "activity/BlockAverage.h"
 #include "activity/InVehicleOutput.h"
 #include "activity/activityClassifierRecords.h"
 #include "log/DefaultLogger.h"
 #include "numerics/FloatingPoint.h"
+#include "numerics/sampleRate.h"
 #include "sensorFusionMobile/mobileRecords.h"
 #include "statistics/RunningStats.h"
 
@@ -61,22 +71,30 @@ class InVehicleDetector
     float noiseLevel() const { return noise_; }
     float thresholdA() const { return thresholdA_; }
     float thresholdB() const { return thresholdB_; }
-    /// Crossings per second, scaled for sampling faster than 100 Hz.
+    /// Crossings per second.
     std::uint32_t limitA() const { return limitA_; }
     std::uint32_t limitB() const { return limitB_; }
     float filterCoefficient() const { return coefficient_; }
     std::uint8_t status() const { return status_; }
     const FilterBlock& block(int axis) const { return blocks_[axis]; }
+    /// Input samples averaged into one filter sample.
+    std::int32_t blockSamples() const { return input_.samples(); }
+
+    /// The input period the filter, thresholds and limits are fitted at.
+    static constexpr FittedPeriod kFittedPeriod{10000};
 
   private:
     void clearFilters();
     void updateStillness(const float* a);
+    /// One filter sample (a block mean) through the filters and counters.
+    void filterBlock(const float* a);
 
     float noise_ = 0;
-    float periodS_ = 0;
-    std::int32_t periodUs_ = 0;
-    std::uint32_t frameSamples_ = 0;  ///< samples since the last frame's end
-    std::uint32_t windowSamples_ = 2; ///< samples in the one-second stillness window
+    float periodS_ = 0;               ///< of one filter sample (a block)
+    std::int32_t periodUs_ = 0;       ///< of the input
+    std::uint32_t frameSamples_ = 0;  ///< input samples since the last frame's end
+    std::uint32_t windowSamples_ = 2; ///< filter samples in the one-second stillness window
+    BlockAverage<3> input_;           ///< the input brought to kFittedPeriod
     float change_[3] = {0, 0, 0};     ///< d: last change of each filter output
     float thresholdA_ = 0;
     float thresholdB_ = 0;

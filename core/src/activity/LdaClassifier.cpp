@@ -9,10 +9,12 @@ namespace vnx::activity {
 
 namespace {
 
-constexpr std::int32_t kDesiredPeriodUs = 40000;
 constexpr float kLowestScore = -2147483648.0f;
-/// Steps further apart than this are no rhythm: the walk has stopped.
-constexpr std::int32_t kLongestStepUs = 2000000;
+/// Steps further apart than this are no rhythm (each counts whole in its
+/// frame). Up to it the frames share them out: peaks every 2 s (a road's
+/// buzz folded down by 25 Hz sampling) read half a step a frame, not a
+/// whole step in every other frame, as fast as a slow walk.
+constexpr std::int32_t kLongestStepUs = 4000000;
 
 } // namespace
 
@@ -45,7 +47,7 @@ int LdaClassifier::init(const vnx_ActivityClassifier_Lda_Config_s* config)
 
 void LdaClassifier::applyInputPeriod(bool maximum, std::int32_t& periodUs) const
 {
-    const std::int32_t limit = maximum ? maximumPeriodUs_ : kDesiredPeriodUs;
+    const std::int32_t limit = maximum ? maximumPeriodUs_ : kFittedPeriod.us();
     if (periodUs > limit)
         periodUs = limit;
 }
@@ -72,24 +74,56 @@ void LdaClassifier::resetAllStatistics()
         us = 0;
     for (bool& bodily : bodilyRing_)
         bodily = true;
+    for (int k = 0; k < kMaxRingLength; ++k)
+        samplesRing_[k] = movingRing_[k] = 0;
+    movingInFrame_ = 0;
+    normSum_ = 0;
+    frameGait_ = stepGait_ = wholeStepsGait_ = {};
+    frameHasStep_ = false;
     sinceStepUs_ = -1;
     stepIntervalUs_ = 0;
+    sinceRiseUs_ = -1;
+    positionHeldUs_ = 0;
+    lastPosition_ = 0;
     phaseAtFrameStart_ = 0;
     frameSteps_ = 0;
     resetKindStatistics();
 }
 
-void LdaClassifier::countSteps(std::uint32_t stepFlags)
+void LdaClassifier::countSteps(std::uint32_t stepFlags, float position)
 {
-    // The clock stops past the longest step: it only has to tell that.
+    // The clocks stop past the longest step: they only have to tell that.
     if (sinceStepUs_ >= 0 && sinceStepUs_ <= kLongestStepUs)
         sinceStepUs_ += periodUs_;
+    if (sinceRiseUs_ >= 0 && sinceRiseUs_ <= kLongestStepUs)
+        sinceRiseUs_ += periodUs_;
+    if (positionHeldUs_ <= kLongestStepUs)
+        positionHeldUs_ += periodUs_;
+    if (position != lastPosition_) {
+        // The channel's position rose through zero within the span it was
+        // held: the rise is placed in it by the share of the change after
+        // it.
+        if (lastPosition_ < 0.0f && position >= 0.0f)
+            sinceRiseUs_ = static_cast<std::int32_t>(static_cast<float>(positionHeldUs_) * position /
+                                                     (position - lastPosition_));
+        lastPosition_ = position;
+        positionHeldUs_ = 0;
+    }
     if (stepFlags == 0)
         return;
     steps_ = static_cast<std::uint8_t>(steps_ + stepFlags);
+    if (frameHasStep_)
+        wholeStepsGait_.add(stepGait_);
+    frameHasStep_ = true;
+    stepGait_ = {};
+    // The step is timed by the rise that led to it: the channel flags it a
+    // whole block of the gait channels late at worst, and a walk's steps
+    // timed by their blocks read up to a tenth faster or slower by turns.
+    const std::int32_t sinceStart =
+        sinceRiseUs_ >= 0 && (sinceStepUs_ < 0 || sinceRiseUs_ < sinceStepUs_) ? sinceRiseUs_ : 0;
     if (sinceStepUs_ >= 0)
-        stepIntervalUs_ = sinceStepUs_;
-    sinceStepUs_ = 0;
+        stepIntervalUs_ = sinceStepUs_ - sinceStart;
+    sinceStepUs_ = sinceStart;
 }
 
 float LdaClassifier::stepPhase() const
@@ -98,6 +132,12 @@ float LdaClassifier::stepPhase() const
         return 0.0f;
     const float phase = static_cast<float>(sinceStepUs_) / static_cast<float>(stepIntervalUs_);
     return phase < 1.0f ? phase : 1.0f;
+}
+
+float LdaClassifier::wholeStepsMeanNorm() const
+{
+    const NormSum& over = wholeStepsGait_.samples > 0 ? wholeStepsGait_ : frameGait_;
+    return over.samples > 0 ? static_cast<float>(over.sum / over.samples) : 0.0f;
 }
 
 float LdaClassifier::perReferenceWindow(float count) const
@@ -164,6 +204,14 @@ void LdaClassifier::CalculateCoarseProbabilities()
             c = 0;
         return;
     }
+    const float samples = ringSum(samplesRing_);
+    if (ringSum(movingRing_) < kLeastMovingShare * samples) {
+        for (float& c : coarse_)
+            c = 0;
+        coarse_[kNotWalking] = 1.0f;
+        class_ = kNotWalking;
+        return;
+    }
     class_ = decide();
 }
 
@@ -174,12 +222,23 @@ void LdaClassifier::generateOutput(LdaClassifier_Output_s* out)
         return;
     }
     frameUsRing_[ringIndex_] = static_cast<float>(samplesInFrame()) * static_cast<float>(periodUs_);
-    const float meanNorm = frameMeanNorm();
-    bodilyRing_[ringIndex_] = meanNorm >= kLowestBodyNormMs2 && meanNorm <= kHighestBodyNormMs2;
+    const std::uint32_t samples = samplesInFrame();
+    const auto meanNorm = samples > 0 ? static_cast<float>(normSum_ / samples) : 0.0f;
+    const bool steadyAway =
+        frameNormDeviation() < kSteadyDeviationMs2 &&
+        (meanNorm - kGravityMs2 > kSteadyOffsetMs2 || kGravityMs2 - meanNorm > kSteadyOffsetMs2);
+    bodilyRing_[ringIndex_] =
+        meanNorm >= kLowestBodyNormMs2 && meanNorm <= kHighestBodyNormMs2 && !steadyAway;
+    samplesRing_[ringIndex_] = static_cast<float>(samples);
+    movingRing_[ringIndex_] = static_cast<float>(movingInFrame_);
+    movingInFrame_ = 0;
+    normSum_ = 0;
     const float phaseAtEnd = stepPhase();
     frameSteps_ = static_cast<float>(steps_) + phaseAtEnd - phaseAtFrameStart_;
     phaseAtFrameStart_ = phaseAtEnd;
     storeFrame();
+    frameGait_ = stepGait_ = wholeStepsGait_ = {};
+    frameHasStep_ = false;
     ringIndex_ = static_cast<std::uint8_t>((ringIndex_ + 1) % windowLength_);
     computeFeatures();
     CalculateFineProbabilities();

@@ -6,12 +6,16 @@
 // feature vector. Counts (steps, vibration flags) enter as rates: per second
 // of the window, scaled to the kind's reference window (the span its given
 // model rows describe), so a walk reads alike at every frame and window
-// length. A Gaussian model per fine class scores it, the fine
-// probabilities are summed into coarse groups, and the largest group is the
-// class: 0 running, 1 walking, 2 not walking, 3 (wrist only) a motion of
-// the arm without steps, 4 no decision (disabled, the first N frames after
-// a period change, or a window with a frame no body made: a mean norm far
-// from gravity, as a sensor that is off or stuck reads).
+// length; and a frame's mean norm is taken over its whole steps and its
+// steps are timed by the step channel's rise through zero, so a window of
+// one frame reads a gait steadily. A Gaussian model per fine class scores
+// it, the fine probabilities are summed into coarse groups, and the largest
+// group is the class: 0 running, 1 walking, 2 not walking, 3 (wrist only)
+// a motion of the arm without steps, 4 no decision (disabled, the first N
+// frames after a period change, or a window with a frame no body made: a
+// mean norm far from gravity, as a sensor that is off or stuck reads, or a
+// norm held steady far from it). A window in which the device hardly moves
+// is not walking, whatever a lone knock adds to its statistics.
 //
 // LdaClassifierMobile (phone): 3 features, 16 fine classes in groups 0-3,
 // 4-11, 12-15. LdaClassifierWatch (wrist): 6 features, 18 fine classes in
@@ -22,6 +26,7 @@
 #include "activity/ldaRecords.h"
 #include "activity/stepDetectorApi.h"
 #include "log/DefaultLogger.h"
+#include "numerics/sampleRate.h"
 #include "sensorFusionMobile/mobileRecords.h"
 #include "statistics/RunningStats.h"
 
@@ -41,8 +46,12 @@ class LdaClassifier : public vnx_LdaClassifierContext
     static constexpr int kMaxFeatures = 6;
     static constexpr int kMaxFineClasses = 18;
     static constexpr int kMaxCoarseClasses = 4;
+    static constexpr std::uint8_t kNotWalking = 2;
     static constexpr std::uint8_t kNoDecision = 4;
     static constexpr int kMaxRingLength = 10;
+    /// The accelerometer period the tables are fitted at (25 Hz, the rate
+    /// the classifier asks for): the spans the features are taken over.
+    static constexpr FittedPeriod kFittedPeriod{40000};
     /// A frame whose mean acceleration norm lies outside this band (m/s^2,
     /// half and four times gravity) is no body's motion: a body's specific
     /// force averages to gravity over a step, and its norm to somewhat more
@@ -51,6 +60,32 @@ class LdaClassifier : public vnx_LdaClassifierContext
     /// sensor stuck at its full scale reads beyond.
     static constexpr float kLowestBodyNormMs2 = 4.9f;
     static constexpr float kHighestBodyNormMs2 = 39.2f;
+    /// m/s^2: the norm of a device at rest; the features read the mean norm
+    /// above it.
+    static constexpr float kGravityMs2 = 9.8f;
+    /// A frame whose norm stays steadier than kSteadyDeviationMs2 (standard
+    /// deviation) yet further than kSteadyOffsetMs2 from gravity is no
+    /// body's either: no body holds a quarter g more or less than gravity
+    /// without moving (a hard braking car reaches it for a moment), but a
+    /// sensor stuck or off by its gain reads so, and a watch read a steady
+    /// 2 g as a run.
+    static constexpr float kSteadyDeviationMs2 = 0.5f;
+    static constexpr float kSteadyOffsetMs2 = 2.45f;
+    /// A sample moves when its norm departs from gravity by more than this
+    /// (m/s^2): ten times a quiet accelerometer's noise, a third of a soft
+    /// walk's bounce.
+    static constexpr float kMovingMs2 = 0.3f;
+    /// A window in which fewer of the samples move is not walking: a device
+    /// at rest, also when a lone knock (one sample in a frame) fills its
+    /// variance as a run's strides would.
+    static constexpr float kLeastMovingShare = 0.2f;
+    /// The norm as the gait features read it: at most kHighestBodyNormMs2,
+    /// the most a stride lands with. A knock beyond (a phone knocking in a
+    /// bag at every step, a hard heel strike) is the device hitting
+    /// something, not the gait; whole, one of 16 g at each step of a walk
+    /// raised its mean norm and its spread to a run's. The tracker's step
+    /// channels read it too.
+    static float gaitNorm(float norm) { return norm < kHighestBodyNormMs2 ? norm : kHighestBodyNormMs2; }
     /// Logger block of the statistics in both classifiers.
     static constexpr const char* kStatsBlock = "vnx_core_LdaClassifierMobile";
 
@@ -130,18 +165,37 @@ class LdaClassifier : public vnx_LdaClassifierContext
         return s;
     }
 
-    /// One sample's step flags from the step channel: the steps of the
-    /// frame and the rhythm of the last two steps.
-    void countSteps(std::uint32_t stepFlags);
+    /// One sample's step flags and position signal from the step channel:
+    /// the steps of the frame and the rhythm of the last two steps.
+    void countSteps(std::uint32_t stepFlags, float position);
     /// A count over the window's frames as so many per reference window:
     /// count * reference / (the window's span); 0 while the window holds no
     /// sample.
     float perReferenceWindow(float count) const;
 
+    /// One sample's acceleration norm as it is: for the frame's mean norm,
+    /// its share of samples that move and its mean gait norm.
+    void noteNorm(float norm)
+    {
+        normSum_ += norm;
+        movingInFrame_ += (norm - kGravityMs2 > kMovingMs2 || kGravityMs2 - norm > kMovingMs2) ? 1u : 0u;
+        const float gait = gaitNorm(norm);
+        frameGait_.add(gait);
+        stepGait_.add(gait);
+    }
+    /// The frame's mean gait norm over its whole steps, from its first step
+    /// to its last; over the frame when it holds fewer than two. Over a
+    /// frame that ends part way through a step, the mean took that part's
+    /// share of the bounce: a 1-s frame of a brisk walk at 2.6 steps a
+    /// second read up to a seventh of the bounce above or below gravity,
+    /// alternately, and every other frame read as a run.
+    float wholeStepsMeanNorm() const;
+
     /// Accelerometer samples the current frame holds.
     virtual std::uint32_t samplesInFrame() const = 0;
-    /// Mean acceleration norm of the current frame (0 without a sample).
-    virtual float frameMeanNorm() const = 0;
+    /// Standard deviation of the current frame's acceleration norm (0 below
+    /// two samples).
+    virtual float frameNormDeviation() const = 0;
     /// This frame's values into the rings at the ring index.
     virtual void storeFrame() = 0;
     virtual void computeFeatures() = 0;
@@ -178,12 +232,41 @@ class LdaClassifier : public vnx_LdaClassifierContext
     const float referenceWindowUs_;
     std::int32_t sinceStepUs_ = -1;   ///< since the last step; -1 before the first
     std::int32_t stepIntervalUs_ = 0; ///< between the last two steps; 0 before the second
+    std::int32_t sinceRiseUs_ = -1;   ///< since the step channel's position last rose through 0
+    std::int32_t positionHeldUs_ = 0; ///< since its position last changed
+    float lastPosition_ = 0;
     float phaseAtFrameStart_ = 0;
     float frameSteps_ = 0;
     /// Span of each frame in the rings (us): samples times the period.
     float frameUsRing_[kMaxRingLength] = {};
     /// Whether a body made each frame in the rings (slots beyond N stay true).
     bool bodilyRing_[kMaxRingLength] = {};
+    /// Samples of each frame in the rings, and those that moved.
+    float samplesRing_[kMaxRingLength] = {};
+    float movingRing_[kMaxRingLength] = {};
+    std::uint32_t movingInFrame_ = 0;
+    double normSum_ = 0; ///< of the current frame, as read
+    /// A sum of gait norms and their count.
+    struct NormSum
+    {
+        double sum = 0;
+        std::uint32_t samples = 0;
+
+        void add(float norm)
+        {
+            sum += norm;
+            ++samples;
+        }
+        void add(const NormSum& other)
+        {
+            sum += other.sum;
+            samples += other.samples;
+        }
+    };
+    NormSum frameGait_;      ///< of the current frame
+    NormSum stepGait_;       ///< since the frame's last step (a step in progress)
+    NormSum wholeStepsGait_; ///< from the frame's first step to its last
+    bool frameHasStep_ = false;
 };
 
 } // namespace vnx::activity

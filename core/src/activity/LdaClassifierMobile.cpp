@@ -9,9 +9,8 @@ namespace vnx::activity {
 
 namespace {
 
-constexpr float kGravityMs2 = 9.8f;
 constexpr std::uint8_t kCoarseStarts[3] = {0, 4, 12};
-constexpr int kRunning = 0, kWalking = 1, kNotWalking = 2;
+constexpr int kRunning = 0, kWalking = 1;
 constexpr float kReferenceWindowUs = 3000000.0f;
 
 } // namespace
@@ -29,20 +28,22 @@ LdaClassifierMobile::LdaClassifierMobile()
 void LdaClassifierMobile::reportNewMotion(const vnx_Mobile_Output_s* in)
 {
     const float* a = in->accelerometer;
-    sample_ = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    noteNorm(norm);
+    sample_ = gaitNorm(norm);
     accInStats_.addSample(&sample_);
 }
 
 void LdaClassifierMobile::reportNewStep(const vnx_StepDetector_Output_s* step)
 {
-    countSteps(step->rawStepFlags & 0xFFu);
+    countSteps(step->rawStepFlags & 0xFFu, step->rawPosition);
     sample_ = step->rawPosition;
     stepInStats_.addSample(&sample_);
 }
 
 void LdaClassifierMobile::storeFrame()
 {
-    meanNormRing_[ringIndex_] = accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f;
+    meanNormRing_[ringIndex_] = wholeStepsMeanNorm();
     stepsRing_[ringIndex_] = frameSteps();
     rangeRing_[ringIndex_] = stepInStats_.count > 0 ? stepInStats_.range(0) : 0.0f;
 }

@@ -6,6 +6,8 @@
 // the window as so many per 3 s (three 1-s frames, the window the model's
 // given rows describe). Fewer than two steps per 3 s is never a gait.
 
+#include <cmath>
+
 #include "activity/LdaClassifier.h"
 
 namespace vnx::activity {
@@ -24,7 +26,7 @@ class LdaClassifierMobile : public LdaClassifier
 
   protected:
     std::uint32_t samplesInFrame() const override { return accInStats_.count; }
-    float frameMeanNorm() const override { return accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f; }
+    float frameNormDeviation() const override { return std::sqrt(accInStats_.variance(0)); }
     void storeFrame() override;
     void computeFeatures() override;
     void resetKindStatistics() override;

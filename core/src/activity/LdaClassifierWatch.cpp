@@ -9,7 +9,6 @@ namespace vnx::activity {
 
 namespace {
 
-constexpr float kGravityMs2 = 9.8f;
 constexpr std::uint8_t kCoarseStarts[4] = {0, 4, 9, 14};
 constexpr float kReferenceWindowUs = 4000000.0f;
 
@@ -35,11 +34,13 @@ LdaClassifierWatch::LdaClassifierWatch()
 void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
 {
     const float* a = in->accelerometer;
-    const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const float measured = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    noteNorm(measured);
+    const float norm = gaitNorm(measured);
     sample_ = norm;
     accInStats_.addSample(&sample_);
     float& lagged = lagNorms_[lagIndex_];
-    const float lagS = static_cast<float>(lagSamples_) * static_cast<float>(periodUs_) * 1e-6f;
+    const float lagS = periodSeconds(lagSamples_ * periodUs_);
     sample_ = (norm - lagged) / lagS;
     rateStats_.addSample(&sample_);
     lagged = norm;
@@ -48,14 +49,14 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
 
 void LdaClassifierWatch::reportNewStep(const vnx_StepDetector_Output_s* step)
 {
-    countSteps(step->rawStepFlags & 0xFFu);
+    countSteps(step->rawStepFlags & 0xFFu, step->rawPosition);
     vibrations_ = static_cast<std::uint8_t>(vibrations_ + ((step->rawStepFlags >> 8) & 0xFFu));
 }
 
 void LdaClassifierWatch::storeFrame()
 {
     const std::uint8_t i = ringIndex_;
-    meanNormRing_[i] = accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f;
+    meanNormRing_[i] = wholeStepsMeanNorm();
     normVarianceRing_[i] = frameVariance(accInStats_);
     stepsRing_[i] = frameSteps();
     vibrationRing_[i] = static_cast<float>(vibrations_);
@@ -84,8 +85,8 @@ void LdaClassifierWatch::resetKindStatistics()
     vibrations_ = 0;
     // Until the lag is filled the rates are taken from 0, as the first rate
     // of 25 Hz input always was.
-    lagSamples_ = periodUs_ > 0 ? (kRateLagUs + periodUs_ / 2) / periodUs_ : 1;
-    lagSamples_ = lagSamples_ < 1 ? 1 : (lagSamples_ > kLagCapacity ? kLagCapacity : lagSamples_);
+    lagSamples_ = periodUs_ > 0 ? kFittedPeriod.samplesPer(periodUs_) : 1;
+    lagSamples_ = lagSamples_ > kLagCapacity ? kLagCapacity : lagSamples_;
     lagIndex_ = 0;
     for (float& norm : lagNorms_)
         norm = 0;

@@ -10,12 +10,14 @@
 // length from 1 to 4. Its fourth coarse group is a motion of the arm without
 // steps.
 //
-// The norm's rate of change is taken across kRateLagUs, the period the
+// The norm's rate of change is taken across kFittedPeriod, the period the
 // tables are fitted at (25 Hz), whatever the input rate: at 400 Hz each
 // sample is compared with the one 16 samples before it. Between neighbouring
 // samples the change grows with the rate (sensor noise and the ringing of
 // each heel strike differ more the closer the samples are), and a walk
 // sampled at 200 or 400 Hz read as a run.
+
+#include <cmath>
 
 #include "activity/LdaClassifier.h"
 
@@ -27,11 +29,9 @@ class LdaClassifierWatch : public LdaClassifier
 
   public:
     static constexpr int kRingLength = 4;
-    /// Span of the norm's rate of change: the fitted input period.
-    static constexpr std::int32_t kRateLagUs = 40000;
     /// Norms kept for it: the lag of the fastest input served, kFastestPeriodUs.
     static constexpr int kLagCapacity = 200;
-    static constexpr std::int32_t kFastestPeriodUs = kRateLagUs / kLagCapacity;
+    static constexpr std::int32_t kFastestPeriodUs = kFittedPeriod.us() / kLagCapacity;
 
     LdaClassifierWatch();
 
@@ -41,12 +41,12 @@ class LdaClassifierWatch : public LdaClassifier
     /// The rate statistics' mean of the current frame (for checks of the first rate).
     float rateMean() const { return rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f; }
     /// Samples between the two norms of a rate: the whole number nearest to
-    /// kRateLagUs, from 1 to kLagCapacity.
+    /// kFittedPeriod, from 1 to kLagCapacity.
     int lagSamples() const { return lagSamples_; }
 
   protected:
     std::uint32_t samplesInFrame() const override { return accInStats_.count; }
-    float frameMeanNorm() const override { return accInStats_.count > 0 ? accInStats_.mean[0] : 0.0f; }
+    float frameNormDeviation() const override { return std::sqrt(accInStats_.variance(0)); }
     void storeFrame() override;
     void computeFeatures() override;
     void resetKindStatistics() override;

@@ -5,6 +5,7 @@
 #include "common/statusCode.h"
 #include "numerics/fastAtan2.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -118,10 +119,10 @@ void PickUpDetector::init(const Config& config)
 
 void PickUpDetector::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    const float periodS = static_cast<float>(periodUs) * 1e-6f;
-    derived_.flatAlpha = settings_.flatTimeConstantS / (periodS + settings_.flatTimeConstantS);
+    const float periodS = periodSeconds(periodUs);
+    derived_.flatAlpha = leakFactor(settings_.flatTimeConstantS, periodS);
     derived_.flatOneMinusAlpha = 1.0f - derived_.flatAlpha;
-    derived_.pickUpAlpha = settings_.pickUpTimeConstantS / (periodS + settings_.pickUpTimeConstantS);
+    derived_.pickUpAlpha = leakFactor(settings_.pickUpTimeConstantS, periodS);
     derived_.pickUpOneMinusAlpha = 1.0f - derived_.pickUpAlpha;
     periodUs_ = periodUs;
     state_.reseedFlat = true;

@@ -4,6 +4,7 @@
 
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -93,9 +94,9 @@ int PocketDetector::setInputPeriods(const vnx_Mobile_VirtualSensorPeriods_s& per
 
 void PocketDetector::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    dtS_ = static_cast<float>(periodUs) * 1e-6f;
-    fastAlpha_ = settings_.fastTimeConstantS / (dtS_ + settings_.fastTimeConstantS);
-    slowAlpha_ = settings_.slowTimeConstantS / (dtS_ + settings_.slowTimeConstantS);
+    dtS_ = periodSeconds(periodUs);
+    fastAlpha_ = leakFactor(settings_.fastTimeConstantS, dtS_);
+    slowAlpha_ = leakFactor(settings_.slowTimeConstantS, dtS_);
     reseed_ = true;
 }
 

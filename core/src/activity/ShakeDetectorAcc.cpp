@@ -5,6 +5,7 @@
 
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -18,7 +19,7 @@ constexpr std::uint32_t kDefaultReversals = 3;
 constexpr std::uint32_t kDefaultAxisMask = 7;
 
 /// The threshold is a change per block of this length.
-constexpr float kBlockUs = 10000.0f;
+constexpr FittedPeriod kBlock{10000};
 
 int signOf(float v)
 {
@@ -52,12 +53,9 @@ void ShakeDetectorAcc::onInputPeriod(std::int32_t periodUs, std::int32_t /*previ
     // Blocks of about 10 ms: one sample per block at 10 ms and slower, else
     // the nearest whole number of samples. The threshold, a change per 10 ms,
     // is scaled to what one block spans.
-    float blocksPer10Ms = kBlockUs / static_cast<float>(periodUs);
-    std::int32_t samples = 1;
-    if (blocksPer10Ms > 1.5f) {
-        samples = static_cast<std::int32_t>(std::floor(blocksPer10Ms + 0.5f));
-        blocksPer10Ms /= static_cast<float>(samples);
-    }
+    const std::int32_t samples = kBlock.samplesPer(periodUs);
+    const float blocksPer10Ms =
+        static_cast<float>(kBlock.us()) / static_cast<float>(periodUs) / static_cast<float>(samples);
     derived_.blockSamples = samples;
     derived_.blockThresholdMs2 = settings_.thresholdMs2 / blocksPer10Ms;
     derived_.stepUs = static_cast<std::int64_t>(samples) * periodUs;

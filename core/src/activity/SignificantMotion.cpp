@@ -4,6 +4,7 @@
 
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -44,8 +45,8 @@ void SignificantMotion::onEnabled(bool /*wasEnabled*/)
 
 void SignificantMotion::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    dtS_ = static_cast<float>(periodUs) * 1e-6f;
-    alpha_ = kFilterTimeConstantS / (dtS_ + kFilterTimeConstantS);
+    dtS_ = periodSeconds(periodUs);
+    alpha_ = leakFactor(kFilterTimeConstantS, dtS_);
     gain_ = (alpha_ + 1.0f) * 0.5f;
 }
 

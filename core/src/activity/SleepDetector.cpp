@@ -47,22 +47,14 @@ void SleepDetector::init(const Config& config)
     settings_.epochsPerWindow = config.epochsPerWindow;
     settings_.scoreScale = fptToFloat32(config.scoreScaleQ29, kScoreScaleQ);
     dtS_ = 0;
-    blockSamples_ = 1;
-    restartBlock();
+    blocks_ = {};
     state_ = State{};
 }
 
 void SleepDetector::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    blockSamples_ = std::max((kFittedPeriodUs + periodUs / 2) / periodUs, 1);
-    dtS_ = blockSamples_ * (periodUs * 1e-6);
-    restartBlock();
-}
-
-void SleepDetector::restartBlock()
-{
-    samplesInBlock_ = 0;
-    std::fill(blockSum_, blockSum_ + 3, 0.0);
+    blocks_.setPeriod(kFittedPeriod, periodUs);
+    dtS_ = blocks_.samples() * (periodUs * 1e-6);
 }
 
 bool SleepDetector::crossed(const float* c) const
@@ -77,16 +69,11 @@ bool SleepDetector::crossed(const float* c) const
 
 int SleepDetector::processSample(const vnx_Mobile_Output_s& in, vnx_Detector_Output_s& out)
 {
-    for (int k = 0; k < 3; ++k)
-        blockSum_[k] += in.accelerometer[k];
-    if (++samplesInBlock_ < blockSamples_)
-        return VNX_STATUS_ASYNC_PENDING;
     float c[3];
-    for (int k = 0; k < 3; ++k) {
-        const auto a = static_cast<float>(blockSum_[k] / blockSamples_);
-        c[k] = std::fabs(a) < settings_.deadBandMs2 ? 0.0f : a;
-    }
-    restartBlock();
+    if (!blocks_.add(in.accelerometer, c))
+        return VNX_STATUS_ASYNC_PENDING;
+    for (float& a : c)
+        a = std::fabs(a) < settings_.deadBandMs2 ? 0.0f : a;
     if (crossed(c))
         ++state_.crossingsInEpoch;
 

@@ -9,16 +9,18 @@
 // asleep.
 //
 // The samples are judged at the rate the detector asks for, 5 Hz: faster
-// input is averaged over blocks of about kFittedPeriodUs first. Sample by
+// input is averaged over blocks of about kFittedPeriod first. Sample by
 // sample, sensor noise on a component passing slowly through the dead band
 // (a sleeper turning over) made a crossing of every few samples, so the same
 // night was asleep at 5 Hz and active in every window at 25 Hz.
 
 #include <cstdint>
 
+#include "activity/BlockAverage.h"
 #include "activity/EventDetector.h"
 #include "activity/sleepDetectorApi.h"
 #include "log/DefaultLogger.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -42,7 +44,7 @@ class SleepDetector : public EventDetector
     /// Windows kept for the score: the one just ended and six before it.
     static constexpr int kHistory = 7;
     /// The period the crossings are counted at (the period the detector asks for).
-    static constexpr std::int32_t kFittedPeriodUs = 200000;
+    static constexpr FittedPeriod kFittedPeriod{200000};
 
     SleepDetector() : EventDetector(kId) {}
 
@@ -82,15 +84,11 @@ class SleepDetector : public EventDetector
     /// The code of a window that has just ended (its sum already in history[0]).
     std::uint32_t endWindow();
     bool crossed(const float* c) const;
-    void restartBlock();
 
     Settings settings_;
     double dtS_ = 0; ///< seconds per averaged sample
-    /// Input samples averaged into one: the whole number nearest to
-    /// kFittedPeriodUs, at least one.
-    std::int32_t blockSamples_ = 1;
-    std::int32_t samplesInBlock_ = 0;
-    double blockSum_[3] = {0, 0, 0};
+    /// The input brought to kFittedPeriod.
+    BlockAverage<3> blocks_;
     State state_;
 };
 

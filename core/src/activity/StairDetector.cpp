@@ -85,7 +85,7 @@ void StairDetector::process(std::int32_t pressureQ20, std::uint32_t timestampUs,
     if (!enabled_)
         return;
     // Unsigned differences: the 32-bit microsecond clock wraps every 71 min.
-    if (count_ > 0 && timestampUs - windowStartUs_ >= kWindowSamples * kFittedPeriodUs) {
+    if (count_ > 0 && timestampUs - windowStartUs_ >= kWindowUs) {
         // The call that finds the window full closes it; its own sample is
         // dropped.
         closeWindow(activity);
@@ -98,7 +98,7 @@ void StairDetector::process(std::int32_t pressureQ20, std::uint32_t timestampUs,
     if (count_ == 0)
         windowStartUs_ = timestampUs;
     const float p = fptToFloat32(pressureQ20, 20);
-    const float i = static_cast<float>(timestampUs - windowStartUs_) / static_cast<float>(kFittedPeriodUs);
+    const float i = kFittedPeriod.periodsIn(static_cast<std::int32_t>(timestampUs - windowStartUs_));
     ++count_;
     sumN_ = static_cast<float>(count_);
     sumI_ += i;

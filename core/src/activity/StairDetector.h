@@ -22,6 +22,7 @@
 
 #include "activity/activityClassifierRecords.h"
 #include "log/DefaultLogger.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -34,7 +35,8 @@ class StairDetector
     static constexpr int kWindowSamples = 40;
     /// The pressure period the slope threshold is fitted for: the slope is
     /// per such period, and a window spans kWindowSamples of them.
-    static constexpr std::uint32_t kFittedPeriodUs = 100000;
+    static constexpr FittedPeriod kFittedPeriod{100000};
+    static constexpr std::uint32_t kWindowUs = kWindowSamples * kFittedPeriod.us();
     /// Calls closer than this to the last sample taken are no new sample.
     static constexpr std::uint32_t kSpacingUs = 33000;
 

@@ -2,6 +2,7 @@
 
 #include "activity/StepDetectorInterface.h"
 #include "common/NodeManager.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -49,9 +50,9 @@ void Instance::init(float toleranceS, float timeConstantS, float minSpacingS, fl
 
 void Instance::setInputPeriod(std::int32_t periodUs)
 {
-    dtS_ = static_cast<float>(periodUs) * 1e-6f;
+    dtS_ = periodSeconds(periodUs);
     windowSamples_ = static_cast<std::int32_t>(kWindowS * 1e6f) / periodUs;
-    alpha_ = timeConstantS_ / (timeConstantS_ + dtS_);
+    alpha_ = leakFactor(timeConstantS_, dtS_);
     gain_ = (alpha_ + 1.0f) * 0.5f;
     refractorySamples_ = static_cast<std::int32_t>(std::floor(minSpacingS_ / dtS_));
     counter_.setSamplePeriod(dtS_);

@@ -6,6 +6,7 @@
 #include "common/NodeManager.h"
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -40,15 +41,21 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
 
     resetNegotiation();
     dtS_ = rateHz_ = axisAlpha_ = axisGain_ = 0;
+    input_ = {};
     resetPending_ = true;
     for (int c = 0; c < kChannels; ++c) {
         channels_[c] = ChannelRecord{};
         savedTotals_[c] = 0;
         runStart_[c] = 0;
+        runAge_[c] = 0;
     }
     current_ = kRawChannel;
     total_ = 0;
     samplesSinceReport_ = 0;
+    onFoot_ = false;
+    samplesOffFoot_ = 0;
+    for (std::uint32_t& t : totalsOffFoot_)
+        t = 0;
     for (std::int32_t& spacing : reportHistory_)
         spacing = 0;
     return VNX_STATUS_SUCCESS;
@@ -79,19 +86,22 @@ int StepDetectorInterface::getEffectiveOutputPeriods(const vnx_Mobile_VirtualSen
 
 void StepDetectorInterface::onEnabled(bool wasEnabled)
 {
-    if (!wasEnabled)
+    if (!wasEnabled) {
         resetPending_ = true;
+        input_.restart();
+    }
 }
 
 void StepDetectorInterface::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    dtS_ = static_cast<float>(periodUs) * 1e-6f;
+    input_.setPeriod(kShortestFilterPeriod, periodUs);
+    const auto blockUs = static_cast<std::int32_t>(input_.blockUs());
+    dtS_ = periodSeconds(blockUs);
     rateHz_ = 1.0f / dtS_;
-    const float axisTimeConstantS = 4.0f * settings_.timeConstantS;
-    axisAlpha_ = axisTimeConstantS / (axisTimeConstantS + dtS_);
+    axisAlpha_ = leakFactor(4.0f * settings_.timeConstantS, dtS_);
     axisGain_ = (axisAlpha_ + 1.0f) * 0.5f;
-    raw_.setInputPeriod(periodUs);
-    second_.setInputPeriod(periodUs);
+    raw_.setInputPeriod(blockUs);
+    second_.setInputPeriod(blockUs);
 }
 
 int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t activity,
@@ -107,7 +117,17 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
         out->totalSteps = total_;
         return VNX_STATUS_ASYNC_PENDING;
     }
-    const float* a = in->accelerometer;
+    float a[3];
+    if (!input_.add(in->accelerometer, a)) {
+        // Within a block: nothing new, no peak.
+        out->changed = 0;
+        out->peakMarker = 0;
+        out->intervalSamples = intervalInSamples(channels_[current_].intervalSamples);
+        out->totalSteps = total_;
+        out->rawStepFlags = 0;
+        out->rawPosition = channels_[kRawChannel].position;
+        return VNX_STATUS_SUCCESS;
+    }
     const bool restart = resetPending_;
     if (restart) {
         restartFilters(a);
@@ -136,17 +156,32 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     const ChannelRecord& raw = channels_[kRawChannel];
     out->changed = total_ != previous ? 1 : 0;
     out->peakMarker = current.peakMarker;
-    out->intervalSamples = current.intervalSamples;
+    out->intervalSamples = intervalInSamples(current.intervalSamples);
     out->totalSteps = total_;
     out->rawStepFlags = raw.stepFlagWord;
     out->rawPosition = raw.position;
     return VNX_STATUS_SUCCESS;
 }
 
+std::uint16_t StepDetectorInterface::intervalInSamples(std::uint16_t blocks) const
+{
+    const auto samples = static_cast<std::int64_t>(blocks) * input_.samples();
+    return static_cast<std::uint16_t>(samples < 0xFFFF ? samples : 0xFFFF);
+}
+
 void StepDetectorInterface::noteRunStart(int c, std::int32_t silenceSamples)
 {
-    if (changed(c) && static_cast<float>(silenceSamples) * dtS_ >= settings_.rawSilenceS)
+    if (runAge_[c] < INT32_MAX)
+        ++runAge_[c];
+    if (changed(c) && static_cast<float>(silenceSamples) * dtS_ >= settings_.rawSilenceS) {
         runStart_[c] = savedTotals_[c];
+        runAge_[c] = 0;
+    }
+}
+
+bool StepDetectorInterface::recent(std::int32_t samples) const
+{
+    return static_cast<float>(samples) * dtS_ <= kLongestUnseenS;
 }
 
 void StepDetectorInterface::reportStep()
@@ -158,9 +193,37 @@ void StepDetectorInterface::reportStep()
     samplesSinceReport_ = 0;
 }
 
+void StepDetectorInterface::followActivity(bool onFoot)
+{
+    if (!onFoot) {
+        if (onFoot_) {
+            for (int c = 0; c < kChannels; ++c)
+                totalsOffFoot_[c] = savedTotals_[c];
+            samplesOffFoot_ = 0;
+        }
+        if (samplesOffFoot_ < INT32_MAX)
+            ++samplesOffFoot_;
+        onFoot_ = false;
+        return;
+    }
+    const bool returning = !onFoot_ && reportHistory_[StepCounter::kHistory - 1] != 0;
+    onFoot_ = true;
+    if (!returning || !recent(samplesOffFoot_))
+        return;
+    // The classifier took a few frames of the walk for something else: the
+    // steps the current channel confirmed meanwhile, in the run of steps it
+    // was in or began since, are the user's (those of this sample are
+    // reported below).
+    const int c = current_;
+    const std::uint32_t from = totalsOffFoot_[c] > runStart_[c] ? totalsOffFoot_[c] : runStart_[c];
+    if (savedTotals_[c] > from)
+        total_ += savedTotals_[c] - from;
+}
+
 std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity)
 {
     ++samplesSinceReport_;
+    followActivity(ActivityClassifier::isOnFoot(activity));
     bool anyChanged = false;
     for (int c = 0; c < kChannels; ++c)
         anyChanged = anyChanged || changed(c);
@@ -196,12 +259,10 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     const float rawSilenceS = static_cast<float>(raw_.getSampleSinceLastStep()) * dtS_;
     const bool rawActive = rawSilenceS < settings_.rawSilenceS;
 
-    bool eligibleChanged = false;
     std::uint32_t largestRun = 0;
     for (int c = 0; c < kChannels; ++c) {
-        if ((eligible & (1u << c)) == 0)
+        if ((eligible & (1u << c)) == 0 || !recent(runAge_[c]))
             continue;
-        eligibleChanged = eligibleChanged || changed(c);
         const std::uint32_t run = channels_[c].total - runStart_[c];
         if (run > largestRun)
             largestRun = run;
@@ -216,14 +277,23 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         // in their current run of steps, whichever channel stays current, so
         // the steps taken before the user was known to be on foot are not
         // lost. Steps before the channel's last silence beyond the raw-
-        // silence limit belong to something else (a ride, a tap now and
-        // then), however long ago: they are not taken over.
+        // silence limit belong to something else (a tap now and then), and
+        // so does a run that began longer than kLongestUnseenS ago (a ride
+        // whose pedal strokes the channels count, and that read as a walk
+        // for a frame): neither is taken over.
         total_ = largestRun;
         reportHistory_[StepCounter::kHistory - 1] = samplesSinceReport_;
         samplesSinceReport_ = 0;
     }
     if (keep) {
-        if (samplesSinceReport_ > spacing && eligibleChanged && rawActive)
+        // The kept channel is in a confirmed rhythm (rank 3): each of its
+        // steps is one report, whatever the raw channel does. Reporting on
+        // any eligible channel's step let two channels whose peaks fall half
+        // a step apart report every step twice (a phone in a trouser pocket
+        // at 1.2 steps a second counted 177 of 144), and waiting for the raw
+        // channel dropped the steps of a run whose hard strikes broke the
+        // raw channel's rhythm while the kept one counted every step.
+        if (samplesSinceReport_ > spacing && changed(current_))
             reportStep();
         return total_;
     }

@@ -11,10 +11,18 @@
 // kept apart by the shortest step spacing; otherwise the channels go on
 // counting and the reported total stays. The first report takes over the
 // steps the channels confirmed before the user was known to be on foot, in
-// their current run of steps (none more than the raw-silence limit apart).
+// their current run of steps (none more than the raw-silence limit apart)
+// if it began at most kLongestUnseenS before; and when the user is on foot
+// again after at most that long, the steps the current channel confirmed
+// meanwhile are reported.
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
-// asks for 40000 us and accepts up to the member's limit. Enabling from
+// asks for 40000 us and accepts up to the member's limit. The filters run
+// at most every kShortestFilterPeriod: faster input is averaged over blocks
+// of the samples nearest to it first (the channels' single-precision double
+// integration lost a fifth of a slow walk's steps at 5 kHz, where one sample
+// moves a position by a few units in its last place), and the counts in
+// samples are counted in blocks. Enabling from
 // disabled restarts the detector's own filters on the next sample; the step
 // counts are cleared only by init. The owner (the activity tracker) creates
 // the detector; nothing is allocated per sample.
@@ -22,10 +30,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "activity/BlockAverage.h"
 #include "activity/DetectorBase.h"
 #include "activity/StepCounter.h"
 #include "activity/stepDetectorApi.h"
 #include "log/DefaultLogger.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -36,6 +46,15 @@ class StepDetectorInterface : public DetectorBase
     static constexpr int kRawChannel = 3;
     /// Peak marker of a channel record on a sample where the channel took a peak.
     static constexpr std::uint16_t kPeakMarker = 5;
+    /// The shortest period the filters run at: the fastest input the step
+    /// settings are fitted for (100 Hz).
+    static constexpr FittedPeriod kShortestFilterPeriod{10000};
+    /// Steps the channels confirm while the user is not known to be on
+    /// foot are reported once the user is, if they are at most this old:
+    /// the classifier's warm-up as a walk begins, or a few frames that took
+    /// a walk for something else. Older ones belong to something else (a
+    /// ride whose pedal strokes a channel counts).
+    static constexpr float kLongestUnseenS = 10.0f;
 
     /// One channel's result; 24 bytes apart inside the detector.
     struct ChannelRecord
@@ -125,6 +144,8 @@ class StepDetectorInterface : public DetectorBase
 
     const ChannelRecord& channel(int c) const { return channels_[c]; }
     int currentChannel() const { return current_; }
+    /// Input samples averaged into one filter sample.
+    std::int32_t blockSamples() const { return input_.samples(); }
 
   protected:
     static float accelerationNorm(const float* a)
@@ -163,22 +184,35 @@ class StepDetectorInterface : public DetectorBase
 
   private:
     void reportStep();
+    /// An interval counted in blocks as input samples, at most 65535.
+    std::uint16_t intervalInSamples(std::uint16_t blocks) const;
     bool changed(int c) const { return channels_[c].total != savedTotals_[c]; }
     /// A step of channel c after silenceSamples without one: beyond the
     /// raw-silence limit it starts the channel's new run of steps.
     void noteRunStart(int c, std::int32_t silenceSamples);
+    /// Whether filter samples span at most kLongestUnseenS.
+    bool recent(std::int32_t samples) const;
+    /// Follows the activity: on a return to on foot within kLongestUnseenS,
+    /// reports the steps the current channel confirmed meanwhile in its
+    /// run of steps.
+    void followActivity(bool onFoot);
 
     const int secondChannel_;
+    BlockAverage<3> input_;
     StepDetectorInstance raw_;
     StepDetectorInstance second_;
     bool resetPending_ = true;
     ChannelRecord channels_[kChannels] = {};
     std::uint32_t savedTotals_[kChannels] = {};
     std::uint32_t runStart_[kChannels] = {}; ///< a channel's total when its current run of steps began
+    std::int32_t runAge_[kChannels] = {};    ///< filter samples since then
     int current_ = kRawChannel;
     std::uint32_t total_ = 0;
     std::int32_t samplesSinceReport_ = 0;
     std::int32_t reportHistory_[StepCounter::kHistory] = {}; ///< spacing of the reports, newest last
+    bool onFoot_ = false;
+    std::int32_t samplesOffFoot_ = 0;
+    std::uint32_t totalsOffFoot_[kChannels] = {}; ///< each channel's total when the user left on foot
 };
 
 static_assert(sizeof(StepDetectorInterface::ChannelRecord) == 24);

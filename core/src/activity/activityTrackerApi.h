@@ -131,10 +131,12 @@ int vnx_ActivityTracker_enableOutputPeriodsAndDeriveInputPeriods(
     vnx_ActivityTracker_Handle handle, vnx_ActivityTracker_OutputCategoriesPeriods_s* categories,
     int32_t outputPeriod, vnx_Mobile_VirtualSensorPeriods_s* periods, int32_t* pressurePeriodUs);
 /// The shortest accelerometer period setInputPeriods accepts: input up to
-/// 5 kHz. The classification holds at every rate from there down to the
-/// slowest the classifier takes (its features are taken over the spans the
-/// tables are fitted on, not per sample); faster, the step detectors'
-/// filters begin to lose steps.
+/// 5 kHz. The classification and the step count hold at every rate from
+/// there down to the slowest the classifier takes: the gait features and
+/// the channels behind them are taken over the spans the tables are fitted
+/// on (40 ms), the step detectors' filters run on averages of at most 10 ms,
+/// the in-vehicle detectors on averages of 10 ms. (The wrist's rate of change
+/// keeps the norms of 40 ms: 200 at 5 kHz.)
 #define VNX_ACTIVITY_TRACKER_SHORTEST_PERIOD_US 200
 
 /// The periods really delivered: 0, or ARRAY_SIZE_MISMATCH (tracker disabled)
@@ -154,7 +156,10 @@ int vnx_ActivityTracker_getEffectiveOutputPeriods(vnx_ActivityTracker_Handle han
 /// 0; ASYNC_PENDING while disabled, for a record without an accelerometer
 /// sample, or for one whose sample is damaged (a component not finite or beyond
 /// 1000 m/s^2: dropped before anything sees it); then only out->valid is
-/// written, as 0.
+/// written, as 0. A component beyond +-32 g (the widest full scale of a phone
+/// or watch accelerometer) is a glitch: the sample stands in as the last one
+/// within it, unless the run lasts longer than 50 ms (a sensor stuck there,
+/// taken as it reads).
 int vnx_ActivityTracker_process(vnx_ActivityTracker_Handle handle, const vnx_Mobile_Output_s* in,
                                 vnx_ActivityTracker_Output_s* out, uint8_t* flag);
 /// Pressure with 20 fractional bits, time stamp in us; always 0.

@@ -8,6 +8,7 @@
 // anything sees it, counts it, and answers as for a record without a sample.
 
 #include <cmath>
+#include <cstdint>
 
 namespace vnx::activity {
 
@@ -24,18 +25,23 @@ inline bool isPlausibleAcceleration(const float* a)
            std::fabs(a[2]) <= kLargestAccelerationMs2;
 }
 
-/// Largest acceleration norm a body's own motion gives a phone or a watch
-/// it carries, m/s^2 (16 g): a hard landing from a jump reaches about 10 g
-/// at the hip, a heel strike or a punch 10-15 g at the ankle or the wrist.
-/// More is a knock on something hard, a fall of the device or a glitch of
-/// the sensor: no gait.
-inline constexpr float kLargestBodyAccelerationMs2 = 156.9f;
+/// Widest full scale of phone and wrist accelerometers, m/s^2 (+-32 g per
+/// axis): a component beyond it is no reading of such a sensor but a glitch
+/// of the bus or the driver. Within it every value is one a body can make:
+/// heel strikes reach 10-20 g at the ankle, the hip or the wrist, a phone
+/// knocking in a bag more, and a sensor of +-16 g clips at its own range.
+inline constexpr float kWidestFullScaleMs2 = 313.8f;
 
-/// Whether a plausible sample `a` is one a body's own motion can give.
-inline bool isBodilyAcceleration(const float* a)
+/// Whether every component of a plausible sample `a` lies within the
+/// widest full scale.
+inline bool isWithinFullScale(const float* a)
 {
-    return a[0] * a[0] + a[1] * a[1] + a[2] * a[2] <=
-           kLargestBodyAccelerationMs2 * kLargestBodyAccelerationMs2;
+    return std::fabs(a[0]) <= kWidestFullScaleMs2 && std::fabs(a[1]) <= kWidestFullScaleMs2 &&
+           std::fabs(a[2]) <= kWidestFullScaleMs2;
 }
+
+/// A glitch is short: a run of samples beyond the full scale that lasts
+/// longer than this (us) is a sensor stuck there, and is taken as it reads.
+inline constexpr std::int64_t kLongestGlitchUs = 50000;
 
 } // namespace vnx::activity

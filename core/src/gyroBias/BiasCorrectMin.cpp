@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/NodeManager.h"
-#include "gyroBias/windowRounding.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gyroBias/windowRounding.h"
+#include "numerics/sampleRate.h"
 
 #if defined(__SSE__)
 #include <xmmintrin.h>

@@ -3,29 +3,9 @@
 #include <cmath>
 
 #include "gyroBias/sharedConstants.h"
-#include "gyroBias/windowRounding.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx {
-
-namespace {
-
-/// How many more noise deviations a still run of `confirmCount` samples
-/// spans than one of the count the limits were fitted at. The largest
-/// excursion of Gaussian noise over N samples grows about as sqrt(2 ln N):
-/// the same 0.4 s holds eight times the samples at 1 kHz, and at the fitted
-/// deviations a device lying still there would seldom be answered. Fewer
-/// samples keep the fitted limits.
-Fp32 noiseSigmaScale(std::uint32_t confirmCount)
-{
-    const std::int32_t fitted =
-        roundWindowLength(IsAccOnTableMin::kParams.fittedRateHz * IsAccOnTableMin::kParams.confirmS);
-    if (fitted < 2 || confirmCount <= static_cast<std::uint32_t>(fitted))
-        return Fp32(1.0f);
-    return Fp32(static_cast<float>(
-        std::sqrt(std::log(static_cast<double>(confirmCount)) / std::log(static_cast<double>(fitted)))));
-}
-
-} // namespace
 
 void IsAccOnTableMin::init(const FixedPointCal::Output& cal, std::uint8_t rsChannels)
 {
@@ -40,17 +20,14 @@ void IsAccOnTableMin::init(const FixedPointCal::Output& cal, std::uint8_t rsChan
     // A rate channel is never judged finer than the quiet limit; above it the
     // gyroscope is too noisy and acceleration is watched.
     const Fp32 quietLimit(StillRateSpread::kQuietLimitRadPerS);
-    const Fp32 sigmaScale = noiseSigmaScale(confirmCount_);
-    const Fp32 rateSigmas = Fp32(StillRateSpread::kNoiseSigmas) * sigmaScale;
     for (int c = 0; c < rsChannels_; ++c) {
-        const int axis = rsAxisOfChannel(c, rsChannels_);
-        const Fp32 spread = max(Fp32(StillRateSpread::kMinTermFactor) * Fp32(cal.zroMinTerm),
-                                rateSigmas * abs(cal.rsNoise[axis]));
-        limit_[c] = max(spread, quietLimit);
+        limit_[c] = max(StillRateSpread::of(cal, rsAxisOfChannel(c, rsChannels_)), quietLimit);
         if (limit_[c] > quietLimit)
             accWatched_ = 1;
     }
-    const Fp32 accSigmas = Fp32(kParams.accNoiseSigmas) * sigmaScale;
+    // The acceleration's noise deviations grow over a run of more samples
+    // as the rates' do.
+    const Fp32 accSigmas = Fp32(kParams.accNoiseSigmas) * StillRateSpread::sigmaScale(cal.rate);
     for (int j = 0; j < 3; ++j)
         limit_[rsChannels_ + j] = max(accSigmas * abs(cal.accNoise[j]), Fp32(kParams.accLimitFloorMps2));
 }

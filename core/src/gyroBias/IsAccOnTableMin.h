@@ -5,6 +5,7 @@
 #include "calibration/FixedPointCal.h"
 #include "gyroBias/CalcPeak2Peak.h"
 #include "gyroBias/rsChannels.h"
+#include "gyroBias/sharedConstants.h"
 #include "log/DefaultLogger.h"
 #include "numerics/FloatingPoint.h"
 
@@ -41,11 +42,10 @@ class IsAccOnTableMin
         float accRangeMps2 = 14.7f;
         /// s: from the start of a still run to the first answer; each answer
         /// restarts the count at the window, so a device lying still is
-        /// answered every 0.4 - 0.16 = 0.24 s whatever its sample rate.
-        float confirmS = 0.4f;
-        /// Hz: the noise deviations above were fitted to the still run of
-        /// this sample rate; a run of more samples is judged by more of them.
-        float fittedRateHz = 125.0f;
+        /// answered every 0.4 - 0.16 = 0.24 s whatever its sample rate. The
+        /// run the noise deviations are fitted to: a run of more samples is
+        /// judged by more of them (StillRateSpread::sigmaScale).
+        float confirmS = gyroBias::StillRateSpread::kRunS;
     };
     static const Params kParams;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gyroBias/windowRounding.h"
+#include "numerics/sampleRate.h"
 #include "numerics/wideToDouble.h"
 
 namespace vnx {

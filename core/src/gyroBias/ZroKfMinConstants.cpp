@@ -2,7 +2,7 @@
 
 #include "gyroBias/ZroKfMin.h"
 #include "gyroBias/sharedConstants.h"
-#include "gyroBias/windowRounding.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx {
 

@@ -6,9 +6,13 @@
 // the rule by which a rate channel is quiet enough to judge an offset
 // measured on a table.
 
+#include <cmath>
+#include <cstdint>
+
 #include "calibration/FixedPointCal.h"
 #include "calibration/dcdData.h"
 #include "numerics/FloatingPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::gyroBias {
 
@@ -69,24 +73,49 @@ inline constexpr float kShortWindowS = 0.16f;
 /// samples per second, less above.
 inline constexpr int kShortWindowMaxSamples = 35;
 
-/// The spread a still rate channel shows, in its noise or in the smallest
-/// offset term, and the channel quieter than that which can judge an offset
-/// measured on a table by its own noise (else the acceleration, or the
-/// nominal level, has to).
+/// The spread a still rate channel shows over a still run, in its noise or
+/// in the smallest offset term, and the channel quieter than that which can
+/// judge an offset measured on a table by its own noise (else the
+/// acceleration, or the nominal level, has to). The on-table detector
+/// limits its channels by it and the offset filter judges table offsets by
+/// it: both take it from here, at the calibration's rate.
 struct StillRateSpread
 {
     /// Times the calibration's smallest zero-rate-offset term.
     static constexpr float kMinTermFactor = 1.2f;
-    /// Noise standard deviations of the channel.
+    /// Noise standard deviations of the channel over a still run at the
+    /// fitted rate.
     static constexpr float kNoiseSigmas = 5.0f;
     /// rad/s: a channel whose spread exceeds this is too noisy to judge by
     /// (about 1 deg/s).
     static constexpr float kQuietLimitRadPerS = 0.017f;
+    /// The still run the deviations were fitted to: 0.4 s (the on-table
+    /// detector's confirmation) at 125 Hz.
+    static constexpr FittedPeriod kFittedPeriod{8000};
+    static constexpr float kRunS = 0.4f;
 
-    /// rad/s: max(1.2 x smallest offset term, 5 x |noise| of the axis).
+    /// How many more noise deviations a still run of kRunS spans at rateHz
+    /// than at the fitted rate. The largest excursion of Gaussian noise over
+    /// N samples grows about as sqrt(2 ln N): the same 0.4 s holds eight
+    /// times the samples at 1 kHz, and at the fitted deviations a device
+    /// lying still there would seldom be answered. Fewer samples keep the
+    /// fitted deviations (1).
+    static Fp32 sigmaScale(float rateHz)
+    {
+        const std::int32_t fitted = kFittedPeriod.samplesIn(kRunS);
+        const std::int32_t run = roundWindowLength(rateHz * kRunS);
+        if (fitted < 2 || run <= fitted)
+            return Fp32(1.0f);
+        return Fp32(static_cast<float>(
+            std::sqrt(std::log(static_cast<double>(run)) / std::log(static_cast<double>(fitted)))));
+    }
+
+    /// rad/s: max(1.2 x smallest offset term, the run's noise deviations x
+    /// |noise| of the axis), at the calibration's rate.
     static Fp32 of(const FixedPointCal::Output& cal, int axis)
     {
-        return max(Fp32(kMinTermFactor) * Fp32(cal.zroMinTerm), Fp32(kNoiseSigmas) * abs(cal.rsNoise[axis]));
+        return max(Fp32(kMinTermFactor) * Fp32(cal.zroMinTerm),
+                   Fp32(kNoiseSigmas) * sigmaScale(cal.rate) * abs(cal.rsNoise[axis]));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "numerics/fastAtan2.h"
 #include "numerics/numericConstants.h"
+#include "numerics/sampleRate.h"
 #include "sensorFusion/WahbaSolvers.h"
 #include "sensorFusion/frameRotation.h"
 
@@ -36,7 +37,7 @@ constexpr float kRestartHeadingNoise = 0.02f;
 // The step the per-step constants below were fitted at: 8 ms (125 Hz). A
 // step of another length scales them with its length, so the filter pulls
 // and forgets at the same pace in time at every rate.
-constexpr float kFittedStepUs = 8000.0f;
+constexpr FittedPeriod kFittedStep{8000};
 // Variance (rad^2) every fitted step adds beside the integration error.
 constexpr float kPredictionFloor = 1e-7f;
 // Tilt noise above which, or above the tilt variance and this floor, the
@@ -132,9 +133,8 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
     // Predict: the variances grow by the integration error of this interval.
     const Fp32 processNoise =
         min(saturated((dtS * dtS >> 2) * gyroErrorRadPerS.normSquared() * integrationErrorScale_), unknown);
-    const Fp32 steps = restart
-                           ? Fp32(0.0f)
-                           : Fp32(static_cast<float>(static_cast<std::int32_t>(intervalUs)) / kFittedStepUs);
+    const Fp32 steps =
+        restart ? Fp32(0.0f) : Fp32(kFittedStep.periodsIn(static_cast<std::int32_t>(intervalUs)));
     const Fp32 increase = restart ? Fp32(1.0f) : processNoise + Fp32(kPredictionFloor) * steps;
     const Fp32 headingPredicted = min(headingVariance_ + increase, Fp32(kMaxVariance));
     const Fp32 tiltPredicted = min(tiltVariance_ + increase, Fp32(kMaxVariance));

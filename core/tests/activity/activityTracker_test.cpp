@@ -632,7 +632,9 @@ TEST(ActivityTracker, StillDevicesAndGaitsAreClassifiedOnDevicesTheTablesNeverSa
     // Accelerometers whose gravity and noise differ from any the gait
     // classifier was trained on, phone and watch: a device at rest is not
     // walking (LDA activity 4) in every frame once the classifier's window
-    // is full, and ends still; walks and runs keep their classes.
+    // is full, and ends still; walks and runs keep their classes. (A gait
+    // of 2.7 steps a second with a walk's bounce lies between the briskest
+    // walks, 2.6, and the gentlest jogs, 2.8: the run is one of 2.8.)
     const Device devices[] = {{9.78f, 0.02f}, {9.83f, 0.05f}, {9.80f, 0.1f}, {9.83f, 0.1f}, {9.78f, 0.07f}};
     constexpr float kOnItsSide[3] = {0.0f, 1.0f, 0.0f};
     const struct
@@ -643,7 +645,7 @@ TEST(ActivityTracker, StillDevicesAndGaitsAreClassifiedOnDevicesTheTablesNeverSa
         std::uint8_t activity;
     } motions[] = {
         {"flat", 0, kFlat, 4},          {"on its side", 0, kOnItsSide, 4}, {"walk 1.6 Hz", 1.6, kFlat, 6},
-        {"walk 1.9 Hz", 1.9, kFlat, 6}, {"walk 2.1 Hz", 2.1, kFlat, 6},    {"run 2.7 Hz", 2.7, kFlat, 7},
+        {"walk 1.9 Hz", 1.9, kFlat, 6}, {"walk 2.1 Hz", 2.1, kFlat, 6},    {"run 2.8 Hz", 2.8, kFlat, 7},
         {"run 3.0 Hz", 3.0, kFlat, 7},
     };
     for (std::int32_t kind : {0, 1}) {

@@ -2,18 +2,22 @@
 
 // Body motion for the activity tests, from a model of its own (neither the
 // scenarios the gait tables are fitted on nor the gait matrix's bounce):
-// walks whose every step has a heel strike, runs with a flight phase,
-// stairs up and down, a car, stillness, each carried on the trunk, in a
-// trouser pocket, in a hand or on a wrist (swinging with the stride or not),
-// read by an accelerometer with noise at any rate.
+// walks whose every step has a heel strike (and, if asked, a hard knock),
+// runs with a flight phase, stairs up and down, a car, a bicycle,
+// fidgeting, stillness (under gravity or a steady load of another size),
+// each carried on the trunk, in a trouser pocket, in a hand or on a wrist
+// (swinging with the stride or not), read by an accelerometer with noise at
+// any rate.
 //
-// The motion is a function of time: the steps' times are drawn first (each
-// step's length within +-5 % of the cadence), the car's shaking is a sum of
-// sinusoids, so the same seed gives the same motion at 25 Hz and at 400 Hz,
-// and only the sampling and the sensor noise differ. The device hangs at a
-// random orientation; gravity and the gait's strengths vary per trace
-// around the motion's values.
+// The motion is a function of time: the steps' and the road bumps' times
+// are drawn first (each step's length within +-5 % of the cadence), the
+// shaking of a car or a bicycle is a sum of sinusoids, so the same seed
+// gives the same motion at 25 Hz and at 5 kHz, and only the sampling and
+// the sensor noise differ. The device hangs at a random orientation;
+// gravity and the gait's strengths vary per trace around the motion's
+// values.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -33,6 +37,8 @@ enum class Movement : std::uint8_t
     StairsUp,
     StairsDown,
     Car,
+    Bicycle, ///< pedalling on a road; cadenceHz: pedal turns per second
+    Fidget,  ///< seated, shifting and handling the device now and then
 };
 
 enum class Carriage : std::uint8_t
@@ -49,10 +55,18 @@ struct BodyMotion
     Movement movement;
     Carriage carriage;
     double cadenceHz = 0; ///< steps per second
-    double bounceMs2 = 0; ///< vertical bounce of the trunk (a run's peak rise above gravity)
+    double bounceMs2 =
+        0; ///< vertical bounce of the trunk (a run's peak rise above gravity; a pedal stroke's)
     double strikeMs2 = 0; ///< height of each heel strike
     double noiseMs2 = 0.03;
     bool verticalOnly = false; ///< the trunk bounces without swaying forward and sideways
+    /// A hard knock at each step (a phone knocking in a bag, a stamp): a
+    /// 15-ms pulse that takes the specific force up to this many g at its
+    /// peak; 0: none.
+    double knockG = 0;
+    /// Still: the steady specific force in g (a device under a steady load
+    /// other than gravity, or a sensor off by a gain); 0: gravity.
+    double loadG = 0;
 };
 
 /// Accelerometer records of `motion`, one every periodUs for `seconds`.
@@ -86,11 +100,25 @@ class BodyTrace
         for (double& p : enginePhase_)
             p = between(0.0, 2.0 * pi);
         surgeHz_ = between(0.03, 0.08);
+        if (m_.movement == Movement::Bicycle)
+            drawBicycle();
+        if (m_.loadG > 0)
+            gravity_ = m_.loadG * 9.80665;
+    }
+
+    /// Steps started within the first `seconds` of the trace (after records()).
+    std::size_t stepsWithin(double seconds) const
+    {
+        std::size_t n = 0;
+        while (stepping() && n < stepStarts_.size() && stepStarts_[n] < seconds)
+            ++n;
+        return n;
     }
 
     std::vector<vnx_Mobile_Output_s> records(std::int32_t periodUs, double seconds, std::uint64_t noiseSeed)
     {
         drawSteps(seconds);
+        drawBumps(seconds);
         vnx::testsupport::GaussianNoise noise(noiseSeed);
         const double dt = periodUs * 1e-6;
         const auto count = static_cast<std::size_t>(seconds / dt);
@@ -123,7 +151,11 @@ class BodyTrace
         return low + (high - low) * static_cast<double>(random_() >> 11) * 0x1.0p-53;
     }
 
-    bool stepping() const { return m_.movement != Movement::Still && m_.movement != Movement::Car; }
+    bool stepping() const
+    {
+        return m_.movement != Movement::Still && m_.movement != Movement::Car &&
+               m_.movement != Movement::Bicycle && m_.movement != Movement::Fidget;
+    }
 
     void drawSteps(double seconds)
     {
@@ -143,6 +175,14 @@ class BodyTrace
         f[2] = gravity_;
         if (m_.movement == Movement::Car) {
             carShaking(t, f);
+            return;
+        }
+        if (m_.movement == Movement::Bicycle) {
+            pedalling(t, f);
+            return;
+        }
+        if (m_.movement == Movement::Fidget) {
+            fidgeting(t, f);
             return;
         }
         if (!stepping())
@@ -185,12 +225,18 @@ class BodyTrace
             f[1] += 0.25 * bounce_ * std::sin(pi * 2.0 * strides);
         }
         f[2] += vertical + strike;
-        carry(strides, f);
+        if (m_.knockG > 0 && sinceStrike < kKnockS) {
+            // The pulse takes the vertical force to the knock's peak.
+            const double pulse = std::sin(pi * sinceStrike / kKnockS);
+            f[2] += pulse * (m_.knockG * 9.80665 - f[2]);
+        }
+        carry(strides, 0.5 * m_.cadenceHz, f);
     }
 
     /// The carriage's own motion on top of the trunk's: a thigh or an arm
-    /// that turns about the lateral axis once per stride, or a hand that damps.
-    void carry(double strides, double* f) const
+    /// that turns about the lateral axis once per stride (strides since the
+    /// start, strideHz of them a second), or a hand that damps.
+    void carry(double strides, double strideHz, double* f) const
     {
         const double pi = std::numbers::pi;
         double swingRad = 0, radiusM = 0;
@@ -211,8 +257,7 @@ class BodyTrace
             radiusM = armM_;
             break;
         }
-        const double cadence = m_.cadenceHz;
-        const double w = pi * cadence; // rad/s of the swing's phase (once per stride)
+        const double w = 2.0 * pi * strideHz; // rad/s of the swing's phase (once per stride)
         const double swing = 2.0 * pi * strides + swingPhase_;
         const double theta = swingRad * std::sin(swing);
         const double rate = swingRad * w * std::cos(swing);
@@ -238,6 +283,100 @@ class BodyTrace
         f[1] += 0.8 * std::sin(2.0 * pi * 0.6 * surgeHz_ * t + 1.0);
     }
 
+    void drawBicycle()
+    {
+        const double pi = std::numbers::pi;
+        pedalHz_ = m_.cadenceHz > 0 ? m_.cadenceHz * between(0.9, 1.1) : between(1.0, 1.5);
+        // Seated, the trunk bobs a little with each stroke; the handlebar
+        // sways sideways with it and bobs less.
+        const bool bars = m_.carriage != Carriage::Trunk && m_.carriage != Carriage::Pocket;
+        rockMs2_ = bars ? between(0.1, 0.3) : between(0.2, 0.5);
+        // Out of the saddle, the strokes rock bicycle, trunk and arms as hard
+        // as asked.
+        if (m_.bounceMs2 > 0)
+            rockMs2_ = m_.bounceMs2 * between(0.8, 1.2);
+        swayMs2_ = bars ? between(0.3, 0.6) : between(0.2, 0.5);
+        pedalPhase_ = between(0.0, 2.0 * pi);
+        for (auto& axisWaves : road_)
+            for (Wave& w : axisWaves)
+                w = {between(0.15, 0.4), between(8.0, 40.0), between(0.0, 2.0 * pi)};
+        bumpMs2_ = between(1.5, 4.0);
+        surgeHz_ = between(0.05, 0.1);
+    }
+
+    /// Road bumps of a bicycle, about one every two seconds; a fidget's
+    /// moves, one every half to four seconds.
+    void drawBumps(double seconds)
+    {
+        bumpStarts_.clear();
+        moves_.clear();
+        if (m_.movement == Movement::Fidget) {
+            double t = between(0.0, 2.0);
+            while (t <= seconds) {
+                const double lengthS = between(0.2, 0.8);
+                moves_.push_back(
+                    {t, lengthS, between(0.5, 2.5), static_cast<int>(between(0.0, 3.0)), between(-0.5, 0.5)});
+                t += lengthS + between(0.5, 4.0);
+            }
+            return;
+        }
+        if (m_.movement != Movement::Bicycle)
+            return;
+        double t = between(0.0, 2.0);
+        while (t <= seconds) {
+            bumpStarts_.push_back(t);
+            t += between(0.5, 3.5);
+        }
+    }
+
+    /// A bicycle on a road: each pedal stroke rocks the device (twice a turn
+    /// up and down, once sideways), the road shakes the frame in quick
+    /// waves and knocks it at bumps, and the rider speeds up and slows
+    /// down. Arms on the handlebar take more of the road; a thigh turns with
+    /// the pedals.
+    void pedalling(double t, double* f) const
+    {
+        const double pi = std::numbers::pi;
+        const bool bars = m_.carriage != Carriage::Trunk && m_.carriage != Carriage::Pocket;
+        const double road = bars ? 1.4 : 1.0;
+        const double turn = 2.0 * pi * pedalHz_ * t + pedalPhase_;
+        f[2] += rockMs2_ * std::sin(2.0 * turn);
+        f[1] += swayMs2_ * std::sin(turn);
+        for (int k = 0; k < 3; ++k)
+            for (const Wave& w : road_[k])
+                f[k] += road * w.amplitude * std::sin(2.0 * pi * w.hz * t + w.phase);
+        // The latest bump before t rings down within a tenth of a second.
+        auto bump = std::upper_bound(bumpStarts_.begin(), bumpStarts_.end(), t);
+        if (bump != bumpStarts_.begin()) {
+            const double since = t - *(bump - 1);
+            f[2] += road * bumpMs2_ * std::exp(-since / 0.04) * std::sin(2.0 * pi * 15.0 * since);
+        }
+        f[0] += 0.8 * std::sin(2.0 * pi * surgeHz_ * t);
+        if (m_.carriage == Carriage::Pocket)
+            carry(pedalHz_ * t + pedalPhase_ / (2.0 * pi), pedalHz_, f);
+    }
+
+    /// A seated person shifting, reaching or turning the device: each move
+    /// jolts it along one axis (a half sine up to its strength) and leaves
+    /// it turned by up to half a radian about another, at no rhythm.
+    void fidgeting(double t, double* f) const
+    {
+        const double pi = std::numbers::pi;
+        double turnRad = 0;
+        for (const Move& move : moves_) {
+            if (move.startS > t)
+                break;
+            const double into = (t - move.startS) / move.lengthS;
+            if (into < 1.0)
+                f[move.axis] += move.strengthMs2 * std::sin(pi * into);
+            turnRad += move.turnRad * (into < 1.0 ? 0.5 - 0.5 * std::cos(pi * into) : 1.0);
+        }
+        // The turns about x tilt gravity in the y-z plane.
+        const double y = f[1], z = f[2];
+        f[1] = std::cos(turnRad) * y - std::sin(turnRad) * z;
+        f[2] = std::sin(turnRad) * y + std::cos(turnRad) * z;
+    }
+
     /// Rodrigues' rotation of the carriage frame into the device's.
     void mount(const double* v, float* out) const
     {
@@ -259,15 +398,31 @@ class BodyTrace
     Wave road_[3][4] = {};
     double engineHz_ = 30, engineMs2_ = 0, enginePhase_[3] = {};
     double surgeHz_ = 0.05;
+    double pedalHz_ = 0, rockMs2_ = 0, swayMs2_ = 0, pedalPhase_ = 0, bumpMs2_ = 0;
+    struct Move
+    {
+        double startS, lengthS, strengthMs2;
+        int axis;
+        double turnRad;
+    };
+
     std::vector<double> stepStarts_;
+    std::vector<double> bumpStarts_;
+    std::vector<Move> moves_;
+    static constexpr double kKnockS = 0.015;
 };
 
-/// The records of one draw of `motion` sampled every periodUs.
+/// The records of one draw of `motion` sampled every periodUs; the steps
+/// taken in them into *steps when given.
 inline std::vector<vnx_Mobile_Output_s> bodyRecords(const BodyMotion& motion, std::int32_t periodUs,
-                                                    double seconds, std::uint64_t seed)
+                                                    double seconds, std::uint64_t seed,
+                                                    std::size_t* steps = nullptr)
 {
     BodyTrace trace(motion, seed);
-    return trace.records(periodUs, seconds, seed ^ 0x9e3779b97f4a7c15u);
+    auto records = trace.records(periodUs, seconds, seed ^ 0x9e3779b97f4a7c15u);
+    if (steps != nullptr)
+        *steps = trace.stepsWithin(seconds);
+    return records;
 }
 
 } // namespace vnx::activitytest

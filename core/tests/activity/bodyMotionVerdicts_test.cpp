@@ -17,7 +17,7 @@ namespace {
 
 using namespace vnx::activitytest;
 
-constexpr std::uint8_t kInVehicle = 1, kStill = 4, kWalking = 6, kRunning = 7;
+constexpr std::uint8_t kUnknown = 0, kInVehicle = 1, kStill = 4, kWalking = 6, kRunning = 7;
 /// A gait reads as itself in at least this share of the frames after the
 /// gait classifier's warm-up.
 constexpr double kMostFrames = 0.7;
@@ -42,6 +42,21 @@ void expectMostFrames(const MatrixVerdicts& v, const std::vector<std::uint8_t>& 
 void expectMostFrames(const MatrixVerdicts& v, std::uint8_t activity)
 {
     expectMostFrames(v, v.lda, activity);
+}
+
+/// Share of the frames from `from` on that read walking or running.
+double gaitShare(const std::vector<std::uint8_t>& frames, std::size_t from)
+{
+    return matrixShare(frames, from, kWalking) + matrixShare(frames, from, kRunning);
+}
+
+/// The steps a run counted are within `share` of the steps taken.
+void expectStepsNear(const MatrixVerdicts& v, std::size_t truth, double share)
+{
+    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+    ASSERT_GT(truth, 20u);
+    EXPECT_NEAR(static_cast<double>(v.steps), static_cast<double>(truth), share * static_cast<double>(truth))
+        << v.steps << " steps counted of " << truth;
 }
 
 TEST(BodyMotionVerdicts, GaitsReadAlikeAtEveryInputRate)
@@ -212,6 +227,44 @@ TEST(BodyMotionVerdicts, InVehicleClassHoldsAtEveryFrameLength)
     }
 }
 
+TEST(BodyMotionVerdicts, InVehicleClassHoldsAtEveryInputRate)
+{
+    // A car on the trunk and in a hand is in a vehicle from 100 Hz to 5 kHz
+    // in frames of 1 and 2 s, beside a walk and a still device that are
+    // not (phone; large limit 3 and small limit 6 a second, stillness from
+    // the running statistics). With its crossing limits scaled by the input
+    // rate, the car was in a vehicle at 100 and 200 Hz and in no frame at
+    // 1 and 5 kHz.
+    constexpr std::uint32_t kClasses =
+        (1u << kInVehicle) | (1u << kStill) | (1u << kWalking) | (1u << kRunning);
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+        std::uint8_t activity;
+    } cases[] = {
+        {"car, trunk", {Movement::Car, Carriage::Trunk}, kInVehicle},
+        {"car, hand", {Movement::Car, Carriage::Hand}, kInVehicle},
+        {"trunk walk 1.8 Hz", {Movement::Walk, Carriage::Trunk, 1.8, 2.5, 3.0}, kWalking},
+        {"still", {Movement::Still, Carriage::Trunk}, kStill},
+    };
+    for (const auto& c : cases) {
+        for (std::int32_t periodUs : {10000, 5000, 2500, 1000, 200}) {
+            const auto records = bodyRecords(c.motion, periodUs, 26.0, 109300);
+            for (std::uint32_t frameUs : {1000000u, 2000000u}) {
+                // What must stay out of a vehicle is judged in 1-s frames:
+                // crossings per second read alike at every frame length.
+                if (c.activity != kInVehicle && frameUs != 1000000u)
+                    continue;
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", " << periodUs << " us, " << frameUs << "-us frames");
+                const auto v = runTrackerCase({0, frameUs, 0, periodUs, kClasses, {3, 6, 0}}, records);
+                expectMostFrames(v, v.mostLikely, c.activity);
+            }
+        }
+    }
+}
+
 /// A still device's records at periodUs with every sample replaced by
 /// `vector`, or with `spike` on z in one sample every 3 s.
 std::vector<vnx_Mobile_Output_s> stillRecords(std::int32_t periodUs, const float* vector, float spike)
@@ -287,6 +340,277 @@ TEST(BodyMotionVerdicts, SpikesInAWalkAddNoStep)
             ASSERT_GT(plain.steps, 90u);
             EXPECT_NEAR(v.steps, plain.steps, 1.0);
             expectMostFrames(v, kWalking);
+        }
+    }
+}
+
+TEST(BodyMotionVerdicts, HardStrikesKeepTheirStepsAndSteadyOrStuckReadingsAreNoGait)
+{
+    // Walks and runs whose every step lands with a knock of 12, 16.7 and
+    // 22 g (a hard heel strike, a phone knocking in a bag), on a phone on
+    // the trunk and a watch on a swinging wrist, at 100 and 400 Hz: the
+    // steps are counted within 5 %. Replaced by the last sample under 16 g,
+    // such strikes took half or more of a run's steps with them.
+    for (std::int32_t device : {0, 1}) {
+        const Carriage carriage = device == 0 ? Carriage::Trunk : Carriage::SwingingWrist;
+        for (double knockG : {12.0, 16.7, 22.0}) {
+            BodyMotion walk{Movement::Walk, carriage, 1.8, 2.0, 1.0};
+            BodyMotion run{Movement::Run, carriage, 2.8, 8.0, 2.0};
+            walk.knockG = run.knockG = knockG;
+            for (const BodyMotion& motion : {walk, run}) {
+                for (std::int32_t periodUs : {10000, 2500}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << deviceName(device)
+                                 << (motion.movement == Movement::Walk ? ", walk" : ", run") << ", knocks of "
+                                 << knockG << " g, " << periodUs << " us");
+                    std::size_t truth = 0;
+                    const auto records = bodyRecords(motion, periodUs, 60.0, 109100, &truth);
+                    expectStepsNear(runTrackerCase({device, 1000000, 0, periodUs}, records), truth, 0.05);
+                }
+            }
+        }
+    }
+
+    // Beside them, what no body's gait reads: a device held motionless
+    // under a steady 1.5 to 3 g (a watch read a run), and a walk whose
+    // sensor sticks for 30 s at 17 g (within any full scale), at 40 g and
+    // at 999 m/s^2 (beyond it: a glitch that lasts is a stuck sensor). No
+    // frame is walking or running once the classifier's window has seen
+    // the stuck reading, and no step is counted from it but the one its
+    // jump may make; a sensor stuck beyond 16 g held the last sample under
+    // it, and a watch walked for ever.
+    for (std::int32_t device : {0, 1}) {
+        for (double loadG : {1.5, 2.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << deviceName(device) << ", held under " << loadG << " g");
+            BodyMotion steady{Movement::Still, Carriage::Wrist};
+            steady.loadG = loadG;
+            const auto v =
+                runTrackerCase({device, 1000000, 0, 10000}, bodyRecords(steady, 10000, 30.0, 109110));
+            ASSERT_GT(v.lda.size(), 20u);
+            EXPECT_EQ(gaitShare(v.lda, 0), 0.0);
+            EXPECT_EQ(gaitShare(v.mostLikely, 0), 0.0);
+            EXPECT_EQ(v.steps, 0u);
+        }
+        for (float stuckMs2 : {166.7f, 392.3f, 999.0f}) {
+            SCOPED_TRACE(testing::Message() << deviceName(device) << ", stuck at " << stuckMs2 << " m/s^2");
+            constexpr std::int32_t kPeriodUs = 10000;
+            auto records =
+                bodyRecords({Movement::Walk, Carriage::Trunk, 1.8, 2.5, 2.0}, kPeriodUs, 50.0, 109120);
+            const auto walking =
+                runTrackerCase({device, 1000000, 0, kPeriodUs},
+                               std::vector<vnx_Mobile_Output_s>(records.begin(), records.begin() + 2000));
+            for (std::size_t i = 2000; i < records.size(); ++i) {
+                float* a = records[i].accelerometer;
+                a[0] = a[1] = 0.0f;
+                a[2] = stuckMs2;
+            }
+            const auto v = runTrackerCase({device, 1000000, 0, kPeriodUs}, records);
+            ASSERT_EQ(v.lda.size(), 50u);
+            // The window of the fitted kind is at most 4 frames, and the
+            // frame in which the sensor stuck.
+            EXPECT_EQ(gaitShare(v.lda, 25), 0.0);
+            EXPECT_LE(v.steps, walking.steps + 1);
+        }
+    }
+}
+
+TEST(BodyMotionVerdicts, BriskWalksAreWalksBesideRunsAndCarsAndBicyclesAreNot)
+{
+    // A phone at 50 Hz in 1-s frames, its fitted window. Walks of 2.3 to
+    // 2.6 steps a second with bounces of 1 to 5 m/s^2 (a vertical sine on
+    // the trunk, and in a hand) are walking in most frames, beside runs of
+    // 2.8 and 3.0 with bounces of 3 to 8 that stay running; a car and a
+    // bicycle on the trunk and in a hand are walking in at most 5 % of the
+    // frames after 10 s. Widened for brisk walks without a table of what
+    // must stay outside, the walk classes took a 2.5 Hz walk of 1 m/s^2
+    // for a run in half its frames, and a pedalling cyclist for a walker.
+    constexpr std::int32_t kPeriodUs = 20000;
+    for (double cadenceHz : {2.3, 2.45, 2.6}) {
+        for (double bounceMs2 : {1.0, 3.0, 5.0}) {
+            const BodyMotion walks[] = {
+                {Movement::Walk, Carriage::Trunk, cadenceHz, bounceMs2, 0.0, 0.03, true},
+                {Movement::Walk, Carriage::Hand, cadenceHz, bounceMs2, 1.0}};
+            for (const BodyMotion& walk : walks) {
+                SCOPED_TRACE(testing::Message() << (walk.verticalOnly ? "vertical" : "hand") << " walk "
+                                                << cadenceHz << " Hz, bounce " << bounceMs2);
+                expectMostFrames(
+                    runTrackerCase({0, 1000000, 0, kPeriodUs}, bodyRecords(walk, kPeriodUs, 40.0, 109200)),
+                    kWalking);
+            }
+        }
+    }
+    for (double cadenceHz : {2.8, 3.0}) {
+        for (double bounceMs2 : {3.0, 5.0, 8.0}) {
+            SCOPED_TRACE(testing::Message() << "run " << cadenceHz << " Hz, bounce " << bounceMs2);
+            const auto records = bodyRecords({Movement::Run, Carriage::Trunk, cadenceHz, bounceMs2, 2.0},
+                                             kPeriodUs, 40.0, 109210);
+            expectMostFrames(runTrackerCase({0, 1000000, 0, kPeriodUs}, records), kRunning);
+        }
+    }
+    {
+        // The watch with the fitted channels in a window of one frame.
+        SCOPED_TRACE("watch run 2.8 Hz, bounce 4, window 1");
+        const auto records =
+            bodyRecords({Movement::Run, Carriage::Wrist, 2.8, 4.0, 2.0, 0.03, true}, kPeriodUs, 40.0, 109220);
+        expectMostFrames(runTrackerCase({1, 1000000, 1, kPeriodUs}, records), kRunning);
+    }
+    // Twelve draws of each ride, in windows of three frames (each draw) and
+    // of one frame (the gait verdicts of all draws together, the most
+    // likely activity of each). A seated cyclist's trunk bobs by up to
+    // 0.5 m/s^2 at 2 to 3 Hz: in a window of one frame that is the step
+    // rate and the range of the softest brisk walk above, and a draw may
+    // read walking in a frame in six; over three frames they part.
+    for (Movement movement : {Movement::Car, Movement::Bicycle}) {
+        for (Carriage carriage : {Carriage::Trunk, Carriage::Hand}) {
+            double oneFrameShare = 0;
+            constexpr int kDraws = 12;
+            for (std::uint64_t draw = 0; draw < kDraws; ++draw) {
+                SCOPED_TRACE(testing::Message()
+                             << (movement == Movement::Car ? "car" : "bicycle")
+                             << (carriage == Carriage::Trunk ? ", trunk" : ", hand") << ", draw " << draw);
+                const auto records = bodyRecords({movement, carriage}, kPeriodUs, 40.0, 109230 + draw);
+                const auto three = runTrackerCase({0, 1000000, 3, kPeriodUs}, records);
+                const auto one = runTrackerCase({0, 1000000, 1, kPeriodUs}, records);
+                ASSERT_GT(three.lda.size(), 30u);
+                ASSERT_GT(one.lda.size(), 30u);
+                EXPECT_LE(matrixShare(three.lda, 10, kWalking), 0.05);
+                EXPECT_LE(matrixShare(three.mostLikely, 10, kWalking), 0.05);
+                EXPECT_LE(matrixShare(one.mostLikely, 10, kWalking), 0.05);
+                oneFrameShare += matrixShare(one.lda, 10, kWalking) / kDraws;
+            }
+            EXPECT_LE(oneFrameShare, 0.05)
+                << (movement == Movement::Car ? "car" : "bicycle")
+                << (carriage == Carriage::Trunk ? ", trunk" : ", hand") << ", windows of one frame";
+        }
+    }
+}
+
+TEST(BodyMotionVerdicts, ACyclistsWatchRunsAtNoRate)
+{
+    // A watch on a wrist whose hand rests on the handlebar, seated and
+    // pedalling hard out of the saddle (each stroke rocks the bars by
+    // 0.6 m/s^2), with the road's buzz of 8-40 Hz, at 25, 100 and 400 Hz:
+    // running in at most a tenth of the frames. The gait channels counted
+    // the buzz sample by sample, and the same ride ran in a third of the
+    // frames at 25 Hz and in over half at 100 Hz and faster.
+    //
+    // Nor does it walk, at 100 and 400 Hz: the strokes rock the bars at 2
+    // to 3 Hz as regularly as steps, and the wrist's walks and the
+    // cyclist in the tables bounced alike; the hard-pedalling watch walked
+    // in up to all of the frames. (At 25 Hz the hardest draw still walks
+    // in a third of them: point-sampled, the road's buzz folds down onto
+    // the strokes' rate and swells them to a soft walk's bounce.)
+    for (double rockMs2 : {0.0, 0.6}) {
+        for (std::int32_t periodUs : {40000, 10000, 2500}) {
+            for (std::uint64_t draw = 0; draw < 3; ++draw) {
+                SCOPED_TRACE(testing::Message() << (rockMs2 > 0 ? "pedalling hard, " : "seated, ") << periodUs
+                                                << " us, draw " << draw);
+                const auto records = bodyRecords({Movement::Bicycle, Carriage::Wrist, 0.0, rockMs2}, periodUs,
+                                                 40.0, 109400 + draw);
+                const auto v = runTrackerCase({1, 1000000, 0, periodUs}, records);
+                ASSERT_GT(v.lda.size(), 30u);
+                EXPECT_LE(matrixShare(v.lda, 4, kRunning), 0.1);
+                if (periodUs < 40000) {
+                    EXPECT_LE(gaitShare(v.lda, 4), 0.1);
+                }
+            }
+        }
+    }
+}
+
+TEST(BodyMotionVerdicts, StepsAreCountedOnEveryPlaceAtEveryCadence)
+{
+    // A minute of walking, the bounce growing with the cadence as a walk's
+    // does (1.2 m/s^2 at 1.2 steps a second, 3 at 2.2), on the trunk, in a
+    // trouser pocket, in a hand (phone) and on a wrist with and without arm
+    // swing (watch), at 50 and 200 Hz, four draws each: the steps counted
+    // are within 10 % of those taken. Slow walks on a wrist read as no gait
+    // and counted none, and two step channels half a step apart counted a
+    // slow pocket walk's steps twice.
+    //
+    // Three of the draws swing the arm (or the thigh) so that it ends its
+    // swing as the heel strikes, as a walker's does: its arc then lifts the
+    // device as the trunk's bounce lowers it, and at slow cadences the two
+    // cancel on the norm's step rate. Such walks read as a ride or a
+    // cyclist in a third to all of their frames, and their steps went
+    // uncounted there (-17 to -100 %).
+    const struct
+    {
+        Carriage carriage;
+        std::int32_t device;
+        const char* name;
+    } places[] = {{Carriage::Trunk, 0, "trunk"},
+                  {Carriage::Pocket, 0, "pocket"},
+                  {Carriage::Hand, 0, "hand"},
+                  {Carriage::Wrist, 1, "wrist"},
+                  {Carriage::SwingingWrist, 1, "swinging wrist"}};
+    const struct
+    {
+        double cadenceHz, bounceMs2;
+    } walks[] = {{1.2, 1.2}, {1.4, 1.5}, {1.8, 2.2}, {2.2, 3.0}};
+    for (const auto& place : places) {
+        for (const auto& walk : walks) {
+            for (std::int32_t periodUs : {20000, 5000}) {
+                for (std::uint64_t seed : {109500u, 3u, 36u, 80u}) {
+                    SCOPED_TRACE(testing::Message() << place.name << ", " << walk.cadenceHz << " Hz, "
+                                                    << periodUs << " us, seed " << seed);
+                    std::size_t truth = 0;
+                    const auto records =
+                        bodyRecords({Movement::Walk, place.carriage, walk.cadenceHz, walk.bounceMs2, 2.0},
+                                    periodUs, 60.0, seed, &truth);
+                    expectStepsNear(runTrackerCase({place.device, 1000000, 0, periodUs}, records), truth,
+                                    0.1);
+                }
+            }
+        }
+    }
+
+    // Beside them, what is no walk counts no step: a car, a bicycle on
+    // the trunk and in a hand, stillness and fidgeting, on a phone and a
+    // watch, and a watch pedalling hard on the handlebar. Steps a channel
+    // counts before the user is known to be on foot are taken over only
+    // from a run of steps younger than a few frames: the hard-pedalling
+    // watch counted 50 to 80 pedal strokes a minute and a half as steps
+    // from one frame that read walking.
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+        bool phone;
+    } rides[] = {
+        {"car", {Movement::Car, Carriage::Trunk}, true},
+        {"bicycle, trunk", {Movement::Bicycle, Carriage::Trunk}, true},
+        {"bicycle, hand", {Movement::Bicycle, Carriage::Hand}, true},
+        {"bicycle, pedalling hard", {Movement::Bicycle, Carriage::Wrist, 0.0, 0.6}, false},
+        {"still", {Movement::Still, Carriage::Trunk}, true},
+        {"fidgeting, hand", {Movement::Fidget, Carriage::Hand}, true},
+        {"fidgeting, wrist", {Movement::Fidget, Carriage::Wrist}, true},
+    };
+    for (const auto& ride : rides) {
+        for (std::int32_t device : {0, 1}) {
+            if (device == 0 && !ride.phone)
+                continue;
+            for (std::int32_t periodUs : {20000, 5000}) {
+                for (std::uint64_t draw = 0; draw < 2; ++draw) {
+                    SCOPED_TRACE(testing::Message() << deviceName(device) << ", " << ride.name << ", "
+                                                    << periodUs << " us, draw " << draw);
+                    const auto v = runTrackerCase({device, 1000000, 0, periodUs},
+                                                  bodyRecords(ride.motion, periodUs, 60.0, 109600 + draw));
+                    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                    EXPECT_LE(v.steps, 2u);
+                }
+            }
+        }
+    }
+    // A phone knocking in a bag at every step (12 to 16 g) is walking.
+    for (double knockG : {12.0, 14.0, 16.0}) {
+        for (std::int32_t periodUs : {10000, 2500, 1000}) {
+            SCOPED_TRACE(testing::Message() << "knocks of " << knockG << " g, " << periodUs << " us");
+            BodyMotion walk{Movement::Walk, Carriage::Trunk, 1.8, 2.0, 1.0};
+            walk.knockG = knockG;
+            expectMostFrames(
+                runTrackerCase({0, 1000000, 0, periodUs}, bodyRecords(walk, periodUs, 30.0, 109510)),
+                kWalking);
         }
     }
 }

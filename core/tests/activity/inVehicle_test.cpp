@@ -101,20 +101,25 @@ TEST(InVehicleDetector, InitTakesTheNoiseLevelWithAFloor)
     EXPECT_EQ(detector.init(nullptr, 0.01f), VNX_STATUS_INVALID_CONFIG);
 }
 
-TEST(InVehicleDetector, PeriodSetsThresholdsAndLimits)
+TEST(InVehicleDetector, PeriodSetsBlocksThresholdsAndLimits)
 {
+    // Input faster than 10 ms is averaged over blocks of the samples nearest
+    // to 10 ms; the filter runs on the blocks, and the limits stay the
+    // crossings per second they were configured as. Scaled with the input
+    // rate instead, a vehicle's crossings (which do not grow with it) stayed
+    // under limits ten times higher at 1 kHz.
     const float n = 0.017734336f;
     const struct
     {
         std::int32_t periodUs;
         float thresholdA, thresholdB;
-        int limitA, limitB;
+        std::uint32_t limitA, limitB;
+        std::int32_t blockSamples;
     } cases[] = {
-        {40000, 0.15f, 0.1f, 1, 12}, // slow sampling: fixed values whatever the configuration
-        {25000, 0.15f, 0.1f, 1, 12}, {20000, 2 * n, n, 7, 5},
-        {10000, 2 * n, n, 7, 5},     {5000, 2 * n, n, 14, 10},  // twice as many samples: twice the crossings
-        {2500, 2 * n, n, 28, 20},    {1000, 2 * n, n, 70, 50},  // exact: not 69 from a ratio rounded down
-        {400, 2 * n, n, 175, 125},   {200, 2 * n, n, 350, 250}, // beyond eight bits
+        {40000, 0.15f, 0.1f, 1, 12, 1}, // slow sampling: fixed values whatever the configuration
+        {25000, 0.15f, 0.1f, 1, 12, 1}, {20000, 2 * n, n, 7, 5, 1}, {10000, 2 * n, n, 7, 5, 1},
+        {6667, 2 * n, n, 7, 5, 1},      {6666, 2 * n, n, 7, 5, 2},  {5000, 2 * n, n, 7, 5, 2},
+        {2500, 2 * n, n, 7, 5, 4},      {1000, 2 * n, n, 7, 5, 10}, {200, 2 * n, n, 7, 5, 50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periodUs);
@@ -129,25 +134,31 @@ TEST(InVehicleDetector, PeriodSetsThresholdsAndLimits)
         EXPECT_EQ(detector.thresholdB(), c.thresholdB);
         EXPECT_EQ(detector.limitA(), c.limitA);
         EXPECT_EQ(detector.limitB(), c.limitB);
-        const float periodS = static_cast<float>(c.periodUs) * 1e-6f;
-        EXPECT_FLOAT_EQ(detector.filterCoefficient(), 0.09f / (periodS + 0.09f));
+        EXPECT_EQ(detector.blockSamples(), c.blockSamples);
+        const float blockS = static_cast<float>(c.periodUs * c.blockSamples) * 1e-6f;
+        EXPECT_FLOAT_EQ(detector.filterCoefficient(), 0.09f / (blockS + 0.09f));
     }
 }
 
-TEST(InVehicleDetector, InputPeriodLimits)
+TEST(InVehicleDetector, ACabinVibratesAndAStillDeviceIsStillAtEveryInputRate)
 {
-    const struct
-    {
-        bool maximum, vehicle;
-        std::int32_t limit;
-    } cases[] = {{true, true, 11111}, {true, false, 44444}, {false, true, 10000}, {false, false, 40000}};
-    for (const auto& c : cases) {
-        std::int32_t period = 100000;
-        InVehicleDetector::applyInputPeriod(c.maximum, c.vehicle, period);
-        EXPECT_EQ(period, c.limit);
-        period = 5000;
-        InVehicleDetector::applyInputPeriod(c.maximum, c.vehicle, period);
-        EXPECT_EQ(period, 5000);
+    // The cabin's 12 Hz shake and a device lying still (mode 1: too few
+    // large crossings), in 1-s frames from 90 Hz to 5 kHz, limits 3 (large)
+    // and 6 (small) a second. Between 100 and 150 Hz a filter sample is one
+    // input sample: there the sensor noise crosses the thresholds more often
+    // a second, and a sample counts for its share of 10 ms.
+    for (std::int32_t periodUs : {11111, 10000, 8000, 6667, 6250, 5000, 2500, 1000, 200}) {
+        for (Motion motion : {Motion::Cabin, Motion::Still}) {
+            SCOPED_TRACE(testing::Message() << periodUs << " us, motion " << static_cast<int>(motion));
+            InVehicleDetector detector;
+            const auto config = vibrationConfig(1, 3, 6);
+            detector.init(&config, 0.01f);
+            detector.enable(true, true);
+            detector.changePeriod(periodUs);
+            frameStatus(detector, motion, 1.0, periodUs);
+            EXPECT_EQ(frameStatus(detector, motion, 1.0, periodUs),
+                      motion == Motion::Cabin ? InVehicleOutput::kVehicle : InVehicleOutput::kStill);
+        }
     }
 }
 

@@ -438,9 +438,84 @@ TEST(LdaClassifier, AFrameCountsTheShareOfTheStepInProgress)
     for (std::size_t f = 21; f < walking.size(); ++f)
         EXPECT_EQ(walking[f], 0.0f) << "frame " << f;
 
-    // Steps with no rhythm (2 s and more apart) count whole: one each.
-    const auto lone = frameSteps({10, 70, 200}, 10);
-    EXPECT_EQ(lone, (std::vector<float>{1, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
+    // A peak every 2.4 s is a slow rhythm, not a walk: counted whole, a
+    // one-frame window read every other frame as 3 steps per 3 s (a road's
+    // buzz folded down to a slow beat at 25 Hz read as a slow walk). Each
+    // frame reads its share of a step instead, under two steps per 3 s.
+    const auto slow = frameSteps({10, 70, 130, 190, 250}, 10);
+    for (std::size_t f = 3; f < 10; ++f)
+        EXPECT_NEAR(slow[f], 1.0f / 2.4f, 0.05f) << "frame " << f;
+
+    // Steps with no rhythm (4 s and more apart) count whole: one each.
+    const auto lone = frameSteps({10, 130, 260}, 12);
+    EXPECT_EQ(lone, (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
+}
+
+/// A phone's one-frame windows of a gait at cadenceHz, sampled at 100 Hz
+/// (1-s frames): the norm bounces by bounceMs2 about gravity, and the step
+/// channel's position swings once a step, held over 40-ms blocks as the
+/// tracker's gait channels deliver it, with the step flagged on the first
+/// block that rises above a fifth of its swing. What each frame reads:
+/// x0 (mean norm above gravity) or the steps taken.
+std::vector<float> oneFrameWindows(double cadenceHz, double bounceMs2, bool steps)
+{
+    constexpr std::int32_t kPeriodUs = 10000;
+    constexpr int kBlock = 4;
+    LdaClassifierMobile phone;
+    const auto config = window(1);
+    EXPECT_EQ(phone.init(&config), VNX_STATUS_SUCCESS);
+    phone.enable(true);
+    phone.changePeriod(kPeriodUs);
+    std::vector<float> frames;
+    float held = 0, previous = 0;
+    bool armed = true;
+    for (int i = 0; i < 30 * 100; ++i) {
+        const double t = i * 1e-2;
+        const double p = 2.0 * std::numbers::pi * cadenceHz * t;
+        vnx_Mobile_Output_s in{};
+        in.accelerometer[2] = static_cast<float>(9.81 + bounceMs2 * std::cos(p));
+        vnx_StepDetector_Output_s step{};
+        if ((i + 1) % kBlock == 0) {
+            previous = held;
+            held = static_cast<float>(-std::cos(p - 0.7));
+            if (armed && held > 0.2f && held > previous) {
+                step.rawStepFlags = 1;
+                armed = false;
+            }
+            armed = armed || held < -0.2f;
+        }
+        step.rawPosition = held;
+        phone.reportNewMotion(&in);
+        phone.reportNewStep(&step);
+        if ((i + 1) % 100 == 0) {
+            LdaClassifier::LdaClassifier_Output_s out{};
+            phone.generateOutput(&out);
+            frames.push_back(steps ? phone.frameSteps() : phone.features()[0]);
+        }
+    }
+    return frames;
+}
+
+TEST(LdaClassifier, AOneFrameWindowReadsABriskGaitSteadily)
+{
+    // A 1-s frame ends part way through a step. Its mean norm took that
+    // part's share of the bounce, up to a seventh of it above or below
+    // gravity by turns: a 2.6 Hz walk bouncing by 5 m/s^2 read 0.6 off and
+    // ran in every other frame. Over the frame's whole steps it reads
+    // gravity, within a block's share of a step (the steps are flagged on
+    // blocks). And a step flagged on the channel's block is timed up to a
+    // block (40 ms) late: the share of the step in progress at a frame's
+    // end, and with it the frame's steps, swung by a tenth. Timed by the
+    // rise that led to it, every frame reads the cadence.
+    for (double cadenceHz : {2.2, 2.4, 2.6, 2.8, 3.0}) {
+        SCOPED_TRACE(testing::Message() << cadenceHz << " Hz");
+        const auto meanNorms = oneFrameWindows(cadenceHz, 5.0, false);
+        const auto steps = oneFrameWindows(cadenceHz, 5.0, true);
+        for (std::size_t f = 3; f < meanNorms.size(); ++f) {
+            EXPECT_NEAR(meanNorms[f], 0.01f, 0.3f) << "frame " << f;
+            EXPECT_NEAR(steps[f], cadenceHz, 0.05) << "frame " << f;
+        }
+    }
 }
 
 TEST(LdaClassifier, WindowLengthMustFitTheRings)

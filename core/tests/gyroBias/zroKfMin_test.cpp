@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "biasCorrectRig.h"
+#include "gyroBias/IsAccOnTableMin.h"
 
 namespace vnx::biastest {
 namespace zroKfMin_test {
@@ -108,6 +109,35 @@ TEST(ZroKfMinConstants, NoisyGyroscopeJudgesTablesByTheNominalLevel)
     Static k{};
     k.init(nominalScd().gyroNoise(4, 4, 4).calibration()); // 5 x 0.004 > 0.017
     EXPECT_FLOAT_EQ(k.consistencyLimit.value(), 0.02f);
+}
+
+TEST(ZroKfMinConstants, TablesAreJudgedByTheNominalLevelExactlyWhereTheOnTableDetectorWatchesAcceleration)
+{
+    // A gyroscope too noisy to judge a table offset by its noise is one
+    // whose still spread the on-table detector cannot tell from a turn, so
+    // that it watches the acceleration instead: both read the spread of a
+    // still run at the device's rate. Over the 0.4-s run a faster rate shows
+    // more of the noise's tail; read at 125 Hz by one and at the device's
+    // rate by the other, a gyroscope of 3.3 counts at 1 kHz was watched by
+    // its acceleration but judged by its noise.
+    int watched = 0, notWatched = 0;
+    for (double periodS : {0.02, 0.008, 0.004, 0.002, 0.001, 0.0005}) {
+        for (float counts : {2.0f, 3.0f, 3.3f, 3.4f, 3.6f, 4.0f}) {
+            SCOPED_TRACE(testing::Message() << periodS << " s, noise " << counts << " counts");
+            const FixedPointCal::Output cal =
+                nominalScd().period(periodS).gyroNoise(counts, counts, counts).calibration();
+            IsAccOnTableMin table;
+            table.init(cal);
+            Static k{};
+            k.init(cal);
+            const bool byNominalLevel = k.consistencyLimit.value() == cal.nominalLevel;
+            EXPECT_EQ(byNominalLevel, table.accelerationWatched());
+            (table.accelerationWatched() ? watched : notWatched) += 1;
+        }
+    }
+    // The table holds gyroscopes on both sides at most rates.
+    EXPECT_GT(watched, 10);
+    EXPECT_GT(notWatched, 10);
 }
 
 TEST(ZroKfMinConstants, TwoChannelsReadYAndZWithoutTableVarianceFloor)

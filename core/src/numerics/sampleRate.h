@@ -1,0 +1,92 @@
+#pragma once
+
+// From time to samples: every detector and estimator derives its per-sample
+// coefficients and counts from the input's sample period here, so that a
+// constant fitted at one rate means the same time at every other rate and
+// no class converts on its own (each did once, with its own rounding and
+// its own guard, and they disagreed).
+//
+// - periodSeconds, leakFactor: a time constant as the per-sample factor of a
+//   first-order filter at the input's period.
+// - samplesNearest, roundWindowLength: a span of time as a whole number of
+//   samples.
+// - FittedPeriod: the period a detector's constants were fitted at, and what
+//   one fitted sample or count is at the input's period.
+
+#include <cmath>
+#include <cstdint>
+
+namespace vnx {
+
+/// Seconds of a sample period given in microseconds, in single precision.
+constexpr float periodSeconds(std::int32_t periodUs)
+{
+    return static_cast<float>(periodUs) * 1e-6f;
+}
+
+/// The per-sample factor of a first-order low-pass (or leak) with time
+/// constant timeConstantS, run every periodS seconds: tau / (T + tau). Its
+/// step response reaches 1 - 1/e after about tau seconds at every rate.
+constexpr float leakFactor(float timeConstantS, float periodS)
+{
+    return timeConstantS / (periodS + timeConstantS);
+}
+
+/// Whole samples of periodUs nearest to spanUs (halves up), at least one:
+/// a span shorter than half a sample is still one sample. periodUs > 0.
+constexpr std::int32_t samplesNearest(std::int64_t spanUs, std::int32_t periodUs)
+{
+    const std::int64_t n = (spanUs + periodUs / 2) / periodUs;
+    return n < 1 ? 1 : (n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n));
+}
+
+/// A sample count from a rate and a span (e.g. rate x 0.16 s): floor(v + 0.5)
+/// for v >= 0, floor(v - 0.5) below, in single precision. Values beyond the
+/// int32 range clamp, NaN gives 0.
+inline std::int32_t roundWindowLength(float v)
+{
+    const float r = v >= 0.0f ? std::floor(v + 0.5f) : std::floor(v - 0.5f);
+    if (!(r == r))
+        return 0;
+    if (r >= 2147483648.0f)
+        return INT32_MAX;
+    if (r <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(r);
+}
+
+/// The sample period a detector's or estimator's constants were fitted at:
+/// its per-sample filter coefficients, its sample counts, its thresholds on
+/// counts per sample. Input at another period is either brought to it
+/// (averaged over blocks of samplesPer, or compared across that many
+/// samples) or scales the constants by periodsIn.
+class FittedPeriod
+{
+  public:
+    constexpr explicit FittedPeriod(std::int32_t us) : us_(us) {}
+
+    constexpr std::int32_t us() const { return us_; }
+    constexpr float seconds() const { return periodSeconds(us_); }
+    constexpr float rateHz() const { return 1e6f / static_cast<float>(us_); }
+
+    /// Input samples of periodUs that span one fitted period, the nearest
+    /// whole number and at least one: the block faster input is averaged
+    /// over, or the lag across which a change is taken.
+    constexpr std::int32_t samplesPer(std::int32_t periodUs) const { return samplesNearest(us_, periodUs); }
+
+    /// How many fitted periods spanUs holds (not whole): a per-sample
+    /// constant of the fitted rate applied over the span.
+    constexpr float periodsIn(std::int32_t spanUs) const
+    {
+        return static_cast<float>(spanUs) / static_cast<float>(us_);
+    }
+
+    /// Samples of the fitted rate in spanS seconds, to the nearest whole
+    /// number: a count the constants were fitted with.
+    std::int32_t samplesIn(float spanS) const { return roundWindowLength(rateHz() * spanS); }
+
+  private:
+    std::int32_t us_;
+};
+
+} // namespace vnx

@@ -1,0 +1,71 @@
+#include "numerics/sampleRate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace vnx {
+namespace {
+
+TEST(SampleRate, SpansBecomeTheNearestWholeNumberOfSamplesAndNeverNone)
+{
+    const struct
+    {
+        std::int64_t spanUs;
+        std::int32_t periodUs;
+        std::int32_t samples;
+    } cases[] = {
+        {10000, 10000, 1},
+        {10000, 40000, 1},
+        {10000, 20001, 1}, // shorter than half a sample: one
+        {10000, 6667, 1},
+        {10000, 6666, 2},
+        {10000, 4000, 3}, // 2.5 rounds up
+        {40000, 2500, 16},
+        {40000, 200, 200},
+        {200000, 3, 66667},
+        {100000, 33333, 3},
+        {100000, 40000, 3},
+        {0, 1000, 1},
+        {INT64_MAX / 2, 1, INT32_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(samplesNearest(c.spanUs, c.periodUs), c.samples) << c.spanUs << " us at " << c.periodUs;
+    EXPECT_EQ(FittedPeriod(40000).samplesPer(2500), 16);
+}
+
+TEST(SampleRate, ATimeConstantMeansTheSameTimeAtEveryRate)
+{
+    // A first-order filter from tau at 25 Hz to 5 kHz: after tau seconds of
+    // a unit step its output is 1 - 1/e, within a quarter of the share of
+    // tau one sample spans (the discrete filter's own error).
+    for (float tauS : {0.05f, 0.2f, 5.0f}) {
+        for (std::int32_t periodUs : {40000, 10000, 2500, 1000, 200}) {
+            const float a = leakFactor(tauS, periodSeconds(periodUs));
+            const auto steps = static_cast<int>(std::lround(tauS / periodSeconds(periodUs)));
+            double y = 0;
+            for (int n = 0; n < steps; ++n)
+                y = a * y + (1.0 - a);
+            EXPECT_NEAR(y, 1.0 - std::exp(-1.0), 0.25 * periodSeconds(periodUs) / tauS + 1e-3)
+                << tauS << " s at " << periodUs << " us";
+        }
+    }
+}
+
+TEST(SampleRate, AFittedPeriodScalesCountsAndConstants)
+{
+    constexpr FittedPeriod fitted(8000);
+    EXPECT_EQ(fitted.rateHz(), 125.0f);
+    EXPECT_EQ(fitted.samplesIn(0.4f), 50);
+    EXPECT_EQ(fitted.periodsIn(8000), 1.0f);
+    EXPECT_EQ(fitted.periodsIn(2000), 0.25f);
+    EXPECT_EQ(fitted.samplesPer(1000), 8);
+    EXPECT_EQ(roundWindowLength(2.5f), 3);
+    EXPECT_EQ(roundWindowLength(-2.5f), -3);
+    EXPECT_EQ(roundWindowLength(NAN), 0);
+    EXPECT_EQ(roundWindowLength(1e12f), INT32_MAX);
+}
+
+} // namespace
+} // namespace vnx
