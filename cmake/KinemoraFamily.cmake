@@ -51,6 +51,14 @@ if(KINEMORA_HARDENING AND NOT (KINEMORA_SANITIZE OR KINEMORA_TSAN OR KINEMORA_FU
   target_link_options(kinemora_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()
 
+# An engine source spends most of its compile time on the headers it
+# includes (the standard library's above all), so a family's sources are
+# compiled KINEMORA_ENGINE_UNITY_BATCH at a time as one unit
+# (kinemora_unity_build of KinemoraUnity.cmake): names at file scope must
+# differ between the files of one family folder.
+set(KINEMORA_ENGINE_UNITY_BATCH 8 CACHE STRING
+  "Sources of one engine family compiled as one unit (0: all of them, OFF: one unit per source)")
+
 # kinemora_add_family(<lib> <family> [DEPENDS <family>...])
 # Call from <lib>/src/<family>/CMakeLists.txt. Sources are every *.cpp of the
 # directory; headers are included as "<family>/<file>.h".
@@ -77,6 +85,7 @@ function(kinemora_add_family lib family)
   set(obj kin_${lib}_${family}_obj)
   add_library(${obj} OBJECT ${sources})
   set_target_properties(${obj} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  kinemora_unity_build(${obj} ${KINEMORA_ENGINE_UNITY_BATCH})
   target_link_libraries(${obj} PUBLIC kinemora_build_flags kinemora_${lib}_includes
     PRIVATE kinemora_hardening kinemora_fuzz_coverage)
 

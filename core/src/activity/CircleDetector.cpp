@@ -1,4 +1,5 @@
 #include "activity/CircleDetector.h"
+#include "activity/gravity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,6 @@ constexpr float kDefaultMinDeviationMs2 = 4.0f;
 constexpr float kDefaultMinAxisCos = 0.0f;
 constexpr float kDefaultTotalAngleRad = 9.424778f; // 3 pi, one and a half turns
 
-constexpr float kGravityMs2 = 9.8f;
 /// Still: the sample within this of its low-pass, and both within this of 1 g.
 constexpr float kStillDeviationMs2 = 0.5f;
 constexpr float kGravityToleranceMs2 = 0.98f;

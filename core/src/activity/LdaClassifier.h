@@ -23,6 +23,7 @@
 
 #include <cstdint>
 
+#include "activity/gravity.h"
 #include "activity/ldaRecords.h"
 #include "activity/stepDetectorApi.h"
 #include "log/DefaultLogger.h"
@@ -60,9 +61,6 @@ class LdaClassifier : public vnx_LdaClassifierContext
     /// sensor stuck at its full scale reads beyond.
     static constexpr float kLowestBodyNormMs2 = 4.9f;
     static constexpr float kHighestBodyNormMs2 = 39.2f;
-    /// m/s^2: the norm of a device at rest; the features read the mean norm
-    /// above it.
-    static constexpr float kGravityMs2 = 9.8f;
     /// A frame whose norm stays steadier than kSteadyDeviationMs2 (standard
     /// deviation) yet further than kSteadyOffsetMs2 from gravity is no
     /// body's either: no body holds a quarter g more or less than gravity

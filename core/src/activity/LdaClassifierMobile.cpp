@@ -9,16 +9,16 @@ namespace vnx::activity {
 
 namespace {
 
-constexpr std::uint8_t kCoarseStarts[3] = {0, 4, 12};
+constexpr std::uint8_t kPhoneCoarseStarts[3] = {0, 4, 12};
 constexpr int kRunning = 0, kWalking = 1;
-constexpr float kReferenceWindowUs = 3000000.0f;
+constexpr float kPhoneReferenceWindowUs = 3000000.0f;
 
 } // namespace
 
 LdaClassifierMobile::LdaClassifierMobile()
-    : LdaClassifier(lda::kPhoneFeatures, lda::kPhoneClasses, kCoarseStarts, 3, kRingLength,
+    : LdaClassifier(lda::kPhoneFeatures, lda::kPhoneClasses, kPhoneCoarseStarts, 3, kRingLength,
                     {&lda::phoneMean_[0][0], &lda::phoneInvCovUpperTriangle_[0][0], lda::phonePrefactor_},
-                    44444, kReferenceWindowUs)
+                    44444, kPhoneReferenceWindowUs)
 {
     NodeManager& nodes = NodeManager::getInstance();
     nodes.addNode(this, &accInStats_, NodeInterface::NODE_SUBNODE, "AccInStats");

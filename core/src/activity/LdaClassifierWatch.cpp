@@ -9,8 +9,8 @@ namespace vnx::activity {
 
 namespace {
 
-constexpr std::uint8_t kCoarseStarts[4] = {0, 4, 9, 14};
-constexpr float kReferenceWindowUs = 4000000.0f;
+constexpr std::uint8_t kWatchCoarseStarts[4] = {0, 4, 9, 14};
+constexpr float kWatchReferenceWindowUs = 4000000.0f;
 
 /// M2 / (count - 1); 0 below two samples (a frame of one sample has no spread).
 float frameVariance(const LdaClassifier::Stats& stats)
@@ -21,9 +21,9 @@ float frameVariance(const LdaClassifier::Stats& stats)
 } // namespace
 
 LdaClassifierWatch::LdaClassifierWatch()
-    : LdaClassifier(lda::kWatchFeatures, lda::kWatchClasses, kCoarseStarts, 4, kRingLength,
+    : LdaClassifier(lda::kWatchFeatures, lda::kWatchClasses, kWatchCoarseStarts, 4, kRingLength,
                     {&lda::watchMean_[0][0], &lda::watchInvCovUpperTriangle_[0][0], lda::watchPrefactor_},
-                    42105, kReferenceWindowUs)
+                    42105, kWatchReferenceWindowUs)
 {
     NodeManager& nodes = NodeManager::getInstance();
     nodes.addNode(this, &accInStats_, NodeInterface::NODE_SUBNODE, "AccInStats");

@@ -1,4 +1,5 @@
 #include "activity/PickUpDetector.h"
+#include "activity/gravity.h"
 
 #include <cmath>
 
@@ -33,8 +34,6 @@ constexpr float kDefaultWindowS = 1.0f;
 
 constexpr std::uint8_t kFlatExitMode = 0x1;
 constexpr std::uint8_t kPickUpMode = 0x2;
-/// The pick-up path works on the direction of the acceleration at this length.
-constexpr float kGravityMs2 = 9.8f;
 /// A quaternion this close to unit length is used as it is.
 constexpr float kUnitNormSqLow = 0.9999999f;
 constexpr float kUnitNormSqHigh = 1.0000001f;
@@ -181,6 +180,7 @@ std::uint32_t PickUpDetector::pickUp(const float* a)
     // A zero sample (free fall) has no direction: the filter and the
     // decision wait for the next one, the window's time still runs.
     if (magnitude > 0.0f) {
+        // The pick-up path works on the direction alone, at gravity's length.
         const float scaled[3] = {kGravityMs2 * a[0] / magnitude, kGravityMs2 * a[1] / magnitude,
                                  kGravityMs2 * a[2] / magnitude};
         float n[3];

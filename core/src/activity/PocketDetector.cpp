@@ -1,4 +1,5 @@
 #include "activity/PocketDetector.h"
+#include "activity/gravity.h"
 
 #include <cmath>
 
@@ -11,7 +12,6 @@ namespace vnx::activity {
 namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
-constexpr float kGravityMs2 = 9.8f;
 /// Light or distance must last this long to take a pocketed device out.
 constexpr float kUncoverTimeS = 0.2f;
 constexpr float kLightScale = 1.0f / 256.0f;   // the light word has 8 fractional bits

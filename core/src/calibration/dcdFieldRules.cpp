@@ -2,15 +2,14 @@
 
 #include <cmath>
 
+#include "calibration/scdFieldRules.h"
+
 namespace vnx {
 
 namespace {
 
-// The same limits the SCD rules give a sensor (scdFieldRules.cpp).
-constexpr float kMaxZeroRateRadPerS = 6.2831855f; // a turn a second
 constexpr float kUnknownMark = 2147483648.0f;
 constexpr float kTemperatureLimitDegC = 256.0f;
-constexpr float kMaxAccFullScaleMps2 = 4000.0f;
 
 bool within(float v, float lowest, float highest)
 {

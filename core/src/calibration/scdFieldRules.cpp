@@ -18,9 +18,6 @@ namespace {
 
 /// Counts of a 16-bit sample: no offset or noise in counts lies beyond them.
 constexpr float kCountsFullScale = 32768.0f;
-/// m/s^2 per full-scale unit of the accelerometer matrix: +-400 g, the
-/// widest range accelerometers are made with.
-constexpr float kMaxAccFullScaleMps2 = 4000.0f;
 /// rad/s per count of the rotation-sensor matrix: a full scale of 327 rad/s
 /// (18,800 deg/s), beyond any rate sensor (the widest read 4,000 deg/s).
 constexpr float kMaxRateRadPerSPerCount = 0.01f;
@@ -30,9 +27,6 @@ constexpr float kMaxFieldPerCount = 0.01f;
 /// Acceleration sensitivity of the rotation sensor, counts per m/s^2: one g
 /// moving the reading by the whole count range.
 constexpr float kMaxCountsPerMps2 = kCountsFullScale / 9.80665f;
-/// A rate, a zero-rate offset or its uncertainty, rad/s: a turn a second.
-/// The engine's own defaults for an unknown offset (1.1 and 1.2) lie below.
-constexpr float kMaxZeroRateRadPerS = 6.2831855f;
 /// Drift of the zero-rate offset, rad/s per degC: a hundred times that of
 /// the worst rate sensor.
 constexpr float kMaxZroPerDegC = 0.1f;

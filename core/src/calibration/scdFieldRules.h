@@ -9,6 +9,14 @@
 
 namespace vnx {
 
+/// m/s^2 per full-scale unit of an accelerometer matrix, and the largest
+/// accelerometer offset: +-400 g, the widest range accelerometers are made
+/// with.
+inline constexpr float kMaxAccFullScaleMps2 = 4000.0f;
+/// A rate, a zero-rate offset or its uncertainty, rad/s: a turn a second.
+/// The engine's own defaults for an unknown offset (1.1 and 1.2) lie below.
+inline constexpr float kMaxZeroRateRadPerS = 6.2831855f;
+
 /// True when every float field is a number (not NaN or infinite) that a
 /// sensor of its kind can hold: offsets and noises in counts within the
 /// 16-bit range, matrices with the gain of a real accelerometer, rate sensor

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint8_t kInputTypes[] = {VNX_TYPE_SENSOR_FUSION};
-constexpr uint8_t kOutputTypes[] = {VNX_TYPE_DEVICE_MOTION_FLOAT};
+constexpr uint8_t kFloatInputTypes[] = {VNX_TYPE_SENSOR_FUSION};
+constexpr uint8_t kFloatOutputTypes[] = {VNX_TYPE_DEVICE_MOTION_FLOAT};
 constexpr float kMicrosecondsPerSecond = 1000000.0f;
 
 /// Index of the first of `count` records whose type byte is `type`, or -1.
@@ -104,7 +104,7 @@ int DeviceMotionFloat::getInputInterface(int index, size_t capacity, uint8_t* ty
     if (index != 0) {
         return VNX_STATUS_INVALID_INTERFACE;
     }
-    return vnx::describeInterface(kInputTypes, capacity, typeIds, count);
+    return vnx::describeInterface(kFloatInputTypes, capacity, typeIds, count);
 }
 
 int DeviceMotionFloat::getOutputInterfaceCount() const
@@ -117,7 +117,7 @@ int DeviceMotionFloat::getOutputInterface(int index, size_t capacity, uint8_t* t
     if (index != 0) {
         return VNX_STATUS_INVALID_INTERFACE;
     }
-    return vnx::describeInterface(kOutputTypes, capacity, typeIds, count);
+    return vnx::describeInterface(kFloatOutputTypes, capacity, typeIds, count);
 }
 
 int DeviceMotionFloat::process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint8_t kStandardCursorInput[] = {VNX_TYPE_STANDARD_CURSOR};
 constexpr uint8_t kExtendedCursorInput[] = {VNX_TYPE_EXTENDED_CURSOR};
-constexpr uint8_t kOutputTypes[] = {VNX_TYPE_CURSOR_GESTURE};
+constexpr uint8_t kCursorOutputTypes[] = {VNX_TYPE_CURSOR_GESTURE};
 
 constexpr int kStandardCursorInterface = 0;
 constexpr int kExtendedCursorInterface = 1;
@@ -171,7 +171,7 @@ int CursorGesture::getOutputInterface(int index, size_t capacity, uint8_t* typeI
     if (index != 0) {
         return VNX_STATUS_INVALID_INTERFACE;
     }
-    return vnx::describeInterface(kOutputTypes, capacity, typeIds, count);
+    return vnx::describeInterface(kCursorOutputTypes, capacity, typeIds, count);
 }
 
 int CursorGesture::process(int inputInterface, size_t inputCount, const vnx_StructOutput_s** inputs,

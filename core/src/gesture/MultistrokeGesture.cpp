@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint8_t kInputTypes[] = {VNX_TYPE_EXTENDED_CURSOR};
-constexpr uint8_t kOutputTypes[] = {VNX_TYPE_MULTISTROKE_GESTURE};
+constexpr uint8_t kMultistrokeInputTypes[] = {VNX_TYPE_EXTENDED_CURSOR};
+constexpr uint8_t kMultistrokeOutputTypes[] = {VNX_TYPE_MULTISTROKE_GESTURE};
 
 const char kUnknownSymbol[] = "?";
 const char kNoMatchName[] = "Not matched";
@@ -124,7 +124,7 @@ int MultistrokeGesture::getInputInterface(int index, size_t capacity, uint8_t* t
     if (index != 0) {
         return VNX_STATUS_INVALID_INTERFACE;
     }
-    return vnx::describeInterface(kInputTypes, capacity, typeIds, count);
+    return vnx::describeInterface(kMultistrokeInputTypes, capacity, typeIds, count);
 }
 
 int MultistrokeGesture::getOutputInterfaceCount() const
@@ -137,7 +137,7 @@ int MultistrokeGesture::getOutputInterface(int index, size_t capacity, uint8_t* 
     if (index != 0) {
         return VNX_STATUS_INVALID_INTERFACE;
     }
-    return vnx::describeInterface(kOutputTypes, capacity, typeIds, count);
+    return vnx::describeInterface(kMultistrokeOutputTypes, capacity, typeIds, count);
 }
 
 int MultistrokeGesture::process(int, size_t inputCount, const vnx_StructOutput_s** inputs,

@@ -16,7 +16,7 @@ using Fp = ZroFromStable::Fp;
 using Vec3 = ZroFromStable::Vec3;
 
 using gyroBias::kSmallValue;
-constexpr const ZroFromStable::Params& kParams = ZroFromStable::kParams;
+constexpr const ZroFromStable::Params& kStableParams = ZroFromStable::kParams;
 
 // Channels of the 9-vector.
 constexpr int kRate = 0;
@@ -33,9 +33,9 @@ Vec3 channelsOf(const ZroFromStable::Vec9& v, int first)
 std::uint8_t decimationFactor(Fp periodS)
 {
     // Decimate sensors faster than 100 Hz to 100 Hz.
-    if (!(periodS > Fp(0.0f)) || !(periodS < Fp(kParams.decimatedPeriodS)))
+    if (!(periodS > Fp(0.0f)) || !(periodS < Fp(kStableParams.decimatedPeriodS)))
         return 1;
-    const float factor = std::round(kParams.decimatedPeriodS / periodS.value());
+    const float factor = std::round(kStableParams.decimatedPeriodS / periodS.value());
     return factor >= 255.0f ? 255 : static_cast<std::uint8_t>(factor);
 }
 
@@ -66,7 +66,7 @@ void ZroFromStable::Estimate::blend(const Vec3& m, Fp w)
     const Fp total = weight + w;
     for (int i = 0; i < 3; ++i)
         value[i] = value[i] + (m[i] - value[i]) * w / total;
-    weight = total < Fp(kParams.maxEstimateWeight) ? total : Fp(kParams.maxEstimateWeight);
+    weight = total < Fp(kStableParams.maxEstimateWeight) ? total : Fp(kStableParams.maxEstimateWeight);
 }
 
 ZroFromStable::ZroFromStable() : detector_("vnx_core_ZroFromStable") {}
@@ -74,9 +74,9 @@ ZroFromStable::ZroFromStable() : detector_("vnx_core_ZroFromStable") {}
 void ZroFromStable::setPeriodConstants(float periodS, float rateHz)
 {
     Coefficients& k = coefficients_;
-    k.driftHalf = Fp(kParams.magDriftShare * kParams.driftPerS * periodS * kParams.uniformDeviation);
+    k.driftHalf = Fp(kStableParams.magDriftShare * kStableParams.driftPerS * periodS * kStableParams.uniformDeviation);
     k.driftMag = k.driftHalf;
-    k.driftAcc = Fp(kParams.gravityMps2 * kParams.driftPerS * periodS * kParams.uniformDeviation);
+    k.driftAcc = Fp(kStableParams.gravityMps2 * kStableParams.driftPerS * periodS * kStableParams.uniformDeviation);
 
     k.windowLength = stillWindowSamples(rateHz);
     k.minCount = k.windowLength / 8;
@@ -94,19 +94,19 @@ void ZroFromStable::updateInHandNoise(Fp g, Fp a, Fp m)
 {
     InHandNoise& n = inHand_;
     const Fp eps(kSmallValue);
-    const Fp sigmas(kParams.inHandSigmas);
-    const Fp variances(kParams.stillVariances);
+    const Fp sigmas(kStableParams.inHandSigmas);
+    const Fp variances(kStableParams.stillVariances);
     if (g >= eps) {
         // In-hand tremor adds about 0.03 rad/s to the sensor noise.
-        const Fp x = max(eps, g * g + Fp(kParams.handRateVariance));
+        const Fp x = max(eps, g * g + Fp(kStableParams.handRateVariance));
         n.sigmaG = sigmas * sqrt(x);
-        n.quietGyroLimit = Fp(kParams.quietRateRanges) * g;
+        n.quietGyroLimit = Fp(kStableParams.quietRateRanges) * g;
         for (int i = kRate; i < kRate + 3; ++i)
             n.thresholds[i] = variances * x;
     }
     if (a >= eps) {
         // ... and about 0.1 m/s^2 to the accelerometer noise.
-        const Fp x = max(eps, a * a + Fp(kParams.handAccVariance));
+        const Fp x = max(eps, a * a + Fp(kStableParams.handAccVariance));
         n.sigmaA = sigmas * sqrt(x);
         for (int i = kAcc; i < kAcc + 3; ++i)
             n.thresholds[i] = variances * x;
@@ -141,7 +141,7 @@ void ZroFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixed
         for (int k = 0; k < 3; ++k) {
             if (stored[k] > Fp(0.0f)) {
                 *noise[k] = stored[k];
-                *inHand[k] = min(Fp(kParams.storedNoiseFactor) * stored[k], *inHand[k]);
+                *inHand[k] = min(Fp(kStableParams.storedNoiseFactor) * stored[k], *inHand[k]);
             }
         }
     }
@@ -160,8 +160,8 @@ void ZroFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixed
     dcdZroTemperatureFit_s storedFit;
     if (dcd != nullptr)
         std::memcpy(&storedFit, dcd->zroTemperatureFit, sizeof storedFit);
-    onTable_.init(Fp(state_.noiseG.value()), state_.noiseA / Fp(kParams.gravityMps2),
-                  Fp(kParams.magTableSigmas) * state_.noiseM, dcd != nullptr ? &storedFit : nullptr);
+    onTable_.init(Fp(state_.noiseG.value()), state_.noiseA / Fp(kStableParams.gravityMps2),
+                  Fp(kStableParams.magTableSigmas) * state_.noiseM, dcd != nullptr ? &storedFit : nullptr);
     isStable_.init();
     rest_.init(cal);
     state_.processed = false;
@@ -169,14 +169,14 @@ void ZroFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixed
     // One accelerometer count, in g: the resolution below which no window
     // variance can fall.
     const Vec3 oneCount = accFromRaw(cal, RawTriple{1, 0, 0}) - accFromRaw(cal, RawTriple{0, 0, 0});
-    coefficients_.accStepG = oneCount.norm() * Fp(kParams.gPerMps2);
+    coefficients_.accStepG = oneCount.norm() * Fp(kStableParams.gPerMps2);
 
     state_.mag = MagNormaliser{};
 }
 
 void ZroFromStable::updatePeriods(Fp rsPeriodS, Fp accPeriodS, Fp magPeriodS, Fp samplePeriodS)
 {
-    if (!(samplePeriodS >= Fp(kParams.minSamplePeriodS)))
+    if (!(samplePeriodS >= Fp(kStableParams.minSamplePeriodS)))
         return;
     setPeriodConstants(samplePeriodS.value(), 1.0f / samplePeriodS.value());
     isStable_.setPeriods(rsPeriodS, accPeriodS, magPeriodS);
@@ -199,7 +199,7 @@ void ZroFromStable::reportAcc(std::uint32_t timeUs, bool magPresent, const Vec3&
 {
     for (int i = 0; i < 3; ++i)
         state_.sample[kAcc + i] = accMps2[i];
-    const Vec3 accG = accMps2 * Fp(kParams.gPerMps2);
+    const Vec3 accG = accMps2 * Fp(kStableParams.gPerMps2);
     // Raw samples that were all multiples of 16 (or 4) show a sensor that
     // really resolves only every 16th (4th) count.
     Fp step = coefficients_.accStepG;
@@ -246,9 +246,9 @@ void ZroFromStable::reportMag(std::uint32_t timeUs, const Vec3& mag, Fp fieldNor
 
 void ZroFromStable::overrideEstimate(const Vec3& m, Fp temperatureDegC, Output* out)
 {
-    out->windowWeight = Fp(kParams.maxEstimateWeight);
+    out->windowWeight = Fp(kStableParams.maxEstimateWeight);
     state_.estimate.reset(temperatureDegC);
-    state_.estimate.blend(m, Fp(kParams.maxEstimateWeight));
+    state_.estimate.blend(m, Fp(kStableParams.maxEstimateWeight));
     detector_.resetPending = 1;
 }
 
@@ -316,8 +316,8 @@ Fp ZroFromStable::windowWeight(std::uint32_t count) const
     const Fp driftA = coefficients_.driftAcc * c;
     const Fp zA = (devA - sqrt(driftA * driftA + n.sigmaA * n.sigmaA)) / (s * n.sigmaA);
     const Fp driftM = coefficients_.driftMag * c;
-    const Fp kM = s * n.sigmaM > Fp(kParams.magScoreMinDeviation) ? Fp(1.0f) / (s * n.sigmaM)
-                                                                  : Fp(kParams.magScoreMaxScale);
+    const Fp kM = s * n.sigmaM > Fp(kStableParams.magScoreMinDeviation) ? Fp(1.0f) / (s * n.sigmaM)
+                                                                  : Fp(kStableParams.magScoreMaxScale);
     const Fp zM = (devM - sqrt(driftM * driftM + n.sigmaM * n.sigmaM)) * kM;
 
     float p = normalUpperTail(zG.value()) * normalUpperTail(zA.value()) * normalUpperTail(zM.value());
@@ -331,7 +331,7 @@ void ZroFromStable::updateOnTableNoise()
     // below single-precision resolution half the range stands in for it.
     const auto& stats = detector_.stats;
     const Fp varG = stats.largestVariance(kRate, 3);
-    state_.noiseG = varG > Fp(kParams.minRateVariance) ? sqrt(varG) : Fp(0.5f) * stats.largestRange(kRate, 3);
+    state_.noiseG = varG > Fp(kStableParams.minRateVariance) ? sqrt(varG) : Fp(0.5f) * stats.largestRange(kRate, 3);
     const Fp varA = stats.largestVariance(kAcc, 3);
     state_.noiseA = varA > Fp(kSmallValue) ? sqrt(varA) : Fp(0.5f) * stats.largestRange(kAcc, 3);
     const Fp varM = stats.largestVariance(kMag, 3);
@@ -369,7 +369,7 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
         out->onTableOverride = 1;
         overrideEstimate(onTable_.windowMeansMean(), temperatureDegC, out);
     }
-    if (stillAgeUs >= kParams.longStillOverrideUs && joinRestOfRun(isStable_.rsMean(), temperatureDegC)) {
+    if (stillAgeUs >= kStableParams.longStillOverrideUs && joinRestOfRun(isStable_.rsMean(), temperatureDegC)) {
         out->longStillOverride = 1;
         overrideEstimate(isStable_.rsMean(), temperatureDegC, out);
     }
@@ -387,11 +387,11 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
             const Fp w = windowWeight(c);
             out->windowWeight = w;
             const Vec3 m = channelsOf(stats.mean, kRate);
-            if (w > Fp(kParams.minWindowWeight) && joinRest(m, windowMeanVariance(), temperatureDegC)) {
+            if (w > Fp(kStableParams.minWindowWeight) && joinRest(m, windowMeanVariance(), temperatureDegC)) {
                 // Old evidence fades with the temperature change since it was
                 // gathered: half its weight per 1.5 degC.
                 Estimate& estimate = state_.estimate;
-                const Fp dT = (temperatureDegC - estimate.temperature) / Fp(kParams.weightFadeDegC);
+                const Fp dT = (temperatureDegC - estimate.temperature) / Fp(kStableParams.weightFadeDegC);
                 estimate.weight = estimate.weight / (dT * dT + Fp(1.0f));
                 estimate.temperature = temperatureDegC;
                 estimate.blend(m, w);
@@ -422,7 +422,7 @@ void ZroFromStable::setDcd(const dcdAlg4MinFixedInnards_s& innards)
             unknown = true;
     if (unknown || stored.infNorm() == Fp(0.0f))
         return;
-    state_.estimate.blend(stored, Fp(kParams.maxEstimateWeight));
+    state_.estimate.blend(stored, Fp(kStableParams.maxEstimateWeight));
 }
 
 void ZroFromStable::writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const

@@ -9,7 +9,7 @@ namespace vnx {
 namespace {
 
 using gyroBias::kSmallValue;
-constexpr const ZroKfMin::Params& kParams = ZroKfMin::kParams;
+constexpr const ZroKfMin::Params& kKfParams = ZroKfMin::kParams;
 
 /// floor(v) as int32, clamped; NaN gives 0.
 std::int32_t floorToInt32(float v)
@@ -38,7 +38,7 @@ Fp32 consistencyLimitOf(const FixedPointCal::Output& cal, int rsChannels, Fp32 n
     }
     // Three times the noisiest axis, whatever the channel count; an unknown
     // (-2^31) noise counts as 2^31.
-    return Fp32(kParams.consistencyNoiseSigmas) * cal.rsNoise.infNorm();
+    return Fp32(kKfParams.consistencyNoiseSigmas) * cal.rsNoise.infNorm();
 }
 
 } // namespace
@@ -56,17 +56,17 @@ void ZroKfMin::StaticCalConstants_t::init(const FixedPointCal::Output& cal, std:
         if (c >= rsChannels)
             continue;
         const Fp32 noise = cal.rsNoise[rsAxisOfChannel(c, rsChannels)];
-        rFloor[c] = max(noise * noise, Fp32(kParams.minMeasurementVariance));
+        rFloor[c] = max(noise * noise, Fp32(kKfParams.minMeasurementVariance));
         pOnTable[c] = rFloor[c] * pScale;
         if (rsChannels == 3)
-            pOnTable[c] = max(pOnTable[c], Fp32(kParams.minVariance));
+            pOnTable[c] = max(pOnTable[c], Fp32(kKfParams.minVariance));
     }
 
-    zroStep = min(Fp32(kParams.zroStepNominalShare) * nominalLevel,
-                  Fp32(cal.zroMinTerm) / Fp32(kParams.zroStepMinTermDivisor));
+    zroStep = min(Fp32(kKfParams.zroStepNominalShare) * nominalLevel,
+                  Fp32(cal.zroMinTerm) / Fp32(kKfParams.zroStepMinTermDivisor));
     period1 = Fp32(1.0f) / rate;
     period2 = Fp32(2.0f) / rate;
-    gainFloor = zroStep * Fp32(kParams.gainFloorPerStep) * period1;
+    gainFloor = zroStep * Fp32(kKfParams.gainFloorPerStep) * period1;
     sqrtTwoPeriod = sqrt(Fp32(2.0f) * Fp32(cal.period));
     tempRateFloor = max(Fp32(cal.tempNoise) * sqrtTwoPeriod, Fp32(kSmallValue));
 
@@ -83,8 +83,8 @@ void ZroKfMin::StaticCalConstants_t::init(const FixedPointCal::Output& cal, std:
 
     nominalSq4 = (Fp32(2.0f) * nominalLevel) * (Fp32(2.0f) * nominalLevel);
     qNominal = Fp32(static_cast<double>(nominalSq4.value()) / (8.0 * static_cast<double>(cal.rate)));
-    pFloorPhase1 = Fp32(kParams.startVarianceFloor / (static_cast<double>(cal.rate) - 1.0));
-    weightFloor = period1 / Fp32(kParams.weightFloorS);
+    pFloorPhase1 = Fp32(kKfParams.startVarianceFloor / (static_cast<double>(cal.rate) - 1.0));
+    weightFloor = period1 / Fp32(kKfParams.weightFloorS);
     nominalLevelA = nominalLevel;
     nominalLevelB = nominalLevel;
 }
@@ -108,13 +108,13 @@ ZroKfMin::TimeVaryingConstants_t::TimeVaryingConstants_t(const FixedPointCal::Ou
     if (tempChange != Fp32(gyroBias::kNoTemperatureDegC)) {
         zroSpan = max(tempChange, Fp32(kSmallValue)) * tempCoef + aging;
     } else {
-        zroSpan = Fp32(kParams.unknownChangeSigmas) * Fp32(cal.zroNominalSigma);
+        zroSpan = Fp32(kKfParams.unknownChangeSigmas) * Fp32(cal.zroNominalSigma);
     }
     zroSpan = max(zroSpan, nominalLevelA);
     invZroSpan = Fp32(1.0f) / zroSpan;
     // The variance of a value spread evenly over +-zroSpan x period.
     qPhase2 = (zroSpan * period1) * (zroSpan * period1) * Fp32(0.33333334f);
-    outlierLimit = sqrt(Fp32(kParams.outlierLimitScale) * zroSpan);
+    outlierLimit = sqrt(Fp32(kKfParams.outlierLimitScale) * zroSpan);
 
     if (temperatureMoves) {
         // Samples the offset needs to move by the nominal level or by one

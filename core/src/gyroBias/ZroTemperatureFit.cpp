@@ -9,12 +9,12 @@ using Vec3 = ZroTemperatureFit::Vec3;
 
 using gyroBias::kUnknown;
 using gyroBias::kUnknownLow;
-constexpr const ZroTemperatureFit::Params& kParams = ZroTemperatureFit::kParams;
+constexpr const ZroTemperatureFit::Params& kFitParams = ZroTemperatureFit::kParams;
 
 Fp blockWeight(Fp variance)
 {
-    return variance > Fp(kParams.minUsableVariance) ? ZroTemperatureFit::zroVarToWeight(variance)
-                                                    : Fp(kParams.maxWeight);
+    return variance > Fp(kFitParams.minUsableVariance) ? ZroTemperatureFit::zroVarToWeight(variance)
+                                                    : Fp(kFitParams.maxWeight);
 }
 
 bool isEmpty(const ZroTemperatureFit::MeanVarAccumulator& acc)
@@ -98,8 +98,8 @@ void ZroTemperatureFit::init(const dcdZroTemperatureFit_s* dcd)
 
 bool ZroTemperatureFit::isPlausibleTemperature(Fp temperatureDegC)
 {
-    return temperatureDegC >= Fp(kParams.lowestPlausibleDegC) &&
-           temperatureDegC <= Fp(kParams.highestPlausibleDegC);
+    return temperatureDegC >= Fp(kFitParams.lowestPlausibleDegC) &&
+           temperatureDegC <= Fp(kFitParams.highestPlausibleDegC);
 }
 
 void ZroTemperatureFit::addStableSample(Fp temperature, const Vec3& m, const Vec3& v)
@@ -113,7 +113,7 @@ void ZroTemperatureFit::addStableSample(Fp temperature, const Vec3& m, const Vec
         s.openAccumulator.clear(temperature);
         s.open.temperature = temperature;
     }
-    if (abs(s.open.temperature - temperature) > Fp(kParams.blockWidthDegC))
+    if (abs(s.open.temperature - temperature) > Fp(kFitParams.blockWidthDegC))
         closeOpenBlock(temperature);
     s.openAccumulator.fuse(m, v, temperature);
     s.open.update(s.openAccumulator);
@@ -136,8 +136,8 @@ void ZroTemperatureFit::closeOpenBlock(Fp temperature)
 void ZroTemperatureFit::checkConsistency()
 {
     for (ZroChannel& channel : state_.fit)
-        if (channel.sumWeights() >= kParams.weightCap)
-            channel.scaleSums(kParams.weightCap / channel.sumWeights());
+        if (channel.sumWeights() >= kFitParams.weightCap)
+            channel.scaleSums(kFitParams.weightCap / channel.sumWeights());
 }
 
 void ZroTemperatureFit::updateRlsPlusCurrent()
@@ -161,7 +161,7 @@ Vec3 ZroTemperatureFit::slopeSquared() const
     for (int i = 0; i < 3; ++i) {
         const ZroChannel& line = state_.fitPlusCurrent[i];
         const Fp slope = line.slope();
-        const Fp floor(kParams.varianceGrowthPerDegC2[i]);
+        const Fp floor(kFitParams.varianceGrowthPerDegC2[i]);
         out[i] = line.hasSlope() ? max(floor, slope * slope) : floor;
     }
     return out;

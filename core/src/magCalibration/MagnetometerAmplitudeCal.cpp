@@ -29,8 +29,6 @@ constexpr std::uint32_t kMaxSamplesPerPoint = 255;
 // first the point is dropped, above the second the field is disturbed.
 constexpr float kPointVarianceLimit = 0.015f;
 constexpr float kInterferenceVariance = 0.15f;
-// Quality caps: a fit at the cap loses its standing after interference.
-constexpr float kQualityCap = 100000.0f;
 constexpr float kQualityCapTolerance = 100.0f;
 constexpr float kRestoredQuality = 1e-11f;
 constexpr float kInitialHistoryAccuracy = 1.99f; // rad, "no candidate yet"

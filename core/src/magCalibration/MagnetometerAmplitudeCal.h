@@ -226,6 +226,9 @@ class MagnetometerAmplitudeCal
     const RunningStats<Fp, 3, 8>& getPointStatistics() const { return stats_; }
 
   private:
+    /// Highest quality a fit is graded; a fit graded at it loses its
+    /// standing after interference.
+    static constexpr float kQualityCap = 100000.0f;
     static constexpr int kCovSize = 45; // upper triangle of the 9 x 9 normal matrix
     static constexpr int kFaces = 6;
     static constexpr int kHistory = 5;

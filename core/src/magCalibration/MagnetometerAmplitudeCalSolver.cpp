@@ -91,7 +91,6 @@ constexpr float kMaxPointsSecondsCalibrated = 4.0f;
 // strength; fits at or below the floor are not graded at all.
 constexpr float kQualityCountExponent = -4.5f;
 constexpr float kQualityFieldExponent = -13.0f;
-constexpr float kQualityCap = 100000.0f;
 constexpr float kQualityFloor = 1e-12f;
 constexpr float kInvalidMarker = 10000.0f;
 

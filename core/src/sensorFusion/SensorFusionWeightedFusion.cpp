@@ -54,7 +54,7 @@ constexpr float kRejectedVarianceShare = 0.3f;
 // Measurement weight per unit of noise: tilt-only and full corrections.
 // Tuned.
 constexpr float kTiltOnlyWeight = 60.0f;
-constexpr float kFullWeight = 15.0f;
+constexpr float kFullMeasurementWeight = 15.0f;
 // Gain when measurement weight and variance are both 0: almost all
 // measurement.
 constexpr float kGainWithoutVariance = 0.999f;
@@ -195,7 +195,7 @@ void SensorFusionWeightedFusion::processDirect(std::uint32_t intervalUs, const V
             weight = tiltNoise * Fp32(kTiltOnlyWeight);
         } else {
             tiltNoise = tiltNoise + magNoise;
-            weight = tiltNoise * Fp32(kFullWeight);
+            weight = tiltNoise * Fp32(kFullMeasurementWeight);
         }
     }
     tiltNoise = min(tiltNoise, Fp32(kMaxNoise));

@@ -11,6 +11,9 @@
 
 namespace vnx::api {
 
+/// What a call answers for a handle that is not live or an argument it refuses.
+inline constexpr int kInvalid = VNX_STATUS_INVALID_PARAMETER;
+
 /// Ends a counted call on a domain handle.
 void leaveDomainCall(vnx_DomainHandle_s* handle) noexcept;
 /// Ends a counted call on a device handle and on its domain handle.

@@ -5,12 +5,6 @@
 
 using namespace vnx::api;
 
-namespace {
-
-constexpr int kInvalid = VNX_STATUS_INVALID_PARAMETER;
-
-} // namespace
-
 extern "C" {
 
 int vnx_Device_registerDeviceListener(vnx_DeviceHandle_s* client, vnx_DeviceStatusCallback_f status,

@@ -25,12 +25,6 @@ void leaveDeviceCall(vnx_DeviceHandle_s* handle) noexcept
 
 using namespace vnx::api;
 
-namespace {
-
-constexpr int kInvalid = VNX_STATUS_INVALID_PARAMETER;
-
-} // namespace
-
 extern "C" {
 
 vnx_DomainHandle_s* vnx_DomainFactory_createDomain(uint8_t type)
