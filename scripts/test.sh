@@ -81,18 +81,10 @@ fuzz_targets=(
   "ext/fuzz/tlinkPipeRead_fuzz ext/tests/tlinkPipe/corpus/pipeRead 4096 12"
   "ext/fuzz/tlinkDeviceIo_fuzz ext/tests/tlinkDevice/corpus/deviceIo 2048 12"
 )
-# New inputs and crash reproducers go to a scratch directory; the seeds stay
-# as committed. A crash, a leak or an allocation over 64 MB fails the run and
-# leaves the reproducer there.
+# The targets run side by side, one per core; a crash keeps its reproducer
+# in the scratch directory, named in the output.
 fuzz_work=$(mktemp -d)
-for entry in "${fuzz_targets[@]}"; do
-  read -r program seeds max_len seconds <<<"$entry"
-  name=$(basename "$program")
-  echo "-- $name: $seconds s, inputs up to $max_len bytes"
-  mkdir -p "$fuzz_work/$name/corpus"
-  "build/sanitize/$program" -max_total_time="$seconds" -max_len="$max_len" -malloc_limit_mb=64 \
-    -print_final_stats=1 -artifact_prefix="$fuzz_work/$name/" "$fuzz_work/$name/corpus" "$seeds"
-done
+printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$jobs" -L 1 bash scripts/fuzz-one.sh "$fuzz_work"
 rm -rf "$fuzz_work"
 stage_end
 
