@@ -129,6 +129,16 @@ function(_kinemora_unity_leaves_macros out source)
   endif()
 endfunction()
 
+# g++ warns (-Wsubobject-linkage) of a class that derives from, or holds, a
+# type of an anonymous namespace when the class is defined in an included
+# file rather than the main one: in a unit every source is an included file,
+# so the warning would fire for what is fine in the source compiled alone.
+set(_KINEMORA_UNITY_PROLOGUE [=[
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
+]=])
+
 # Written after each source of a unit: X11's word-like macros, should they
 # get there past the scan, stop the build at the file that brought them.
 set(_KINEMORA_UNITY_AFTER_INCLUDE [=[
@@ -182,6 +192,9 @@ function(kinemora_unity_build target batch)
     set(index 0)
     foreach(source IN LISTS members)
       math(EXPR unit "(${index} * ${units}) / ${count}")
+      if(NOT DEFINED unit_text_${unit})
+        set(unit_text_${unit} "${_KINEMORA_UNITY_PROLOGUE}")
+      endif()
       file(RELATIVE_PATH included "${unit_dir}" "${source}")
       string(APPEND unit_text_${unit} "#include \"${included}\"\n${_KINEMORA_UNITY_AFTER_INCLUDE}\n")
       math(EXPR index "${index} + 1")
