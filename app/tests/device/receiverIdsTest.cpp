@@ -1,5 +1,6 @@
 #include "device/receiverIds.h"
 #include "support/LogCapture.h"
+#include "support/buildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,8 @@ TEST(ReceiverIds, ABadOverrideKeepsTheConstantsWithOneAlertLine)
 
 TEST(ReceiverIds, TheGeneratedUdevRuleGivesTheUserExactlyTheReadersReceiver)
 {
-    std::ifstream file(PELVARO_UDEV_RULE_PATH);
-    ASSERT_TRUE(file.is_open()) << PELVARO_UDEV_RULE_PATH;
+    std::ifstream file(kUdevRulePath);
+    ASSERT_TRUE(file.is_open()) << kUdevRulePath;
     std::vector<std::string> rules;
     for (std::string line; std::getline(file, line);) {
         if (!line.empty() && line[0] != '#') {
@@ -81,7 +82,7 @@ TEST(ReceiverIds, TheGeneratedUdevRuleGivesTheUserExactlyTheReadersReceiver)
                   "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", TAG+=\"uaccess\"",
                   kReceiverVendorId, kReceiverProductId);
     EXPECT_EQ(rules[0], expected);
-    EXPECT_NE(std::string(PELVARO_UDEV_RULE_PATH).find(kReceiverUdevRule), std::string::npos);
+    EXPECT_NE(std::string(kUdevRulePath).find(kReceiverUdevRule), std::string::npos);
 }
 
 } // namespace

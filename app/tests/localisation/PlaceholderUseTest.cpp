@@ -7,6 +7,7 @@
 // closing parentheses and ".arg(...)" calls, whose values are counted.
 
 #include "localisation/PVCSVParser.h"
+#include "support/buildPaths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -194,7 +195,7 @@ QStringList placeholderFaults(const PVLocalizedTable& table,
 std::vector<std::pair<QString, QString>> applicationSources()
 {
     std::vector<std::pair<QString, QString>> sources;
-    const QDir root(QStringLiteral(PELVARO_APP_SOURCE_DIR));
+    const QDir root(QString::fromUtf8(kAppSourceDir));
     QDirIterator files(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -210,7 +211,7 @@ TEST(PlaceholderUse, EveryTextWithPlacesIsFilledWithAsManyValuesWhereverTheCodeT
 {
     const PVLocalizedTable table = PVCSVParser::parseCSV();
     const auto sources = applicationSources();
-    ASSERT_GT(sources.size(), 100u) << PELVARO_APP_SOURCE_DIR;
+    ASSERT_GT(sources.size(), 100u) << kAppSourceDir;
     const QStringList faults = placeholderFaults(table, sources);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

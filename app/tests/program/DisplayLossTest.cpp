@@ -24,6 +24,7 @@
 #include "support/DisplayRelay.h"
 #include "support/OwnXServer.h"
 #include "support/TestHttpsServer.h"
+#include "support/buildPaths.h"
 #include "ui/base/PVWindow.h"
 #include "ui/window/PVMainWindowController.h"
 #include "update/PVNetworkAPI.h"
@@ -160,7 +161,7 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
         // own X connection the whole time.
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--simulate")});
+        program.start(QString::fromUtf8(kPelvaroProgram), {QStringLiteral("--simulate")});
         ASSERT_TRUE(program.waitForStarted(kStartMs));
         const qint64 pid = program.processId();
         if (loss.tray) {
@@ -173,7 +174,7 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
         if (loss.openWindow) {
             QProcess second;
             second.setProcessEnvironment(environment);
-            second.start(QStringLiteral(PELVARO_PROGRAM), QStringList());
+            second.start(QString::fromUtf8(kPelvaroProgram), QStringList());
             ASSERT_TRUE(finishes(second, kStartMs));
             EXPECT_EQ(second.exitCode(), 0) << "the second start did not hand over";
             ASSERT_TRUE(QTest::qWaitFor([&] { return server.showsWindowOf(pid); }, kStartMs)) << "no window";

@@ -14,6 +14,7 @@
 #include "settings/PVPlistManager.h"
 #include "settings/PVPropertyList.h"
 #include "simulation/SimulatedPresenterBackend.h"
+#include "support/buildPaths.h"
 #include "ui/alert/PVSettingsAlert.h"
 #include "ui/base/PVWindow.h"
 #include "ui/controls/PVOptionButton.h"
@@ -159,7 +160,7 @@ class LaunchedProgram
     {
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(PELVARO_PROGRAM), arguments);
+        program.start(QString::fromUtf8(kPelvaroProgram), arguments);
         // The loop runs meanwhile: this program answers the later one.
         if (!program.waitForStarted(kWaitMs) ||
             !QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, kWaitMs)) {

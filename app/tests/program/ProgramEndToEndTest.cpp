@@ -20,6 +20,7 @@
 #include "simulation/SimulatedPresenterBackend.h"
 #include "support/ButtonPause.h"
 #include "support/DamagedPropertyLists.h"
+#include "support/buildPaths.h"
 #include "ui/alert/PVAlertViewController.h"
 #include "ui/base/PVWindow.h"
 #include "ui/controls/PVOptionButton.h"
@@ -85,7 +86,7 @@ TEST(WholeProgram, InBlackoutModeTheSimulatedClickStartsImpresssShowAndBlanksIt5
                        libreOffice.path(QStringLiteral("bin")) + QLatin1Char(':') + environment.value("PATH"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--simulate")});
+    program.start(QString::fromUtf8(kPelvaroProgram), {QStringLiteral("--simulate")});
     ASSERT_TRUE(program.waitForStarted());
 
     // Impress maps its show window when F5 reaches the document.
@@ -368,7 +369,7 @@ void startProgram(QProcess& program, StubPrograms& stubs, const QString& data,
     }
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--simulate")});
+    program.start(QString::fromUtf8(kPelvaroProgram), {QStringLiteral("--simulate")});
 }
 
 /// Waits (a minute at most, start-up on a loaded machine included) for the

@@ -5,6 +5,7 @@
 // closing it leaves the program running. Windows are found through the X server by the process id that Qt
 // puts on them, and "in front" is the top of the server's stacking order.
 
+#include "support/buildPaths.h"
 #include "ui/base/PVWindowStandardButton.h"
 #include "ui/base/PVWindowTitleView.h"
 
@@ -215,7 +216,7 @@ class SecondProgram : public ::testing::Test
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setStandardOutputFile(QProcess::nullDevice());
-        program.start(QStringLiteral(PELVARO_PROGRAM), arguments);
+        program.start(QString::fromUtf8(kPelvaroProgram), arguments);
         EXPECT_TRUE(program.waitForStarted(kStartMs));
         return program;
     }
@@ -436,7 +437,7 @@ TEST_F(SecondProgram, AFloodOfQuitRequestsLeavesTheSocketWorking)
 
     QProcess quit;
     quit.setProcessEnvironment(environment);
-    quit.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--quit")});
+    quit.start(QString::fromUtf8(kPelvaroProgram), {QStringLiteral("--quit")});
     ASSERT_TRUE(quit.waitForFinished(kStartMs));
     EXPECT_EQ(quit.exitCode(), 1);
     EXPECT_TRUE(quit.readAllStandardError().contains("already asking whether to quit")) << "it reached the program";

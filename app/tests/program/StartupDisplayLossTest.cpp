@@ -25,6 +25,7 @@
 #include "support/DisplayDeafAfterGreeting.h"
 #include "support/DisplayRelay.h"
 #include "support/OwnXServer.h"
+#include "support/buildPaths.h"
 #include "support/sanitizers.h"
 
 #include <QFile>
@@ -366,7 +367,7 @@ TEST(StartupDisplayLoss, WhicheverConnectionOfTheStartFindsTheDisplayGoneTheProg
         QProcess program;
         program.setProcessEnvironment(lostXServer::programEnvironment(relay.name(), runtime, home));
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--simulate")});
+        program.start(QString::fromUtf8(kPelvaroProgram), {QStringLiteral("--simulate")});
         ASSERT_TRUE(program.waitForStarted(kStartMs));
         bool started = false;
         ASSERT_TRUE(QTest::qWaitFor(
@@ -414,7 +415,7 @@ TEST(StartupDisplayLoss, ADisplayThatStopsListeningAfterItsGreetingEndsTheProgra
     QProcess program;
     program.setProcessEnvironment(lostXServer::programEnvironment(display.name(), runtime, home));
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(PELVARO_PROGRAM), QStringList());
+    program.start(QString::fromUtf8(kPelvaroProgram), QStringList());
     ASSERT_TRUE(program.waitForStarted(kStartMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, kStartMs))
         << "still running";

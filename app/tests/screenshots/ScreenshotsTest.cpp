@@ -1,6 +1,7 @@
 #include "overlays/PatternWindow.h"
 #include "screenshotList.h"
 #include "support/WidgetShots.h"
+#include "support/buildPaths.h"
 #include "tutorial/PVTutorialViewController.h"
 #include "ui/controls/PVColorTheme.h"
 #include "ui/pages/PVButtonSettingViewController.h"
@@ -115,10 +116,10 @@ TEST_P(ScreenshotsScript, MakesEveryPictureEachShowingItsPageOrOverlayAndEveryTe
     const QDir out(scratch.filePath(QStringLiteral("pictures")));
     QProcess script;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PELVARO_SCREENSHOTS_DRIVER"), QStringLiteral(PELVARO_SCREENSHOTS_DRIVER));
+    environment.insert(QStringLiteral("PELVARO_SCREENSHOTS_DRIVER"), QString::fromUtf8(kScreenshotsDriver));
     script.setProcessEnvironment(environment);
     script.setProcessChannelMode(QProcess::MergedChannels);
-    script.start(QStringLiteral("bash"), {QStringLiteral(PELVARO_SCREENSHOTS_SCRIPT), QStringLiteral("--lang"),
+    script.start(QStringLiteral("bash"), {QString::fromUtf8(kScreenshotsScript), QStringLiteral("--lang"),
                                           QString::fromLatin1(GetParam()), QStringLiteral("--out"), out.path()});
     ASSERT_TRUE(script.waitForFinished(300'000));
     const QByteArray output = script.readAll();

@@ -3,6 +3,7 @@
 #include "application/PVSingleInstance.h"
 #include "platform/QuitOnSignal.h"
 #include "support/AlertAnswer.h"
+#include "support/buildPaths.h"
 #include "tutorial/PVTutorialWindow.h"
 #include "tutorial/PVTutorialWindowController.h"
 #include "ui/alert/PVAlertViewController.h"
@@ -179,7 +180,7 @@ class QuitRequest : public DelegateTest
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         quit.setProcessEnvironment(environment);
-        quit.start(QStringLiteral(PELVARO_PROGRAM), {QStringLiteral("--quit")});
+        quit.start(QString::fromUtf8(kPelvaroProgram), {QStringLiteral("--quit")});
         ASSERT_TRUE(quit.waitForStarted(kWaitMs));
     }
 

@@ -1,4 +1,5 @@
 #include "support/TestHttpsServer.h"
+#include "support/buildPaths.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -9,15 +10,11 @@
 #include <algorithm>
 #include <memory>
 
-#ifndef PELVARO_TEST_CERT_DIR
-#error "PELVARO_TEST_CERT_DIR must name the folder of the test certificates"
-#endif
-
 namespace {
 
 QByteArray readCertificateFile(const char* name)
 {
-    QFile file(QStringLiteral(PELVARO_TEST_CERT_DIR "/") + QLatin1String(name));
+    QFile file(QString::fromUtf8(kTestCertDir) + QLatin1Char('/') + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly)) {
         qFatal("cannot read the test certificate %s", name);
     }

@@ -13,6 +13,10 @@
 #include "log/BinaryFileReader.h"
 #include "scopedTempDir.h"
 
+/// The fuzzer's seed files, in the source tree (defined in a source CMake
+/// generates, kinemora_build_paths).
+extern const char kLogCorpusDir[];
+
 namespace {
 
 using namespace vnx::log;
@@ -299,7 +303,7 @@ TEST_F(BinaryFileReaderTest, SeedFilesOfTheFuzzerReadAsIntended)
         SCOPED_TRACE(c.file);
         captured.deliveries.clear();
         const std::vector<uint8_t> bytes =
-            readFileBytes(std::filesystem::path(KINEMORA_LOG_CORPUS_DIR) / c.file);
+            readFileBytes(std::filesystem::path(kLogCorpusDir) / c.file);
         ASSERT_FALSE(bytes.empty());
         const std::vector<bool> results = readAll(bytes);
         EXPECT_EQ(results.size(), c.slots.size() + 1);

@@ -18,6 +18,10 @@
 #include "support/scopedTempDir.h"
 #include "support/steppedClock.h"
 
+/// The stored reference outputs, in the source tree (defined in a source
+/// CMake generates, kinemora_build_paths).
+extern const char kReferenceOutputsFile[];
+
 namespace vnx::reference {
 namespace {
 
@@ -54,17 +58,17 @@ TEST_F(ReferenceOutputs, EveryOutputBitOfEveryRoadIsTheStoredOne)
     runRoads(benchTrace(), fresh);
     runRoads(irregularTrace(), fresh);
 
-    const std::vector<ReferenceLine> stored = readReference(REFERENCE_OUTPUTS_FILE);
+    const std::vector<ReferenceLine> stored = readReference(kReferenceOutputsFile);
     const std::vector<std::string> moved = differences(stored, fresh);
     const char* renew = std::getenv("KINEMORA_RENEW_REFERENCE_OUTPUTS");
     if (renew != nullptr && *renew != '\0') {
-        ASSERT_TRUE(writeReference(REFERENCE_OUTPUTS_FILE, fresh)) << REFERENCE_OUTPUTS_FILE;
-        std::printf("renewed %s; %zu lines moved\n", REFERENCE_OUTPUTS_FILE, moved.size());
+        ASSERT_TRUE(writeReference(kReferenceOutputsFile, fresh)) << kReferenceOutputsFile;
+        std::printf("renewed %s; %zu lines moved\n", kReferenceOutputsFile, moved.size());
         for (const std::string& line : moved)
             std::printf("  %s\n", line.c_str());
         return;
     }
-    ASSERT_FALSE(stored.empty()) << "no stored reference at " << REFERENCE_OUTPUTS_FILE;
+    ASSERT_FALSE(stored.empty()) << "no stored reference at " << kReferenceOutputsFile;
     std::string report;
     for (const std::string& line : moved)
         report += "  " + line + "\n";
