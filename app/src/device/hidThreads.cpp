@@ -4,6 +4,7 @@
 #include "device/hidPacket.h"
 #include "device/packetQueue.h"
 #include "platform/HidapiBackend.h"
+#include "platform/PVProgramEnd.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -88,6 +89,9 @@ int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend)
     // Named so that a look at the process's threads (top, /proc) tells them apart.
     w.motion = std::thread([motionThreadBody] {
         pthread_setname_np(pthread_self(), "pv-motion");
+        // Meeting the display's loss (it moves the pointer), it only asks
+        // for the end: it may hold a lock that the way out needs.
+        PVProgramEnd::onlyAskFromThisThread();
         // The reader wakes this thread for every report just before it
         // sleeps again itself. Woken under the default policy, this thread
         // often took the reader's core at once, switching the reader out and
@@ -107,6 +111,7 @@ int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend)
     });
     w.reader = std::thread([backend, ids, &stop = w.stopReader] {
         pthread_setname_np(pthread_self(), "pv-reader");
+        PVProgramEnd::onlyAskFromThisThread();
         dongleReaderThread(backend, ids, stop);
     });
     return 0;
