@@ -7,7 +7,6 @@
 #include "platform/PVProgramEnd.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -66,16 +65,19 @@ void dropWaitingPackets(packetQueue* queue)
 int startHidThreads(MotionThreadBody motionThreadBody, HidBackend* backend)
 {
     Workers& w = workers();
-    const std::lock_guard<std::mutex> lock(w.mutex);
+    std::unique_lock<std::mutex> lock(w.mutex);
     if (w.started || w.stopped) {
         return 0;
     }
-    w.started = true;
-
     packetQueue* queue = sharedPacketQueue();
     if (packetQueueInitSync(queue) != 0 || packetQueueInit(queue) != 0) {
-        std::exit(2);
+        // Nothing started: the program leaves by its road, whose stop of
+        // the threads then finds nothing to do.
+        w.stopped = true;
+        lock.unlock();
+        PVProgramEnd::leave(2);
     }
+    w.started = true;
     if (backend == nullptr) {
         // Lives as long as the process: the thread that uses it may be the
         // last to stop.

@@ -12,8 +12,8 @@ class HidBackend;
 /// closed; the launch hands the engine's one down (motionThread).
 using MotionThreadBody = void (*)();
 
-/// Initialises the process-wide packet queue (the process exits with status
-/// 2 when it cannot) and starts the motion thread on `motionThreadBody` and
+/// Initialises the process-wide packet queue (the program leaves with
+/// status 2 when it cannot) and starts the motion thread on `motionThreadBody` and
 /// the reader thread on `backend`, or on hidapi when null, looking for the
 /// receiver that PELVARO_RECEIVER or the constants name. The motion thread
 /// runs under the batch policy, so that waking it does not preempt the
