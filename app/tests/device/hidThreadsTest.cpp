@@ -248,16 +248,20 @@ class WaitingBackend final : public HidBackend
     _exit(status);
 }
 
-/// The threads on the engine's motion body and a backend waiting as
-/// `wait` says, stopped once the reader waits there: 0 when the stop
-/// returns having ended that wait.
+/// The motion thread's loop without the engine, which no packet needs here.
+void serveTheQueueWithoutTheEngine()
+{
+    runMotionLoop(nullptr, sharedPacketQueue());
+}
+
+/// The threads and a backend waiting as `wait` says, stopped once the
+/// reader waits there: 0 when the stop returns having ended that wait.
 [[noreturn]] void stopWhileTheReaderWaits(ReaderWait wait)
 {
     exitOnceStopped([wait] {
-        useTheTestsCalibrationFolder();
         setHidCallback([](const PresenterEvent&) {});
         auto* backend = new WaitingBackend(wait);
-        startHidThreads(motionThread, backend);
+        startHidThreads(&serveTheQueueWithoutTheEngine, backend);
         if (!backend->readerWaits()) {
             return 3;
         }
