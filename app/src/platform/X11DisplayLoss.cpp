@@ -32,7 +32,8 @@ std::atomic<bool> lineOut{false};
 // it: the X server closes its connections one after the other, and a remote
 // relay drops them one after the other.
 constexpr int kSettleMs = 250;
-std::string displayName;
+// The display watched, as $DISPLAY names it.
+std::string watchedDisplay;
 // The line made ahead, for a signal handler to write.
 std::string lostLineText;
 QtMessageHandler previousMessageHandler = nullptr;
@@ -42,7 +43,7 @@ QtMessageHandler previousMessageHandler = nullptr;
 void writeTheLine()
 {
     if (!lineTaken.exchange(true)) {
-        DXLogAlert(X11DisplayLoss::kLostLine, displayName.c_str());
+        DXLogAlert(X11DisplayLoss::kLostLine, watchedDisplay.c_str());
         lineOut = true;
         return;
     }
@@ -289,8 +290,8 @@ void setExitHandler(Display* display)
 void X11DisplayLoss::install()
 {
     const char* name = std::getenv("DISPLAY");
-    displayName = name != nullptr ? name : "";
-    lostLineText = DXLogPreparedAlertLine(kLostLine, displayName.c_str());
+    watchedDisplay = name != nullptr ? name : "";
+    lostLineText = DXLogPreparedAlertLine(kLostLine, watchedDisplay.c_str());
     const bool x11 = x11IsTheQtPlatform(std::getenv("QT_QPA_PLATFORM"));
     {
         const std::lock_guard<std::mutex> lock(heldMutex);
