@@ -289,7 +289,7 @@ std::mutex workersLock;
     static const std::thread::id mainThread = std::this_thread::get_id();
     QObject::connect(&listeningEnd(), &PVProgramEnd::ending, [] {
         static int runs = 0;
-        std::fprintf(stderr, "last step %d on the %s thread\n", ++runs,
+        std::fprintf(stderr, "the windows' step %d on the %s thread\n", ++runs,
                      std::this_thread::get_id() == mainThread ? "main" : "another");
         XSync(steps, False);
     });
@@ -400,7 +400,7 @@ TEST(DisplayLoss, ADownloadRunningWhenTheDisplayGoesLeavesNothingBehind)
 // main thread's loop or Qt's warning comes to it first, whether the main
 // thread waits for a lock the worker holds meanwhile, and also when the step
 // itself meets the loss. The worker's call on the dead display returns.
-TEST(DisplayLoss, ALossMetOnAWorkerThreadHasTheMainThreadTakeTheLastStepOnce)
+TEST(DisplayLoss, ALossMetOnAWorkerThreadHasTheMainThreadTakeTheWindowsStepOnce)
 {
     const struct
     {
@@ -415,9 +415,10 @@ TEST(DisplayLoss, ALossMetOnAWorkerThreadHasTheMainThreadTakeTheLastStepOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        expectStatusOneOnAServerOfItsOwn(c.child, home,
-                                         ::testing::AllOf(::testing::ContainsRegex("last step 1 on the main thread"),
-                                                          ::testing::Not(::testing::ContainsRegex("last step 2"))));
+        expectStatusOneOnAServerOfItsOwn(
+            c.child, home,
+            ::testing::AllOf(::testing::ContainsRegex("the windows' step 1 on the main thread"),
+                             ::testing::Not(::testing::ContainsRegex("the windows' step 2"))));
     }
 }
 
