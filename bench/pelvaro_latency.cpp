@@ -33,13 +33,15 @@
 // line per figure; rss_mb is the largest of the modes.
 
 #include "application/PVAppDelegate.h"
-#include "device/presenterState.h"
+#include "device/hidThreads.h"
 #include "device/presenterCodes.h"
+#include "device/presenterState.h"
 #include "overlays/PVExtraWindowManager.h"
 #include "platform/HidBackend.h"
 #include "platform/PVInputLayer.h"
 #include "platform/PVLargeBuffers.h"
 #include "platform/PVNotificationCenter.h"
+#include "platform/PVProgramEnd.h"
 #include "platform/X11InputLayer.h"
 #include "runtime/PVCursorManager.h"
 #include "runtime/PVEventHandler.h"
@@ -549,8 +551,10 @@ int main(int argc, char** argv)
         std::printf("rss_mb_%s: %.1f\n", part.name, part.resident.largestMb());
     }
     std::printf("rss_mb: %.1f\n", largestRssMb);
-    std::fflush(stdout);
-    // The worker threads are never stopped: leave without running the
-    // destructors of what they may still use.
-    std::_Exit(input.latenciesNs.empty() ? 1 : 0);
+    // The worker threads stopped and joined, the run's folder goes; then the
+    // program's own leave, which runs no destructor of the windows and
+    // connections made above.
+    stopHidThreads();
+    home.remove();
+    PVProgramEnd::leave(input.latenciesNs.empty() ? 1 : 0);
 }

@@ -6,12 +6,13 @@
 #include "localisation/PVQtTranslations.h"
 #include "log/PVTimingTrace.h"
 #include "platform/PVLargeBuffers.h"
+#include "platform/PVProgramEnd.h"
 #include "platform/PVSessionEnvironment.h"
 #include "platform/PVWindowCloseWatcher.h"
-#include "platform/X11KeptWindowContents.h"
-#include "platform/QuitOnSignal.h"
 #include "platform/X11DisplayCheck.h"
 #include "platform/X11DisplayLoss.h"
+#include "platform/X11KeptWindowContents.h"
+#include "platform/X11OverlayWindow.h"
 #include "runtime/PVPresentationPrograms.h"
 #include "settings/PVPlistManager.h"
 #include "simulation/DemoScenario.h"
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 namespace {
@@ -97,7 +97,9 @@ int main(int argc, char** argv)
     }
 
     PVReturnLargeBlocksToTheSystem();
-    if (!QuitOnSignal::installHandlers()) {
+    // Every end takes one road (PVProgramEnd): a signal that comes from here
+    // on ends the program once its loop runs.
+    if (!PVProgramEnd::installSignalHandlers()) {
         std::fprintf(stderr, "pelvaro: cannot watch for SIGINT and SIGTERM\n");
         return 1;
     }
@@ -110,10 +112,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelvaro: %s\n", problem.c_str());
         return 1;
     }
-    // From here on a lost display ends the program at once with status 1 and
-    // one line, whatever the program is doing: instead of Qt's texts, abort
-    // or crash while it connects, Qt's and Xlib's exit() calls later, and a
-    // main thread that waits for a step of the start-up.
+    // From here on a lost display ends the program by its road with status 1
+    // and one line, whatever the program is doing: instead of Qt's texts,
+    // abort or crash while it connects, Qt's and Xlib's exit() calls later,
+    // and a main thread that waits for a step of the start-up.
     X11DisplayLoss::install();
     X11DisplayLoss::watchOnAThreadOfItsOwn();
     QApplication application(argc, argv);
@@ -128,31 +130,33 @@ int main(int argc, char** argv)
     PVInstallQtTranslations(PVLocalizedStringManager::sharedInstance().preferredLocalization());
 
     // One program per user: a later start brings the running one's settings
-    // window to the front and leaves.
-    std::optional<PVSingleInstance> instance;
-    instance.emplace();
+    // window to the front and leaves. From here on every end leaves by the
+    // road's last step, which takes the display's watch along.
+    PVSingleInstance instance;
     QString instanceError;
-    switch (instance->start(&instanceError)) {
+    switch (instance.start(&instanceError)) {
     case PVSingleInstance::Role::HandedOver:
-        return 0;
+        PVProgramEnd::leave(0);
     case PVSingleInstance::Role::Failed:
         std::fprintf(stderr, "pelvaro: another pelvaro runs but did not answer: %s\n", qPrintable(instanceError));
-        return 1;
+        PVProgramEnd::leave(1);
     case PVSingleInstance::Role::Primary:
-        if (!instance->isListening()) {
+        if (!instance.isListening()) {
             std::fprintf(stderr, "pelvaro: running without the single-program guard: %s\n",
                          qPrintable(instanceError));
         }
         break;
     }
 
-    QuitOnSignal quitOnSignal;
-    if (!quitOnSignal.install()) {
+    PVProgramEnd end;
+    if (!end.listen()) {
         std::fprintf(stderr, "pelvaro: cannot watch for SIGINT and SIGTERM\n");
-        return 1;
+        PVProgramEnd::leave(1);
     }
 
     PVTimingTrace::startFromEnvironment();
+    // Written as the program leaves, once the threads that mark it are joined.
+    PVProgramEnd::atLeave(&PVTimingTrace::finish);
     PVWindowCloseWatcher::install();
     X11KeptWindowContents::install();
     PVAppDelegate& delegate = PVAppDelegate::shareInstance();
@@ -165,6 +169,10 @@ int main(int argc, char** argv)
     // Slide shows are LibreOffice Impress's, driven before the launch asks
     // for its version.
     PVPresentationPrograms::install();
+    // Every X connection of the program's own is opened during the start,
+    // the overlays' too: opened later, inside an overlay's drawing, a display
+    // lost in that moment would have to end the program from inside it.
+    X11OverlayWindow::available();
     // The presenter runtime, then the windows.
     delegate.applicationDidFinishLaunching();
     // In a Wayland session the pointer cannot be driven: say so once.
@@ -172,22 +180,11 @@ int main(int argc, char** argv)
     // A settings file that had to be set aside, or that cannot be written,
     // is told once.
     PVSettingsAlertsInstall(PVPlistManager::sharedInstance());
-    // A logout ends the program without the question, but its windows close
-    // first so the settings are stored.
-    delegate.closeWindowsOnSignals(quitOnSignal);
-    delegate.serveInstanceRequests(*instance);
-    // A lost display ends the program as a signal does: what the windows'
-    // closing stores is stored. The guard's socket goes at any stage, as a
-    // file the program must not leave behind.
-    X11DisplayLoss::setLastStep(&PVAppDelegate::windowsGoneWithTheDisplay);
-    const int status = QApplication::exec();
-
-    // The reader and motion threads are never stopped and keep using the
-    // engine's shared state and the application's: leave without the
-    // destructors that would free it under them. The guard goes first, which
-    // removes its socket file.
-    instance.reset();
-    PVTimingTrace::finish();
-    std::fflush(nullptr);
-    std::_Exit(status);
+    // A logout or a lost display ends the program without the question, but
+    // its windows close first so the settings are stored.
+    delegate.closeWindowsAtTheEnd(end);
+    delegate.serveInstanceRequests(instance);
+    // The loop, then the leave: the threads stopped and joined, the guard's
+    // socket and lock removed, _exit with the loop's status.
+    PVProgramEnd::run();
 }

@@ -26,6 +26,7 @@
 #include "localisation/PVLocalizedStringManager.h"
 #include "overlays/PVExtraWindowManager.h"
 #include "overlays/PVOverlayControl.h"
+#include "platform/PVProgramEnd.h"
 #include "platform/PVWindowCloseWatcher.h"
 #include "screenshotList.h"
 #include "settings/PVGlobalObjectManager.h"
@@ -326,8 +327,7 @@ int main(int argc, char** argv)
     if (!written) {
         std::fprintf(stderr, "pelvaro_screenshots: %s\n", qPrintable(driver.failure()));
     }
-    // The presenter runtime's worker threads are never stopped: leave
-    // without the destructors that would free what they still use.
-    std::fflush(nullptr);
-    std::_Exit(written ? 0 : 1);
+    // The program's own leave: the worker threads stopped and joined, no
+    // destructor of the windows and connections made above.
+    PVProgramEnd::leave(written ? 0 : 1);
 }

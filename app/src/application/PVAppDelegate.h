@@ -32,7 +32,8 @@ class PVMainWindowController;
 class PVScheduledTimer;
 class PVSingleInstance;
 class PVTutorialWindowController;
-class QuitOnSignal;
+class PVProgramEnd;
+enum class PVEndCause : unsigned char;
 struct PVNotification;
 
 class PVAppDelegate
@@ -136,9 +137,15 @@ class PVAppDelegate
     /// nothing else would show it; closing it only closes it there too (a
     /// second start of the program opens it again).
     void finishLaunching(PVMainViewModel* model = nullptr);
-    /// Closes the windows first (so the settings are stored) whenever a
-    /// signal ends the program.
-    void closeWindowsOnSignals(QuitOnSignal& watcher);
+    /// Takes the windows' step whenever the program ends by `end`'s asks (a
+    /// signal, the display gone): the windows close first, so the settings
+    /// are stored.
+    void closeWindowsAtTheEnd(PVProgramEnd& end);
+    /// The windows' step of the program's end for `cause`, before its event
+    /// loops end: each window closes, which stores what it holds; with the
+    /// display gone they are only told closed (windowsGoneWithTheDisplay).
+    /// A quit question still open then answers that the program quits.
+    void windowsAtTheEnd(PVEndCause cause);
 
     /// The application was started again: the settings window comes to the
     /// front and kPVDongleNotificationNameWindowOpen goes out. Always YES.
@@ -153,8 +160,8 @@ class PVAppDelegate
     /// `answered` hears whether the program ends, before it ends. While the
     /// question is open a further request waits for the same answer.
     void quitAction(std::function<void(bool quitting)> answered);
-    /// Closes every window of the application (the settings are stored as
-    /// the settings window closes) and ends the event loop with status 0.
+    /// The user's quit: the windows' step (the settings are stored as the
+    /// settings window closes), then the event loops end with status 0.
     void terminate();
     /// Serves the requests of later programs: a reopen brings the settings
     /// window to the front, a request to quit asks the quit question and

@@ -8,9 +8,9 @@
 #include "log/DXLog.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
+#include "platform/PVProgramEnd.h"
 #include "platform/PVScheduledTimer.h"
 #include "platform/PVSystemTray.h"
-#include "platform/QuitOnSignal.h"
 #include "tutorial/PVTutorialWindow.h"
 #include "tutorial/PVTutorialWindowController.h"
 #include "ui/alert/PVAlertViewController.h"
@@ -130,14 +130,26 @@ void PVAppDelegate::finishLaunching(PVMainViewModel* model)
     }
 }
 
-void PVAppDelegate::closeWindowsOnSignals(QuitOnSignal& watcher)
+void PVAppDelegate::closeWindowsAtTheEnd(PVProgramEnd& end)
 {
     awakeFromNib();
-    // The watcher ends the event loop right after this.
-    QObject::connect(&watcher, &QuitOnSignal::received, receiver_.get(), [this] {
-        quitting_ = true;
+    // The event loops end right after this.
+    QObject::connect(&end, &PVProgramEnd::ending, receiver_.get(),
+                     [this](PVEndCause cause) { windowsAtTheEnd(cause); });
+}
+
+void PVAppDelegate::windowsAtTheEnd(PVEndCause cause)
+{
+    quitting_ = true;
+    switch (cause) {
+    case PVEndCause::Quit:
+    case PVEndCause::Signal:
         closeAllWindows();
-    });
+        return;
+    case PVEndCause::DisplayGone:
+        windowsGoneWithTheDisplay();
+        return;
+    }
 }
 
 void PVAppDelegate::serveInstanceRequests(PVSingleInstance& instance)
@@ -235,9 +247,8 @@ void PVAppDelegate::quitAction(std::function<void(bool quitting)> answered)
 
 void PVAppDelegate::terminate()
 {
-    quitting_ = true;
-    closeAllWindows();
-    QCoreApplication::exit(0);
+    windowsAtTheEnd(PVEndCause::Quit);
+    QCoreApplication::exit(PVProgramEnd::statusOf(PVEndCause::Quit));
 }
 
 void PVAppDelegate::closeAllWindows()

@@ -7,6 +7,7 @@
 #include "platform/PVMainQueue.h"
 #include "platform/PVNotificationCenter.h"
 #include "platform/PVNotificationNames.h"
+#include "platform/PVProgramEnd.h"
 #include "runtime/PVEventHandler.h"
 #include "runtime/PVHIDEventHandler.h"
 #include "runtime/PVPresentationControl.h"
@@ -40,6 +41,10 @@ PVLaunchParts PVLaunchParts::application(HidBackend* backend)
                 // which is set here, before any other thread runs.
                 putDcdPathIntoEnvironment();
                 relayReceiverAccessToTheWindows();
+                // Stopped and joined as the program leaves, however it ends;
+                // added first, so that a leave during the start finds them
+                // stopped before they start.
+                PVProgramEnd::atLeave(&stopHidThreads);
                 return ::startHidThreads(motionThread, backend);
             },
         .frameInterval = PVFramePacer::screenFrameInterval,

@@ -43,7 +43,7 @@ struct PVLaunchParts
     /// gives none.
     std::function<std::optional<QString>()> getPPTVersion;
     /// The engine's calibration folder into the environment, then the
-    /// reader and motion threads.
+    /// reader and motion threads, which the program's leave stops.
     std::function<int()> startHidThreads;
     /// The time between the screens' frames: the main thread takes the
     /// presenter events at most once a frame while they keep coming (none:

@@ -191,8 +191,8 @@ void DongleReader::sendModeBurst()
     state_.lastSentButtonOnlyMode = mode;
 }
 
-void dongleReaderThread(HidBackend* backend, ReceiverIds ids)
+void dongleReaderThread(HidBackend* backend, ReceiverIds ids, const std::atomic<bool>& stop)
 {
     DongleReader reader(*backend, sharedPacketQueue(), ids);
-    reader.run([] { return false; });
+    reader.run([&stop] { return stop.load(); });
 }

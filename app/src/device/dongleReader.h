@@ -11,6 +11,7 @@
 #include "device/receiverIds.h"
 #include "platform/HidBackend.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -58,7 +59,8 @@ class DongleReader
     DongleReader(HidBackend& backend, packetQueue* queue, ReceiverIds ids, State initial = {});
 
     /// Runs until `stopRequested` answers true, which it asks before each
-    /// open and each receive; the program's reader never stops.
+    /// open and each receive (the backend's interrupt() ends the wait in
+    /// between).
     void run(const std::function<bool()>& stopRequested);
 
     const State& state() const { return state_; }
@@ -76,6 +78,6 @@ class DongleReader
     State state_;
 };
 
-/// The reader thread's body: runs a reader on `backend` forever, its packets
-/// going to the process-wide packet queue.
-void dongleReaderThread(HidBackend* backend, ReceiverIds ids);
+/// The reader thread's body: runs a reader on `backend` until `stop` is
+/// set, its packets going to the process-wide packet queue.
+void dongleReaderThread(HidBackend* backend, ReceiverIds ids, const std::atomic<bool>& stop);

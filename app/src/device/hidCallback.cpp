@@ -12,8 +12,8 @@ struct CallbackSlot
     std::shared_ptr<const HidCallbackTimer> timer;
 };
 
-// Never destroyed: the worker threads are not stopped at exit and may still
-// report while static objects are destroyed.
+// Never destroyed: the worker threads report until they are stopped, which
+// a process need not do before it ends (a test's).
 CallbackSlot& slot()
 {
     static CallbackSlot* const instance = new CallbackSlot;

@@ -36,7 +36,8 @@ struct Layer
     uint64_t seenArrivals = 0;
 };
 
-// Never destroyed: the reader thread is not stopped at exit.
+// Never destroyed: the reader thread uses it until it is stopped, which a
+// process need not do before it ends (a test's).
 Layer& layer()
 {
     static Layer* const instance = [] {

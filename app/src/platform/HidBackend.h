@@ -101,4 +101,10 @@ class HidBackend
     /// Monotonic time in microseconds and a pause, on the backend's clock.
     virtual int64_t nowMicroseconds() = 0;
     virtual void sleepMicroseconds(int64_t duration) = 0;
+
+    /// Ends the waits of the thread that reads the backend at once, now and
+    /// from then on: reads time out, waits for an arrival and sleeps return,
+    /// so that the thread sees that it is to stop. Any thread. Nothing by
+    /// default, for a backend whose waits do not block (a virtual clock).
+    virtual void interrupt() {}
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +37,7 @@ HidapiBackend::HidapiBackend(HidapiFunctions functions) : functions_(functions)
         ::close(folderWatch_);
         folderWatch_ = -1;
     }
+    interruption_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 HidapiBackend::~HidapiBackend()
@@ -45,6 +47,9 @@ HidapiBackend::~HidapiBackend()
     }
     if (folderWatch_ >= 0) {
         ::close(folderWatch_);
+    }
+    if (interruption_ >= 0) {
+        ::close(interruption_);
     }
     if (initialised_ && liveBackends.fetch_sub(1) == 1) {
         functions_.exit();
@@ -129,17 +134,29 @@ int HidapiBackend::readAny(const std::vector<HidDeviceHandle>& handles, HidDevic
         }
         nodes.push_back(pollfd{fd, POLLIN, 0});
     }
-    // The folder's notices last: they are counted and the wait goes on.
+    const size_t deviceCount = handles.size();
+    // After the devices: the interruption, which ends the wait, and the
+    // folder's notices, which are counted while the wait goes on.
+    const size_t interruptionAt = nodes.size();
+    if (interruption_ >= 0) {
+        nodes.push_back(pollfd{interruption_, POLLIN, 0});
+    }
+    const size_t folderAt = nodes.size();
     if (folderWatch_ >= 0) {
         nodes.push_back(pollfd{folderWatch_, POLLIN, 0});
     }
-    const size_t deviceCount = handles.size();
     const int64_t deadline = nowMicroseconds() / 1000 + std::max(timeoutMs, 0);
     int ready = 0;
     for (;;) {
+        if (interrupted_.load()) {
+            return kHidTimedOut;
+        }
         const int64_t left = std::max<int64_t>(deadline - nowMicroseconds() / 1000, 0);
         ready = ::poll(nodes.data(), nodes.size(), static_cast<int>(left));
-        if (ready > 0 && folderWatch_ >= 0 && (nodes.back().revents & POLLIN) != 0) {
+        if (ready > 0 && interruption_ >= 0 && (nodes[interruptionAt].revents & POLLIN) != 0) {
+            return kHidTimedOut;
+        }
+        if (ready > 0 && folderWatch_ >= 0 && (nodes[folderAt].revents & POLLIN) != 0) {
             readArrivals();
             --ready;
         }
@@ -222,12 +239,13 @@ bool HidapiBackend::waitForArrival(uint64_t seen, int64_t timeoutUs)
             return true;
         }
         const int64_t left = deadline - nowMicroseconds();
-        if (left <= 0) {
+        if (left <= 0 || interrupted_.load()) {
             return false;
         }
         // Other entries of the folder wake the wait too; it goes on.
-        pollfd watch{folderWatch_, POLLIN, 0};
-        ::poll(&watch, 1, static_cast<int>(std::min<int64_t>((left + 999) / 1000, 60'000)));
+        pollfd waits[] = {{folderWatch_, POLLIN, 0}, {interruption_, POLLIN, 0}};
+        ::poll(waits, interruption_ >= 0 ? 2 : 1,
+               static_cast<int>(std::min<int64_t>((left + 999) / 1000, 60'000)));
     }
 }
 
@@ -270,7 +288,31 @@ int64_t HidapiBackend::nowMicroseconds()
 
 void HidapiBackend::sleepMicroseconds(int64_t duration)
 {
-    if (duration > 0) {
+    if (duration <= 0 || interrupted_.load()) {
+        return;
+    }
+    if (interruption_ < 0) {
         std::this_thread::sleep_for(std::chrono::microseconds(duration));
+        return;
+    }
+    // A wait on the interruption alone, to the microsecond (the mode
+    // burst's pauses are 100 µs).
+    const int64_t deadline = nowMicroseconds() + duration;
+    for (int64_t left = duration; left > 0 && !interrupted_.load(); left = deadline - nowMicroseconds()) {
+        pollfd interruption{interruption_, POLLIN, 0};
+        const timespec wait{static_cast<time_t>(left / 1'000'000),
+                            static_cast<long>(left % 1'000'000) * 1000};
+        if (::ppoll(&interruption, 1, &wait, nullptr) > 0) {
+            return;
+        }
+    }
+}
+
+void HidapiBackend::interrupt()
+{
+    interrupted_.store(true);
+    if (interruption_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(interruption_, &one, sizeof one);
     }
 }

@@ -56,6 +56,7 @@ class HidapiBackend final : public HidBackend
     bool waitForArrival(uint64_t seen, int64_t timeoutUs) override;
     int64_t nowMicroseconds() override;
     void sleepMicroseconds(int64_t duration) override;
+    void interrupt() override;
 
   private:
     /// The node's descriptor, or -1.
@@ -75,4 +76,9 @@ class HidapiBackend final : public HidBackend
     /// Notices of the device folder (inotify), -1 when it cannot be watched.
     int folderWatch_ = -1;
     std::atomic<uint64_t> arrivals_{0};
+    /// Readable once interrupted (an eventfd never read), so that every wait
+    /// ends at once; -1 when it cannot be made, and then the waits end at
+    /// their own times.
+    int interruption_ = -1;
+    std::atomic<bool> interrupted_{false};
 };

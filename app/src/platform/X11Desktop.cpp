@@ -58,11 +58,8 @@ bool contains(const std::vector<unsigned long>& items, unsigned long item)
 
 X11Desktop::X11Desktop(const char* displayName)
 {
-    display_ = XOpenDisplay(displayName);
+    display_ = X11DisplayLoss::openDisplay(displayName);
     if (display_ == nullptr) {
-        // A display that went is the program's end, not a desktop without
-        // windows.
-        X11DisplayLoss::endIfGone();
         return;
     }
     root_ = DefaultRootWindow(display_);

@@ -1,20 +1,16 @@
 #include "platform/X11DisplayLoss.h"
 
 #include "log/DXLog.h"
-#include "platform/PVAbruptExitFiles.h"
+#include "platform/PVProgramEnd.h"
 #include "platform/X11DisplayCheck.h"
 #include "platform/X11DisplayWitness.h"
 #include "platform/X11QtConnection.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QString>
 #include <atomic>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -29,78 +25,94 @@
 
 namespace {
 
-std::atomic<bool> installed{false};
-std::atomic<bool> watching{false};
-std::atomic<bool> ending{false};
-// The line is out: a thread that leaves after another began to end the
-// program waits for it.
-std::atomic<bool> lineWritten{false};
-// How long a worker thread that met the loss first waits for the main
-// thread's last step: the main thread may be stuck waiting for that worker
-// (for a lock it holds), and the program must end.
-constexpr std::chrono::seconds kMainThreadWait{3};
+// The line is taken by one thread, and out once that thread wrote it.
+std::atomic<bool> lineTaken{false};
+std::atomic<bool> lineOut{false};
 // How long after a sign of the loss on one connection the witness may hear
 // it: the X server closes its connections one after the other, and a remote
 // relay drops them one after the other.
 constexpr int kSettleMs = 250;
-// This thread ends the program: it logged the line or takes the last step.
-thread_local bool endingOnThisThread = false;
-std::thread::id mainThread;
-std::string displayName;
+// The display watched, as $DISPLAY names it.
+std::string watchedDisplay;
 // The line made ahead, for a signal handler to write.
 std::string lostLineText;
-std::function<void()> lastStep;
-std::atomic<bool> hasLastStep{false};
-xcb_connection_t* qtConnection = nullptr;
 QtMessageHandler previousMessageHandler = nullptr;
 
-bool onMainThread()
+// The line, once, whichever threads meet the loss; a thread that finds it
+// being written waits until it is out, so that no leave cuts it short.
+void writeTheLine()
 {
-    return std::this_thread::get_id() == mainThread;
-}
-
-[[noreturn]] void leave()
-{
-    const auto deadline = std::chrono::steady_clock::now() + kMainThreadWait;
-    while (!lineWritten && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!lineTaken.exchange(true)) {
+        DXLogAlert(X11DisplayLoss::kLostLine, watchedDisplay.c_str());
+        lineOut = true;
+        return;
     }
-    PVAbruptExitFiles::removeAll();
-    std::fflush(nullptr);
-    _exit(X11DisplayLoss::kExitStatus);
-}
-
-[[noreturn]] void leaveAfterTheLastStep()
-{
-    // The step may meet the loss itself (an X call on another connection):
-    // end() then leaves at once rather than take the step again.
-    endingOnThisThread = true;
-    if (hasLastStep) {
-        lastStep();
+    while (!lineOut) {
+        std::this_thread::yield();
     }
-    leave();
 }
 
-// Xlib calls it when a connection breaks; returning would let Xlib call exit().
+// The display went: the line, and the program's end (at once during the
+// start, else served by the main thread's loop).
+void lost()
+{
+    writeTheLine();
+    PVProgramEnd::askOrLeave(PVEndCause::DisplayGone);
+}
+
+// The display went, and the caller cannot go on (Qt exits or aborts once it
+// returns): the road from here.
+[[noreturn]] void lostHere()
+{
+    writeTheLine();
+    PVProgramEnd::finishHere(PVEndCause::DisplayGone);
+}
+
+// Set while this thread opens a connection, whose exit handler is not set
+// yet: after the I/O error handler Xlib would call exit().
+thread_local bool opening = false;
+
+// Xlib calls it first when a connection breaks. It says nothing (Xlib's own
+// would print); the end is asked for.
 int onXlibIOError(Display*)
 {
-    X11DisplayLoss::end();
+    if (opening) {
+        lostHere();
+    }
+    lost();
+    return 0;
 }
 
-// Ends the program with the line from where the log functions and the
-// program's state cannot be trusted (a signal handler, exit()), with only
-// what is safe in a signal handler. Only while Qt connects: no file is
-// registered to be removed then, the program makes none before.
-[[noreturn]] void endFromAHandler()
+// Then this, in place of Xlib's exit(): the call that met the loss returns,
+// and later calls on the connection fail at once. Xlib locks the connection
+// for the thread that met the loss, for an exit() it expects; that lock
+// goes, or another thread's next call on the connection would wait for it
+// for ever.
+void goOnAfterTheLoss(Display* display, void*)
 {
-    if (!ending.exchange(true)) {
+    XUnlockDisplay(display);
+}
+
+// Ends the program with the line from a signal handler, with only what is
+// safe there. Only while Qt connects, when no file is registered to be
+// removed yet and no worker thread runs.
+[[noreturn]] void endFromACrash()
+{
+    if (!lineTaken.exchange(true)) {
         DXLogWritePreparedLine(lostLineText);
         _exit(X11DisplayLoss::kExitStatus);
     }
-    // Another thread ends the program already: it leaves in a moment.
-    const timespec wait = {std::chrono::seconds(kMainThreadWait).count(), 0};
-    ::nanosleep(&wait, nullptr);
-    _exit(X11DisplayLoss::kExitStatus);
+    // Another thread writes the line and leaves in a moment.
+    for (;;) {
+        ::pause();
+    }
+}
+
+// Qt's words when its connection broke: its Xlib handler's while it
+// connects, its event dispatcher's later.
+bool saysTheConnectionBroke(const QString& text)
+{
+    return text.startsWith(QLatin1String("The X11 connection broke"));
 }
 
 // ---- While Qt connects ----
@@ -163,7 +175,8 @@ void onExitWhileConnecting()
         return;
     }
     if (X11DisplayWitness::hungUp(kSettleMs)) {
-        endFromAHandler();
+        lock.unlock();
+        lostHere();
     }
     const std::vector<HeldMessage> held = stopHolding();
     lock.unlock();
@@ -177,12 +190,14 @@ bool holdWhileConnecting(QtMsgType type, const QMessageLogContext& context, cons
     if (!connecting) {
         return false;
     }
-    // Qt gives up (it aborts once this returns) or meets trouble: the
-    // display's loss is the likeliest reason, and the witness hears it at
-    // most a moment after Qt.
-    if (X11DisplayWitness::hungUp(type == QtFatalMsg ? kSettleMs : 0)) {
+    // Qt gives up (it aborts once this returns), or says its Xlib
+    // connection broke (Xlib prints its own words and calls exit() once
+    // this returns), or meets other trouble: the display's loss is the
+    // likeliest reason, and the witness hears it at most a moment after Qt.
+    const bool qtLeaves = type == QtFatalMsg || saysTheConnectionBroke(text);
+    if (X11DisplayWitness::hungUp(qtLeaves ? kSettleMs : 0)) {
         lock.unlock();
-        X11DisplayLoss::end();
+        lostHere();
     }
     if (type != QtFatalMsg) {
         // Registered with the first message rather than at the start, so
@@ -216,7 +231,7 @@ void restoreCrashActions()
 void onCrashWhileConnecting(int signalNumber)
 {
     if (X11DisplayWitness::hungUp(kSettleMs)) {
-        endFromAHandler();
+        endFromACrash();
     }
     // Not the display's doing: the crash goes on as it would have, the
     // faulting instruction (or abort()) meeting the action from before.
@@ -241,48 +256,42 @@ void guardCrashes()
 
 // ---- Once Qt is connected ----
 
-// Qt warns that its connection broke, then calls exit(). That message is
-// the last moment to end cleanly: any message on the main thread once the
-// connection has failed, or the display has gone, will do, whatever its
-// words. The message itself is not shown: the program's line says it.
 bool displayLost()
 {
-    return (qtConnection != nullptr && xcb_connection_has_error(qtConnection) != 0) ||
-           X11DisplayWitness::hungUp(0);
+    xcb_connection_t* qt = X11QtConnection();
+    return (qt != nullptr && xcb_connection_has_error(qt) != 0) || X11DisplayWitness::hungUp(0);
 }
 
+// Qt warns that its connection broke, then calls exit(); it gives up with a
+// fatal message, then aborts. Either is the last moment to end by the road.
+// Qt's other words about a lost display are not shown: the program's line
+// says it.
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (holdWhileConnecting(type, context, text)) {
         return;
     }
-    // Also when a worker thread met the loss first and waits for this
-    // thread's last step: Qt calls exit() once this returns.
-    if (onMainThread() && !endingOnThisThread && displayLost()) {
-        X11DisplayLoss::end();
+    if (saysTheConnectionBroke(text) || (type == QtFatalMsg && displayLost())) {
+        lostHere();
     }
-    // Qt's words about a loss that another thread is ending the program
-    // for; Qt's abort after a fatal one waits for that end.
-    if (ending) {
-        if (type == QtFatalMsg) {
-            X11DisplayLoss::end();
-        }
+    if (lineTaken || displayLost()) {
         return;
     }
     forward(type, context, text);
+}
+
+void setExitHandler(Display* display)
+{
+    XSetIOErrorExitHandler(display, &goOnAfterTheLoss, nullptr);
 }
 
 } // namespace
 
 void X11DisplayLoss::install()
 {
-    if (installed.exchange(true)) {
-        return;
-    }
-    mainThread = std::this_thread::get_id();
     const char* name = std::getenv("DISPLAY");
-    displayName = name != nullptr ? name : "";
-    lostLineText = DXLogPreparedAlertLine(kLostLine, displayName.c_str());
+    watchedDisplay = name != nullptr ? name : "";
+    lostLineText = DXLogPreparedAlertLine(kLostLine, watchedDisplay.c_str());
     const bool x11 = x11IsTheQtPlatform(std::getenv("QT_QPA_PLATFORM"));
     {
         const std::lock_guard<std::mutex> lock(heldMutex);
@@ -297,28 +306,26 @@ void X11DisplayLoss::install()
     guardCrashes();
     if (!X11DisplayWitness::open(name)) {
         // The display went since the program looked.
-        end();
+        lost();
     }
 }
 
 void X11DisplayLoss::watchOnAThreadOfItsOwn()
 {
-    X11DisplayWitness::watch(&X11DisplayLoss::end);
+    X11DisplayWitness::watch(&lost);
 }
 
 void X11DisplayLoss::watchConnections()
 {
-    if (watching.exchange(true)) {
-        return;
-    }
-    install();
-    qtConnection = X11QtConnection();
     XSetIOErrorHandler(&onXlibIOError);
+    if (Display* qt = X11QtDisplay()) {
+        setExitHandler(qt);
+    }
     if (guardingCrashes) {
         restoreCrashActions();
     }
     if (X11DisplayWitness::hungUp(0)) {
-        end();
+        lost();
     }
     std::vector<HeldMessage> shown;
     {
@@ -328,56 +335,20 @@ void X11DisplayLoss::watchConnections()
     show(shown);
 }
 
-void X11DisplayLoss::setLastStep(std::function<void()> step)
+Display* X11DisplayLoss::openDisplay(const char* displayName, bool* gone)
 {
-    lastStep = std::move(step);
-    hasLastStep = static_cast<bool>(lastStep);
-}
-
-void X11DisplayLoss::endIfGone()
-{
-    if (X11DisplayWitness::hungUp(kSettleMs)) {
-        end();
+    opening = true;
+    Display* display = XOpenDisplay(displayName);
+    opening = false;
+    if (display != nullptr) {
+        setExitHandler(display);
     }
-}
-
-void X11DisplayLoss::end()
-{
-    if (ending.exchange(true)) {
-        if (endingOnThisThread) {
-            leave();
-        }
-        if (onMainThread()) {
-            // A worker thread met the loss first: it waits for this
-            // thread's step (or has left already).
-            leaveAfterTheLastStep();
-        }
-        // Another thread is ending the program: it leaves soon, this one
-        // waits for it instead of cutting its last step short.
-        for (;;) {
-            ::pause();
-        }
+    const bool lostNow = display == nullptr && X11DisplayWitness::hungUp(kSettleMs);
+    if (gone != nullptr) {
+        *gone = lostNow;
     }
-    endingOnThisThread = true;
-    DXLogAlert(kLostLine, displayName.c_str());
-    lineWritten = true;
-    if (onMainThread()) {
-        leaveAfterTheLastStep();
+    if (lostNow) {
+        lost();
     }
-    // A worker thread met the loss (the witness's, or the thread that
-    // reports the presenter's movements and moves the pointer): the last
-    // step is the main thread's, which is asked to take it and leave.
-    if (hasLastStep && QCoreApplication::instance() != nullptr) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                // Not from inside the step (an event loop it runs).
-                if (!endingOnThisThread) {
-                    leaveAfterTheLastStep();
-                }
-            },
-            Qt::QueuedConnection);
-        std::this_thread::sleep_for(kMainThreadWait);
-    }
-    leave();
+    return display;
 }

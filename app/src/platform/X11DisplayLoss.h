@@ -1,36 +1,34 @@
 #pragma once
 
-// Ends the program cleanly when its X display goes away, from its first look
-// at the display to its end: at a logout that stops the X server before the
-// program hears of it, when the server crashes, or when a remote display's
-// connection drops. Left alone, Qt and Xlib each call exit(): the static
-// objects then go while windows, X connections and the never-stopped worker
-// threads still use them, and a second exit() from inside the first ends in
-// a crash. Here the first sign of the loss, on any of the program's
-// connections, logs one line, runs the program's last step, removes the
-// files the program must not leave behind (PVAbruptExitFiles), and leaves at
-// once with status 1, calling nothing on the dead connection and running no
-// destructor.
+// Ends the program by its road out (PVProgramEnd) when its X display goes
+// away, from its first look at the display to its end: at a logout that
+// stops the X server before the program hears of it, when the server
+// crashes, or when a remote display's connection drops. Left alone, Qt and
+// Xlib each call exit() from inside the call that met the loss. Here the
+// first sign logs one line, and the program ends as any end does, with
+// status 1: the windows told closed (what their closing stores is stored),
+// the worker threads stopped and joined, its files removed, and nothing
+// called on the dead display.
 //
-// The signs watched:
+// The signs heard:
 // - a connection of the program's own that only waits for the display to go
-//   (X11DisplayWitness), asked at every other sign, and heard on a thread of
-//   its own (watchOnAThreadOfItsOwn()): a main thread busy starting up or
-//   waiting for a child program does not hold the end up;
-// - Xlib's I/O error handler (process-wide, so it covers the connections of
-//   the pointer layer, the window queries and the screen grab as well as
-//   Qt's own Xlib display);
-// - Qt's warning about its broken xcb connection, which Qt sends just before
-//   it would call exit();
+//   (X11DisplayWitness), on a thread of its own: a main thread busy starting
+//   up or waiting for a child program does not hold the end up;
+// - an I/O error of any of the program's Xlib connections (those opened by
+//   openDisplay(), and Qt's own): the thread that meets it asks for the end
+//   and goes on, its calls on that connection failing from then on instead
+//   of ending the process inside Xlib;
+// - Qt's warning about its broken xcb connection, after which Qt calls
+//   exit(): the main thread takes the road from there;
+// - a connection to the display that a part of the program cannot open
+//   (openDisplay()): the loss, not the part, is to blame;
 // - while Qt connects to the display and sets up its screens: every message
 //   of Qt's, held back until it is known whether the display stays (a lost
 //   display then ends the program with its one line instead of Qt's texts
-//   about a plugin to reinstall), and a crash inside Qt, which reads some of
-//   the replies it never got without looking;
-// - a connection to the display that one of the program's parts cannot open
-//   (endIfGone()): the loss, not the part, is to blame.
+//   about a plugin to reinstall), a crash inside Qt (which reads some of the
+//   replies it never got without looking), and an exit() of Qt's.
 
-#include <functional>
+typedef struct _XDisplay Display;
 
 namespace X11DisplayLoss {
 
@@ -39,36 +37,29 @@ inline constexpr const char* kLostLine = "The X display %s went away: Pelvaro en
 /// The process's exit status then.
 inline constexpr int kExitStatus = 1;
 
-/// Starts watching. Call on the main thread once the display was reached
-/// and before the QApplication is made: a display that went already ends
-/// the program here. Later calls do nothing.
+/// Starts watching: the watch's connection, Xlib's I/O error handler, and
+/// Qt's messages held and its crashes guarded until watchConnections().
+/// Call once, on the main thread, once the display was reached and before
+/// the QApplication is made: a display that went already ends the program
+/// here.
 void install();
 
 /// Hears the display go on a thread of its own as well, whatever the main
-/// thread is doing. After install(); later calls do nothing.
+/// thread is doing. Once, after install().
 void watchOnAThreadOfItsOwn();
 
-/// Watches the connections as well, once the QApplication exists (Qt sets
-/// its own Xlib handler as it connects; this one replaces it), and shows
-/// the messages Qt sent while it connected. Later calls do nothing.
+/// Once the QApplication exists: Qt's own Xlib connection is watched like
+/// the program's (Qt sets its own handler as it connects; this one replaces
+/// it), and the messages Qt sent while it connected are shown. Once, after
+/// install().
 void watchConnections();
 
-/// The step run on the main thread before the program leaves, in place of
-/// the windows' closing (it must not call the display). Empty: none.
-void setLastStep(std::function<void()> step);
-
-/// Ends the program (end()) when its display is gone; returns otherwise.
-/// For a part of the program that could not open its connection to the
-/// display. Any thread.
-void endIfGone();
-
-/// Logs the line, runs the last step on the main thread, and leaves with
-/// kExitStatus. Called on another thread, it asks the main thread to take
-/// the last step and leave, and leaves itself should that not happen within
-/// seconds; without a last step it leaves at once. A second call, from the
-/// last step, leaves at once; on the main thread after another thread's, it
-/// takes the last step there and then (Qt noticed the loss before the main
-/// thread heard the request); on another thread it waits for the first.
-[[noreturn]] void end();
+/// Opens a connection of the program's own to the display `displayName`
+/// (null: $DISPLAY) through Xlib, whose loss asks for the program's end
+/// instead of ending the process inside Xlib; every Xlib connection of the
+/// program is opened here. Null when it cannot be opened; `gone` (may be
+/// null) then tells whether that is because the display went, which asked
+/// for the end: the caller has nothing to tell the user. Any thread.
+Display* openDisplay(const char* displayName, bool* gone = nullptr);
 
 } // namespace X11DisplayLoss

@@ -1,11 +1,16 @@
 #include "platform/X11DisplayWitness.h"
 
+#include "platform/PVProgramEnd.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
 #include <thread>
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
@@ -14,7 +19,10 @@ namespace {
 // Kept for the life of the program, never closed.
 xcb_connection_t* witness = nullptr;
 std::atomic<int> witnessFd{-1};
-std::atomic<bool> watching{false};
+// The watching thread, and what ends its wait when the program leaves (an
+// eventfd written once).
+std::thread* watcher = nullptr;
+int stopWatching = -1;
 
 constexpr short kHangUp = POLLRDHUP | POLLHUP | POLLERR;
 
@@ -67,22 +75,24 @@ bool X11DisplayWitness::hungUp(int waitMs)
 
 void X11DisplayWitness::watch(void (*onLoss)())
 {
-    if (witness == nullptr || watching.exchange(true)) {
+    if (witness == nullptr || watcher != nullptr) {
         return;
     }
-    std::thread([onLoss] {
+    stopWatching = ::eventfd(0, EFD_CLOEXEC);
+    watcher = new std::thread([onLoss, stop = stopWatching] {
+        pthread_setname_np(pthread_self(), "pv-display");
         for (;;) {
-            pollfd connection = {witnessFd.load(), POLLIN | POLLRDHUP, 0};
-            if (::poll(&connection, 1, -1) < 0) {
+            pollfd waits[] = {{witnessFd.load(), POLLIN | POLLRDHUP, 0}, {stop, POLLIN, 0}};
+            if (::poll(waits, stop >= 0 ? 2 : 1, -1) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
                 return;
             }
-            if ((connection.revents & POLLNVAL) != 0) {
+            if ((waits[0].revents & POLLNVAL) != 0 || (waits[1].revents & POLLIN) != 0) {
                 return;
             }
-            if ((connection.revents & kHangUp) != 0) {
+            if ((waits[0].revents & kHangUp) != 0) {
                 break;
             }
             // Read and drop what came (events every client gets); reading
@@ -95,5 +105,15 @@ void X11DisplayWitness::watch(void (*onLoss)())
             }
         }
         onLoss();
-    }).detach();
+    });
+    PVProgramEnd::atLeave([] {
+        // Without its eventfd the thread cannot be told: the process's end
+        // ends it. The thread that heard the loss may be the one that leaves.
+        if (stopWatching < 0 || watcher->get_id() == std::this_thread::get_id()) {
+            return;
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(stopWatching, &one, sizeof one);
+        watcher->join();
+    });
 }

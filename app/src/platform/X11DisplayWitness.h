@@ -18,8 +18,9 @@ bool open(const char* displayName);
 /// False when it is not open. Async-signal-safe.
 bool hungUp(int waitMs);
 
-/// Calls `onLoss` once, on a thread of its own, when the connection hangs
-/// up or breaks. Nothing when it is not open; later calls do nothing.
+/// Calls `onLoss` once, on a thread of its own (the program's leave stops
+/// and joins it), when the connection hangs up or breaks. Nothing when it
+/// is not open; later calls do nothing. Main thread.
 void watch(void (*onLoss)());
 
 } // namespace X11DisplayWitness

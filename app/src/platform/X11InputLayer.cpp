@@ -26,11 +26,10 @@ const std::shared_ptr<X11InputLayer>& X11InputLayer::shared()
 
 X11InputLayer::X11InputLayer(const PVSessionEnvironment& session, const char* displayName)
 {
+    bool displayGone = false;
     if (session.isWayland()) {
         unavailableReason_ = kWaylandReason;
-    } else if ((display_ = XOpenDisplay(displayName)) == nullptr) {
-        // A display that went is the program's end, not the layer's fault.
-        X11DisplayLoss::endIfGone();
+    } else if ((display_ = X11DisplayLoss::openDisplay(displayName, &displayGone)) == nullptr) {
         unavailableReason_ = "the X display cannot be opened";
     } else {
         int eventBase = 0;
@@ -43,7 +42,8 @@ X11InputLayer::X11InputLayer(const PVSessionEnvironment& session, const char* di
             unavailableReason_ = "the X server has no XTEST extension";
         }
     }
-    if (display_ == nullptr) {
+    // A display that went is the program's end, not the layer's fault.
+    if (display_ == nullptr && !displayGone) {
         DXLogAlert("%s", unavailableLine(unavailableReason_).c_str());
     }
     watchScreens();

@@ -24,19 +24,17 @@ struct OverlayConnection
     bool shapes = false;
 };
 
-// Opened at the first overlay and kept for the life of the program: the
-// overlays come and go with the presenter's buttons. A visual with alpha
+// Opened at the first call (the program's start makes it) and kept for the
+// life of the program: the overlays come and go with the presenter's
+// buttons. A visual with alpha
 // lets a compositor blend the pictures' soft edges; without a compositor its
 // pixels show as they are, like those of any other visual.
 OverlayConnection& connection()
 {
     static OverlayConnection* const opened = [] {
         auto* made = new OverlayConnection;
-        made->display = XOpenDisplay(nullptr);
+        made->display = X11DisplayLoss::openDisplay(nullptr);
         if (made->display == nullptr) {
-            // A display that went ends the program rather than leave it
-            // without overlays.
-            X11DisplayLoss::endIfGone();
             return made;
         }
         Display* display = made->display;

@@ -33,7 +33,8 @@ class X11OverlayWindow
     X11OverlayWindow(const X11OverlayWindow&) = delete;
     X11OverlayWindow& operator=(const X11OverlayWindow&) = delete;
 
-    /// Whether overlay windows can be made: an X display is there.
+    /// Whether overlay windows can be made: an X display is there. The
+    /// first call opens the overlays' connection.
     static bool available();
 
     /// Shows `pixels` (premultiplied ARGB, one pixel a root-window pixel)

@@ -9,10 +9,8 @@
 
 X11TrayWatch::X11TrayWatch(const char* displayName, QObject* parent) : QObject(parent)
 {
-    display_ = XOpenDisplay(displayName);
+    display_ = X11DisplayLoss::openDisplay(displayName);
     if (display_ == nullptr) {
-        // Not a desktop without a tray, but one that went.
-        X11DisplayLoss::endIfGone();
         return;
     }
     int errorBase = 0;

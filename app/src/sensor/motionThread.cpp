@@ -27,7 +27,7 @@ struct DcdFolder
 
 DcdFolder& dcdFolder()
 {
-    static DcdFolder* const folder = new DcdFolder; // read by threads never stopped
+    static DcdFolder* const folder = new DcdFolder; // read by the motion thread
     return *folder;
 }
 

@@ -43,5 +43,5 @@ constexpr size_t kMotionPacketsPerWakeUp = 64;
 void runMotionLoop(vnx_DomainHandle_s* domain, packetQueue* queue);
 
 /// The thread body: startMotionEngine, then the process-wide packet queue
-/// served for the life of the process.
+/// served until it is closed (stopHidThreads). The engine is left as it is.
 void motionThread();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 SimulatedPresenterBackend::SimulatedPresenterBackend(PresenterScenario scenario, Clock clock)
     : scenario_(std::move(scenario)), clock_(clock)
@@ -75,6 +74,10 @@ int SimulatedPresenterBackend::readAny(const std::vector<HidDeviceHandle>& handl
         return kHidTimedOut;
     }
     waitUntil(*startUs_ + due_->timeUs, lock);
+    if (interrupted_ && now() < *startUs_ + due_->timeUs) {
+        // Not yet due: the wait was cut short.
+        return kHidTimedOut;
+    }
     from = openHandle_;
     const size_t copied = std::min(length, due_->report.size());
     std::memcpy(buffer, due_->report.data(), copied);
@@ -129,8 +132,15 @@ void SimulatedPresenterBackend::waitUntil(int64_t timeUs, std::unique_lock<std::
     }
     const int64_t waitUs = timeUs - now();
     if (waitUs > 0) {
-        lock.unlock();
-        std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
-        lock.lock();
+        interruption_.wait_for(lock, std::chrono::microseconds(waitUs), [this] { return interrupted_; });
     }
+}
+
+void SimulatedPresenterBackend::interrupt()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        interrupted_ = true;
+    }
+    interruption_.notify_all();
 }

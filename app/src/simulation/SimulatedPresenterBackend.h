@@ -4,12 +4,13 @@
 // road without hardware: one receiver is always present, and once opened it
 // plays a PresenterScenario as input reports at their times. Mode reports
 // are accepted and ignored. On the real clock reads wait for the next
-// report; on the virtual clock (tests) time-outs and sleeps advance the
-// clock instead of waiting.
+// report, until interrupted; on the virtual clock (tests) time-outs and
+// sleeps advance the clock instead of waiting.
 
 #include "platform/HidBackend.h"
 #include "simulation/PresenterScenario.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -43,6 +44,7 @@ class SimulatedPresenterBackend final : public HidBackend
     void close(HidDeviceHandle handle) override;
     int64_t nowMicroseconds() override;
     void sleepMicroseconds(int64_t duration) override;
+    void interrupt() override;
 
   private:
     int64_t now();
@@ -51,6 +53,9 @@ class SimulatedPresenterBackend final : public HidBackend
     void waitUntil(int64_t timeUs, std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
+    /// Wakes the waits on the real clock once interrupted.
+    std::condition_variable interruption_;
+    bool interrupted_ = false;
     PresenterScenario scenario_;
     Clock clock_;
     int64_t virtualNowUs_ = 0;

@@ -384,6 +384,55 @@ TEST(HidapiBackend, AWaitForArrivalEndsWithAHidrawNoticeOrLostNotices)
     EXPECT_FALSE(backend.waitForArrival(backend.arrivals(), 1'000));
 }
 
+// The reader's stop: an interruption from another thread ends the wait the
+// reader is in, whichever it is, and every wait after it ends at once too.
+// The waits asked for are far longer than a run may take.
+TEST(HidapiBackend, AnInterruptEndsEveryWaitAtOnceAndEachWaitAfterIt)
+{
+    constexpr int64_t kLongUs = 90'000'000;
+    constexpr auto kFarShorter = std::chrono::seconds(60);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray folderName = QFile::encodeName(folder.path());
+    const struct
+    {
+        const char* wait;
+        bool watched;
+        std::function<void(HidapiBackend&, HidDeviceHandle)> run;
+    } waits[] = {
+        {"a read of a node that says nothing", true,
+         [](HidapiBackend& b, HidDeviceHandle h) {
+             uint8_t report[64];
+             HidDeviceHandle from = kHidNoDevice;
+             EXPECT_EQ(b.readAny({h}, from, report, sizeof report, static_cast<int>(kLongUs / 1000)),
+                       kHidTimedOut);
+         }},
+        {"a wait for a node to come", true,
+         [](HidapiBackend& b, HidDeviceHandle) { EXPECT_FALSE(b.waitForArrival(b.arrivals(), kLongUs)); }},
+        {"a wait for a node to come, the folder not watched", false,
+         [](HidapiBackend& b, HidDeviceHandle) { EXPECT_FALSE(b.waitForArrival(b.arrivals(), kLongUs)); }},
+        {"a pause", true, [](HidapiBackend& b, HidDeviceHandle) { b.sleepMicroseconds(kLongUs); }},
+    };
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.wait);
+        Shim::reset();
+        HidapiFunctions functions = Shim::functions();
+        functions.deviceFolder = w.watched ? folderName.constData() : nullptr;
+        HidapiBackend backend(functions);
+        const int device = plugNode();
+        HidDeviceHandle handle = kHidNoDevice;
+        ASSERT_EQ(backend.open("/dev/hidraw-test", handle), HidOpenResult::Opened);
+        const auto start = std::chrono::steady_clock::now();
+        std::thread waiting([&] { w.run(backend, handle); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // most often inside the wait by now
+        backend.interrupt();
+        waiting.join();
+        w.run(backend, handle);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kFarShorter);
+        ::close(device);
+    }
+}
+
 TEST(HidDeviceMatches, ZeroMatchesAnything)
 {
     const HidDeviceInfo device{"/dev/hidraw0", 0x1111, 0x2222, 0xFF00, 1};

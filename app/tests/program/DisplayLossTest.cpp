@@ -12,7 +12,7 @@
 // through a relay that it cuts): not the display the test itself runs on.
 
 #include "application/PVAppDelegate.h"
-#include "log/DXLog.h"
+#include "platform/PVProgramEnd.h"
 #include "platform/PVSystemTray.h"
 #include "platform/X11DisplayLoss.h"
 #include "program/FakeTray.h"
@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -211,6 +212,17 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
 
 // ---- The launch in a child process, with the settings window open ----
 
+/// Listens for the asks to end, as the program's main does.
+PVProgramEnd& listeningEnd()
+{
+    static PVProgramEnd end;
+    if (!end.listen()) {
+        std::fprintf(stderr, "no listening end\n");
+        _exit(4);
+    }
+    return end;
+}
+
 /// Wired for a lost display as the program's main wires it, with the
 /// presentation backend and its X connection, on a desktop without a tray:
 /// a button mode chosen in the settings window and not yet stored, then the
@@ -221,7 +233,7 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
     X11DisplayLoss::watchConnections();
     PVPresentationPrograms::install();
     launchedProgram::LaunchedProgram program(false, QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME")));
-    X11DisplayLoss::setLastStep(&PVAppDelegate::windowsGoneWithTheDisplay);
+    PVAppDelegate::shareInstance().closeWindowsAtTheEnd(listeningEnd());
     program.findings.check(program.windowActive(), "the settings window did not come");
     program.findings.check(waitForTheButtonsPause(), "the buttons' pause did not end");
     program.chooseButtonMode(4);
@@ -254,62 +266,76 @@ TEST(DisplayLoss, TheProgramEndsWithStatusOneAndSaysWhyWhenItsXServerGoes)
     std::exit(1);
 }
 
-/// Wired for a lost display as the program's main wires it; the server
-/// crashes, and a worker thread meets the loss first, in an Xlib call on a
-/// connection of its own (as the thread that reports the presenter's
-/// movements moves the pointer). Returns once that thread has logged the
-/// line and waits for the main thread's last step, which says on which
-/// thread it runs and how many times, then calls the dead display itself
-/// on another connection (as an overlay's may).
-void loseTheDisplayOnAWorkerThreadFirst()
+/// The lock a worker thread holds as it meets the loss.
+std::mutex workersLock;
+
+/// Wired for a lost display as the program's main wires it, its loop
+/// running: the windows' step says on which thread it runs and how many
+/// times, then calls the dead display itself on another connection (as an
+/// overlay's may). The server crashes, and a worker thread meets the loss in
+/// an Xlib call on a connection of its own, holding workersLock (as the
+/// thread that reports the presenter's movements moves the pointer, under
+/// the cursor's lock); then `onTheMainThread` runs. 3 when the program runs
+/// on.
+[[noreturn]] void loseTheDisplayOnAWorkerThread(void (*onTheMainThread)())
 {
     X11DisplayLoss::install();
     X11DisplayLoss::watchConnections();
-    Display* workers = XOpenDisplay(nullptr);
-    Display* steps = XOpenDisplay(nullptr);
+    static Display* const workers = X11DisplayLoss::openDisplay(nullptr);
+    static Display* const steps = X11DisplayLoss::openDisplay(nullptr);
     if (workers == nullptr || steps == nullptr) {
         std::fprintf(stderr, "no Xlib connection\n");
         _exit(4);
     }
-    const std::thread::id mainThread = std::this_thread::get_id();
-    X11DisplayLoss::setLastStep([mainThread, steps] {
+    static const std::thread::id mainThread = std::this_thread::get_id();
+    QObject::connect(&listeningEnd(), &PVProgramEnd::ending, [] {
         static int runs = 0;
-        std::fprintf(stderr, "last step %d on the %s thread\n", ++runs,
+        std::fprintf(stderr, "the windows' step %d on the %s thread\n", ++runs,
                      std::this_thread::get_id() == mainThread ? "main" : "another");
         XSync(steps, False);
     });
-    static std::atomic<bool> lineLogged{false};
-    DXLogSetSink([](const DXLogEntry& entry) {
-        if (entry.text.find("went away") != std::string::npos) {
-            lineLogged = true;
+    QTimer::singleShot(0, [onTheMainThread] {
+        static std::atomic<bool> held{false};
+        std::thread([] {
+            PVProgramEnd::onlyAskFromThisThread();
+            const std::lock_guard<std::mutex> lock(workersLock);
+            held = true;
+            crashTheServerAndHearIt();
+            XSync(workers, False);
+        }).detach();
+        while (!held) {
+            std::this_thread::yield();
         }
+        onTheMainThread();
     });
-    crashTheServerAndHearIt();
-    std::thread([workers] { XSync(workers, False); }).detach();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
-    while (!lineLogged && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    QTimer::singleShot(kEndMs, [] { _exit(3); });
+    PVProgramEnd::run();
 }
 
-/// ... and the main thread's loop takes the step it was asked for; 3 when
-/// the program runs on.
+/// The main thread's loop takes the step it was asked for.
 [[noreturn]] void loseTheDisplayOnAWorkerThreadThenRunTheLoop()
 {
-    loseTheDisplayOnAWorkerThreadFirst();
-    QTest::qWait(kEndMs);
-    _exit(3);
+    loseTheDisplayOnAWorkerThread([] {});
 }
 
-/// ... and before the main thread's loop comes to that step, Qt finds its
-/// own connection broken: it warns and calls exit().
+/// The main thread waits for the lock the worker holds as it meets the loss
+/// (as it waits for the cursor's lock to click).
+[[noreturn]] void loseTheDisplayOnAWorkerThreadWhileTheMainThreadWaitsForItsLock()
+{
+    loseTheDisplayOnAWorkerThread([] { const std::lock_guard<std::mutex> lock(workersLock); });
+}
+
+/// Before the main thread's loop comes to the step, Qt finds its own
+/// connection broken: it warns and calls exit().
 [[noreturn]] void loseTheDisplayOnAWorkerThreadThenInQt()
 {
-    loseTheDisplayOnAWorkerThreadFirst();
-    xcb_connection_t* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
-    qWarning("The X11 connection broke: I/O error (code 1)");
-    std::exit(1);
+    loseTheDisplayOnAWorkerThread([] {
+        const std::lock_guard<std::mutex> lock(workersLock);
+        xcb_connection_t* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        std::exit(1);
+    });
 }
 
 /// Wired for a lost display as the program's main wires it, a download runs
@@ -319,7 +345,8 @@ void loseTheDisplayOnAWorkerThreadFirst()
 {
     X11DisplayLoss::install();
     X11DisplayLoss::watchConnections();
-    X11DisplayLoss::setLastStep(&PVAppDelegate::windowsGoneWithTheDisplay);
+    QObject::connect(&listeningEnd(), &PVProgramEnd::ending,
+                     [] { PVAppDelegate::windowsGoneWithTheDisplay(); });
     TestHttpsServer server;
     if (!server.listen()) {
         std::fprintf(stderr, "no update server\n");
@@ -369,11 +396,12 @@ TEST(DisplayLoss, ADownloadRunningWhenTheDisplayGoesLeavesNothingBehind)
     EXPECT_TRUE(QDir(scratch->path()).entryList({"pelvaro-download-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
-// What the last step stores (the settings window's edits) is stored also
-// when a worker thread is the first to meet the loss: on the main thread,
-// once, whether the main thread's loop or Qt's warning comes to it first,
-// and also when the step itself meets the loss.
-TEST(DisplayLoss, ALossMetOnAWorkerThreadHasTheMainThreadTakeTheLastStepOnce)
+// What the windows' step stores (the settings window's edits) is stored also
+// when a worker thread meets the loss: on the main thread, once, whether the
+// main thread's loop or Qt's warning comes to it first, whether the main
+// thread waits for a lock the worker holds meanwhile, and also when the step
+// itself meets the loss. The worker's call on the dead display returns.
+TEST(DisplayLoss, ALossMetOnAWorkerThreadHasTheMainThreadTakeTheWindowsStepOnce)
 {
     const struct
     {
@@ -381,14 +409,17 @@ TEST(DisplayLoss, ALossMetOnAWorkerThreadHasTheMainThreadTakeTheLastStepOnce)
         void (*child)();
     } cases[] = {
         {"the main thread's loop takes the step", &loseTheDisplayOnAWorkerThreadThenRunTheLoop},
+        {"the main thread waits for the lock the worker holds",
+         &loseTheDisplayOnAWorkerThreadWhileTheMainThreadWaitsForItsLock},
         {"Qt notices the loss first", &loseTheDisplayOnAWorkerThreadThenInQt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        expectStatusOneOnAServerOfItsOwn(c.child, home,
-                                         ::testing::AllOf(::testing::ContainsRegex("last step 1 on the main thread"),
-                                                          ::testing::Not(::testing::ContainsRegex("last step 2"))));
+        expectStatusOneOnAServerOfItsOwn(
+            c.child, home,
+            ::testing::AllOf(::testing::ContainsRegex("the windows' step 1 on the main thread"),
+                             ::testing::Not(::testing::ContainsRegex("the windows' step 2"))));
     }
 }
 

@@ -1,10 +1,12 @@
 #include "program/LostXServer.h"
 
+#include "platform/PVProgramEnd.h"
 #include "platform/X11DisplayLoss.h"
 #include "support/OwnXServer.h"
 
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -78,8 +80,8 @@ bool lostXServer::isTheLostLineAlone(const std::string& output)
 void lostXServer::crashTheServer()
 {
     ::kill(serverOfTheTest(), SIGKILL);
-    QTest::qWait(kEndMs);
-    _exit(3);
+    QTimer::singleShot(kEndMs, [] { _exit(3); });
+    PVProgramEnd::run();
 }
 
 void lostXServer::crashTheServerAndHearIt()

@@ -52,8 +52,8 @@ QProcessEnvironment programEnvironment(const QString& display, const QTemporaryD
 /// Whether `output` is that line alone, for any display.
 bool isTheLostLineAlone(const std::string& output);
 
-/// In the child: crashes the test's server and waits for the child's end;
-/// 3 when it runs on.
+/// In the child: crashes the test's server and runs the program's loop
+/// until its end; 3 when it runs on.
 [[noreturn]] void crashTheServer();
 
 /// In the child: crashes the test's server and returns once a connection of

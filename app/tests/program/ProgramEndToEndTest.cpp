@@ -10,8 +10,8 @@
 #include "application/PVAppDelegate.h"
 #include "device/modeReport.h"
 #include "device/presenterState.h"
+#include "platform/PVProgramEnd.h"
 #include "platform/PVWindowCloseWatcher.h"
-#include "platform/QuitOnSignal.h"
 #include "settings/PVDevice.h"
 #include "settings/PVGlobalObjectManager.h"
 #include "settings/PVModelManager.h"
@@ -157,6 +157,7 @@ class RecordingReceiver final : public HidBackend
     void close(HidDeviceHandle handle) override { inner_.close(handle); }
     int64_t nowMicroseconds() override { return inner_.nowMicroseconds(); }
     void sleepMicroseconds(int64_t duration) override { inner_.sleepMicroseconds(duration); }
+    void interrupt() override { inner_.interrupt(); }
 
   private:
     SimulatedPresenterBackend inner_;
@@ -471,12 +472,12 @@ TEST(WholeProgram, DamagedSettingsAreSetAsideToldAndReplacedByTheDefaults)
 [[noreturn]] void sigtermDuringTheResetQuestion()
 {
     useFreshSettingsFolder();
-    QuitOnSignal quitOnSignal;
-    if (!quitOnSignal.install()) {
+    PVProgramEnd end;
+    if (!end.listen()) {
         finish(false, "no signal handler");
     }
     LaunchedWithWindow launched(new SimulatedPresenterBackend(quietPresenter()));
-    PVAppDelegate::shareInstance().closeWindowsOnSignals(quitOnSignal);
+    PVAppDelegate::shareInstance().closeWindowsAtTheEnd(end);
     PVModelManager::sharedInstance().settingDevice().pointerSpeed.set(4);
     auto* page = qobject_cast<PVPointerStyleViewController*>(
         launched.controller.contentViewController()->viewControllers().at(1));

@@ -15,6 +15,7 @@
 // listening after its greeting.
 
 #include "application/PVSingleInstance.h"
+#include "platform/PVProgramEnd.h"
 #include "platform/X11Desktop.h"
 #include "platform/X11DisplayLoss.h"
 #include "platform/X11DisplayWitness.h"
@@ -32,6 +33,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -126,6 +128,20 @@ void onceQtIsConnected()
     std::exit(1);
 }
 
+// Qt's handler of a broken Xlib connection warns a moment before the watch
+// can hear the display go; then Xlib prints its own words and calls exit().
+[[noreturn]] void goneAsQtsXlibHandlerWarnsBeforeTheWatchHears()
+{
+    whileQtConnects();
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(static_cast<pid_t>(std::atoll(std::getenv(lostXServer::kServerVariable))), SIGKILL);
+    }).detach();
+    qWarning("The X11 connection broke: I/O error (code 1)");
+    std::fprintf(stderr, "X connection to %s broken (explicit kill or server shutdown).\n", std::getenv("DISPLAY"));
+    std::exit(1);
+}
+
 [[noreturn]] void goneAsQtCrashesOnAMissingReply()
 {
     whileQtConnects();
@@ -179,6 +195,8 @@ TEST(StartupDisplayLoss, ADisplayLostAtAStepOfTheStartEndsItWithStatusOneAndTheL
         {"Qt cannot connect and gives up", &goneAsQtConnects},
         {"Qt's Xlib connection breaks, and Xlib calls exit()", &goneAsQtsXlibConnectionBreaks},
         {"Qt warns and calls exit() before the watch hears the display go", &goneAsQtWarnsAndCallsExit},
+        {"Qt's Xlib handler warns before the watch hears the display go, then Xlib prints and calls exit()",
+         &goneAsQtsXlibHandlerWarnsBeforeTheWatchHears},
         {"Qt crashes on a reply it never got", &goneAsQtCrashesOnAMissingReply},
         {"a library aborts while Qt connects", &goneAsALibraryAbortsWhileQtConnects},
         {"the pointer layer (XTEST) opens its connection", &goneAsAPartConnects<PointerLayer>},
@@ -278,11 +296,13 @@ TEST(StartupDisplayLoss, WhatIsNotTheDisplaysLossStaysWhatItWas)
 
 constexpr const char* kSocketName = "pelvaro.socket";
 
-/// The program listens on its socket, sets its last step or not, and its
-/// main thread is held up in a step (as the start waits for the
-/// presentation program to say its version) when the display goes. 3 when
-/// the program runs on.
-[[noreturn]] void goneWhileTheMainThreadWaits(bool lastStepSet)
+/// The program listens on its socket, and its main thread is held up in a
+/// step when the display goes: during the start (as the start waits for the
+/// presentation program to say its version), or once its loop runs (as a
+/// presentation action waits for a window, at most seconds), after which
+/// the loop serves the end with the windows' step. 3 when the program runs
+/// on.
+[[noreturn]] void goneWhileTheMainThreadWaits(bool loopRuns)
 {
     onceQtIsConnected();
     X11DisplayLoss::watchOnAThreadOfItsOwn();
@@ -292,41 +312,44 @@ constexpr const char* kSocketName = "pelvaro.socket";
         std::fprintf(stderr, "no socket at %s\n", qPrintable(instance.socketPath()));
         _exit(5);
     }
-    if (lastStepSet) {
-        X11DisplayLoss::setLastStep([] { std::fprintf(stderr, "the last step\n"); });
+    static PVProgramEnd end;
+    end.listen();
+    QObject::connect(&end, &PVProgramEnd::ending, [] { std::fprintf(stderr, "the windows' step\n"); });
+    QTimer::singleShot(kEndMs, [] { _exit(3); });
+    if (!loopRuns) {
+        crashTheServerAndHearIt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kEndMs));
+        _exit(3);
     }
-    crashTheServerAndHearIt();
-    std::this_thread::sleep_for(std::chrono::milliseconds(kEndMs));
-    _exit(3);
+    QTimer::singleShot(0, [] {
+        crashTheServerAndHearIt();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    PVProgramEnd::run();
 }
 
-[[noreturn]] void goneWhileTheMainThreadWaitsBeforeTheLastStepIsSet()
-{
-    goneWhileTheMainThreadWaits(false);
-}
-
-[[noreturn]] void goneWhileTheMainThreadWaitsAfterTheLastStepIsSet()
-{
-    goneWhileTheMainThreadWaits(true);
-}
-
-// The main thread cannot take the last step while it waits: the program
-// ends without it, within seconds, and takes the socket along all the same.
+// During the start the main thread cannot take the windows' step while it
+// waits, and there is nothing for it to store yet: the program ends without
+// waiting for it. Once the loop runs, the end waits for the main thread's
+// step to finish and takes the windows' step. The socket goes either way.
 TEST(StartupDisplayLoss, AMainThreadWaitingInAStepDoesNotHoldTheEndUpAndTheSocketGoes)
 {
     const struct
     {
         const char* when;
         void (*child)();
+        ::testing::Matcher<const std::string&> output;
     } cases[] = {
-        {"before the last step is set", &goneWhileTheMainThreadWaitsBeforeTheLastStepIsSet},
-        {"after the last step is set", &goneWhileTheMainThreadWaitsAfterTheLastStepIsSet},
+        {"during the start", [] { goneWhileTheMainThreadWaits(false); },
+         ::testing::Truly(&lostXServer::isTheLostLineAlone)},
+        {"once the loop runs", [] { goneWhileTheMainThreadWaits(true); },
+         ::testing::MatchesRegex(
+             "\\[Alert\\] The X display [^ ]* went away: Pelvaro ends\nthe windows' step\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
         QTemporaryDir home;
-        expectOnAServerOfItsOwn(c.child, home, ::testing::ExitedWithCode(1),
-                                ::testing::Truly(&lostXServer::isTheLostLineAlone));
+        expectOnAServerOfItsOwn(c.child, home, ::testing::ExitedWithCode(1), c.output);
         EXPECT_FALSE(QFile::exists(home.filePath(QLatin1String(kSocketName)))) << "the socket stays";
     }
 }

@@ -1,7 +1,7 @@
 #include "DelegateFixture.h"
 
 #include "application/PVSingleInstance.h"
-#include "platform/QuitOnSignal.h"
+#include "platform/PVProgramEnd.h"
 #include "support/AlertAnswer.h"
 #include "support/buildPaths.h"
 #include "tutorial/PVTutorialWindow.h"
@@ -78,31 +78,59 @@ TEST_F(Quit, TerminatingClosesEveryWindow)
     }
 }
 
-// A logout sends SIGTERM: no question, but the windows close first so the
-// settings are stored, and the program ends with 0.
-TEST_F(Quit, SigtermClosesTheWindowsWithoutAskingAndStoresTheSettings)
+/// An end the program does not ask about: a logout's SIGTERM, or the display
+/// gone.
+struct UnaskedEnd
+{
+    const char* name;
+    void (*ask)();
+    int status;
+    /// Whether the windows are closed (with the display gone they are only
+    /// told closed: there is no display to call).
+    bool windowsClosed;
+};
+
+void PrintTo(const UnaskedEnd& end, std::ostream* out)
+{
+    *out << end.name;
+}
+
+class EndWithoutTheQuestion : public DelegateTest, public ::testing::WithParamInterface<UnaskedEnd>
+{
+};
+
+// No question, but the windows' step stores the settings, and the program
+// ends with the status of the end's cause.
+TEST_P(EndWithoutTheQuestion, StoresTheSettingsAndEndsWithItsStatus)
 {
     launch(false);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsWindow()));
     app.settingDevice().buttonSetting.set(4);
-    QuitOnSignal signalWatch;
-    ASSERT_TRUE(signalWatch.install());
-    delegate.closeWindowsOnSignals(signalWatch);
+    PVProgramEnd end;
+    ASSERT_TRUE(end.listen());
+    delegate.closeWindowsAtTheEnd(end);
 
     bool timedOut = false;
     // The test's timers go with it: the give-up timer writes into this frame.
     QObject testTimers;
-    QTimer::singleShot(0, &testTimers, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(0, &testTimers, GetParam().ask);
     QTimer::singleShot(10'000, &testTimers, [&timedOut] {
         timedOut = true;
-        QApplication::exit(1);
+        QApplication::exit(7);
     });
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(QApplication::exec(), GetParam().status);
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
-    EXPECT_FALSE(settingsWindow()->isVisible());
+    EXPECT_EQ(settingsWindow()->isVisible(), !GetParam().windowsClosed);
     EXPECT_EQ(app.storedGeneral().value("button_setting").toULongLong(), 4u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Quit, EndWithoutTheQuestion,
+                         ::testing::Values(UnaskedEnd{"Sigterm", [] { std::raise(SIGTERM); }, 0, true},
+                                           UnaskedEnd{"DisplayGone",
+                                                      [] { PVProgramEnd::request(PVEndCause::DisplayGone); },
+                                                      1, false}),
+                         [](const ::testing::TestParamInfo<UnaskedEnd>& info) { return info.param.name; });
 
 /// Whether the desktop has a tray.
 class QuitOnEveryDesktop : public DelegateTest, public ::testing::WithParamInterface<bool>
@@ -233,9 +261,9 @@ TEST_F(QuitRequest, AnsweredYesTheProgramEndsAndTheAskerAnswersZero)
 
 TEST_F(QuitRequest, ASignalWhileTheQuestionIsOpenEndsTheProgramAndTheAskerHearsSo)
 {
-    QuitOnSignal signalWatch;
-    ASSERT_TRUE(signalWatch.install());
-    delegate.closeWindowsOnSignals(signalWatch);
+    PVProgramEnd end;
+    ASSERT_TRUE(end.listen());
+    delegate.closeWindowsAtTheEnd(end);
     startQuit();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&poll] {
