@@ -27,6 +27,15 @@ else
   compiler_cache_args=()
 fi
 
+# Qt's resource compiler writes each file's time into the resource data;
+# a fresh clone's files all carry the time of the checkout, so every clone
+# would compile its resources anew. With SOURCE_DATE_EPOCH (the
+# reproducible-builds convention, which rcc follows) they carry the time of
+# the last commit instead.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && commit_time=$(git log -1 --format=%ct 2>/dev/null); then
+  export SOURCE_DATE_EPOCH=$commit_time
+fi
+
 # compiler_cache_begin / compiler_cache_end: around a build, the second
 # prints what the compiler cache did meanwhile, so a log tells a cold build
 # (all misses) from a warm one:

@@ -23,8 +23,12 @@ with_display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 # The checking builds (sanitizers, fuzzing, threads) use clang: it compiles
 # them in about half the time g++ takes, has libFuzzer, and its
 # -fsanitize=undefined checks float-to-integer overflow too. lld links them
-# (gold cannot export the symbols of clang's sanitizer runtime).
-clang_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKINEMORA_LINKER=lld)
+# (gold cannot export the symbols of clang's sanitizer runtime). They make
+# no precompiled headers: clang is given its header by absolute path after
+# -Xclang, which ccache does not make relative, so no unit that used one
+# would come from the cache in a clone in another folder.
+clang_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKINEMORA_LINKER=lld
+            -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
 
 stage_begin "Release build"
 compiler_cache_begin
