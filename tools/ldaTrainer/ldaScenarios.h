@@ -101,10 +101,13 @@ inline constexpr double kLargestStrikeMs2 = 8.0;
 // bounce grows with the cadence drawn. Cadence tells walks and runs apart,
 // not the bounce: each bounce has a walk and a run of its own beside it,
 // the briskest walks at 2.65 steps a second and the gentlest jogs at 2.8.
-// Every step lands with a heel strike of its own. A slow walk's arm (or
-// thigh) may end its swing as the heel strikes, as a walker's does, which
-// cancels the bounce on the norm. Riding a car and pedalling a bicycle are
-// not walking, however a pedal stroke rocks the device: a seated cyclist's
+// The phone's gentlest jogs reach down to 2.77 with bounces of 1.6 to
+// 5.4 m/s^2, or a gentle run reads as a brisk walk and quick soft steps as
+// a ride; its brisk walk sways by up to 1.4 m/s^2, for more lifts the norm
+// as a run's flight does. Every step lands with a heel strike of its own.
+// A slow walk's arm (or thigh) may end its swing as the heel strikes, as a
+// walker's does, which cancels the bounce on the norm. Riding a car and
+// pedalling a bicycle are not walking, however a pedal stroke rocks the device: a seated cyclist's
 // trunk or handlebar bobs by up to half a m/s^2 (a watch's, pedalling out
 // of the saddle, by up to 0.7) twice a pedal turn, as regularly as steps,
 // and the road shakes it in waves quicker than any gait; the softest brisk
@@ -113,7 +116,7 @@ inline constexpr double kLargestStrikeMs2 = 8.0;
 inline constexpr Scenario kPhoneScenarios[16] = {
     //                      cadence spread gait  range  sway vibr vibrS  surge bumps turn  turnHz radius pedal inStep buzz
     {"sprint",              3.1,    0.05,  19.0, 0.2,   2.0, 0,   0,     0,    0,    0.6,  0,     0.35},
-    {"jog 2.9 Hz",          2.9,    0.035, 3.5,  0.45,  0.5, 0,   0,     0,    0,    0,    0,     0},
+    {"jog 2.85 Hz",         2.85,   0.03,  3.5,  0.55,  0.5, 0,   0,     0,    0,    0,    0,     0},
     {"run 2.95 Hz",         2.95,   0.04,  6.0,  0.5,   0.8, 0,   0,     0,    0,    0,    0,     0},
     {"run 3.0 Hz",          3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,     0,    0,    0,    0,     0},
     {"walk 1.7 Hz, arm",    1.7,    0.05,  2.0,  0.2,   0.6, 0,   0,     0,    0,    0.38, 0,     0.6},
@@ -122,7 +125,7 @@ inline constexpr Scenario kPhoneScenarios[16] = {
     {"walk 2.5 Hz",         2.5,    0.06,  2.0,  0.65,  1.0, 0,   0,     0,    0,    0,    0,     0},
     {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,     0,    0,    0.3,  0,     0.6},
     {"walk 2.4 Hz, arm",    2.4,    0.04,  3.0,  0.4,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6},
-    {"brisk walk",          2.6,    0.03,  4.0,  0.3,   2.0, 0,   0,     0,    0,    0,    0,     0},
+    {"brisk walk",          2.6,    0.03,  4.0,  0.3,   0.7, 0,   0,     0,    0,    0,    0,     0},
     {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,     0,    0,    0,    0,     0},
     {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,     0,    0.5,  0,    0,     0},
     {"on a table",          0,      0,     0,    0.2,   0,   0,   0,     0,    0,    0,    0,     0},

@@ -419,7 +419,7 @@ TEST(BodyMotionVerdicts, BriskWalksAreWalksBesideRunsAndCarsAndBicyclesAreNot)
     // A phone at 50 Hz in 1-s frames, its fitted window. Walks of 2.3 to
     // 2.6 steps a second with bounces of 1 to 5 m/s^2 (a vertical sine on
     // the trunk, and in a hand) are walking in most frames, beside runs of
-    // 2.8 and 3.0 with bounces of 3 to 8 that stay running; a car and a
+    // 2.8 to 3.0 with bounces of 3 to 8 that stay running; a car and a
     // bicycle on the trunk and in a hand are walking in at most 5 % of the
     // frames after 10 s. Widened for brisk walks without a table of what
     // must stay outside, the walk classes took a 2.5 Hz walk of 1 m/s^2
@@ -439,12 +439,23 @@ TEST(BodyMotionVerdicts, BriskWalksAreWalksBesideRunsAndCarsAndBicyclesAreNot)
             }
         }
     }
-    for (double cadenceHz : {2.8, 3.0}) {
+    // The gentlest runs, just above the walks' cadences, three draws each,
+    // at 50 Hz and for the softest-bounced run that walks first also at 25
+    // and 100 Hz: the walk classes refitted for brisk walks took 2.8 Hz
+    // runs for walks in most draws.
+    for (double cadenceHz : {2.8, 2.9, 3.0}) {
         for (double bounceMs2 : {3.0, 5.0, 8.0}) {
-            SCOPED_TRACE(testing::Message() << "run " << cadenceHz << " Hz, bounce " << bounceMs2);
-            const auto records = bodyRecords({Movement::Run, Carriage::Trunk, cadenceHz, bounceMs2, 2.0},
-                                             kPeriodUs, 40.0, 109210);
-            expectMostFrames(runTrackerCase({0, 1000000, 0, kPeriodUs}, records), kRunning);
+            for (std::int32_t periodUs : {kPeriodUs, 40000, 10000}) {
+                if (periodUs != kPeriodUs && (cadenceHz != 2.8 || bounceMs2 != 5.0))
+                    continue;
+                for (std::uint64_t draw = 0; draw < 3; ++draw) {
+                    SCOPED_TRACE(testing::Message() << "run " << cadenceHz << " Hz, bounce " << bounceMs2 << ", "
+                                                    << periodUs << " us, draw " << draw);
+                    const auto records = bodyRecords({Movement::Run, Carriage::Trunk, cadenceHz, bounceMs2, 2.0},
+                                                     periodUs, 40.0, 109210 + draw);
+                    expectMostFrames(runTrackerCase({0, 1000000, 0, periodUs}, records), kRunning);
+                }
+            }
         }
     }
     {
