@@ -132,7 +132,11 @@ TEST_F(StandInXdgOpen, TheDesktopsFailureIsTheAnswerWithItsReason)
 TEST_F(StandInXdgOpen, AnOpenerStillRunningAtTheVerdictHasOpenedTheFile)
 {
     const QString release = bin.filePath("release");
-    writeStandIn("while [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.05; done\nexit 3");
+    // It also ends when the test's folder is gone: on a loaded machine the
+    // test may end before the stand-in looks again, and it is not to be left
+    // running.
+    writeStandIn("dir=$(dirname \"$0\")\n"
+                 "while [ -d \"$dir\" ] && [ ! -e \"$dir/release\" ]; do sleep 0.05; done\nexit 3");
     PVXdgOpener opener;
     opener.setVerdictMs(0);
     const std::optional<Answer> answer = open(opener, bin.filePath("setup.deb"));
