@@ -70,7 +70,7 @@ void printConfusion(const char* title, const Scenario (&scenarios)[Classes], std
 void BM_ConfusionMatrices(benchmark::State& state)
 {
     static const int phoneGroups[16] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2};
-    static const int watchGroups[18] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3};
+    static const int watchGroups[20] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3};
     for (auto _ : state) {
         for (std::uint32_t frameUs : kFramesUs) {
             for (std::uint8_t window : kPhoneWindows)

@@ -101,6 +101,14 @@ inline constexpr double kLargestStrikeMs2 = 8.0;
 // bounce grows with the cadence drawn. Cadence tells walks and runs apart,
 // not the bounce: each bounce has a walk and a run of its own beside it,
 // the briskest walks at 2.65 steps a second and the gentlest jogs at 2.8.
+// A watch on a still arm reads the trunk's bounce alone, and one class per
+// gait could not hold both its ends: its walk, the bounce grown with the
+// square of the cadence, reached a hard run's bounce at its quick end and
+// took 2.8 Hz runs for walks, and one run class wide enough for a hard run
+// left too little of itself where a jog's quick soft steps lie, which then
+// read as a ride. So the still arm walks slowly or briskly and jogs or runs
+// hard, each a class of its own; its brisk walk reaches up to 2.65 steps a
+// second and its hard run down to 2.63.
 // The phone's gentlest jogs reach down to 2.77 with bounces of 1.6 to
 // 5.4 m/s^2, or a gentle run reads as a brisk walk and quick soft steps as
 // a ride; its brisk walk sways by up to 1.4 m/s^2, for more lifts the norm
@@ -133,16 +141,18 @@ inline constexpr Scenario kPhoneScenarios[16] = {
     {"cycling",             0,      0.3,   0.35, 0.5,   0.35,0,   0,     0.8,  0,    0,    0,     0,     1.2,  false, 0.3},
 };
 
-inline constexpr Scenario kWatchScenarios[18] = {
+inline constexpr Scenario kWatchScenarios[20] = {
     //                      cadence spread gait  range  sway vibr vibrS  surge bumps turn  turnHz radius pedal inStep buzz
     {"sprint",              2.2,    0.05,  28.0, 0.2,   2.0, 0,   0,     0,    0,    0.8,  0,     0.4},
     {"run 2.8 Hz, arm",     2.8,    0.04,  6.0,  0.5,   0.8, 0,   0,     0,    0,    0.5,  0,     0.3},
-    {"run, arm still",      2.85,   0.05,  4.0,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
+    {"jog, arm still",      2.85,   0.05,  4.0,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
+    {"run, arm still",      2.8,    0.06,  6.5,  0.45,  0.6, 0,   0,     0,    0,    0,    0,     0},
     {"run 3.0 Hz, arm",     3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,     0,    0,    0.5,  0,     0.3},
     {"walk 1.3 Hz, arm",    1.3,    0.2,   1.5,  0.8,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6,  0,     true},
     {"stairs",              1.5,    0.1,   3.5,  0.2,   0,   0,   0,     0,    0,    0,    0,     0},
     {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,     0,    0,    0.3,  0,     0.6},
-    {"walk, arm still",     1.85,   0.35,  2.6,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
+    {"walk, arm still",     1.5,    0.2,   1.7,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
+    {"brisk walk, arm still", 2.35, 0.13,  4.2,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
     {"walk 2.4 Hz, arm",    2.45,   0.06,  3.0,  0.4,   0.6, 0,   0,     0,    0,    0.3,  0,     0.6},
     {"fidgeting",           0,      0,     0,    0.2,   0,   0,   0,     0,    0.5,  0,    0,     0},
     {"on a desk",           0,      0,     0,    0.2,   0,   0,   0,     0,    0,    0,    0,     0},

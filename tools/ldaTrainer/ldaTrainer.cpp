@@ -33,6 +33,12 @@ using namespace vnx::ldatraining;
 constexpr int kRunsPerClass = 9; ///< per window and frame length: three at each rate of kRunPeriodsUs
 constexpr int kFramesPerRun = 40;
 constexpr std::uint64_t kTrainingSeed = 1000;
+/// Which draws of the seeds each class's runs take, by its row: a row added
+/// later takes draws past all others, so a new class redraws none of the
+/// classes beside it and moves only what it is added for. On the wrist the
+/// still arm's hard run (row 3) and brisk walk (row 9) take the last draws.
+constexpr int kPhoneDraws[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int kWatchDraws[20] = {0, 1, 2, 18, 3, 4, 5, 6, 7, 19, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 struct GivenRow
 {
@@ -52,9 +58,9 @@ const GivenRow kPhoneGiven[] = {
 };
 const GivenRow kWatchGiven[] = {
     {0, true, {-0.051717f, 354.87f, 10.799f, 13.661f, 8.7551f, 8.7347f}, true, -11.428f},
-    {9, true, {0.020892f, 39.038f, 0.046812f, 0.73014f, 4.7966f, 0.74576f}, false, 0},
-    {12, false, {}, true, -0.35449f},
-    {14, true, {-0.080019f, 129.96f, 0.14814f, 1.7705f, 8.4242f, 1.2424f}, false, 0},
+    {11, true, {0.020892f, 39.038f, 0.046812f, 0.73014f, 4.7966f, 0.74576f}, false, 0},
+    {14, false, {}, true, -0.35449f},
+    {16, true, {-0.080019f, 129.96f, 0.14814f, 1.7705f, 8.4242f, 1.2424f}, false, 0},
 };
 /// Phone class 13 (on a table, never a step): its step feature is pinned by
 /// the reference model; the other two features are fitted.
@@ -115,8 +121,9 @@ bool invert(std::vector<double> S, int d, std::vector<double>& inverse, double& 
 }
 
 template <class Classifier, int Classes>
-Model train(const Scenario (&scenarios)[Classes], std::span<const std::uint8_t> windows,
-            const GivenRow* given, int givenCount, const double* floor, bool phone)
+Model train(const Scenario (&scenarios)[Classes], const int (&draws)[Classes],
+            std::span<const std::uint8_t> windows, const GivenRow* given, int givenCount, const double* floor,
+            bool phone)
 {
     Model m;
     Classifier probe;
@@ -131,7 +138,7 @@ Model train(const Scenario (&scenarios)[Classes], std::span<const std::uint8_t> 
                     Classifier classifier;
                     const RunSettings settings{windows[w], kRunPeriodsUs[run % 3], kFramesUs[f]};
                     runScenario(classifier, scenarios[k],
-                                kTrainingSeed + 100 * k + 10000 * w + 100000 * f + run, kFramesPerRun,
+                                kTrainingSeed + 100 * draws[k] + 10000 * w + 100000 * f + run, kFramesPerRun,
                                 settings,
                                 [&](const float* x, std::uint8_t) { samples.emplace_back(x, x + d); });
                 }
@@ -226,10 +233,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: lda_trainer <output .cpp>\n");
         return 2;
     }
-    const Model phone = train<vnx::activity::LdaClassifierMobile>(kPhoneScenarios, kPhoneWindows, kPhoneGiven,
-                                                                  4, kPhoneFloor, true);
-    const Model watch = train<vnx::activity::LdaClassifierWatch>(kWatchScenarios, kWatchWindows, kWatchGiven,
-                                                                 4, kWatchFloor, false);
+    const Model phone = train<vnx::activity::LdaClassifierMobile>(kPhoneScenarios, kPhoneDraws, kPhoneWindows,
+                                                                  kPhoneGiven, 4, kPhoneFloor, true);
+    const Model watch = train<vnx::activity::LdaClassifierWatch>(kWatchScenarios, kWatchDraws, kWatchWindows,
+                                                                 kWatchGiven, 4, kWatchFloor, false);
 
     std::FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr) {

@@ -18,8 +18,8 @@
 // is not walking, whatever a lone knock adds to its statistics.
 //
 // LdaClassifierMobile (phone): 3 features, 16 fine classes in groups 0-3,
-// 4-11, 12-15. LdaClassifierWatch (wrist): 6 features, 18 fine classes in
-// groups 0-3, 4-8, 9-13, 14-17. Nothing is allocated per sample.
+// 4-11, 12-15. LdaClassifierWatch (wrist): 6 features, 20 fine classes in
+// groups 0-4, 5-10, 11-15, 16-19. Nothing is allocated per sample.
 
 #include <cstdint>
 
@@ -45,7 +45,7 @@ class LdaClassifier : public vnx_LdaClassifierContext
   public:
     static constexpr int kVersion = 1;
     static constexpr int kMaxFeatures = 6;
-    static constexpr int kMaxFineClasses = 18;
+    static constexpr int kMaxFineClasses = 20;
     static constexpr int kMaxCoarseClasses = 4;
     static constexpr std::uint8_t kNotWalking = 2;
     static constexpr std::uint8_t kNoDecision = 4;

@@ -9,7 +9,7 @@ namespace vnx::activity {
 
 namespace {
 
-constexpr std::uint8_t kWatchCoarseStarts[4] = {0, 4, 9, 14};
+constexpr std::uint8_t kWatchCoarseStarts[4] = {0, 5, 11, 16};
 constexpr float kWatchReferenceWindowUs = 4000000.0f;
 
 /// M2 / (count - 1); 0 below two samples (a frame of one sample has no spread).

@@ -10,7 +10,7 @@ namespace vnx::activity::lda {
 inline constexpr int kPhoneFeatures = 3;
 inline constexpr int kPhoneClasses = 16;
 inline constexpr int kWatchFeatures = 6;
-inline constexpr int kWatchClasses = 18;
+inline constexpr int kWatchClasses = 20;
 inline constexpr int kPhoneTriangle = kPhoneFeatures * (kPhoneFeatures + 1) / 2;
 inline constexpr int kWatchTriangle = kWatchFeatures * (kWatchFeatures + 1) / 2;
 

@@ -465,6 +465,26 @@ TEST(BodyMotionVerdicts, BriskWalksAreWalksBesideRunsAndCarsAndBicyclesAreNot)
             bodyRecords({Movement::Run, Carriage::Wrist, 2.8, 4.0, 2.0, 0.03, true}, kPeriodUs, 40.0, 109220);
         expectMostFrames(runTrackerCase({1, 1000000, 1, kPeriodUs}, records), kRunning);
     }
+    // A watch on a wrist that does not swing (a hand on a strap), in its
+    // fitted window: runs of 2.8 to 3.0 steps a second with bounces from a
+    // jog's 3 m/s^2 to a hard run's 8 stay running, three draws each at
+    // 50 Hz and one at 25 and 100 Hz. The still arm's walk, its bounce grown
+    // with the square of its cadence, reached a run's bounce at its quick
+    // end and took the harder of these runs for walks.
+    for (double cadenceHz : {2.8, 2.9, 3.0}) {
+        for (double bounceMs2 : {3.0, 5.0, 8.0}) {
+            for (std::int32_t periodUs : {kPeriodUs, 40000, 10000}) {
+                for (std::uint64_t draw = 0; draw < (periodUs == kPeriodUs ? 3u : 1u); ++draw) {
+                    SCOPED_TRACE(testing::Message() << "still-wrist run " << cadenceHz << " Hz, bounce "
+                                                    << bounceMs2 << ", " << periodUs << " us, draw " << draw);
+                    const auto records =
+                        bodyRecords({Movement::Run, Carriage::Wrist, cadenceHz, bounceMs2, 2.0}, periodUs,
+                                    40.0, 109250 + draw);
+                    expectMostFrames(runTrackerCase({1, 1000000, 0, periodUs}, records), kRunning);
+                }
+            }
+        }
+    }
     // Twelve draws of each ride, in windows of three frames (each draw) and
     // of one frame (the gait verdicts of all draws together, the most
     // likely activity of each). A seated cyclist's trunk bobs by up to

@@ -117,8 +117,8 @@ TEST(LdaClassifier, WristArmMotionsStayApartFromStillnessAndGait)
     {
         int fineClass;
         std::uint8_t expected;
-    } cases[] = {{10, kNotWalking}, {13, kNotWalking}, {14, kArmMotion}, {15, kArmMotion},
-                 {16, kArmMotion},  {17, kArmMotion},  {6, kWalking}};
+    } cases[] = {{12, kNotWalking}, {15, kNotWalking}, {16, kArmMotion}, {17, kArmMotion},
+                 {18, kArmMotion},  {19, kArmMotion},  {7, kWalking}};
     for (const auto& c : cases) {
         for (std::int32_t periodUs : training::kRunPeriodsUs) {
             SCOPED_TRACE(testing::Message()
@@ -574,8 +574,8 @@ TEST(LdaModelTables, GivenRowsAreKeptExactly)
         {lda::phoneMean_[12], {0.03182f, 0.0037422f, 0.58333f}},
         {lda::phoneMean_[13], {0.05833f, 0.00055069f, 0.0f}},
         {lda::watchMean_[0], {-0.051717f, 354.87f, 10.799f, 13.661f, 8.7551f, 8.7347f}},
-        {lda::watchMean_[9], {0.020892f, 39.038f, 0.046812f, 0.73014f, 4.7966f, 0.74576f}},
-        {lda::watchMean_[14], {-0.080019f, 129.96f, 0.14814f, 1.7705f, 8.4242f, 1.2424f}},
+        {lda::watchMean_[11], {0.020892f, 39.038f, 0.046812f, 0.73014f, 4.7966f, 0.74576f}},
+        {lda::watchMean_[16], {-0.080019f, 129.96f, 0.14814f, 1.7705f, 8.4242f, 1.2424f}},
     };
     for (const auto& r : rows)
         for (std::size_t i = 0; i < r.values.size(); ++i)
@@ -587,7 +587,7 @@ TEST(LdaModelTables, GivenRowsAreKeptExactly)
     EXPECT_EQ(lda::phonePrefactor_[0], -0.42387f);
     EXPECT_EQ(lda::phonePrefactor_[13], 15.636f);
     EXPECT_EQ(lda::watchPrefactor_[0], -11.428f);
-    EXPECT_EQ(lda::watchPrefactor_[12], -0.35449f);
+    EXPECT_EQ(lda::watchPrefactor_[14], -0.35449f);
 }
 
 /// Whether the symmetric matrix of an upper triangle has positive pivots.
