@@ -12,6 +12,11 @@ namespace {
 constexpr std::uint8_t kPhoneCoarseStarts[3] = {0, 4, 12};
 constexpr int kRunning = 0, kWalking = 1;
 constexpr float kPhoneReferenceWindowUs = 3000000.0f;
+/// Quick small turns of the gait norm per 3 s beyond any gait's: two a
+/// step up to 3 steps a second, and the swing of a thigh or an arm (a
+/// pocket's walk reaches 9 a second, a swinging hand's 10). A bicycle's
+/// road buzz turns it 10 to 20 times a second at every rate.
+constexpr float kMostGaitTurnsPer3S = 30.0f;
 
 } // namespace
 
@@ -32,6 +37,38 @@ void LdaClassifierMobile::reportNewMotion(const vnx_Mobile_Output_s* in)
     noteNorm(norm);
     sample_ = gaitNorm(norm);
     accInStats_.addSample(&sample_);
+    float block = 0;
+    if (gaitBlocks_.add(&sample_, &block))
+        turns_.add(block);
+}
+
+void LdaClassifierMobile::ShakeTurns::add(float norm)
+{
+    if (!started_) {
+        started_ = true;
+        extreme_ = low_ = high_ = norm;
+        return;
+    }
+    if (direction_ == 0) {
+        low_ = norm < low_ ? norm : low_;
+        high_ = norm > high_ ? norm : high_;
+        if (norm < high_ - kTurnMs2 || norm > low_ + kTurnMs2) {
+            direction_ = norm < high_ - kTurnMs2 ? -1 : 1;
+            turnedAt_ = direction_ < 0 ? high_ : low_;
+            extreme_ = norm;
+        }
+        return;
+    }
+    const bool further = direction_ > 0 ? norm > extreme_ : norm < extreme_;
+    const bool back = direction_ > 0 ? norm < extreme_ - kTurnMs2 : norm > extreme_ + kTurnMs2;
+    if (back) {
+        const float swing = extreme_ > turnedAt_ ? extreme_ - turnedAt_ : turnedAt_ - extreme_;
+        turns_ += swing < kLargestShakeMs2 ? 1u : 0u;
+        direction_ = static_cast<std::int8_t>(-direction_);
+        turnedAt_ = extreme_;
+    }
+    if (further || back)
+        extreme_ = norm;
 }
 
 void LdaClassifierMobile::reportNewStep(const vnx_StepDetector_Output_s* step)
@@ -46,6 +83,7 @@ void LdaClassifierMobile::storeFrame()
     meanNormRing_[ringIndex_] = wholeStepsMeanNorm();
     stepsRing_[ringIndex_] = frameSteps();
     rangeRing_[ringIndex_] = stepInStats_.count > 0 ? stepInStats_.range(0) : 0.0f;
+    turnsRing_[ringIndex_] = static_cast<float>(turns_.turns());
 }
 
 void LdaClassifierMobile::computeFeatures()
@@ -61,20 +99,27 @@ void LdaClassifierMobile::resetKindStatistics()
     accInStats_.reset();
     stepInStats_.reset();
     for (int k = 0; k < kRingLength; ++k)
-        meanNormRing_[k] = stepsRing_[k] = rangeRing_[k] = 0;
+        meanNormRing_[k] = stepsRing_[k] = rangeRing_[k] = turnsRing_[k] = 0;
+    if (periodUs_ > 0)
+        gaitBlocks_.setPeriod(kFittedPeriod, periodUs_);
+    turns_.reset();
 }
 
 void LdaClassifierMobile::endFrame()
 {
     accInStats_.reset();
     stepInStats_.reset();
+    turns_.startFrame();
 }
 
 std::uint8_t LdaClassifierMobile::decide()
 {
     // Fewer than two steps per 3 s. The rate, not the window's own count: a
     // one-frame window of a slow walk holds a single step in some frames.
-    if (features_[2] < 2.0f) {
+    // Nor a norm that turns quicker than any gait's: a road's buzz under a
+    // cyclist whose pedal strokes, or the buzz's slowest fold, count as a
+    // soft walk's steps.
+    if (features_[2] < 2.0f || perReferenceWindow(ringSum(turnsRing_)) > kMostGaitTurnsPer3S) {
         coarse_[kNotWalking] = 1.0f;
         return kNotWalking;
     }

@@ -4,10 +4,12 @@
 // taken and the range of the step channel's position signal; features over
 // the last N frames: mean norm above gravity, mean range, and the steps of
 // the window as so many per 3 s (three 1-s frames, the window the model's
-// given rows describe). Fewer than two steps per 3 s is never a gait.
+// given rows describe). Fewer than two steps per 3 s is never a gait, nor
+// is a norm that turns in small swings quicker than any gait (ShakeTurns).
 
 #include <cmath>
 
+#include "activity/BlockAverage.h"
 #include "activity/LdaClassifier.h"
 
 namespace vnx::activity {
@@ -34,6 +36,41 @@ class LdaClassifierMobile : public LdaClassifier
     std::uint8_t decide() override;
 
   private:
+    /// Quick small turns of the gait norm, brought to the fitted period as
+    /// the step channels read it: each move back by more than kTurnMs2 from
+    /// the latest extreme is a turn, counted when the swing that led to that
+    /// extreme was under kLargestShakeMs2. A gait turns twice a step (its
+    /// bounce's peak and trough), a little more with a thigh's or an arm's
+    /// swing; a road's buzz on a bicycle turns it at its own quick rate, and,
+    /// folded down by 25 Hz sampling, still ten and more times a second, even
+    /// where its slowest fold reads as the steps of a soft walk.
+    class ShakeTurns
+    {
+      public:
+        /// m/s^2: above a noisy accelerometer's noise (0.12 per sample),
+        /// below a road's buzz (waves of 0.15 to 0.5, several at once).
+        static constexpr float kTurnMs2 = 0.2f;
+        /// m/s^2: a road's buzz swings the 40-ms norm by up to a few m/s^2;
+        /// a hard knock at each step, or a run's flight, swings it further:
+        /// a run knocking at the start of each stance turns four times a step.
+        static constexpr float kLargestShakeMs2 = 3.0f;
+
+        void add(float norm);
+        std::uint32_t turns() const { return turns_; }
+        /// The count starts afresh; the latest extreme is kept, so a turn
+        /// across two frames counts in the second.
+        void startFrame() { turns_ = 0; }
+        void reset() { *this = {}; }
+
+      private:
+        bool started_ = false;
+        std::int8_t direction_ = 0; ///< +1 rising, -1 falling, 0 not yet known
+        float extreme_ = 0;         ///< the latest extreme (the first sample while direction_ is 0)
+        float turnedAt_ = 0;        ///< the extreme of the latest turn
+        float low_ = 0, high_ = 0;  ///< while direction_ is 0
+        std::uint32_t turns_ = 0;
+    };
+
     /// Hands a value to the statistics (they read through a pointer).
     float sample_ = 0;
     Stats accInStats_{kStatsBlock};
@@ -41,6 +78,9 @@ class LdaClassifierMobile : public LdaClassifier
     float meanNormRing_[kRingLength] = {};
     float stepsRing_[kRingLength] = {};
     float rangeRing_[kRingLength] = {};
+    float turnsRing_[kRingLength] = {};
+    BlockAverage<1> gaitBlocks_;
+    ShakeTurns turns_;
 };
 
 } // namespace vnx::activity

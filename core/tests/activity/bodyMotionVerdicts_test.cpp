@@ -485,33 +485,38 @@ TEST(BodyMotionVerdicts, BriskWalksAreWalksBesideRunsAndCarsAndBicyclesAreNot)
             }
         }
     }
-    // Twelve draws of each ride, in windows of three frames (each draw) and
-    // of one frame (the gait verdicts of all draws together, the most
-    // likely activity of each). A seated cyclist's trunk bobs by up to
-    // 0.5 m/s^2 at 2 to 3 Hz: in a window of one frame that is the step
-    // rate and the range of the softest brisk walk above, and a draw may
-    // read walking in a frame in six; over three frames they part.
-    for (Movement movement : {Movement::Car, Movement::Bicycle}) {
-        for (Carriage carriage : {Carriage::Trunk, Carriage::Hand}) {
-            double oneFrameShare = 0;
-            constexpr int kDraws = 12;
-            for (std::uint64_t draw = 0; draw < kDraws; ++draw) {
-                SCOPED_TRACE(testing::Message()
-                             << (movement == Movement::Car ? "car" : "bicycle")
-                             << (carriage == Carriage::Trunk ? ", trunk" : ", hand") << ", draw " << draw);
-                const auto records = bodyRecords({movement, carriage}, kPeriodUs, 40.0, 109230 + draw);
-                const auto three = runTrackerCase({0, 1000000, 3, kPeriodUs}, records);
-                const auto one = runTrackerCase({0, 1000000, 1, kPeriodUs}, records);
-                ASSERT_GT(three.lda.size(), 30u);
-                ASSERT_GT(one.lda.size(), 30u);
-                EXPECT_LE(matrixShare(three.lda, 10, kWalking), 0.05);
-                EXPECT_LE(matrixShare(three.mostLikely, 10, kWalking), 0.05);
-                EXPECT_LE(matrixShare(one.mostLikely, 10, kWalking), 0.05);
-                oneFrameShare += matrixShare(one.lda, 10, kWalking) / kDraws;
+    // Twelve draws of each ride at 25, 50 and 100 Hz, in windows of three
+    // frames (each draw) and of one frame (the gait verdicts of all draws
+    // together, the most likely activity of each). A seated cyclist's trunk
+    // bobs by up to 0.5 m/s^2 at 2 to 3 Hz: in a window of one frame that is
+    // the step rate and the range of the softest brisk walk above, and a
+    // draw may read walking in a frame in six; over three frames they part.
+    // At 25 Hz the road's buzz of 8 to 40 Hz folds down into the steps'
+    // band: a cyclist's phone in a hand read walking in a frame in fourteen
+    // of all draws, and over three frames single draws read so in a frame
+    // in four on the trunk and in eight in a hand.
+    for (std::int32_t periodUs : {kPeriodUs, 40000, 10000}) {
+        for (Movement movement : {Movement::Car, Movement::Bicycle}) {
+            for (Carriage carriage : {Carriage::Trunk, Carriage::Hand}) {
+                const auto ride = testing::Message()
+                                  << (movement == Movement::Car ? "car" : "bicycle")
+                                  << (carriage == Carriage::Trunk ? ", trunk, " : ", hand, ") << periodUs << " us";
+                double oneFrameShare = 0;
+                constexpr int kDraws = 12;
+                for (std::uint64_t draw = 0; draw < kDraws; ++draw) {
+                    SCOPED_TRACE(testing::Message(ride) << ", draw " << draw);
+                    const auto records = bodyRecords({movement, carriage}, periodUs, 40.0, 109230 + draw);
+                    const auto three = runTrackerCase({0, 1000000, 3, periodUs}, records);
+                    const auto one = runTrackerCase({0, 1000000, 1, periodUs}, records);
+                    ASSERT_GT(three.lda.size(), 30u);
+                    ASSERT_GT(one.lda.size(), 30u);
+                    EXPECT_LE(matrixShare(three.lda, 10, kWalking), 0.05);
+                    EXPECT_LE(matrixShare(three.mostLikely, 10, kWalking), 0.05);
+                    EXPECT_LE(matrixShare(one.mostLikely, 10, kWalking), 0.05);
+                    oneFrameShare += matrixShare(one.lda, 10, kWalking) / kDraws;
+                }
+                EXPECT_LE(oneFrameShare, 0.05) << ride << ", windows of one frame";
             }
-            EXPECT_LE(oneFrameShare, 0.05)
-                << (movement == Movement::Car ? "car" : "bicycle")
-                << (carriage == Carriage::Trunk ? ", trunk" : ", hand") << ", windows of one frame";
         }
     }
 }
