@@ -15,5 +15,6 @@ bool x11IsTheQtPlatform(const char* qtPlatform);
 /// the platform is not X11 and so none of this program's business.
 std::string x11DisplayProblem(const char* qtPlatform, const char* display);
 
-/// The same for the environment the program runs in.
+/// The same for the environment the program runs in; the connection it
+/// opens stays as the display's witness (X11DisplayWitness).
 std::string x11DisplayProblem();

@@ -26,7 +26,7 @@ template <typename Reply> ReplyPointer<Reply> owned(Reply* reply)
 
 } // namespace
 
-OwnXServer::OwnXServer()
+OwnXServer::OwnXServer(Reset reset)
 {
     const QByteArray server = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
     if (server.isEmpty()) {
@@ -40,11 +40,11 @@ OwnXServer::OwnXServer()
     std::random_device seed;
     std::uniform_int_distribution<int> numbers(1'024, 32'767);
     for (int attempt = 0; attempt < 20 && name_.isEmpty(); ++attempt) {
-        start(server, numbers(seed));
+        start(server, numbers(seed), reset);
     }
 }
 
-void OwnXServer::start(const QByteArray& server, int number)
+void OwnXServer::start(const QByteArray& server, int number, Reset reset)
 {
     int pipeEnds[2] = {-1, -1};
     if (::pipe(pipeEnds) != 0) {
@@ -62,8 +62,9 @@ void OwnXServer::start(const QByteArray& server, int number)
         // -noreset: the server would start over whenever its last client
         // leaves, refusing connections meanwhile, and the test's probes come
         // and go before the program under test connects.
+        const char* noReset = reset == Reset::Never ? "-noreset" : nullptr;
         ::execl(server.constData(), "Xvfb", display.c_str(), "-displayfd", descriptor.c_str(), "-screen", "0",
-                "1280x800x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+                "1280x800x24", "-nolisten", "tcp", noReset, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeEnds[1]);

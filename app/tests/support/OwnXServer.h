@@ -13,9 +13,13 @@
 class OwnXServer
 {
   public:
+    /// Whether the server starts over when its last client leaves (as an X
+    /// server does unless told -noreset), refusing connections meanwhile.
+    enum class Reset { Never, WhenTheLastClientLeaves };
+
     /// Starts the server and waits until it takes connections; name() is
     /// empty when it could not start.
-    OwnXServer();
+    explicit OwnXServer(Reset reset = Reset::Never);
     /// Ends the server if it still runs.
     ~OwnXServer();
     OwnXServer(const OwnXServer&) = delete;
@@ -33,7 +37,7 @@ class OwnXServer
 
   private:
     /// Starts Xvfb at display `number`; name() stays empty when it fails.
-    void start(const QByteArray& server, int number);
+    void start(const QByteArray& server, int number, Reset reset);
 
     pid_t pid_ = -1;
     QString name_;

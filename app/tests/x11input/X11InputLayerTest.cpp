@@ -2,6 +2,8 @@
 #include "platform/X11InputLayer.h"
 #include "runtime/PVCursorManager.h"
 #include "support/LogCapture.h"
+#include "support/OwnXServer.h"
+#include "support/XcbAtom.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -14,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -298,6 +302,68 @@ TEST(X11DisplayCheck, SaysWhyNoWindowCanStartOnX11AndLeavesOtherPlatformsAlone)
             EXPECT_NE(problem.find(c.problemHas), std::string::npos) << label << ": " << problem;
         }
     }
+}
+
+// Leaves a mark on the root window of `display` and leaves; false when the
+// display cannot be reached.
+bool leaveAMark(const QByteArray& display, xcb_atom_t* mark)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    bool left = xcb_connection_has_error(connection) == 0;
+    if (left) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        *mark = xcbAtom(connection, "PELVARO_TEST_MARK");
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, *mark, XCB_ATOM_STRING, 8, 4, "here");
+        // A round trip: the server has the mark before the client leaves.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        left = *mark != 0 && xcb_connection_has_error(connection) == 0;
+    }
+    xcb_disconnect(connection);
+    return left;
+}
+
+// Whether the root window of `display` still carries the mark.
+bool findsTheMark(const QByteArray& display, xcb_atom_t mark)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    bool found = false;
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, mark, XCB_ATOM_STRING, 0, 4), nullptr);
+        found = reply != nullptr && xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return found;
+}
+
+TEST(X11DisplayCheck, TheProgramsLookKeepsAServerItIsAloneOnFromStartingOver)
+{
+    // An X server started without -noreset (a bare Xvfb, as the run script
+    // starts) starts over whenever its last client leaves: it forgets what
+    // its clients left on it and refuses connections meanwhile. The
+    // program's look at its display stays open, so that its next connection
+    // is not refused as from a display that went: a mark that a passing
+    // client leaves on the root window is still there for the next one.
+    OwnXServer server(OwnXServer::Reset::WhenTheLastClientLeaves);
+    ASSERT_FALSE(server.name().isEmpty());
+    const QByteArray display = server.name().toLocal8Bit();
+    const QByteArray ownDisplay = qgetenv("DISPLAY");
+    const QByteArray ownPlatform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const std::string problem = x11DisplayProblem();
+    qputenv("DISPLAY", ownDisplay);
+    if (ownPlatform.isNull()) {
+        qunsetenv("QT_QPA_PLATFORM");
+    } else {
+        qputenv("QT_QPA_PLATFORM", ownPlatform);
+    }
+    ASSERT_EQ(problem, "");
+    xcb_atom_t mark = 0;
+    ASSERT_TRUE(leaveAMark(display, &mark));
+    EXPECT_TRUE(findsTheMark(display, mark));
 }
 
 } // namespace
