@@ -78,7 +78,8 @@ void startGrid(std::uint64_t seed, double stillS)
         const StepTimes walk(place.motion, seed, 60.0);
         for (std::uint32_t frameUs : kFramesUs) {
             for (std::uint8_t window : kWindows) {
-                std::printf("%-16s %.1f s x %2d [%3zu]", place.name, frameUs * 1e-6, window, walk.within(60.0));
+                std::printf("%-16s %.1f s x %2d [%3zu]", place.name, frameUs * 1e-6, window,
+                            walk.within(60.0));
                 for (std::int32_t periodUs : kPeriodsUs) {
                     std::size_t truth = 0;
                     const auto records =
@@ -122,23 +123,23 @@ void stopGrid(std::uint64_t seed)
                     std::printf("%-16s %.1f s x %d, %-10s", place.name, frameUs * 1e-6, window, what);
                     for (std::int32_t periodUs : {40000, 20000, 5000}) {
                         std::size_t truth = 0;
-                        const auto records =
-                            stopCase < 4
-                                ? bodySegmentRecords({{m, 30.0}, {s, stopS}, {m, 30.0}}, periodUs, seed, &truth)
-                                : bodySegmentRecords({{m, 15.0},
-                                                      {s, 3.0},
-                                                      {m, 6.0},
-                                                      {s, 5.0},
-                                                      {m, 8.0},
-                                                      {s, 2.0},
-                                                      {m, 5.0},
-                                                      {s, 6.0},
-                                                      {m, 7.0},
-                                                      {s, 4.0},
-                                                      {m, 6.0},
-                                                      {s, 3.0},
-                                                      {m, 15.0}},
-                                                     periodUs, seed, &truth);
+                        const auto records = stopCase < 4
+                                                 ? bodySegmentRecords({{m, 30.0}, {s, stopS}, {m, 30.0}},
+                                                                      periodUs, seed, &truth)
+                                                 : bodySegmentRecords({{m, 15.0},
+                                                                       {s, 3.0},
+                                                                       {m, 6.0},
+                                                                       {s, 5.0},
+                                                                       {m, 8.0},
+                                                                       {s, 2.0},
+                                                                       {m, 5.0},
+                                                                       {s, 6.0},
+                                                                       {m, 7.0},
+                                                                       {s, 4.0},
+                                                                       {m, 6.0},
+                                                                       {s, 3.0},
+                                                                       {m, 15.0}},
+                                                                      periodUs, seed, &truth);
                         const auto v = runTrackerCase({place.device, frameUs, window, periodUs}, records);
                         const int close = closeReports(v);
                         doubles += close;

@@ -259,7 +259,7 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     }
     const float bestPeriod = period[chosen];
 
-    const auto minimumSpacing = static_cast<std::int32_t>(std::floor(settings_.minSpacingS * rateHz_));
+    const std::int32_t minimumSpacing = samplesWithin(settings_.minSpacingS, dtS_);
     const auto periodSpacing = static_cast<std::int32_t>(std::floor(bestPeriod * settings_.reportFraction));
     const std::int32_t spacing = minimumSpacing > periodSpacing ? minimumSpacing : periodSpacing;
     const float rawSilenceS = static_cast<float>(raw_.getSampleSinceLastStep()) * dtS_;

@@ -209,8 +209,8 @@ class StepDetectorInterface : public DetectorBase
     std::uint32_t savedTotals_[kChannels] = {};
     std::uint32_t runStart_[kChannels] = {}; ///< a channel's total when its current run of steps began
     StepTimeline timelines_[kChannels];
-    std::int64_t filterSample_ = 0;            ///< filter samples processed
-    std::int32_t longestUnseenSamples_ = 0;    ///< kLongestUnseenS in filter samples
+    std::int64_t filterSample_ = 0;         ///< filter samples processed
+    std::int32_t longestUnseenSamples_ = 0; ///< kLongestUnseenS in filter samples
     int current_ = kRawChannel;
     std::uint32_t total_ = 0;
     std::int32_t samplesSinceReport_ = 0;

@@ -448,7 +448,8 @@ inline std::vector<vnx_Mobile_Output_s> bodySegmentRecords(std::initializer_list
     std::uint64_t part = 0;
     for (const BodySegment& segment : segments) {
         BodyTrace trace(segment.motion, seed);
-        const auto startUs = static_cast<std::uint32_t>(records.size()) * static_cast<std::uint32_t>(periodUs);
+        const auto startUs =
+            static_cast<std::uint32_t>(records.size()) * static_cast<std::uint32_t>(periodUs);
         auto more = trace.records(periodUs, segment.seconds, (seed ^ 0x9e3779b97f4a7c15u) + part++);
         for (vnx_Mobile_Output_s& r : more)
             r.timeUs += startUs;

@@ -279,7 +279,8 @@ TEST(StepDetector, StepsMadeOffFootAreReportedOnceUpToTheirAge)
                                                  [&](const Lapse& l) { return t >= l.fromS && t < l.toS; });
                     vnx_StepDetector_Output_s out{};
                     std::uint8_t flag = 0;
-                    ASSERT_EQ(detector->process(&in, off ? kStill : kWalking, &out, &flag), VNX_STATUS_SUCCESS);
+                    ASSERT_EQ(detector->process(&in, off ? kStill : kWalking, &out, &flag),
+                              VNX_STATUS_SUCCESS);
                     if (out.totalSteps == reported)
                         continue;
                     if (reported == 0) {

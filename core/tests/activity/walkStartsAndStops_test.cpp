@@ -81,8 +81,9 @@ TEST(WalkStartsAndStops, AWalkFromStandingKeepsTheStepsOfALateFirstVerdict)
                     continue;
                 if (periodUs != 20000 && place.motion.movement != Movement::Walk)
                     continue;
-                SCOPED_TRACE(testing::Message() << place.name << ", frames of " << cell.frameUs * 1e-6
-                                                << " s, window " << int(cell.window) << ", " << periodUs << " us");
+                SCOPED_TRACE(testing::Message()
+                             << place.name << ", frames of " << cell.frameUs * 1e-6 << " s, window "
+                             << int(cell.window) << ", " << periodUs << " us");
                 std::size_t taken = 0;
                 const auto records = bodySegmentRecords(
                     {{standing(place.motion), kStandS}, {place.motion, kWalkS}}, periodUs, 118, &taken);
@@ -122,12 +123,13 @@ TEST(WalkStartsAndStops, ARestartKeepsItsFirstStepsWhateverTheStop)
             for (std::int32_t periodUs : {40000, 5000}) {
                 for (double stopS : {4.0, 8.0, 12.0, 16.0}) {
                     SCOPED_TRACE(testing::Message()
-                                 << place.name << ", frames of " << frameUs * 1e-6 << " s, window " << int(window)
-                                 << ", " << periodUs << " us, stop of " << stopS << " s");
+                                 << place.name << ", frames of " << frameUs * 1e-6 << " s, window "
+                                 << int(window) << ", " << periodUs << " us, stop of " << stopS << " s");
                     std::size_t first = 0, taken = 0;
                     bodySegmentRecords({{stand, 2.0}, {walk, kWalkS}}, 40000, 118, &first);
-                    const auto records = bodySegmentRecords(
-                        {{stand, 2.0}, {walk, kWalkS}, {stand, stopS}, {walk, kWalkS}}, periodUs, 118, &taken);
+                    const auto records =
+                        bodySegmentRecords({{stand, 2.0}, {walk, kWalkS}, {stand, stopS}, {walk, kWalkS}},
+                                           periodUs, 118, &taken);
                     const auto v = runTrackerCase({place.device, frameUs, window, periodUs}, records);
                     ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                     const auto restartUs = static_cast<std::uint32_t>((2.0 + kWalkS + stopS) * 1e6);
@@ -139,8 +141,9 @@ TEST(WalkStartsAndStops, ARestartKeepsItsFirstStepsWhateverTheStop)
                 // steps it had not confirmed at each stop.
                 if (frameUs > 1000000 || place.device != 0)
                     continue;
-                SCOPED_TRACE(testing::Message() << place.name << ", frames of " << frameUs * 1e-6 << " s, window "
-                                                << int(window) << ", " << periodUs << " us, six stops");
+                SCOPED_TRACE(testing::Message()
+                             << place.name << ", frames of " << frameUs * 1e-6 << " s, window " << int(window)
+                             << ", " << periodUs << " us, six stops");
                 std::size_t taken = 0;
                 const auto records = bodySegmentRecords({{stand, 2.0},
                                                          {walk, 15.0},
