@@ -16,33 +16,15 @@
 
 #include "bodyMotion.h"
 #include "gaitMatrix.h"
+#include "walkPlaces.h"
 
 namespace {
 
 using namespace vnx::activitytest;
 
-struct Place
-{
-    const char* name;
-    std::int32_t device;
-    BodyMotion motion;
-};
-
-const Place kPlaces[] = {
-    {"trunk walk 1.8", 0, {Movement::Walk, Carriage::Trunk, 1.8, 2.2, 2.0}},
-    {"pocket walk 2.0", 0, {Movement::Walk, Carriage::Pocket, 2.0, 2.5, 2.0}},
-    {"hand walk 1.8", 0, {Movement::Walk, Carriage::Hand, 1.8, 2.2, 2.0}},
-    {"wrist walk 1.8", 1, {Movement::Walk, Carriage::SwingingWrist, 1.8, 2.2, 2.0}},
-    {"trunk run 2.8", 0, {Movement::Run, Carriage::Trunk, 2.8, 12.0, 5.0}},
-};
 const std::uint32_t kFramesUs[] = {1000000, 1500000, 2000000};
 const std::uint8_t kWindows[] = {1, 2, 3, 4, 10};
 const std::int32_t kPeriodsUs[] = {40000, 20000, 10000, 1000, 200};
-
-BodyMotion still(const BodyMotion& m)
-{
-    return {Movement::Still, m.carriage};
-}
 
 /// Reports that came within 0.25 s of the one before.
 int closeReports(const MatrixVerdicts& v)
@@ -74,18 +56,19 @@ void startGrid(std::uint64_t seed, double stillS)
         std::printf(" | %-20.0f", 1e6 / periodUs);
     std::printf("\n");
     int within3 = 0, cells = 0;
-    for (const Place& place : kPlaces) {
+    for (const WalkPlace& place : kWalkPlaces) {
         const StepTimes walk(place.motion, seed, 60.0);
         for (std::uint32_t frameUs : kFramesUs) {
             for (std::uint8_t window : kWindows) {
-                std::printf("%-16s %.1f s x %2d [%3zu]", place.name, frameUs * 1e-6, window,
+                std::printf("%-26s %.1f s x %2d [%3zu]", place.name, frameUs * 1e-6, window,
                             walk.within(60.0));
                 for (std::int32_t periodUs : kPeriodsUs) {
                     std::size_t truth = 0;
                     const auto records =
-                        stillS > 0 ? bodySegmentRecords({{still(place.motion), stillS}, {place.motion, 60.0}},
-                                                        periodUs, seed, &truth)
-                                   : bodySegmentRecords({{place.motion, 60.0}}, periodUs, seed, &truth);
+                        stillS > 0
+                            ? bodySegmentRecords({{standing(place.motion), stillS}, {place.motion, 60.0}},
+                                                 periodUs, seed, &truth)
+                            : bodySegmentRecords({{place.motion, 60.0}}, periodUs, seed, &truth);
                     const auto v = runTrackerCase({place.device, frameUs, window, periodUs}, records);
                     const double error = (double(v.steps) - double(truth)) / double(truth);
                     within3 += error >= -0.03 && error <= 0.03;
@@ -110,9 +93,9 @@ void stopGrid(std::uint64_t seed)
     std::printf("\nA walk with stops. Per rate: steps reported - steps taken (reports within 0.25 s of the "
                 "one before)\n");
     int doubles = 0, cells = 0, within3 = 0;
-    for (const Place& place : kPlaces) {
+    for (const WalkPlace& place : kWalkPlaces) {
         const BodyMotion& m = place.motion;
-        const BodyMotion s = still(m);
+        const BodyMotion s = standing(m);
         for (std::uint32_t frameUs : {1000000u, 2000000u}) {
             for (std::uint8_t window : {std::uint8_t(1), std::uint8_t(3), std::uint8_t(4)}) {
                 for (int stopCase = 0; stopCase < 5; ++stopCase) {
@@ -120,7 +103,7 @@ void stopGrid(std::uint64_t seed)
                     char what[16] = "six stops";
                     if (stopCase < 4)
                         std::snprintf(what, sizeof what, "stop %.0f s", stopS);
-                    std::printf("%-16s %.1f s x %d, %-10s", place.name, frameUs * 1e-6, window, what);
+                    std::printf("%-26s %.1f s x %d, %-10s", place.name, frameUs * 1e-6, window, what);
                     for (std::int32_t periodUs : {40000, 20000, 5000}) {
                         std::size_t truth = 0;
                         const auto records = stopCase < 4

@@ -77,18 +77,24 @@ constexpr std::int32_t samplesWithin(std::int64_t spanUs, std::int32_t periodUs)
     return n > INT32_MAX ? INT32_MAX : (n < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(n));
 }
 
+/// A whole number held in a float as an int32: beyond the range clamps, NaN
+/// gives 0.
+inline std::int32_t wholeToInt32(float whole)
+{
+    if (!(whole == whole))
+        return 0;
+    if (whole >= 2147483648.0f)
+        return INT32_MAX;
+    if (whole <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(whole);
+}
+
 /// Whole samples of periodS seconds that spanS seconds holds, rounded down,
 /// in single precision; beyond the int32 range clamps, NaN gives 0.
 inline std::int32_t samplesWithin(float spanS, float periodS)
 {
-    const float n = std::floor(spanS / periodS);
-    if (!(n == n))
-        return 0;
-    if (n >= 2147483648.0f)
-        return INT32_MAX;
-    if (n <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(n);
+    return wholeToInt32(std::floor(spanS / periodS));
 }
 
 /// A sample count from a rate and a span (e.g. rate x 0.16 s): floor(v + 0.5)
@@ -96,14 +102,7 @@ inline std::int32_t samplesWithin(float spanS, float periodS)
 /// int32 range clamp, NaN gives 0.
 inline std::int32_t roundWindowLength(float v)
 {
-    const float r = v >= 0.0f ? std::floor(v + 0.5f) : std::floor(v - 0.5f);
-    if (!(r == r))
-        return 0;
-    if (r >= 2147483648.0f)
-        return INT32_MAX;
-    if (r <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(r);
+    return wholeToInt32(v >= 0.0f ? std::floor(v + 0.5f) : std::floor(v - 0.5f));
 }
 
 /// The sample period a detector's or estimator's constants were fitted at:

@@ -12,6 +12,7 @@
 #include "bodyMotion.h"
 #include "common/statusCode.h"
 #include "gaitMatrix.h"
+#include "walkPlaces.h"
 
 namespace {
 
@@ -20,26 +21,6 @@ using namespace vnx::activitytest;
 /// The counter confirms a step by the rhythm of the steps around it: the
 /// last two or three of a walk are still unconfirmed when it is read.
 constexpr double kUnconfirmed = 3.0;
-
-struct Place
-{
-    const char* name;
-    std::int32_t device;
-    BodyMotion motion;
-};
-
-const Place kPlaces[] = {
-    {"trunk walk 1.8 Hz", 0, {Movement::Walk, Carriage::Trunk, 1.8, 2.2, 2.0}},
-    {"pocket walk 2.0 Hz", 0, {Movement::Walk, Carriage::Pocket, 2.0, 2.5, 2.0}},
-    {"hand walk 1.8 Hz", 0, {Movement::Walk, Carriage::Hand, 1.8, 2.2, 2.0}},
-    {"swinging wrist walk 1.8 Hz", 1, {Movement::Walk, Carriage::SwingingWrist, 1.8, 2.2, 2.0}},
-    {"trunk run 2.8 Hz", 0, {Movement::Run, Carriage::Trunk, 2.8, 12.0, 5.0}},
-};
-
-BodyMotion standing(const BodyMotion& m)
-{
-    return {Movement::Still, m.carriage};
-}
 
 /// The total after the last report at or before timeUs.
 std::uint32_t reportedBy(const MatrixVerdicts& v, std::uint32_t timeUs)
@@ -68,7 +49,7 @@ TEST(WalkStartsAndStops, AWalkFromStandingKeepsTheStepsOfALateFirstVerdict)
         std::uint32_t frameUs;
         std::uint8_t window;
     } cells[] = {{1500000, 4}, {2000000, 3}, {2000000, 4}, {1000000, 10}};
-    for (const Place& place : kPlaces) {
+    for (const WalkPlace& place : kWalkPlaces) {
         BodyTrace truth(place.motion, 118);
         truth.records(40000, kWalkS, 0);
         for (const auto& cell : cells) {
@@ -111,7 +92,7 @@ TEST(WalkStartsAndStops, ARestartKeepsItsFirstStepsWhateverTheStop)
     // Beside them, six stops of 2-6 s at a shelf: the minute is counted
     // within 3 %, none of its steps twice.
     constexpr double kWalkS = 30.0;
-    for (const Place& place : kPlaces) {
+    for (const WalkPlace& place : kWalkPlaces) {
         const BodyMotion& walk = place.motion;
         const BodyMotion stand = standing(walk);
         const struct
