@@ -36,14 +36,15 @@ std::uint32_t reportedBy(const MatrixVerdicts& v, std::uint32_t timeUs)
 
 TEST(WalkStartsAndStops, AWalkFromStandingKeepsTheStepsOfALateFirstVerdict)
 {
-    // 2 s standing, then a minute on foot, the tracker started as the user
-    // stood: the classifier reads the first walking frame 8-12 s into the
-    // walk in frames of 1.5 s and windows of 4, of 2 s and windows of 3 and
-    // 4, and of 1 s and windows of 10. The first report carries the steps
-    // of the last 10 s before it, and the minute is counted within 3 %.
-    // Its run of steps having begun more than 10 s before, the whole
-    // warm-up was dropped: 85-89 of 108 steps.
-    constexpr double kStandS = 2.0, kWalkS = 60.0;
+    // A minute on foot from standing, the tracker started as the walk
+    // begins or 2 s before: the classifier reads the first walking frame
+    // 8-14 s into the walk in frames of 1.5 s and windows of 4, of 2 s and
+    // windows of 3 and 4, and of 1 s and windows of 10. The first report
+    // carries the steps of the last 10 s before it, and the minute is
+    // counted within 3 % beside the steps older than that, which the rule
+    // lets go. Their run of steps having begun more than 10 s before, the
+    // whole warm-up was dropped: 85-89 of 108 steps.
+    constexpr double kWalkS = 60.0;
     const struct
     {
         std::uint32_t frameUs;
@@ -56,28 +57,36 @@ TEST(WalkStartsAndStops, AWalkFromStandingKeepsTheStepsOfALateFirstVerdict)
             // The wrist's classifier reads no walk in windows of ten frames.
             if (place.device == 1 && cell.window == 10)
                 continue;
-            for (std::int32_t periodUs : {40000, 20000, 5000, 1000, 200}) {
-                // Every rate on the trunk walk, 50 Hz elsewhere.
-                if (periodUs != 20000 && place.motion.carriage != Carriage::Trunk)
-                    continue;
-                if (periodUs != 20000 && place.motion.movement != Movement::Walk)
-                    continue;
-                SCOPED_TRACE(testing::Message()
-                             << place.name << ", frames of " << cell.frameUs * 1e-6 << " s, window "
-                             << int(cell.window) << ", " << periodUs << " us");
-                std::size_t taken = 0;
-                const auto records = bodySegmentRecords(
-                    {{standing(place.motion), kStandS}, {place.motion, kWalkS}}, periodUs, 118, &taken);
-                const auto v = runTrackerCase({place.device, cell.frameUs, cell.window, periodUs}, records);
-                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
-                ASSERT_FALSE(v.stepReports.empty());
-                const double firstS = v.stepReports.front().first * 1e-6 - kStandS;
-                const double due = static_cast<double>(truth.stepsWithin(firstS)) -
-                                   static_cast<double>(truth.stepsWithin(firstS - 10.0));
-                EXPECT_GE(v.stepReports.front().second, due - kUnconfirmed)
-                    << "first report " << firstS << " s into the walk";
-                EXPECT_NEAR(static_cast<double>(v.steps), static_cast<double>(taken),
-                            0.03 * static_cast<double>(taken));
+            for (double standS : {0.0, 2.0}) {
+                for (std::int32_t periodUs : {40000, 20000, 5000, 1000, 200}) {
+                    // Every rate on the trunk walk after standing, 50 Hz elsewhere.
+                    const bool trunkWalk =
+                        place.motion.carriage == Carriage::Trunk && place.motion.movement == Movement::Walk;
+                    if (periodUs != 20000 && (!trunkWalk || standS == 0.0))
+                        continue;
+                    SCOPED_TRACE(testing::Message()
+                                 << place.name << ", standing " << standS << " s, frames of "
+                                 << cell.frameUs * 1e-6 << " s, window " << int(cell.window) << ", "
+                                 << periodUs << " us");
+                    std::size_t taken = 0;
+                    const auto records =
+                        standS > 0
+                            ? bodySegmentRecords({{standing(place.motion), standS}, {place.motion, kWalkS}},
+                                                 periodUs, 118, &taken)
+                            : bodySegmentRecords({{place.motion, kWalkS}}, periodUs, 118, &taken);
+                    const auto v =
+                        runTrackerCase({place.device, cell.frameUs, cell.window, periodUs}, records);
+                    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                    ASSERT_FALSE(v.stepReports.empty());
+                    const double firstS = v.stepReports.front().first * 1e-6 - standS;
+                    const auto older = static_cast<double>(truth.stepsWithin(firstS - 10.0));
+                    const double due = static_cast<double>(truth.stepsWithin(firstS)) - older;
+                    EXPECT_GE(v.stepReports.front().second, due - kUnconfirmed)
+                        << "first report " << firstS << " s into the walk";
+                    EXPECT_NEAR(static_cast<double>(v.steps), static_cast<double>(taken),
+                                0.03 * static_cast<double>(taken) + older)
+                        << "first report " << firstS << " s into the walk";
+                }
             }
         }
     }
