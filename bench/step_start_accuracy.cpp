@@ -5,10 +5,12 @@
 //     (1-4 and 10 frames) and input rate (25 Hz-5 kHz): the steps reported
 //     of those taken, and the first report against the steps taken by then;
 //   - a walk with one stop of 4, 8, 12 or 16 s, and a walk with six stops
-//     of 2-6 s at a shelf: the steps of those taken, and the reports that
-//     came within 0.25 s of the one before (a step reported twice).
+//     of 2-6 s at a shelf: the steps of those taken, and the most the
+//     reported total ran ahead of the steps taken by then (a step reported
+//     twice, or one the walk's abrupt end made).
 // Usage: step_start_accuracy [seed]
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +28,30 @@ const std::uint32_t kFramesUs[] = {1000000, 1500000, 2000000};
 const std::uint8_t kWindows[] = {1, 2, 3, 4, 10};
 const std::int32_t kPeriodsUs[] = {40000, 20000, 10000, 1000, 200};
 
-/// Reports that came within 0.25 s of the one before.
-int closeReports(const MatrixVerdicts& v)
+/// The most the reported total ran ahead of the steps taken by then in
+/// the segments (drawn from seed).
+int mostAhead(const MatrixVerdicts& v, const std::vector<BodySegment>& segments, std::uint64_t seed)
 {
-    int n = 0;
-    for (std::size_t k = 1; k < v.stepReports.size(); ++k)
-        n += v.stepReports[k].first - v.stepReports[k - 1].first < 250000u;
-    return n;
+    std::vector<BodyTrace> traces;
+    for (const BodySegment& segment : segments) {
+        traces.emplace_back(segment.motion, seed);
+        traces.back().records(40000, segment.seconds, 0);
+    }
+    int most = 0;
+    for (const auto& [timeUs, total] : v.stepReports) {
+        double startS = 0;
+        std::size_t taken = 0;
+        std::size_t k = 0;
+        for (const BodySegment& segment : segments) {
+            const double intoS = timeUs * 1e-6 - startS;
+            if (intoS <= 0)
+                break;
+            taken += traces[k++].stepsWithin(intoS < segment.seconds ? intoS : segment.seconds);
+            startS += segment.seconds;
+        }
+        most = std::max(most, static_cast<int>(total) - static_cast<int>(taken));
+    }
+    return most;
 }
 
 /// Steps of `motion` (drawn from seed) begun within the first `seconds`.
@@ -90,9 +109,10 @@ void startGrid(std::uint64_t seed, double stillS)
 
 void stopGrid(std::uint64_t seed)
 {
-    std::printf("\nA walk with stops. Per rate: steps reported - steps taken (reports within 0.25 s of the "
-                "one before)\n");
-    int doubles = 0, cells = 0, within3 = 0;
+    std::printf(
+        "\nA walk with stops. Per rate: steps reported - steps taken (the most the reported total ran "
+        "ahead of the steps taken by then)\n");
+    int mostAheadOfAll = 0, cells = 0, within3 = 0;
     for (const WalkPlace& place : kWalkPlaces) {
         const BodyMotion& m = place.motion;
         const BodyMotion s = standing(m);
@@ -105,39 +125,29 @@ void stopGrid(std::uint64_t seed)
                         std::snprintf(what, sizeof what, "stop %.0f s", stopS);
                     std::printf("%-26s %.1f s x %d, %-10s", place.name, frameUs * 1e-6, window, what);
                     for (std::int32_t periodUs : {40000, 20000, 5000}) {
+                        const std::vector<BodySegment> segments =
+                            stopCase < 4
+                                ? std::vector<BodySegment>{{m, 30.0}, {s, stopS}, {m, 30.0}}
+                                : std::vector<BodySegment>{{m, 15.0}, {s, 3.0}, {m, 6.0}, {s, 5.0}, {m, 8.0},
+                                                           {s, 2.0},  {m, 5.0}, {s, 6.0}, {m, 7.0}, {s, 4.0},
+                                                           {m, 6.0},  {s, 3.0}, {m, 15.0}};
                         std::size_t truth = 0;
-                        const auto records = stopCase < 4
-                                                 ? bodySegmentRecords({{m, 30.0}, {s, stopS}, {m, 30.0}},
-                                                                      periodUs, seed, &truth)
-                                                 : bodySegmentRecords({{m, 15.0},
-                                                                       {s, 3.0},
-                                                                       {m, 6.0},
-                                                                       {s, 5.0},
-                                                                       {m, 8.0},
-                                                                       {s, 2.0},
-                                                                       {m, 5.0},
-                                                                       {s, 6.0},
-                                                                       {m, 7.0},
-                                                                       {s, 4.0},
-                                                                       {m, 6.0},
-                                                                       {s, 3.0},
-                                                                       {m, 15.0}},
-                                                                      periodUs, seed, &truth);
+                        const auto records = bodySegmentRecords(segments, periodUs, seed, &truth);
                         const auto v = runTrackerCase({place.device, frameUs, window, periodUs}, records);
-                        const int close = closeReports(v);
-                        doubles += close;
+                        const int ahead = mostAhead(v, segments, seed);
+                        mostAheadOfAll = std::max(mostAheadOfAll, ahead);
                         ++cells;
                         const double error = (double(v.steps) - double(truth)) / double(truth);
                         within3 += error >= -0.03 && error <= 0.03;
-                        std::printf(" | %4d of %3zu (%d)", int(v.steps) - int(truth), truth, close);
+                        std::printf(" | %4d of %3zu (%d)", int(v.steps) - int(truth), truth, ahead);
                     }
                     std::printf("\n");
                 }
             }
         }
     }
-    std::printf("cells within 3 %%: %d of %d; reports within 0.25 s of the one before: %d\n", within3, cells,
-                doubles);
+    std::printf("cells within 3 %%: %d of %d; the most a total ran ahead: %d\n", within3, cells,
+                mostAheadOfAll);
 }
 
 } // namespace

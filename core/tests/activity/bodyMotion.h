@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -439,7 +438,7 @@ struct BodySegment
 /// so the mounting, gravity and the gait's strengths stay while the motion
 /// changes (a walk, a stop, a walk). The steps taken in them into *steps
 /// when given.
-inline std::vector<vnx_Mobile_Output_s> bodySegmentRecords(std::initializer_list<BodySegment> segments,
+inline std::vector<vnx_Mobile_Output_s> bodySegmentRecords(const std::vector<BodySegment>& segments,
                                                            std::int32_t periodUs, std::uint64_t seed,
                                                            std::size_t* steps = nullptr)
 {
