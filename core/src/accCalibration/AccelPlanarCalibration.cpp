@@ -4,6 +4,7 @@
 
 #include "common/NodeManager.h"
 #include "numerics/fastAtan2.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx {
 
@@ -93,7 +94,7 @@ void AccelPlanarCalibration::updatePeriod(Fp32 periodS)
     if (!(periodS > Fp32(0.0f)))
         return;
     periodS_ = periodS;
-    filterCoef_ = -Fp32(kFilterTimeConstantS) / (periodS + Fp32(kFilterTimeConstantS));
+    filterCoef_ = -leakFactor(Fp32(kFilterTimeConstantS), periodS);
     const float rate = std::floor(1.0f / periodS.value());
     const std::uint16_t newRate = static_cast<std::uint16_t>(rate < kMaxRate ? rate : kMaxRate);
     // A window counted at the old rate could otherwise run past the new

@@ -13,6 +13,8 @@ namespace {
 constexpr float kInitialAlpha = -0.8333333f;
 constexpr float kSmoothingTimeConstantS = 5.0f;
 constexpr float kSettleTimeS = 5.0f;
+/// The hop W between the windows of the smoothed lengths: half a second.
+constexpr std::int64_t kHopUs = 500000;
 constexpr float kDegreesPerRadian = 57.2957993f;
 
 /// b0, b1, b2; a1, a2; input gain of the three low-pass sections.
@@ -92,13 +94,14 @@ void InVehicleAcceleration::changePeriod(std::int32_t periodUs)
     if (!enabled_)
         return;
     blocks_.setPeriod(kFittedPeriod, periodUs);
-    const float periodS = periodSeconds(periodUs * blocks_.samples());
+    const auto blockUs = static_cast<std::int32_t>(blocks_.blockUs());
+    const float periodS = periodSeconds(blockUs);
     alpha_ = -leakFactor(kSmoothingTimeConstantS, periodS);
     lengthBank_.restartAll();
     smoothedBank_.restartAll();
     angleBank_.restartAll();
-    hop_ = static_cast<std::int32_t>(0.5f / periodS);
-    samplesPerSecond_ = static_cast<std::int32_t>(1.0f / periodS);
+    hop_ = samplesWithin(kHopUs, blockUs);
+    samplesPerSecond_ = vnx::samplesPerSecond(blockUs);
 }
 
 void InVehicleAcceleration::lowPass(const float* a, bool first)

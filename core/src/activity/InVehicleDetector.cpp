@@ -96,7 +96,7 @@ void InVehicleDetector::changePeriod(std::int32_t periodUs)
     clearFilters();
     status_ = InVehicleOutput::kUndecided;
     windowSamples_ =
-        static_cast<std::uint32_t>(std::lround(1.0 / (static_cast<double>(input_.blockUs()) * 1e-6)));
+        static_cast<std::uint32_t>(vnx::samplesPerSecond(static_cast<std::int32_t>(input_.blockUs())));
     if (windowSamples_ < 2)
         windowSamples_ = 2;
     for (Stats& stats : axisStats_)

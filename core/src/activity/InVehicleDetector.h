@@ -79,6 +79,8 @@ class InVehicleDetector
     const FilterBlock& block(int axis) const { return blocks_[axis]; }
     /// Input samples averaged into one filter sample.
     std::int32_t blockSamples() const { return input_.samples(); }
+    /// Filter samples in the one-second stillness window.
+    std::uint32_t samplesPerSecond() const { return windowSamples_; }
 
     /// The input period the filter, thresholds and limits are fitted at.
     static constexpr FittedPeriod kFittedPeriod{10000};

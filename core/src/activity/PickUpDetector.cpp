@@ -109,8 +109,7 @@ void PickUpDetector::init(const Config& config)
     settings_.sinRollHigh = std::sin(fptToFloat32(config.rollHighQ29, kAngleQ));
     settings_.restLevelMs2 = fptToFloat32(config.restLevelQ24, kLevelQ);
     settings_.movementLevelMs2 = fptToFloat32(config.movementLevelQ24, kLevelQ);
-    settings_.windowUs =
-        static_cast<std::int64_t>(std::floor(fptToFloat32(config.pickUpWindowQ20, kTimeQ) * 1e6));
+    settings_.windowUs = spanMicroseconds(fptToFloat32(config.pickUpWindowQ20, kTimeQ));
     derived_ = Derived{};
     periodUs_ = 0;
     state_ = State{};

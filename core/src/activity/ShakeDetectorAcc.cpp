@@ -54,11 +54,10 @@ void ShakeDetectorAcc::onInputPeriod(std::int32_t periodUs, std::int32_t /*previ
     // the nearest whole number of samples. The threshold, a change per 10 ms,
     // is scaled to what one block spans.
     const std::int32_t samples = kBlock.samplesPer(periodUs);
-    const float blocksPer10Ms =
-        static_cast<float>(kBlock.us()) / static_cast<float>(periodUs) / static_cast<float>(samples);
     derived_.blockSamples = samples;
-    derived_.blockThresholdMs2 = settings_.thresholdMs2 / blocksPer10Ms;
     derived_.stepUs = static_cast<std::int64_t>(samples) * periodUs;
+    derived_.blockThresholdMs2 =
+        settings_.thresholdMs2 * kBlock.periodsIn(static_cast<std::int32_t>(derived_.stepUs));
 }
 
 bool ShakeDetectorAcc::trackAxis(Axis& axis, float diff) const

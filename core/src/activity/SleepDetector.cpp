@@ -54,7 +54,7 @@ void SleepDetector::init(const Config& config)
 void SleepDetector::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
     blocks_.setPeriod(kFittedPeriod, periodUs);
-    dtS_ = blocks_.samples() * (periodUs * 1e-6);
+    dtS_ = spanSeconds(blocks_.blockUs());
 }
 
 bool SleepDetector::crossed(const float* c) const

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/NodeManager.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -40,8 +41,8 @@ void StepCounter::init(const vnx_StepCounterConfig_s& config)
 
 void StepCounter::setSamplePeriod(float dtS)
 {
-    toleranceSamples_ = static_cast<std::int32_t>(std::floor(config_.toleranceS / dtS));
-    minIntervalSamples_ = static_cast<std::int32_t>(std::floor(config_.minIntervalS / dtS));
+    toleranceSamples_ = samplesWithin(config_.toleranceS, dtS);
+    minIntervalSamples_ = samplesWithin(config_.minIntervalS, dtS);
 }
 
 bool StepCounter::agree(std::int32_t a, std::int32_t b) const

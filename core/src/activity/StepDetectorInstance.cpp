@@ -9,7 +9,8 @@ namespace vnx::activity {
 namespace {
 
 constexpr float kTwoPow31 = 2147483648.0f;
-constexpr float kWindowS = 1.5f;
+/// The window whose minimum re-arms the peak picker.
+constexpr std::int64_t kWindowUs = 1500000;
 /// A valley re-arms the peak picker when it is below this share of the
 /// last window's minimum, taken with the opposite sign.
 constexpr float kValleyShare = 0.1f;
@@ -51,10 +52,10 @@ void Instance::init(float toleranceS, float timeConstantS, float minSpacingS, fl
 void Instance::setInputPeriod(std::int32_t periodUs)
 {
     dtS_ = periodSeconds(periodUs);
-    windowSamples_ = static_cast<std::int32_t>(kWindowS * 1e6f) / periodUs;
+    windowSamples_ = samplesWithin(kWindowUs, periodUs);
     alpha_ = leakFactor(timeConstantS_, dtS_);
     gain_ = (alpha_ + 1.0f) * 0.5f;
-    refractorySamples_ = static_cast<std::int32_t>(std::floor(minSpacingS_ / dtS_));
+    refractorySamples_ = samplesWithin(minSpacingS_, dtS_);
     counter_.setSamplePeriod(dtS_);
 }
 

@@ -1,5 +1,6 @@
 #include "activity/StepDetectorInterface.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "activity/ActivityClassifier.h"
@@ -47,13 +48,13 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
         channels_[c] = ChannelRecord{};
         savedTotals_[c] = 0;
         runStart_[c] = 0;
-        runAge_[c] = 0;
+        timelines_[c].clear();
     }
+    filterSample_ = 0;
     current_ = kRawChannel;
     total_ = 0;
     samplesSinceReport_ = 0;
     onFoot_ = false;
-    samplesOffFoot_ = 0;
     for (std::uint32_t& t : totalsOffFoot_)
         t = 0;
     for (std::int32_t& spacing : reportHistory_)
@@ -102,6 +103,7 @@ void StepDetectorInterface::onInputPeriod(std::int32_t periodUs, std::int32_t /*
     axisGain_ = (axisAlpha_ + 1.0f) * 0.5f;
     raw_.setInputPeriod(blockUs);
     second_.setInputPeriod(blockUs);
+    longestUnseenSamples_ = roundWindowLength(kLongestUnseenS * rateHz_);
 }
 
 int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t activity,
@@ -147,6 +149,7 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     }
     raw_.process(norm, channels_[kRawChannel]);
     second_.process(second, channels_[secondChannel_]);
+    ++filterSample_;
     noteRunStart(kRawChannel, rawSilence);
     noteRunStart(secondChannel_, secondSilence);
 
@@ -171,17 +174,19 @@ std::uint16_t StepDetectorInterface::intervalInSamples(std::uint16_t blocks) con
 
 void StepDetectorInterface::noteRunStart(int c, std::int32_t silenceSamples)
 {
-    if (runAge_[c] < INT32_MAX)
-        ++runAge_[c];
-    if (changed(c) && static_cast<float>(silenceSamples) * dtS_ >= settings_.rawSilenceS) {
+    if (!changed(c))
+        return;
+    timelines_[c].note(filterSample_, savedTotals_[c]);
+    if (static_cast<float>(silenceSamples) * dtS_ >= settings_.rawSilenceS)
         runStart_[c] = savedTotals_[c];
-        runAge_[c] = 0;
-    }
 }
 
-bool StepDetectorInterface::recent(std::int32_t samples) const
+std::uint32_t StepDetectorInterface::unseenSteps(int c, std::uint32_t from) const
 {
-    return static_cast<float>(samples) * dtS_ <= kLongestUnseenS;
+    const std::uint32_t total = channels_[c].total;
+    const std::uint32_t aged = timelines_[c].totalAt(filterSample_ - longestUnseenSamples_, total);
+    const std::uint32_t first = std::max({from, runStart_[c], aged});
+    return total > first ? total - first : 0;
 }
 
 void StepDetectorInterface::reportStep()
@@ -199,25 +204,26 @@ void StepDetectorInterface::followActivity(bool onFoot)
         if (onFoot_) {
             for (int c = 0; c < kChannels; ++c)
                 totalsOffFoot_[c] = savedTotals_[c];
-            samplesOffFoot_ = 0;
         }
-        if (samplesOffFoot_ < INT32_MAX)
-            ++samplesOffFoot_;
         onFoot_ = false;
         return;
     }
     const bool returning = !onFoot_ && reportHistory_[StepCounter::kHistory - 1] != 0;
     onFoot_ = true;
-    if (!returning || !recent(samplesOffFoot_))
+    if (!returning)
         return;
-    // The classifier took a few frames of the walk for something else: the
-    // steps the current channel confirmed meanwhile, in the run of steps it
-    // was in or began since, are the user's (those of this sample are
-    // reported below).
+    // The classifier took a few frames of the walk for something else, or
+    // its window still held a stop as the walk went on: the steps the
+    // current channel confirmed meanwhile, this sample's among them, are
+    // the user's. The report spacing runs from the last of them, so the
+    // other channel's peak of that footfall is not reported again.
     const int c = current_;
-    const std::uint32_t from = totalsOffFoot_[c] > runStart_[c] ? totalsOffFoot_[c] : runStart_[c];
-    if (savedTotals_[c] > from)
-        total_ += savedTotals_[c] - from;
+    const std::uint32_t unseen = unseenSteps(c, totalsOffFoot_[c]);
+    if (unseen == 0)
+        return;
+    total_ += unseen;
+    const std::int64_t since = filterSample_ - timelines_[c].lastChange();
+    samplesSinceReport_ = static_cast<std::int32_t>(std::min<std::int64_t>(since, INT32_MAX));
 }
 
 std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity)
@@ -253,7 +259,7 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     }
     const float bestPeriod = period[chosen];
 
-    const auto minimumSpacing = static_cast<std::int32_t>(std::floor(settings_.minSpacingS * rateHz_));
+    const std::int32_t minimumSpacing = samplesWithin(settings_.minSpacingS, dtS_);
     const auto periodSpacing = static_cast<std::int32_t>(std::floor(bestPeriod * settings_.reportFraction));
     const std::int32_t spacing = minimumSpacing > periodSpacing ? minimumSpacing : periodSpacing;
     const float rawSilenceS = static_cast<float>(raw_.getSampleSinceLastStep()) * dtS_;
@@ -261,11 +267,8 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
 
     std::uint32_t largestRun = 0;
     for (int c = 0; c < kChannels; ++c) {
-        if ((eligible & (1u << c)) == 0 || !recent(runAge_[c]))
-            continue;
-        const std::uint32_t run = channels_[c].total - runStart_[c];
-        if (run > largestRun)
-            largestRun = run;
+        if ((eligible & (1u << c)) != 0)
+            largestRun = std::max(largestRun, unseenSteps(c, 0));
     }
 
     // A best period of 0 fails the keep test (the ratio is not finite).
@@ -278,9 +281,8 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         // the steps taken before the user was known to be on foot are not
         // lost. Steps before the channel's last silence beyond the raw-
         // silence limit belong to something else (a tap now and then), and
-        // so does a run that began longer than kLongestUnseenS ago (a ride
-        // whose pedal strokes the channels count, and that read as a walk
-        // for a frame): neither is taken over.
+        // so do steps confirmed longer than kLongestUnseenS ago: neither is
+        // taken over.
         total_ = largestRun;
         reportHistory_[StepCounter::kHistory - 1] = samplesSinceReport_;
         samplesSinceReport_ = 0;

@@ -10,11 +10,11 @@
 // channel to trust and reports one step per confirmed step of that channel,
 // kept apart by the shortest step spacing; otherwise the channels go on
 // counting and the reported total stays. The first report takes over the
-// steps the channels confirmed before the user was known to be on foot, in
-// their current run of steps (none more than the raw-silence limit apart)
-// if it began at most kLongestUnseenS before; and when the user is on foot
-// again after at most that long, the steps the current channel confirmed
-// meanwhile are reported.
+// steps the channels confirmed before the user was known to be on foot, and
+// when the user is on foot again, the steps the current channel confirmed
+// meanwhile are reported: in both, those of the channel's current run of
+// steps (none more than the raw-silence limit apart) confirmed at most
+// kLongestUnseenS before, each once.
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run
@@ -33,6 +33,7 @@
 #include "activity/BlockAverage.h"
 #include "activity/DetectorBase.h"
 #include "activity/StepCounter.h"
+#include "activity/StepTimeline.h"
 #include "activity/stepDetectorApi.h"
 #include "log/DefaultLogger.h"
 #include "numerics/sampleRate.h"
@@ -51,9 +52,10 @@ class StepDetectorInterface : public DetectorBase
     static constexpr FittedPeriod kShortestFilterPeriod{10000};
     /// Steps the channels confirm while the user is not known to be on
     /// foot are reported once the user is, if they are at most this old:
-    /// the classifier's warm-up as a walk begins, or a few frames that took
-    /// a walk for something else. Older ones belong to something else (a
-    /// ride whose pedal strokes a channel counts).
+    /// the classifier's warm-up as a walk begins, its window still full of
+    /// a stop as the walk goes on, or a few frames that took a walk for
+    /// something else. Older ones belong to something else (a ride whose
+    /// pedal strokes a channel counts).
     static constexpr float kLongestUnseenS = 10.0f;
 
     /// One channel's result; 24 bytes apart inside the detector.
@@ -190,11 +192,12 @@ class StepDetectorInterface : public DetectorBase
     /// A step of channel c after silenceSamples without one: beyond the
     /// raw-silence limit it starts the channel's new run of steps.
     void noteRunStart(int c, std::int32_t silenceSamples);
-    /// Whether filter samples span at most kLongestUnseenS.
-    bool recent(std::int32_t samples) const;
-    /// Follows the activity: on a return to on foot within kLongestUnseenS,
-    /// reports the steps the current channel confirmed meanwhile in its
-    /// run of steps.
+    /// Channel c's steps since its total was `from` that the user has not
+    /// seen yet and may: those of its current run of steps confirmed at
+    /// most kLongestUnseenS ago.
+    std::uint32_t unseenSteps(int c, std::uint32_t from) const;
+    /// Follows the activity: on a return to on foot, reports the unseen
+    /// steps the current channel confirmed meanwhile.
     void followActivity(bool onFoot);
 
     const int secondChannel_;
@@ -205,13 +208,14 @@ class StepDetectorInterface : public DetectorBase
     ChannelRecord channels_[kChannels] = {};
     std::uint32_t savedTotals_[kChannels] = {};
     std::uint32_t runStart_[kChannels] = {}; ///< a channel's total when its current run of steps began
-    std::int32_t runAge_[kChannels] = {};    ///< filter samples since then
+    StepTimeline timelines_[kChannels];
+    std::int64_t filterSample_ = 0;         ///< filter samples processed
+    std::int32_t longestUnseenSamples_ = 0; ///< kLongestUnseenS in filter samples
     int current_ = kRawChannel;
     std::uint32_t total_ = 0;
     std::int32_t samplesSinceReport_ = 0;
     std::int32_t reportHistory_[StepCounter::kHistory] = {}; ///< spacing of the reports, newest last
     bool onFoot_ = false;
-    std::int32_t samplesOffFoot_ = 0;
     std::uint32_t totalsOffFoot_[kChannels] = {}; ///< each channel's total when the user left on foot
 };
 

@@ -4,6 +4,7 @@
 
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -44,13 +45,13 @@ void TapDetector::init(const Config& config)
 
 void TapDetector::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
-    derived_.peakSamples = settings_.peakTimeUs / periodUs;
-    derived_.settleSamples = settings_.settleTimeUs / periodUs;
-    derived_.windowSamples = settings_.doubleTapWindowUs / periodUs;
+    derived_.peakSamples = samplesWithin(settings_.peakTimeUs, periodUs);
+    derived_.settleSamples = samplesWithin(settings_.settleTimeUs, periodUs);
+    derived_.windowSamples = samplesWithin(settings_.doubleTapWindowUs, periodUs);
     // In 64 bits: the difference of two words may leave the int32 range.
-    derived_.latestRemaining = static_cast<std::int32_t>(
-        (static_cast<std::int64_t>(settings_.doubleTapWindowUs) - settings_.doubleTapMinGapUs) / periodUs);
-    derived_.slackSamples = kSettleSlackUs / periodUs;
+    derived_.latestRemaining = samplesWithin(
+        static_cast<std::int64_t>(settings_.doubleTapWindowUs) - settings_.doubleTapMinGapUs, periodUs);
+    derived_.slackSamples = samplesWithin(kSettleSlackUs, periodUs);
 }
 
 int TapDetector::processSample(const vnx_Mobile_Output_s& in, vnx_Detector_Output_s& out)

@@ -5,6 +5,7 @@
 
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx::activity {
 
@@ -78,7 +79,7 @@ void TiltDetector::onPeriodRejected()
 void TiltDetector::onInputPeriod(std::int32_t periodUs, std::int32_t /*previousPeriodUs*/)
 {
     // A window shorter than one sample is one sample.
-    const auto samples = static_cast<std::int32_t>(std::floor(settings_.windowS * 1e6 / periodUs));
+    const std::int32_t samples = samplesWithin(spanMicroseconds(settings_.windowS), periodUs);
     derived_.samplesPerWindow = std::max(samples, 1);
 }
 

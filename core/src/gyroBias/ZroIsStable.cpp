@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numerics/sampleRate.h"
+
 namespace vnx::zroFromStable {
 
 namespace {
@@ -31,7 +33,7 @@ void IsStableSensor::init()
 
 void IsStableSensor::setPeriod(Fp periodS)
 {
-    alphaOld_ = Fp(kIsStableParams.timeConstantS) / (periodS + Fp(kIsStableParams.timeConstantS));
+    alphaOld_ = leakFactor(Fp(kIsStableParams.timeConstantS), periodS);
     alphaNew_ = Fp(1.0f) - alphaOld_;
     first_ = true;
     holdUs_ = 0;

@@ -7,6 +7,7 @@
 #include "numerics/fastAtan2.h"
 #include "numerics/matrixSolversLu.h"
 #include "numerics/numericConstants.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx {
 
@@ -213,7 +214,7 @@ void MagnetometerAmplitudeCal::process(Fp periodS, bool useOrientation, Fp noise
 {
     if (!(periodS == periodS_)) {
         periodS_ = periodS;
-        lowPassCoef_ = Fp(-0.4f) / (periodS + Fp(0.4f));
+        lowPassCoef_ = -leakFactor(Fp(0.4f), periodS);
         interferenceCountdown_ = 0;
         reset();
     }

@@ -1,15 +1,21 @@
 #pragma once
 
-// From time to samples: every detector and estimator derives its per-sample
-// coefficients and counts from the input's sample period here, so that a
-// constant fitted at one rate means the same time at every other rate and
-// no class converts on its own (each did once, with its own rounding and
-// its own guard, and they disagreed).
+// From time to samples: the activity detectors derive their per-sample
+// coefficients and counts from the input's sample period here, and the
+// fusion and calibration filters their factors from time constants, so that
+// a constant fitted at one rate means the same time at every other rate and
+// none of them converts on its own (each did once, with its own rounding and
+// its own guard, and they disagreed: the two halves of the in-vehicle class
+// counted 149 and 150 samples in a second at 150 Hz).
 //
-// - periodSeconds, leakFactor: a time constant as the per-sample factor of a
-//   first-order filter at the input's period.
-// - samplesNearest, roundWindowLength: a span of time as a whole number of
-//   samples.
+// - periodSeconds, spanSeconds, spanMicroseconds: a time in seconds or in
+//   microseconds.
+// - leakFactor: a time constant as the per-sample factor of a first-order
+//   filter at the input's period (in float or in the fusion's number types).
+// - samplesNearest, samplesPerSecond, roundWindowLength: a span of time as
+//   the nearest whole number of samples; samplesWithin: as the whole
+//   samples it holds (rounded down), where a detector's definition counts
+//   so.
 // - FittedPeriod: the period a detector's constants were fitted at, and what
 //   one fitted sample or count is at the input's period.
 
@@ -24,10 +30,25 @@ constexpr float periodSeconds(std::int32_t periodUs)
     return static_cast<float>(periodUs) * 1e-6f;
 }
 
+/// Seconds of a span given in microseconds, in double precision: for time
+/// summed over hours of samples.
+constexpr double spanSeconds(std::int64_t spanUs)
+{
+    return static_cast<double>(spanUs) * 1e-6;
+}
+
+/// Whole microseconds in spanS seconds, rounded down.
+inline std::int64_t spanMicroseconds(float spanS)
+{
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(spanS) * 1e6));
+}
+
 /// The per-sample factor of a first-order low-pass (or leak) with time
 /// constant timeConstantS, run every periodS seconds: tau / (T + tau). Its
 /// step response reaches 1 - 1/e after about tau seconds at every rate.
-constexpr float leakFactor(float timeConstantS, float periodS)
+/// Real is float or a number type of the fusion (FloatingPoint): the same
+/// operations in the same order, so every filter rounds alike.
+template <class Real> constexpr Real leakFactor(Real timeConstantS, Real periodS)
 {
     return timeConstantS / (periodS + timeConstantS);
 }
@@ -40,19 +61,48 @@ constexpr std::int32_t samplesNearest(std::int64_t spanUs, std::int32_t periodUs
     return n < 1 ? 1 : (n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n));
 }
 
+/// Samples of periodUs in one second, the nearest whole number (halves
+/// up): every window of a second counts the same samples.
+constexpr std::int32_t samplesPerSecond(std::int32_t periodUs)
+{
+    return samplesNearest(1000000, periodUs);
+}
+
+/// Whole samples of periodUs that spanUs holds, rounded toward zero (a
+/// negative span, the difference of two spans, gives minus the samples of
+/// its size), within the int32 range. periodUs > 0.
+constexpr std::int32_t samplesWithin(std::int64_t spanUs, std::int32_t periodUs)
+{
+    const std::int64_t n = spanUs / periodUs;
+    return n > INT32_MAX ? INT32_MAX : (n < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(n));
+}
+
+/// A whole number held in a float as an int32: beyond the range clamps, NaN
+/// gives 0.
+inline std::int32_t wholeToInt32(float whole)
+{
+    if (!(whole == whole))
+        return 0;
+    if (whole >= 2147483648.0f)
+        return INT32_MAX;
+    if (whole <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(whole);
+}
+
+/// Whole samples of periodS seconds that spanS seconds holds, rounded down,
+/// in single precision; beyond the int32 range clamps, NaN gives 0.
+inline std::int32_t samplesWithin(float spanS, float periodS)
+{
+    return wholeToInt32(std::floor(spanS / periodS));
+}
+
 /// A sample count from a rate and a span (e.g. rate x 0.16 s): floor(v + 0.5)
 /// for v >= 0, floor(v - 0.5) below, in single precision. Values beyond the
 /// int32 range clamp, NaN gives 0.
 inline std::int32_t roundWindowLength(float v)
 {
-    const float r = v >= 0.0f ? std::floor(v + 0.5f) : std::floor(v - 0.5f);
-    if (!(r == r))
-        return 0;
-    if (r >= 2147483648.0f)
-        return INT32_MAX;
-    if (r <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(r);
+    return wholeToInt32(v >= 0.0f ? std::floor(v + 0.5f) : std::floor(v - 0.5f));
 }
 
 /// The sample period a detector's or estimator's constants were fitted at:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/numericConstants.h"
+#include "numerics/sampleRate.h"
 #include "sensorFusion/WahbaSolvers.h"
 #include "sensorFusion/frameRotation.h"
 
@@ -48,7 +49,7 @@ void SensorFusionTwoRotation9AM::process(Fp32 periodS, std::uint32_t intervalUs,
     huFrom_gDoth(d, h);
 
     const Fp32 tau(kReferenceTimeConstantS);
-    const Fp32 alpha = saturated(-tau / (tau + periodS));
+    const Fp32 alpha = saturated(-leakFactor(tau, periodS));
     // Whole microseconds of the period, as float; compared in double so that
     // no period overflows the product.
     const float periodUs = std::floor((periodS * Fp32(1000000.0f)).value());

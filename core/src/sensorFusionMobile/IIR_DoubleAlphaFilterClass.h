@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numerics/qdVectorFixed.h"
+#include "numerics/sampleRate.h"
 
 namespace vnx {
 
@@ -25,7 +26,7 @@ class IIR_DoubleAlphaFilterClass
                  const qdVectorFixed::Vector3& in, qdVectorFixed::Vector3& out);
 
     /// Coefficient of a stage with time constant tauS at a step of periodS.
-    static Fp32 alphaFor(Fp32 periodS, Fp32 tauS) { return -tauS / (periodS + tauS); }
+    static Fp32 alphaFor(Fp32 periodS, Fp32 tauS) { return -leakFactor(tauS, periodS); }
 
   private:
     bool reset_ = true;

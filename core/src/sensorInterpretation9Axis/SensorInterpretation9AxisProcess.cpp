@@ -6,6 +6,7 @@
 #include "common/statusCode.h"
 #include "common/valueEncoding.h"
 #include "moduleFactory/processArguments.h"
+#include "numerics/sampleRate.h"
 #include "sensorInterpretation9Axis/SensorInterpretation9Axis.h"
 
 using vnx::Fp32;
@@ -68,7 +69,7 @@ std::uint32_t intervalOf(std::uint32_t sampleDelta, std::uint32_t periodUs)
 Fp32 stageCoefficient(Fp32 delayS, Fp32 periodS)
 {
     const Fp32 half = delayS * Fp32(0.5f);
-    return -half / (half + periodS);
+    return -leakFactor(half, periodS);
 }
 
 void clearOutput(vnx_SensorInterpretation9Axis_Output_s& output)

@@ -425,4 +425,39 @@ inline std::vector<vnx_Mobile_Output_s> bodyRecords(const BodyMotion& motion, st
     return records;
 }
 
+/// One stretch of a trace whose motion changes: what the body does and for
+/// how long.
+struct BodySegment
+{
+    BodyMotion motion;
+    double seconds;
+};
+
+/// The records of the segments one after the other, sampled every periodUs,
+/// as one device carried one way: every segment draws from the same seed,
+/// so the mounting, gravity and the gait's strengths stay while the motion
+/// changes (a walk, a stop, a walk). The steps taken in them into *steps
+/// when given.
+inline std::vector<vnx_Mobile_Output_s> bodySegmentRecords(const std::vector<BodySegment>& segments,
+                                                           std::int32_t periodUs, std::uint64_t seed,
+                                                           std::size_t* steps = nullptr)
+{
+    std::vector<vnx_Mobile_Output_s> records;
+    std::size_t taken = 0;
+    std::uint64_t part = 0;
+    for (const BodySegment& segment : segments) {
+        BodyTrace trace(segment.motion, seed);
+        const auto startUs =
+            static_cast<std::uint32_t>(records.size()) * static_cast<std::uint32_t>(periodUs);
+        auto more = trace.records(periodUs, segment.seconds, (seed ^ 0x9e3779b97f4a7c15u) + part++);
+        for (vnx_Mobile_Output_s& r : more)
+            r.timeUs += startUs;
+        records.insert(records.end(), more.begin(), more.end());
+        taken += trace.stepsWithin(segment.seconds);
+    }
+    if (steps != nullptr)
+        *steps = taken;
+    return records;
+}
+
 } // namespace vnx::activitytest

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "activity/activityTrackerApi.h"
@@ -153,6 +154,8 @@ struct MatrixVerdicts
     int status = VNX_STATUS_SUCCESS; ///< of the tracker's set-up
     std::vector<std::uint8_t> lda, mostLikely;
     std::uint32_t steps = 0;
+    /// Each record that changed the reported total: its time and the total.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stepReports;
 };
 
 /// One tracker's settings: the fixture's configuration with these changes,
@@ -197,6 +200,8 @@ inline MatrixVerdicts runTrackerCase(const TrackerSetup& setup,
                 v.lda.push_back(out.classification.ldaActivity);
                 v.mostLikely.push_back(out.classification.mostLikely);
             }
+            if ((out.valid & VNX_ACTIVITY_TRACKER_NEW_STEPS) && out.steps.changed)
+                v.stepReports.emplace_back(out.steps.timeUs, out.steps.totalSteps);
             if (out.valid & VNX_ACTIVITY_TRACKER_NEW_STEPS)
                 v.steps = out.steps.totalSteps;
         }

@@ -366,6 +366,29 @@ TEST(InVehicleAcceleration, PeriodSetsHopSecondAndSmoothing)
     EXPECT_EQ(detector.init(nullptr, 0.0f), VNX_STATUS_INVALID_CONFIG);
 }
 
+TEST(InVehicleAcceleration, BothHalvesCountASecondAlikeAtEveryRate)
+{
+    // The vibration half judges stillness on whole seconds and the
+    // acceleration half sets its windows in seconds: both take the nearest
+    // whole number of blocks in a second, also where the period in whole
+    // microseconds does not divide it (150 Hz: 149 against 150 samples).
+    for (std::int32_t periodUs : {40000, 33333, 25000, 20000, 16667, 14286, 11111, 10000, 8333, 7143, 6667,
+                                  6666, 5000, 4167, 3000, 2500, 1000, 333, 200}) {
+        SCOPED_TRACE(testing::Message() << periodUs << " us");
+        InVehicleDetector vibration;
+        const auto vibrationSettings = vibrationConfig(0, 7, 5);
+        vibration.init(&vibrationSettings, 0.01f);
+        vibration.enable(true, true);
+        vibration.changePeriod(periodUs);
+        InVehicleAcceleration acceleration;
+        running(acceleration, kOpen, periodUs);
+        ASSERT_EQ(vibration.blockSamples(), acceleration.blockSamples());
+        const double blockUs = static_cast<double>(periodUs) * acceleration.blockSamples();
+        EXPECT_EQ(static_cast<std::int64_t>(vibration.samplesPerSecond()), std::llround(1e6 / blockUs));
+        EXPECT_EQ(acceleration.samplesPerSecond(), std::llround(1e6 / blockUs));
+    }
+}
+
 TEST(InVehicleAcceleration, LowPassKeepsTheSameMotionAtEveryInputRate)
 {
     // A car surging at 0.4 Hz and 0.15 Hz, sampled at 100 Hz (the period the

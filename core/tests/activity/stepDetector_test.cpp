@@ -230,6 +230,77 @@ TEST(StepDetector, FirstReportTakesOverOnlyTheCurrentRunOfSteps)
     }
 }
 
+TEST(StepDetector, StepsMadeOffFootAreReportedOnceUpToTheirAge)
+{
+    // A 60-s walk at 2 steps a second, known on foot only part of the time:
+    // a first verdict that comes late, a stop the classifier still holds as
+    // the walk goes on, six short lapses. The steps the channels confirmed
+    // meanwhile are reported once the user is on foot, those at most 10 s
+    // old and no older, each once: just inside, at and beyond the age, at
+    // every rate. A first verdict after 10 s dropped the whole warm-up (its
+    // run had begun too long ago), a lapse over 10 s dropped the restart's
+    // steps, and a return reported a footfall again when the second
+    // channel's peak of it came a few samples after the catch-up.
+    struct Lapse
+    {
+        double fromS, toS; ///< the user is not known on foot in [from, to)
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Lapse> lapses;
+        double lostS; ///< walking time older than 10 s when the lapse ends
+    } cases[] = {
+        {"first verdict at 4 s", {{0.0, 4.0}}, 0.0},
+        {"first verdict at 9.5 s", {{0.0, 9.5}}, 0.0},
+        {"first verdict at 12 s", {{0.0, 12.0}}, 2.0},
+        {"first verdict at 20 s", {{0.0, 20.0}}, 10.0},
+        {"lapse of 4 s", {{0.0, 5.0}, {20.0, 24.0}}, 0.0},
+        {"lapse of 9.5 s", {{0.0, 5.0}, {20.0, 29.5}}, 0.0},
+        {"lapse of 12 s", {{0.0, 5.0}, {20.0, 32.0}}, 2.0},
+        {"lapse of 16 s", {{0.0, 5.0}, {20.0, 36.0}}, 6.0},
+        {"six lapses",
+         {{0.0, 5.0}, {8.0, 9.0}, {14.0, 16.5}, {22.0, 22.5}, {30.0, 33.0}, {40.0, 41.5}, {50.0, 52.0}},
+         0.0},
+    };
+    constexpr double kCadenceHz = 2.0;
+    for (Kind kind : {Kind::Phone, Kind::Wrist}) {
+        for (std::int32_t periodUs : {40000, 20000, 5000, 1000}) {
+            const auto records = walk(60.0, kCadenceHz, static_cast<std::uint32_t>(periodUs));
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message() << name(kind) << ", " << periodUs << " us, " << c.name);
+                auto detector = running(kind, periodUs);
+                std::uint32_t reported = 0;
+                std::uint32_t firstReport = 0;
+                double firstReportS = 0;
+                for (const vnx_Mobile_Output_s& in : records) {
+                    const double t = in.timeUs * 1e-6;
+                    const bool off = std::any_of(c.lapses.begin(), c.lapses.end(),
+                                                 [&](const Lapse& l) { return t >= l.fromS && t < l.toS; });
+                    vnx_StepDetector_Output_s out{};
+                    std::uint8_t flag = 0;
+                    ASSERT_EQ(detector->process(&in, off ? kStill : kWalking, &out, &flag),
+                              VNX_STATUS_SUCCESS);
+                    if (out.totalSteps == reported)
+                        continue;
+                    if (reported == 0) {
+                        firstReport = out.totalSteps;
+                        firstReportS = t;
+                    }
+                    reported = out.totalSteps;
+                }
+                // The first report carries the steps of the last 10 s (but the
+                // last one or two the rhythm check has not confirmed yet).
+                const double due = kCadenceHz * std::min(firstReportS, 10.0);
+                EXPECT_GE(firstReport, due - 3.0) << "first report at " << firstReportS << " s";
+                EXPECT_LE(firstReport, due + 1.0) << "first report at " << firstReportS << " s";
+                const double expected = kCadenceHz * (60.0 - c.lostS);
+                EXPECT_NEAR(reported, expected, 2.0);
+            }
+        }
+    }
+}
+
 TEST(StepDetector, RecordsWithoutAnAccelerometerSampleLeaveTheCountAlone)
 {
     for (Kind kind : {Kind::Phone, Kind::Wrist}) {

@@ -35,6 +35,33 @@ TEST(SampleRate, SpansBecomeTheNearestWholeNumberOfSamplesAndNeverNone)
     EXPECT_EQ(FittedPeriod(40000).samplesPer(2500), 16);
 }
 
+TEST(SampleRate, SpansCountedDownAreTheWholeSamplesTheyHold)
+{
+    // Counts whose definition rounds down: a tap's peak time, a step
+    // counter's tolerance. The second of a 150-Hz period in whole
+    // microseconds holds 149 of them and is nearest 150.
+    const struct
+    {
+        std::int64_t spanUs;
+        std::int32_t periodUs;
+        std::int32_t samples;
+    } cases[] = {
+        {30000, 2000, 15},    {30000, 2500, 12}, {1000000, 6667, 149},
+        {-130000, 2000, -65}, {5000, 6000, 0},   {INT64_MAX / 2, 1, INT32_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(samplesWithin(c.spanUs, c.periodUs), c.samples) << c.spanUs << " us at " << c.periodUs;
+    EXPECT_EQ(samplesPerSecond(6667), 150);
+    EXPECT_EQ(samplesPerSecond(40000), 25);
+    EXPECT_EQ(samplesWithin(0.17f, 0.04f), 4);
+    EXPECT_EQ(samplesWithin(0.3f, 0.01f), 30);
+    EXPECT_EQ(samplesWithin(NAN, 0.01f), 0);
+    EXPECT_EQ(samplesWithin(1e12f, 1e-3f), INT32_MAX);
+    EXPECT_EQ(spanMicroseconds(0.25f), 250000);
+    EXPECT_EQ(spanMicroseconds(0.03f), 29999); // the float just below 0.03
+    EXPECT_EQ(spanSeconds(3600000000), 3600.0);
+}
+
 TEST(SampleRate, ATimeConstantMeansTheSameTimeAtEveryRate)
 {
     // A first-order filter from tau at 25 Hz to 5 kHz: after tau seconds of
