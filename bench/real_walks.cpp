@@ -1,0 +1,308 @@
+// The activity tracker over real walks with a foot-switch step count: the
+// Oxford step counter data set (Creative Commons Attribution 4.0), whose
+// walks real_walks.sh extracts into the build folder.
+//
+// Each walk folder holds accelerometer.csv (t_ns, accuracy, x, y, z: the
+// phone's irregular Android events with gravity, m/s^2) and stepcounter.csv
+// (t_ns, foot1, foot2: two foot switches at about 10 Hz; a step is every
+// 0 -> 1 change of either; the truth is the count stats.csv states where it
+// states one). The events are resampled to the period the tracker is
+// granted (100 Hz unless --rate says otherwise), by linear interpolation
+// between the two events around each sample time (as a fusion engine
+// delivers them: one record per period), and fed to a tracker of the tests'
+// fixture configuration (phone or watch; 1-s frames and the device's fitted
+// window unless --frame and --window say otherwise).
+// Per walk: the truth, the steps counted, the error, and the share of
+// classification frames that read walking (the verdict the step detector
+// follows: the most likely activity on a phone, the gait classifier's on a
+// watch); then the mean absolute error and the walks within 5 % and 10 %.
+// Printed figures, never a pass/fail.
+//
+//   bench_real_walks --walks DIR [--device phone|watch] [--rate HZ]
+//                    [--frame S] [--window N] [--only NAME]
+//   bench_real_walks --walks DIR --cut NAME FROM_S SECONDS OUT_FILE [--rate HZ]
+//
+// --cut writes a stretch of one walk, resampled, as a fixture for the tests
+// (recordedWalk.h reads it).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "activity/ActivityClassifier.h"
+#include "gaitMatrix.h"
+#include "recordedWalk.h"
+
+namespace {
+
+using namespace vnx::activitytest;
+namespace fs = std::filesystem;
+
+/// One Android accelerometer event.
+struct Event
+{
+    std::int64_t ns;
+    float a[3];
+};
+
+std::vector<Event> readEvents(const fs::path& file)
+{
+    std::vector<Event> events;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        Event e{};
+        int accuracy = 0;
+        long long ns = 0;
+        if (std::sscanf(line.c_str(), "%lld,%d,%f,%f,%f", &ns, &accuracy, &e.a[0], &e.a[1], &e.a[2]) != 5)
+            continue;
+        e.ns = ns;
+        if (!events.empty() && e.ns <= events.back().ns)
+            continue; // a repeated or backward time stamp
+        events.push_back(e);
+    }
+    return events;
+}
+
+/// Every 0 -> 1 change of either foot switch.
+int footSwitchSteps(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    int previous[2] = {-1, -1};
+    int steps = 0;
+    while (std::getline(in, line)) {
+        long long ns = 0;
+        int foot[2] = {0, 0};
+        if (std::sscanf(line.c_str(), "%lld,%d,%d", &ns, &foot[0], &foot[1]) != 3)
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            steps += previous[k] == 0 && foot[k] == 1;
+            previous[k] = foot[k];
+        }
+    }
+    return steps;
+}
+
+/// The data set's own step count per walk (stats.csv: dir, user, phone,
+/// position, surface, duration, steps), by walk name.
+std::map<std::string, int> statedSteps(const fs::path& walks)
+{
+    std::map<std::string, int> steps;
+    for (const auto& entry : fs::recursive_directory_iterator(walks)) {
+        if (entry.path().filename() != "stats.csv")
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const auto comma = line.find(',');
+            const auto last = line.rfind(',');
+            if (comma != std::string::npos && last != comma)
+                steps[line.substr(0, comma)] = std::atoi(line.c_str() + last + 1);
+        }
+    }
+    return steps;
+}
+
+/// The events at one record per periodUs from the first event on, each
+/// interpolated between the two events around its time.
+std::vector<vnx_Mobile_Output_s> resample(const std::vector<Event>& events, std::int32_t periodUs)
+{
+    std::vector<vnx_Mobile_Output_s> records;
+    if (events.size() < 2)
+        return records;
+    const std::int64_t start = events.front().ns;
+    const std::int64_t periodNs = std::int64_t{periodUs} * 1000;
+    std::size_t next = 1;
+    for (std::int64_t t = start; t <= events.back().ns; t += periodNs) {
+        while (events[next].ns < t)
+            ++next;
+        const Event& before = events[next - 1];
+        const Event& after = events[next];
+        const double f = static_cast<double>(t - before.ns) / static_cast<double>(after.ns - before.ns);
+        vnx_Mobile_Output_s r{};
+        r.validBits = VNX_MOBILE_BIT_ACCELEROMETER;
+        r.timeUs = static_cast<std::uint32_t>((t - start) / 1000);
+        for (int k = 0; k < 3; ++k)
+            r.accelerometer[k] = static_cast<float>(before.a[k] + f * (after.a[k] - before.a[k]));
+        records.push_back(r);
+    }
+    return records;
+}
+
+struct Options
+{
+    fs::path walks;
+    std::int32_t deviceKind = 0;
+    double rateHz = 100.0; ///< the recordings' slowest phone delivers 100 Hz
+    double frameS = 1.0;
+    int window = 0; ///< 0: the device's fitted window
+    std::string only;
+    std::string cutName;
+    double cutFromS = 0, cutSeconds = 0;
+    fs::path cutFile;
+};
+
+[[noreturn]] void usage()
+{
+    std::fprintf(stderr, "usage: bench_real_walks --walks DIR [--device phone|watch] [--rate HZ] [--frame S] "
+                         "[--window N] [--only NAME]\n"
+                         "       bench_real_walks --walks DIR --cut NAME FROM_S SECONDS OUT_FILE [--rate HZ]\n");
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                usage();
+            return argv[++i];
+        };
+        if (arg == "--walks")
+            o.walks = value();
+        else if (arg == "--device") {
+            const std::string d = value();
+            if (d != "phone" && d != "watch")
+                usage();
+            o.deviceKind = d == "phone" ? 0 : 1;
+        } else if (arg == "--rate")
+            o.rateHz = std::atof(value().c_str());
+        else if (arg == "--frame")
+            o.frameS = std::atof(value().c_str());
+        else if (arg == "--window")
+            o.window = std::atoi(value().c_str());
+        else if (arg == "--only")
+            o.only = value();
+        else if (arg == "--cut") {
+            o.cutName = value();
+            o.cutFromS = std::atof(value().c_str());
+            o.cutSeconds = std::atof(value().c_str());
+            o.cutFile = value();
+        } else
+            usage();
+    }
+    if (o.walks.empty() || o.rateHz <= 0)
+        usage();
+    return o;
+}
+
+/// Walk folders: those under dir holding both files, by name.
+std::vector<fs::path> walkFolders(const fs::path& dir)
+{
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_directory() && fs::exists(entry.path() / "accelerometer.csv") &&
+            fs::exists(entry.path() / "stepcounter.csv"))
+            folders.push_back(entry.path());
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+int cut(const Options& o, std::int32_t periodUs)
+{
+    for (const fs::path& folder : walkFolders(o.walks)) {
+        if (folder.filename() != o.cutName)
+            continue;
+        const auto records = resample(readEvents(folder / "accelerometer.csv"), periodUs);
+        const auto from = static_cast<std::size_t>(std::llround(o.cutFromS * 1e6 / periodUs));
+        const auto count = static_cast<std::size_t>(std::llround(o.cutSeconds * 1e6 / periodUs));
+        if (from + count > records.size()) {
+            std::fprintf(stderr, "%s is shorter than the cut\n", o.cutName.c_str());
+            return 1;
+        }
+        std::ofstream out(o.cutFile);
+        std::ostringstream source;
+        source << o.cutName << ", " << o.cutFromS << " s to " << o.cutFromS + o.cutSeconds << " s";
+        writeRecordedWalk(out, source.str(), periodUs,
+                          std::vector<vnx_Mobile_Output_s>(records.begin() + static_cast<std::ptrdiff_t>(from),
+                                                           records.begin() +
+                                                               static_cast<std::ptrdiff_t>(from + count)));
+        return out ? 0 : 1;
+    }
+    std::fprintf(stderr, "no walk %s under %s\n", o.cutName.c_str(), o.walks.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parse(argc, argv);
+    const auto periodUs = static_cast<std::int32_t>(std::lround(1e6 / o.rateHz));
+    if (!o.cutName.empty())
+        return cut(o, periodUs);
+
+    const std::vector<fs::path> folders = walkFolders(o.walks);
+    if (folders.empty()) {
+        std::fprintf(stderr, "no walks under %s\n", o.walks.c_str());
+        return 1;
+    }
+    TrackerSetup setup;
+    setup.deviceKind = o.deviceKind;
+    setup.frameUs = static_cast<std::uint32_t>(std::lround(o.frameS * 1e6));
+    setup.window = static_cast<std::uint8_t>(o.window);
+    setup.periodUs = periodUs;
+
+    std::printf("Real walks: the Oxford step counter data set (Creative Commons Attribution 4.0, "
+                "https://creativecommons.org/licenses/by/4.0/), resampled\n");
+    const int window = o.window != 0 ? o.window
+                                     : (o.deviceKind == 0 ? vnx::ldatraining::kPhoneWindow
+                                                          : vnx::ldatraining::kWatchWindow);
+    std::printf("device %s, %.0f Hz, %.2f-s frames, window %d; walk %%: frames after the window's warm-up\n",
+                o.deviceKind == 0 ? "phone" : "watch", 1e6 / periodUs, setup.frameUs * 1e-6, window);
+    std::printf("  %-36s %6s %6s %8s %8s\n", "walk", "truth", "steps", "error %", "walk %");
+    const std::map<std::string, int> statedByWalk = statedSteps(o.walks);
+    std::vector<std::string> notes;
+    int walks = 0, within5 = 0, within10 = 0;
+    double absoluteSum = 0, signedSum = 0;
+    for (const fs::path& folder : folders) {
+        const std::string name = folder.filename().string();
+        if (!o.only.empty() && name.find(o.only) == std::string::npos)
+            continue;
+        // The data set's count where it states one: a foot-switch record
+        // that ends before the walk (Samsung_Jamie_Hard_InHand_2 stops
+        // after 106 of 152 s) counts too few.
+        const int switches = footSwitchSteps(folder / "stepcounter.csv");
+        const auto stated = statedByWalk.find(name);
+        const int truth = stated != statedByWalk.end() ? stated->second : switches;
+        if (truth != switches)
+            notes.push_back(name + ": the foot switches give " + std::to_string(switches) +
+                            ", the data set states " + std::to_string(truth));
+        const auto records = resample(readEvents(folder / "accelerometer.csv"), periodUs);
+        const MatrixVerdicts v = runTrackerCase(setup, records);
+        if (v.status != VNX_STATUS_SUCCESS || truth == 0) {
+            std::printf("  %-36s refused (status %d, truth %d)\n", name.c_str(), v.status, truth);
+            continue;
+        }
+        const double error = 100.0 * (static_cast<double>(v.steps) - truth) / truth;
+        const auto& frames = o.deviceKind == 0 ? v.mostLikely : v.lda;
+        std::printf("  %-36s %6d %6u %+8.1f %8.0f\n", name.c_str(), truth, v.steps, error,
+                    100 * matrixShare(frames, static_cast<std::size_t>(window), vnx::activity::kActivityWalking));
+        ++walks;
+        absoluteSum += std::fabs(error);
+        signedSum += error;
+        within5 += std::fabs(error) <= 5.0;
+        within10 += std::fabs(error) <= 10.0;
+    }
+    for (const std::string& note : notes)
+        std::printf("  truth of %s\n", note.c_str());
+    if (walks == 0)
+        return 1;
+    std::printf("walks: %d\nmean_error_percent: %+.1f\nmean_absolute_error_percent: %.1f\n"
+                "within_5_percent: %d\nwithin_10_percent: %d\n",
+                walks, signedSum / walks, absoluteSum / walks, within5, within10);
+    return 0;
+}

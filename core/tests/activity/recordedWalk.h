@@ -1,0 +1,70 @@
+#pragma once
+
+// A stretch of a real recording as a compact text fixture: accelerometer
+// samples with gravity (m/s^2, three decimals) at one period, after comment
+// lines that name where they come from. bench_real_walks --cut writes them
+// from the walks of the Oxford step counter data set (Creative Commons
+// Attribution 4.0); the tests read them back as fusion records.
+//
+//   # comment lines
+//   period_us 20000
+//   x y z
+//   ...
+
+#include <cstdint>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sensorFusionMobile/mobileRecords.h"
+
+namespace vnx::activitytest {
+
+struct RecordedWalk
+{
+    std::int32_t periodUs = 0; ///< 0: the file could not be read
+    std::vector<vnx_Mobile_Output_s> records;
+};
+
+inline void writeRecordedWalk(std::ostream& out, const std::string& source, std::int32_t periodUs,
+                              const std::vector<vnx_Mobile_Output_s>& records)
+{
+    out << "# Accelerometer with gravity, m/s^2, resampled: " << source << "\n"
+        << "# From the Oxford step counter data set (github.com/Oxford-step-counter/DataSet),\n"
+        << "# Creative Commons Attribution 4.0 (creativecommons.org/licenses/by/4.0/).\n"
+        << "period_us " << periodUs << "\n";
+    char line[64];
+    for (const vnx_Mobile_Output_s& r : records) {
+        std::snprintf(line, sizeof line, "%.3f %.3f %.3f\n", r.accelerometer[0], r.accelerometer[1],
+                      r.accelerometer[2]);
+        out << line;
+    }
+}
+
+/// The fixture's samples as records from time 0 on.
+inline RecordedWalk readRecordedWalk(std::istream& in)
+{
+    RecordedWalk walk;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (walk.periodUs == 0) {
+            if (std::sscanf(line.c_str(), "period_us %d", &walk.periodUs) != 1 || walk.periodUs <= 0)
+                return {};
+            continue;
+        }
+        vnx_Mobile_Output_s r{};
+        if (std::sscanf(line.c_str(), "%f %f %f", &r.accelerometer[0], &r.accelerometer[1],
+                        &r.accelerometer[2]) != 3)
+            return {};
+        r.validBits = VNX_MOBILE_BIT_ACCELEROMETER;
+        r.timeUs = static_cast<std::uint32_t>(walk.records.size() * static_cast<std::uint32_t>(walk.periodUs));
+        walk.records.push_back(r);
+    }
+    return walk;
+}
+
+} // namespace vnx::activitytest
