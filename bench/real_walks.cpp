@@ -6,7 +6,7 @@
 // phone's irregular Android events with gravity, m/s^2) and stepcounter.csv
 // (t_ns, foot1, foot2: two foot switches at about 10 Hz; a step is every
 // 0 -> 1 change of either; the truth is the count stats.csv states where it
-// states one). The events are resampled to the period the tracker is
+// states one; beside it the truth without the switches' bounces). The events are resampled to the period the tracker is
 // granted (100 Hz unless --rate says otherwise), by linear interpolation
 // between the two events around each sample time (as a fusion engine
 // delivers them: one record per period), and fed to a tracker of the tests'
@@ -72,24 +72,70 @@ std::vector<Event> readEvents(const fs::path& file)
     return events;
 }
 
-/// Every 0 -> 1 change of either foot switch.
-int footSwitchSteps(const fs::path& file)
+/// A foot's switch closing again sooner than this after it closed is a
+/// bounce: no stride is that short, even running.
+constexpr double kShortestStrideS = 0.4;
+
+/// The 0 -> 1 changes of either foot switch: the steps' times in seconds
+/// from startNs, and the bounces left out of them.
+struct FootSwitches
+{
+    std::vector<double> stepsS;
+    int bounces = 0;
+};
+
+FootSwitches footSwitchSteps(const fs::path& file, std::int64_t startNs)
 {
     std::ifstream in(file);
     std::string line;
     int previous[2] = {-1, -1};
-    int steps = 0;
+    double lastS[2] = {-1e9, -1e9};
+    FootSwitches switches;
     while (std::getline(in, line)) {
         long long ns = 0;
         int foot[2] = {0, 0};
         if (std::sscanf(line.c_str(), "%lld,%d,%d", &ns, &foot[0], &foot[1]) != 3)
             continue;
+        const double t = static_cast<double>(ns - startNs) * 1e-9;
         for (int k = 0; k < 2; ++k) {
-            steps += previous[k] == 0 && foot[k] == 1;
+            if (previous[k] == 0 && foot[k] == 1) {
+                if (t - lastS[k] < kShortestStrideS)
+                    ++switches.bounces;
+                else
+                    switches.stepsS.push_back(t);
+                lastS[k] = t;
+            }
             previous[k] = foot[k];
         }
     }
-    return steps;
+    return switches;
+}
+
+/// Mean absolute and signed error and the walks within 5 and 10 %.
+struct ErrorSummary
+{
+    int walks = 0, within5 = 0, within10 = 0;
+    double absoluteSum = 0, signedSum = 0;
+
+    void add(double errorPercent)
+    {
+        ++walks;
+        absoluteSum += std::fabs(errorPercent);
+        signedSum += errorPercent;
+        within5 += std::fabs(errorPercent) <= 5.0;
+        within10 += std::fabs(errorPercent) <= 10.0;
+    }
+    void print(const char* prefix) const
+    {
+        std::printf("%smean_error_percent: %+.1f\n%smean_absolute_error_percent: %.1f\n"
+                    "%swithin_5_percent: %d\n%swithin_10_percent: %d\n",
+                    prefix, signedSum / walks, prefix, absoluteSum / walks, prefix, within5, prefix, within10);
+    }
+};
+
+double errorPercent(std::uint32_t steps, int truth)
+{
+    return 100.0 * (static_cast<double>(steps) - truth) / truth;
 }
 
 /// The data set's own step count per walk (stats.csv: dir, user, phone,
@@ -216,17 +262,24 @@ int cut(const Options& o, std::int32_t periodUs)
     for (const fs::path& folder : walkFolders(o.walks)) {
         if (folder.filename() != o.cutName)
             continue;
-        const auto records = resample(readEvents(folder / "accelerometer.csv"), periodUs);
+        const std::vector<Event> events = readEvents(folder / "accelerometer.csv");
+        const auto records = resample(events, periodUs);
         const auto from = static_cast<std::size_t>(std::llround(o.cutFromS * 1e6 / periodUs));
         const auto count = static_cast<std::size_t>(std::llround(o.cutSeconds * 1e6 / periodUs));
         if (from + count > records.size()) {
             std::fprintf(stderr, "%s is shorter than the cut\n", o.cutName.c_str());
             return 1;
         }
+        const double fromS = static_cast<double>(from) * periodUs * 1e-6;
+        const double toS = static_cast<double>(from + count) * periodUs * 1e-6;
+        std::vector<double> steps;
+        for (double t : footSwitchSteps(folder / "stepcounter.csv", events.front().ns).stepsS)
+            if (t >= fromS && t < toS)
+                steps.push_back(t - fromS);
         std::ofstream out(o.cutFile);
         std::ostringstream source;
-        source << o.cutName << ", " << o.cutFromS << " s to " << o.cutFromS + o.cutSeconds << " s";
-        writeRecordedWalk(out, source.str(), periodUs,
+        source << o.cutName << ", " << fromS << " s to " << toS << " s";
+        writeRecordedWalk(out, source.str(), periodUs, steps,
                           std::vector<vnx_Mobile_Output_s>(records.begin() + static_cast<std::ptrdiff_t>(from),
                                                            records.begin() +
                                                                static_cast<std::ptrdiff_t>(from + count)));
@@ -263,11 +316,14 @@ int main(int argc, char** argv)
                                                           : vnx::ldatraining::kWatchWindow);
     std::printf("device %s, %.0f Hz, %.2f-s frames, window %d; walk %%: frames after the window's warm-up\n",
                 o.deviceKind == 0 ? "phone" : "watch", 1e6 / periodUs, setup.frameUs * 1e-6, window);
-    std::printf("  %-36s %6s %6s %8s %8s\n", "walk", "truth", "steps", "error %", "walk %");
+    std::printf("truth: the data set's count; debounced: without a foot switch's bounces (closing again within "
+                "%.1f s)\n",
+                kShortestStrideS);
+    std::printf("  %-36s %6s %6s %8s %10s %8s %7s\n", "walk", "truth", "steps", "error %", "debounced", "error %",
+                "walk %");
     const std::map<std::string, int> statedByWalk = statedSteps(o.walks);
     std::vector<std::string> notes;
-    int walks = 0, within5 = 0, within10 = 0;
-    double absoluteSum = 0, signedSum = 0;
+    ErrorSummary stated, debounced;
     for (const fs::path& folder : folders) {
         const std::string name = folder.filename().string();
         if (!o.only.empty() && name.find(o.only) == std::string::npos)
@@ -275,34 +331,38 @@ int main(int argc, char** argv)
         // The data set's count where it states one: a foot-switch record
         // that ends before the walk (Samsung_Jamie_Hard_InHand_2 stops
         // after 106 of 152 s) counts too few.
-        const int switches = footSwitchSteps(folder / "stepcounter.csv");
-        const auto stated = statedByWalk.find(name);
-        const int truth = stated != statedByWalk.end() ? stated->second : switches;
-        if (truth != switches)
-            notes.push_back(name + ": the foot switches give " + std::to_string(switches) +
+        const std::vector<Event> events = readEvents(folder / "accelerometer.csv");
+        if (events.empty()) {
+            std::printf("  %-36s no accelerometer events\n", name.c_str());
+            continue;
+        }
+        const FootSwitches switches = footSwitchSteps(folder / "stepcounter.csv", events.front().ns);
+        const int switchCount = static_cast<int>(switches.stepsS.size()) + switches.bounces;
+        const auto statedTruth = statedByWalk.find(name);
+        const int truth = statedTruth != statedByWalk.end() ? statedTruth->second : switchCount;
+        const int debouncedTruth = truth - switches.bounces;
+        if (truth != switchCount)
+            notes.push_back(name + ": the foot switches give " + std::to_string(switchCount) +
                             ", the data set states " + std::to_string(truth));
-        const auto records = resample(readEvents(folder / "accelerometer.csv"), periodUs);
+        const auto records = resample(events, periodUs);
         const MatrixVerdicts v = runTrackerCase(setup, records);
-        if (v.status != VNX_STATUS_SUCCESS || truth == 0) {
+        if (v.status != VNX_STATUS_SUCCESS || debouncedTruth <= 0) {
             std::printf("  %-36s refused (status %d, truth %d)\n", name.c_str(), v.status, truth);
             continue;
         }
-        const double error = 100.0 * (static_cast<double>(v.steps) - truth) / truth;
         const auto& frames = o.deviceKind == 0 ? v.mostLikely : v.lda;
-        std::printf("  %-36s %6d %6u %+8.1f %8.0f\n", name.c_str(), truth, v.steps, error,
+        std::printf("  %-36s %6d %6u %+8.1f %10d %+8.1f %7.0f\n", name.c_str(), truth, v.steps,
+                    errorPercent(v.steps, truth), debouncedTruth, errorPercent(v.steps, debouncedTruth),
                     100 * matrixShare(frames, static_cast<std::size_t>(window), vnx::activity::kActivityWalking));
-        ++walks;
-        absoluteSum += std::fabs(error);
-        signedSum += error;
-        within5 += std::fabs(error) <= 5.0;
-        within10 += std::fabs(error) <= 10.0;
+        stated.add(errorPercent(v.steps, truth));
+        debounced.add(errorPercent(v.steps, debouncedTruth));
     }
     for (const std::string& note : notes)
         std::printf("  truth of %s\n", note.c_str());
-    if (walks == 0)
+    if (stated.walks == 0)
         return 1;
-    std::printf("walks: %d\nmean_error_percent: %+.1f\nmean_absolute_error_percent: %.1f\n"
-                "within_5_percent: %d\nwithin_10_percent: %d\n",
-                walks, signedSum / walks, absoluteSum / walks, within5, within10);
+    std::printf("walks: %d\n", stated.walks);
+    stated.print("");
+    debounced.print("debounced_");
     return 0;
 }
