@@ -21,9 +21,13 @@
 //   bench_real_walks --walks DIR [--device phone|watch] [--rate HZ]
 //                    [--frame S] [--window N] [--only NAME]
 //   bench_real_walks --walks DIR --cut NAME FROM_S SECONDS OUT_FILE [--rate HZ]
+//   bench_real_walks --generated [--frame S] [--window N]
 //
 // --cut writes a stretch of one walk, resampled, as a fixture for the tests
-// (recordedWalk.h reads it).
+// (recordedWalk.h reads it). --generated measures the same tracker on cases
+// no threshold was fitted to: fresh draws of the tests' body-motion
+// generator (bodyMotion.h), walks that must count and rides, stillness and
+// fidgeting that must not, on a phone and a watch.
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +42,7 @@
 #include <vector>
 
 #include "activity/ActivityClassifier.h"
+#include "bodyMotion.h"
 #include "gaitMatrix.h"
 #include "recordedWalk.h"
 
@@ -117,13 +122,13 @@ struct ErrorSummary
     int walks = 0, within5 = 0, within10 = 0;
     double absoluteSum = 0, signedSum = 0;
 
-    void add(double errorPercent)
+    void add(double error)
     {
         ++walks;
-        absoluteSum += std::fabs(errorPercent);
-        signedSum += errorPercent;
-        within5 += std::fabs(errorPercent) <= 5.0;
-        within10 += std::fabs(errorPercent) <= 10.0;
+        absoluteSum += std::fabs(error);
+        signedSum += error;
+        within5 += std::fabs(error) <= 5.0;
+        within10 += std::fabs(error) <= 10.0;
     }
     void print(const char* prefix) const
     {
@@ -197,13 +202,15 @@ struct Options
     std::string cutName;
     double cutFromS = 0, cutSeconds = 0;
     fs::path cutFile;
+    bool generated = false;
 };
 
 [[noreturn]] void usage()
 {
     std::fprintf(stderr, "usage: bench_real_walks --walks DIR [--device phone|watch] [--rate HZ] [--frame S] "
                          "[--window N] [--only NAME]\n"
-                         "       bench_real_walks --walks DIR --cut NAME FROM_S SECONDS OUT_FILE [--rate HZ]\n");
+                         "       bench_real_walks --walks DIR --cut NAME FROM_S SECONDS OUT_FILE [--rate HZ]\n"
+                         "       bench_real_walks --generated [--frame S] [--window N]\n");
     std::exit(2);
 }
 
@@ -237,10 +244,12 @@ Options parse(int argc, char** argv)
             o.cutFromS = std::atof(value().c_str());
             o.cutSeconds = std::atof(value().c_str());
             o.cutFile = value();
-        } else
+        } else if (arg == "--generated")
+            o.generated = true;
+        else
             usage();
     }
-    if (o.walks.empty() || o.rateHz <= 0)
+    if ((o.walks.empty() && !o.generated) || o.rateHz <= 0)
         usage();
     return o;
 }
@@ -289,6 +298,89 @@ int cut(const Options& o, std::int32_t periodUs)
     return 1;
 }
 
+/// Fresh draws of the generator (seeds no test uses), 60 s each at 50 and
+/// 200 Hz, three per case: a walk's worst step error and least walking
+/// share, and the most steps a motion that is no walk counted.
+void generatedCases(const Options& o)
+{
+    constexpr int kDraws = 3;
+    constexpr double kSeconds = 60.0;
+    const std::int32_t periodsUs[] = {20000, 5000};
+    const auto frameUs = static_cast<std::uint32_t>(std::lround(o.frameS * 1e6));
+    const char* devices[] = {"phone", "watch"};
+    struct Place
+    {
+        Carriage carriage;
+        const char* name;
+    };
+    const Place places[] = {{Carriage::Trunk, "trunk"},
+                            {Carriage::Pocket, "pocket"},
+                            {Carriage::Hand, "hand"},
+                            {Carriage::Wrist, "wrist"},
+                            {Carriage::SwingingWrist, "swinging arm"}};
+    std::printf("Cases not fitted to: the generator's fresh draws, %d per case, %.0f s, %.2f-s frames\n", kDraws,
+                kSeconds, frameUs * 1e-6);
+    std::printf("walks: worst step error %% of the draws / least share of walking frames %%, at 50 and 200 Hz\n");
+    for (int device = 0; device < 2; ++device) {
+        for (const Place& place : places) {
+            std::printf("  %s %-12s", devices[device], place.name);
+            for (double cadenceHz : {1.2, 1.6, 2.0, 2.4}) {
+                const double bounceMs2 = 0.6 + 1.0 * (cadenceHz - 0.6);
+                for (std::int32_t periodUs : periodsUs) {
+                    double worst = 0, leastWalking = 1;
+                    for (int draw = 0; draw < kDraws; ++draw) {
+                        std::size_t truth = 0;
+                        const auto records =
+                            bodyRecords({Movement::Walk, place.carriage, cadenceHz, bounceMs2, 2.0}, periodUs,
+                                        kSeconds, 118100 + draw, &truth);
+                        const MatrixVerdicts v = runTrackerCase(
+                            {device, frameUs, static_cast<std::uint8_t>(o.window), periodUs}, records);
+                        const double error = errorPercent(v.steps, static_cast<int>(truth));
+                        worst = std::fabs(error) > std::fabs(worst) ? error : worst;
+                        leastWalking = std::min(leastWalking, matrixShare(device == 0 ? v.mostLikely : v.lda, 4,
+                                                                          vnx::activity::kActivityWalking));
+                    }
+                    std::printf(" %+5.1f/%3.0f", worst, 100 * leastWalking);
+                }
+                std::printf(" |");
+            }
+            std::printf("  (cadences 1.2, 1.6, 2.0, 2.4 Hz)\n");
+        }
+    }
+    struct Ride
+    {
+        const char* name;
+        BodyMotion motion;
+    };
+    const Ride rides[] = {{"car, trunk", {Movement::Car, Carriage::Trunk}},
+                          {"car, hand", {Movement::Car, Carriage::Hand}},
+                          {"car, pocket", {Movement::Car, Carriage::Pocket}},
+                          {"bicycle, trunk", {Movement::Bicycle, Carriage::Trunk}},
+                          {"bicycle, hand", {Movement::Bicycle, Carriage::Hand}},
+                          {"bicycle, pocket", {Movement::Bicycle, Carriage::Pocket}},
+                          {"bicycle, wrist", {Movement::Bicycle, Carriage::Wrist}},
+                          {"bicycle, hard, wrist", {Movement::Bicycle, Carriage::Wrist, 0.0, 0.6}},
+                          {"still", {Movement::Still, Carriage::Trunk}},
+                          {"fidgeting, hand", {Movement::Fidget, Carriage::Hand}},
+                          {"fidgeting, wrist", {Movement::Fidget, Carriage::Wrist}}};
+    std::printf("no walks: most steps a draw counted in %.0f s, phone and watch at 50 and 200 Hz\n", kSeconds);
+    for (const Ride& ride : rides) {
+        std::printf("  %-22s", ride.name);
+        for (int device = 0; device < 2; ++device) {
+            for (std::int32_t periodUs : periodsUs) {
+                std::uint32_t most = 0;
+                for (int draw = 0; draw < kDraws; ++draw)
+                    most = std::max(most, runTrackerCase({device, frameUs, static_cast<std::uint8_t>(o.window),
+                                                          periodUs},
+                                                         bodyRecords(ride.motion, periodUs, kSeconds, 118200 + draw))
+                                              .steps);
+                std::printf(" %5u", most);
+            }
+        }
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -297,6 +389,10 @@ int main(int argc, char** argv)
     const auto periodUs = static_cast<std::int32_t>(std::lround(1e6 / o.rateHz));
     if (!o.cutName.empty())
         return cut(o, periodUs);
+    if (o.generated) {
+        generatedCases(o);
+        return 0;
+    }
 
     const std::vector<fs::path> folders = walkFolders(o.walks);
     if (folders.empty()) {

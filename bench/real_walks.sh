@@ -4,7 +4,8 @@
 # build folder once (never into the source tree), then bench_real_walks
 # prints, per walk, the truth, the steps, the error and the share of walking
 # frames, and the mean absolute error, for the phone and then the watch
-# configuration.
+# configuration; then the same tracker on fresh draws of the tests' body-motion
+# generator (walks that must count, rides and stillness that must not).
 #
 #   bench/real_walks.sh [--build DIR] [--archive FILE] [--walks DIR] [-- PROGRAM_ARGS...]
 #
@@ -54,3 +55,5 @@ for device in phone watch; do
   "$program" --walks "$walks" --device "$device" "$@"
   echo
 done
+# Beside them, the cases no threshold was fitted to.
+"$program" --generated "$@"
