@@ -6,12 +6,13 @@
 // phone's irregular Android events with gravity, m/s^2) and stepcounter.csv
 // (t_ns, foot1, foot2: two foot switches at about 10 Hz; a step is every
 // 0 -> 1 change of either; the truth is the count stats.csv states where it
-// states one; beside it the truth without the switches' bounces). The events are resampled to the period the tracker is
-// granted (100 Hz unless --rate says otherwise), by linear interpolation
-// between the two events around each sample time (as a fusion engine
-// delivers them: one record per period), and fed to a tracker of the tests'
-// fixture configuration (phone or watch; 1-s frames and the device's fitted
-// window unless --frame and --window say otherwise).
+// states one; beside it the truth without the switches' bounces). The
+// events are resampled to the period the tracker is granted (100 Hz unless
+// --rate says otherwise): one record per period, as a fusion engine
+// delivers them, the mean of the events' linear interpolation over it. They
+// feed a tracker of the tests' fixture configuration (phone or watch; 1-s
+// frames and the device's fitted window unless --frame and --window say
+// otherwise).
 // Per walk: the truth, the steps counted, the error, and the share of
 // classification frames that read walking (the verdict the step detector
 // follows: the most likely activity on a phone, the gait classifier's on a
@@ -165,27 +166,43 @@ std::map<std::string, int> statedSteps(const fs::path& walks)
     return steps;
 }
 
-/// The events at one record per periodUs from the first event on, each
-/// interpolated between the two events around its time.
+/// The events' value at time t (ns), interpolated between the two around it
+/// (next: the index of the first event at or after t, advanced here).
+void interpolate(const std::vector<Event>& events, std::int64_t t, std::size_t& next, double* a)
+{
+    while (events[next].ns < t)
+        ++next;
+    const Event& before = events[next - 1];
+    const Event& after = events[next];
+    const double f = static_cast<double>(t - before.ns) / static_cast<double>(after.ns - before.ns);
+    for (int k = 0; k < 3; ++k)
+        a[k] += before.a[k] + f * (after.a[k] - before.a[k]);
+}
+
+/// One record per periodUs from the first event's period on: the mean of
+/// the events' linear interpolation over that period, taken every
+/// millisecond, as a sensor filters what it delivers at a slower rate
+/// (sampling the interpolation alone folds the faster events' shakes into
+/// the step band at 25 Hz).
 std::vector<vnx_Mobile_Output_s> resample(const std::vector<Event>& events, std::int32_t periodUs)
 {
     std::vector<vnx_Mobile_Output_s> records;
     if (events.size() < 2)
         return records;
-    const std::int64_t start = events.front().ns;
+    constexpr std::int64_t kStepNs = 1000000;
     const std::int64_t periodNs = std::int64_t{periodUs} * 1000;
+    const std::int64_t steps = std::max<std::int64_t>(1, periodNs / kStepNs);
+    const std::int64_t start = events.front().ns + periodNs;
     std::size_t next = 1;
     for (std::int64_t t = start; t <= events.back().ns; t += periodNs) {
-        while (events[next].ns < t)
-            ++next;
-        const Event& before = events[next - 1];
-        const Event& after = events[next];
-        const double f = static_cast<double>(t - before.ns) / static_cast<double>(after.ns - before.ns);
+        double a[3] = {0, 0, 0};
+        for (std::int64_t s = steps - 1; s >= 0; --s)
+            interpolate(events, t - s * (periodNs / steps), next, a);
         vnx_Mobile_Output_s r{};
         r.validBits = VNX_MOBILE_BIT_ACCELEROMETER;
         r.timeUs = static_cast<std::uint32_t>((t - start) / 1000);
         for (int k = 0; k < 3; ++k)
-            r.accelerometer[k] = static_cast<float>(before.a[k] + f * (after.a[k] - before.a[k]));
+            r.accelerometer[k] = static_cast<float>(a[k] / static_cast<double>(steps));
         records.push_back(r);
     }
     return records;
