@@ -25,13 +25,22 @@ RecordedWalk recordedWalk(const std::string& file)
     return readRecordedWalk(in);
 }
 
-/// Every `every`-th record: the walk at a longer input period.
-std::vector<vnx_Mobile_Output_s> everyNth(const std::vector<vnx_Mobile_Output_s>& records, std::size_t every)
+/// The walk at an input period `by` times as long: the mean of each `by`
+/// records, as a sensor filters what it delivers at a slower rate.
+std::vector<vnx_Mobile_Output_s> averaged(const std::vector<vnx_Mobile_Output_s>& records, std::size_t by)
 {
-    std::vector<vnx_Mobile_Output_s> kept;
-    for (std::size_t i = 0; i < records.size(); i += every)
-        kept.push_back(records[i]);
-    return kept;
+    std::vector<vnx_Mobile_Output_s> slower;
+    for (std::size_t i = 0; i + by <= records.size(); i += by) {
+        vnx_Mobile_Output_s r = records[i + by - 1];
+        for (int k = 0; k < 3; ++k) {
+            float sum = 0;
+            for (std::size_t j = i; j < i + by; ++j)
+                sum += records[j].accelerometer[k];
+            r.accelerometer[k] = sum / static_cast<float>(by);
+        }
+        slower.push_back(r);
+    }
+    return slower;
 }
 
 TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
@@ -39,15 +48,15 @@ TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
     // A phone swung in the walking hand swings once per stride: its own
     // swing outweighs the steps on the norm's raw and position channels,
     // which saw one peak per stride or uneven ones, and the phone counted
-    // about half the steps (-43 % and -50 % over the two whole walks, 32 to
-    // 50 % here). The norm's rate of change keeps both steps of each
+    // about half the steps (-43 % and -50 % over the two whole walks, 27 to
+    // 49 % here). The norm's rate of change keeps both steps of each
     // stride. Beside them, a phone held in front counts its steps and none
-    // twice (it counted 83 to 86 % of them here). The steps reported after
-    // the first 10 s (the classifier's warm-up, and the steps it takes over,
-    // left aside) against the foot switches', at each input rate and frame
-    // length. A swing whose two half-strides grow unequal (0.4 and 0.7 s)
-    // breaks the step counter's same-foot rhythm for a step now and then:
-    // the first stretch keeps 84 % of its steps, the whole walks 97 and 99 %.
+    // twice. The steps reported after the first 10 s (the classifier's
+    // warm-up, and the steps it takes over, left aside) against the foot
+    // switches', at 50 and 25 Hz and each frame length. A swing whose two
+    // half-strides grow unequal (0.4 and 0.7 s) breaks the step counter's
+    // same-foot rhythm for a step now and then: the first stretch keeps 86
+    // to 92 % of its steps, the whole walks 97 and 99 %.
     const struct
     {
         const char* file;
@@ -65,9 +74,9 @@ TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
         for (double t : walk.stepsS)
             truth += t >= kFromS;
         ASSERT_GT(truth, 30u) << file;
-        for (std::size_t every : {1u, 2u}) {
-            const std::int32_t periodUs = walk.periodUs * static_cast<std::int32_t>(every);
-            const auto records = everyNth(walk.records, every);
+        for (std::size_t by : {1u, 2u}) {
+            const std::int32_t periodUs = walk.periodUs * static_cast<std::int32_t>(by);
+            const auto records = averaged(walk.records, by);
             const auto warmUp = static_cast<std::size_t>(kFromS * 1e6 / periodUs);
             for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
                 SCOPED_TRACE(testing::Message() << file << ", " << periodUs << " us, " << frameUs << "-us frames");
