@@ -1,12 +1,12 @@
 #pragma once
 
 // Step detection shared by the phone (StepDetector) and wrist
-// (StepDetectorWatch) detectors. Each runs two detection channels: channel 3
-// on the norm of the acceleration ("StepRawAcc") and a second channel on a
-// signal of its own (phone: channel 2, position; wrist: channel 1, rate of
-// change of the norm); the phone runs channel 1 as a third. A channel is a
-// StepDetectorInstance: a double leaky
-// integrator with a peak picker, whose StepCounter confirms only peaks in a
+// (StepDetectorWatch) detectors. Each runs detection channels: channel 3 on
+// the norm of the acceleration ("StepRawAcc"), a second channel on a signal
+// of its own (phone: channel 2, position; wrist: channel 1, rate of change
+// of the norm), and a phone channel 1 as a third. A channel is a
+// StepDetectorInstance: a double leaky integrator with a peak picker, whose
+// StepCounter confirms only the peaks that keep a
 // rhythm. While the user is on foot, getProcessedStepCount chooses which
 // channel to trust and reports one step per confirmed step of that channel,
 // kept apart by the shortest step spacing; otherwise the channels go on
