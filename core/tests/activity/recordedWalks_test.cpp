@@ -43,20 +43,35 @@ std::vector<vnx_Mobile_Output_s> averaged(const std::vector<vnx_Mobile_Output_s>
     return slower;
 }
 
+/// The stretch walked twice in a row, the second pass's times going on
+/// from the first's.
+std::vector<vnx_Mobile_Output_s> walkedTwice(const std::vector<vnx_Mobile_Output_s>& records,
+                                             std::int32_t periodUs)
+{
+    std::vector<vnx_Mobile_Output_s> twice = records;
+    const auto offsetUs = static_cast<std::uint32_t>(records.size()) * static_cast<std::uint32_t>(periodUs);
+    for (vnx_Mobile_Output_s r : records) {
+        r.timeUs += offsetUs;
+        twice.push_back(r);
+    }
+    return twice;
+}
+
 TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
 {
     // A phone swung in the walking hand swings once per stride: its own
     // swing outweighs the steps on the norm's raw and position channels,
     // which saw one peak per stride or uneven ones, and the phone counted
-    // about half the steps (-43 % and -50 % over the two whole walks, 27 to
-    // 49 % here). The norm's rate of change keeps both steps of each
+    // about half the steps (-43 % and -50 % over the two whole walks, 30 to
+    // 57 % here). The norm's rate of change keeps both steps of each
     // stride. Beside them, a phone held in front counts its steps and none
-    // twice. The steps reported after the first 10 s (the classifier's
-    // warm-up, and the steps it takes over, left aside) against the foot
-    // switches', at 50 and 25 Hz and each frame length. A swing whose two
-    // half-strides grow unequal (0.4 and 0.7 s) breaks the step counter's
-    // same-foot rhythm for a step now and then: the first stretch keeps 86
-    // to 92 % of its steps, the whole walks 97 and 99 %.
+    // twice. Each stretch is walked twice in a row and the steps reported
+    // in the second pass are held against the foot switches' (the
+    // classifier's warm-up, and the steps taken over after it, are the
+    // first pass's), at 50 and 25 Hz and each frame length. A swing whose
+    // two half-strides grow unequal (0.4 and 0.7 s) breaks the step
+    // counter's same-foot rhythm for a step now and then: the stretches keep
+    // 82 to 98 % of their steps, the whole walks 97 and 99 %.
     const struct
     {
         const char* file;
@@ -64,33 +79,28 @@ TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
     } walks[] = {{"phone-swung-in-the-hand-1.txt", 0.8, 1.1},
                  {"phone-swung-in-the-hand-2.txt", 0.8, 1.1},
                  {"phone-held-in-the-hand.txt", 0.9, 1.1}};
-    constexpr double kFromS = 10.0;
     for (const auto& row : walks) {
         const char* file = row.file;
         const RecordedWalk walk = recordedWalk(file);
         ASSERT_GT(walk.periodUs, 0) << file;
         ASSERT_GT(walk.records.size(), 1000u) << file;
-        std::size_t truth = 0;
-        for (double t : walk.stepsS)
-            truth += t >= kFromS;
-        ASSERT_GT(truth, 30u) << file;
+        const std::size_t truth = walk.stepsS.size();
+        ASSERT_GT(truth, 40u) << file;
         for (std::size_t by : {1u, 2u}) {
             const std::int32_t periodUs = walk.periodUs * static_cast<std::int32_t>(by);
-            const auto records = averaged(walk.records, by);
-            const auto warmUp = static_cast<std::size_t>(kFromS * 1e6 / periodUs);
+            const auto once = averaged(walk.records, by);
+            const auto twice = walkedTwice(once, periodUs);
             for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
                 SCOPED_TRACE(testing::Message() << file << ", " << periodUs << " us, " << frameUs << "-us frames");
                 const TrackerSetup setup{0, frameUs, 0, periodUs};
-                const MatrixVerdicts whole = runTrackerCase(setup, records);
-                const MatrixVerdicts first = runTrackerCase(
-                    setup, std::vector<vnx_Mobile_Output_s>(records.begin(),
-                                                            records.begin() + static_cast<std::ptrdiff_t>(warmUp)));
-                ASSERT_EQ(whole.status, VNX_STATUS_SUCCESS);
-                const double counted = static_cast<double>(whole.steps) - static_cast<double>(first.steps);
+                const MatrixVerdicts first = runTrackerCase(setup, once);
+                const MatrixVerdicts both = runTrackerCase(setup, twice);
+                ASSERT_EQ(both.status, VNX_STATUS_SUCCESS);
+                const double counted = static_cast<double>(both.steps) - static_cast<double>(first.steps);
                 EXPECT_GE(counted, row.lowest * static_cast<double>(truth))
-                    << counted << " steps counted after " << kFromS << " s of " << truth;
+                    << counted << " steps counted in the second pass of " << truth;
                 EXPECT_LE(counted, row.highest * static_cast<double>(truth))
-                    << counted << " steps counted after " << kFromS << " s of " << truth;
+                    << counted << " steps counted in the second pass of " << truth;
             }
         }
     }
