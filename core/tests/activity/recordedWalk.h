@@ -1,7 +1,8 @@
 #pragma once
 
 // A stretch of a real recording as a compact text fixture: the times of
-// the steps its foot switches took (seconds from the first sample), then
+// the steps its foot switches took (seconds from the first sample, a
+// switch's bounces left out), then
 // accelerometer samples with gravity (m/s^2, three decimals) at one period,
 // after comment lines that name where they come from. bench_real_walks
 // --cut writes them from the walks of the Oxford step counter data set
