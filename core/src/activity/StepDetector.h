@@ -4,7 +4,11 @@
 // of the device itself: each axis of the acceleration is high-passed,
 // integrated twice into a position and high-passed again (every stage with
 // the time constant 4 tau), and the channel's input is the summed absolute
-// speed of that position, |dx| + |dy| + |dz| per second.
+// speed of that position, |dx| + |dy| + |dz| per second. Its third channel
+// (1, "StepVel") is the wrist's, the rate of change of the norm: a phone
+// swung in the walking hand swings once per stride, which hides every
+// other step from the raw and position channels but not from the norm's
+// rate (they counted half the steps of such walks).
 
 #include "activity/StepDetectorInterface.h"
 #include "log/DefaultLogger.h"

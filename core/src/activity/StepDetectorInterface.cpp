@@ -12,11 +12,13 @@
 namespace vnx::activity {
 
 StepDetectorInterface::StepDetectorInterface(DetectorId id, int secondChannel, const char* secondName)
-    : DetectorBase(id), secondChannel_(secondChannel)
+    : DetectorBase(id), secondChannel_(secondChannel), ownVelocity_(secondChannel != kVelocityChannel)
 {
     NodeManager& nodes = NodeManager::getInstance();
     nodes.addNode(this, &raw_, NodeInterface::NODE_SUBNODE, "StepRawAcc");
     nodes.addNode(this, &second_, NodeInterface::NODE_SUBNODE, secondName);
+    if (ownVelocity_)
+        nodes.addNode(this, &velocity_, NodeInterface::NODE_SUBNODE, "StepVel");
 }
 
 StepDetectorInterface::~StepDetectorInterface() = default;
@@ -39,6 +41,8 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
     raw_.init(settings_.toleranceS, settings_.timeConstantS, settings_.minSpacingS, settings_.rawThreshold);
     second_.init(settings_.toleranceS, settings_.timeConstantS, settings_.minSpacingS,
                  secondThreshold(settings_));
+    velocity_.init(settings_.toleranceS, settings_.timeConstantS, settings_.minSpacingS,
+                   settings_.velocityThreshold);
 
     resetNegotiation();
     dtS_ = rateHz_ = axisAlpha_ = axisGain_ = 0;
@@ -101,6 +105,7 @@ void StepDetectorInterface::onInputPeriod(std::int32_t periodUs, std::int32_t /*
     rateHz_ = 1.0f / dtS_;
     axisAlpha_ = leakFactor(4.0f * settings_.timeConstantS, dtS_);
     axisGain_ = (axisAlpha_ + 1.0f) * 0.5f;
+    velocity_.setInputPeriod(blockUs);
     raw_.setInputPeriod(blockUs);
     second_.setInputPeriod(blockUs);
     longestUnseenSamples_ = roundWindowLength(kLongestUnseenS * rateHz_);
@@ -132,6 +137,7 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     }
     const bool restart = resetPending_;
     if (restart) {
+        previousNorm_ = accelerationNorm(a);
         restartFilters(a);
         resetPending_ = false;
     }
@@ -139,19 +145,26 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
         savedTotals_[c] = channels_[c].total;
     const std::int32_t rawSilence = raw_.getSampleSinceLastStep();
     const std::int32_t secondSilence = second_.getSampleSinceLastStep();
+    const std::int32_t velocitySilence = velocity_.getSampleSinceLastStep();
     const float norm = accelerationNorm(a);
     const float second = secondChannelSample(a);
+    const float velocity = ownVelocity_ ? normRate(norm) : 0.0f;
     // The channels' own filters see the first sample after a restart as no
     // change: a step from nothing to gravity is no step of the user.
     if (restart) {
         raw_.restart(norm);
         second_.restart(second);
+        velocity_.restart(velocity);
     }
     raw_.process(norm, channels_[kRawChannel]);
     second_.process(second, channels_[secondChannel_]);
     ++filterSample_;
     noteRunStart(kRawChannel, rawSilence);
     noteRunStart(secondChannel_, secondSilence);
+    if (ownVelocity_) {
+        velocity_.process(velocity, channels_[kVelocityChannel]);
+        noteRunStart(kVelocityChannel, velocitySilence);
+    }
 
     const std::uint32_t previous = total_;
     getProcessedStepCount(activity);
@@ -239,23 +252,36 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     // Rank and average period of each channel; 0 for those no instance feeds.
     int rank[kChannels] = {};
     float period[kChannels] = {};
-    rank[kRawChannel] = raw_.getChannelRank();
-    period[kRawChannel] = raw_.getAverageChannelPeriod();
-    rank[secondChannel_] = second_.getChannelRank();
-    period[secondChannel_] = second_.getAverageChannelPeriod();
+    const StepDetectorInstance* instances[kChannels] = {};
+    instances[kRawChannel] = &raw_;
+    instances[secondChannel_] = &second_;
+    if (ownVelocity_)
+        instances[kVelocityChannel] = &velocity_;
+    int topRank = 0;
+    for (int c = 0; c < kChannels; ++c) {
+        if (instances[c] == nullptr)
+            continue;
+        rank[c] = instances[c]->getChannelRank();
+        period[c] = instances[c]->getAverageChannelPeriod();
+        topRank = rank[c] > topRank ? rank[c] : topRank;
+    }
 
-    const int s = secondChannel_;
+    // The channel of the highest rank; among equal ranks the one of the
+    // shortest period (a channel that sees one peak per stride has twice
+    // the period of one that sees every step), the second channel first,
+    // the raw one last. No rank at all: channel 0, every channel eligible.
     int chosen = 0;
     unsigned eligible = 0xFu;
-    if (rank[kRawChannel] > rank[s]) {
-        chosen = kRawChannel;
-        eligible = 1u << kRawChannel;
-    } else if (rank[s] > rank[kRawChannel]) {
-        chosen = s;
-        eligible = 1u << s;
-    } else if (rank[s] != 0) {
-        chosen = period[kRawChannel] < period[s] ? kRawChannel : s;
-        eligible = (1u << s) | (1u << kRawChannel);
+    if (topRank != 0) {
+        eligible = 0;
+        const int byPreference[] = {secondChannel_, kVelocityChannel, kRawChannel};
+        for (int c : byPreference) {
+            if (instances[c] == nullptr || rank[c] != topRank || (eligible & (1u << c)) != 0)
+                continue;
+            if (eligible == 0 || period[c] < period[chosen])
+                chosen = c;
+            eligible |= 1u << c;
+        }
     }
     const float bestPeriod = period[chosen];
 

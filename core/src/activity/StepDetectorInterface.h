@@ -1,11 +1,12 @@
 #pragma once
 
 // Step detection shared by the phone (StepDetector) and wrist
-// (StepDetectorWatch) detectors. Each runs two detection channels: channel 3
-// on the norm of the acceleration ("StepRawAcc") and a second channel on a
-// signal of its own (phone: channel 2, position; wrist: channel 1, rate of
-// change of the norm). A channel is a StepDetectorInstance: a double leaky
-// integrator with a peak picker, whose StepCounter confirms only peaks in a
+// (StepDetectorWatch) detectors. Each runs detection channels: channel 3 on
+// the norm of the acceleration ("StepRawAcc"), a second channel on a signal
+// of its own (phone: channel 2, position; wrist: channel 1, rate of change
+// of the norm), and a phone channel 1 as a third. A channel is a
+// StepDetectorInstance: a double leaky integrator with a peak picker, whose
+// StepCounter confirms only the peaks that keep a
 // rhythm. While the user is on foot, getProcessedStepCount chooses which
 // channel to trust and reports one step per confirmed step of that channel,
 // kept apart by the shortest step spacing; otherwise the channels go on
@@ -45,6 +46,9 @@ class StepDetectorInterface : public DetectorBase
   public:
     static constexpr int kChannels = 4;
     static constexpr int kRawChannel = 3;
+    /// The channel on the rate of change of the acceleration norm: the
+    /// wrist's second channel, and the phone's third.
+    static constexpr int kVelocityChannel = 1;
     /// Peak marker of a channel record on a sample where the channel took a peak.
     static constexpr std::uint16_t kPeakMarker = 5;
     /// The shortest period the filters run at: the fastest input the step
@@ -172,6 +176,13 @@ class StepDetectorInterface : public DetectorBase
     virtual void restartFilters(const float* a) = 0;
     /// The second channel's input for the sample `a`.
     virtual float secondChannelSample(const float* a) = 0;
+    /// The rate of change of the acceleration norm since the last call, per second.
+    float normRate(float norm)
+    {
+        const float rate = (norm - previousNorm_) * rateHz_;
+        previousNorm_ = norm;
+        return rate;
+    }
     /// The threshold of the second channel.
     virtual float secondThreshold(const Settings& settings) const = 0;
 
@@ -204,6 +215,12 @@ class StepDetectorInterface : public DetectorBase
     BlockAverage<3> input_;
     StepDetectorInstance raw_;
     StepDetectorInstance second_;
+    /// The velocity channel of a detector whose second channel is another:
+    /// a phone swung in the hand, whose norm keeps the steps' rhythm while
+    /// its own swing hides them from the raw and position channels.
+    StepDetectorInstance velocity_;
+    const bool ownVelocity_;
+    float previousNorm_ = 0;
     bool resetPending_ = true;
     ChannelRecord channels_[kChannels] = {};
     std::uint32_t savedTotals_[kChannels] = {};

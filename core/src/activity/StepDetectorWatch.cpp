@@ -9,17 +9,14 @@ StepDetectorWatch::StepDetectorWatch()
 {
 }
 
-void StepDetectorWatch::restartFilters(const float* a)
+void StepDetectorWatch::restartFilters(const float* /*a*/)
 {
-    previousNorm_ = accelerationNorm(a);
+    // The norm's rate starts from the sample in the shared restart.
 }
 
 float StepDetectorWatch::secondChannelSample(const float* a)
 {
-    const float norm = accelerationNorm(a);
-    const float rate = (norm - previousNorm_) * rateHz_;
-    previousNorm_ = norm;
-    return rate;
+    return normRate(accelerationNorm(a));
 }
 
 } // namespace vnx::activity

@@ -14,17 +14,12 @@ class StepDetectorWatch : public StepDetectorInterface
     VNX_LOG_DEFAULT(StepDetectorWatch);
 
   public:
-    static constexpr int kVelocityChannel = 1;
-
     StepDetectorWatch();
 
   protected:
     void restartFilters(const float* a) override;
     float secondChannelSample(const float* a) override;
     float secondThreshold(const Settings& settings) const override { return settings.velocityThreshold; }
-
-  private:
-    float previousNorm_ = 0;
 };
 
 } // namespace vnx::activity

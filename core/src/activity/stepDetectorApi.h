@@ -19,7 +19,7 @@ typedef struct vnx_StepDetectorConfig_s
     int32_t toleranceQ31;         ///< s, largest difference of two same-foot step intervals
     int32_t minSpacingQ31;        ///< s, shortest step interval (peak refractory time, counter minimum)
     int32_t unused;               ///< not read
-    int32_t velocityThresholdQ31; ///< wrist: threshold of the velocity channel
+    int32_t velocityThresholdQ31; ///< threshold of the velocity channel (wrist's second, phone's third)
     int32_t positionThresholdQ31; ///< phone: threshold of the position channel
     int32_t reportFractionQ31;    ///< fraction of the chosen channel's period that reported steps keep apart
     int32_t keepRatioQ30;         ///< largest ratio of the kept channel's period to the best period

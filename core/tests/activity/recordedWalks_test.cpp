@@ -1,0 +1,109 @@
+// The activity tracker on stretches of real walks: a phone swung in the
+// walking hand and one held in front, 30 s each, cut from the Oxford step
+// counter data set (Creative Commons Attribution 4.0) with the steps its
+// foot switches took (recordedWalk.h).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/statusCode.h"
+#include "gaitMatrix.h"
+#include "recordedWalk.h"
+
+extern const char kRecordedWalksDir[];
+
+namespace {
+
+using namespace vnx::activitytest;
+
+RecordedWalk recordedWalk(const std::string& file)
+{
+    std::ifstream in(std::string(kRecordedWalksDir) + "/" + file);
+    return readRecordedWalk(in);
+}
+
+/// The walk at an input period `by` times as long: the mean of each `by`
+/// records, as a sensor filters what it delivers at a slower rate.
+std::vector<vnx_Mobile_Output_s> averaged(const std::vector<vnx_Mobile_Output_s>& records, std::size_t by)
+{
+    std::vector<vnx_Mobile_Output_s> slower;
+    for (std::size_t i = 0; i + by <= records.size(); i += by) {
+        vnx_Mobile_Output_s r = records[i + by - 1];
+        for (int k = 0; k < 3; ++k) {
+            float sum = 0;
+            for (std::size_t j = i; j < i + by; ++j)
+                sum += records[j].accelerometer[k];
+            r.accelerometer[k] = sum / static_cast<float>(by);
+        }
+        slower.push_back(r);
+    }
+    return slower;
+}
+
+/// The stretch walked twice in a row, the second pass's times going on
+/// from the first's.
+std::vector<vnx_Mobile_Output_s> walkedTwice(const std::vector<vnx_Mobile_Output_s>& records,
+                                             std::int32_t periodUs)
+{
+    std::vector<vnx_Mobile_Output_s> twice = records;
+    const auto offsetUs = static_cast<std::uint32_t>(records.size()) * static_cast<std::uint32_t>(periodUs);
+    for (vnx_Mobile_Output_s r : records) {
+        r.timeUs += offsetUs;
+        twice.push_back(r);
+    }
+    return twice;
+}
+
+TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
+{
+    // A phone swung in the walking hand swings once per stride: its own
+    // swing outweighs the steps on the norm's raw and position channels,
+    // which saw one peak per stride or uneven ones, and the phone counted
+    // about half the steps (-43 % and -50 % over the two whole walks, 30 to
+    // 57 % here). The norm's rate of change keeps both steps of each
+    // stride. Beside them, a phone held in front counts its steps and none
+    // twice. Each stretch is walked twice in a row and the steps reported
+    // in the second pass are held against the foot switches' (the
+    // classifier's warm-up, and the steps taken over after it, are the
+    // first pass's), at 50 and 25 Hz and each frame length. A swing whose
+    // two half-strides grow unequal (0.4 and 0.7 s) breaks the step
+    // counter's same-foot rhythm for a step now and then: the stretches keep
+    // 82 to 98 % of their steps, the whole walks 97 and 99 %.
+    const struct
+    {
+        const char* file;
+        double lowest, highest; ///< share of the steps taken
+    } walks[] = {{"phone-swung-in-the-hand-1.txt", 0.8, 1.1},
+                 {"phone-swung-in-the-hand-2.txt", 0.8, 1.1},
+                 {"phone-held-in-the-hand.txt", 0.9, 1.1}};
+    for (const auto& row : walks) {
+        const char* file = row.file;
+        const RecordedWalk walk = recordedWalk(file);
+        ASSERT_GT(walk.periodUs, 0) << file;
+        ASSERT_GT(walk.records.size(), 1000u) << file;
+        const std::size_t truth = walk.stepsS.size();
+        ASSERT_GT(truth, 40u) << file;
+        for (std::size_t by : {1u, 2u}) {
+            const std::int32_t periodUs = walk.periodUs * static_cast<std::int32_t>(by);
+            const auto once = averaged(walk.records, by);
+            const auto twice = walkedTwice(once, periodUs);
+            for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
+                SCOPED_TRACE(testing::Message() << file << ", " << periodUs << " us, " << frameUs << "-us frames");
+                const TrackerSetup setup{0, frameUs, 0, periodUs};
+                const MatrixVerdicts first = runTrackerCase(setup, once);
+                const MatrixVerdicts both = runTrackerCase(setup, twice);
+                ASSERT_EQ(both.status, VNX_STATUS_SUCCESS);
+                const double counted = static_cast<double>(both.steps) - static_cast<double>(first.steps);
+                EXPECT_GE(counted, row.lowest * static_cast<double>(truth))
+                    << counted << " steps counted in the second pass of " << truth;
+                EXPECT_LE(counted, row.highest * static_cast<double>(truth))
+                    << counted << " steps counted in the second pass of " << truth;
+            }
+        }
+    }
+}
+
+} // namespace
