@@ -106,4 +106,42 @@ TEST(ClassShares, StandingInALiftIsNoWalk)
         expectShares(c, Grid{}, 118100);
 }
 
+TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
+{
+    // A phone in a hand on a soft shuffle (1.6 steps a second, the trunk
+    // bouncing by 0.6 or 0.8 m/s^2, damped by the arm) and a soft brisk walk
+    // (2.3 Hz, 1 m/s^2) walk; the seated cyclist, whose trunk bobs by up to
+    // half a m/s^2 at 2 to 3 Hz, a car and fidgeting stay out of the walk.
+    // The cyclist's class took the softer shuffle in nine frames of ten and
+    // the other in up to half. (The softer one still lies where the
+    // cyclist's bob does, in some draws half their frames.)
+    const ShareCase cases[] = {
+        {"hand, shuffle 1.6 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 1.6, 0.6, 0.5},
+         kWalking,
+         0.45,
+         1.0},
+        {"hand, shuffle 1.6 Hz, bounce 0.8",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 1.6, 0.8, 0.5},
+         kWalking,
+         0.9,
+         1.0},
+        {"hand, soft brisk walk 2.3 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 2.3, 1.0, 1.0},
+         kWalking,
+         0.75,
+         1.0},
+        {"bicycle, trunk", kPhone, {Movement::Bicycle, Carriage::Trunk}, kWalking, 0.0, 0.15},
+        {"bicycle, hand", kPhone, {Movement::Bicycle, Carriage::Hand}, kWalking, 0.0, 0.1},
+        {"car, trunk", kPhone, {Movement::Car, Carriage::Trunk}, kWalking, 0.0, 0.05},
+        {"car, hand", kPhone, {Movement::Car, Carriage::Hand}, kWalking, 0.0, 0.05},
+        {"fidgeting, hand", kPhone, {Movement::Fidget, Carriage::Hand}, kWalking, 0.0, 0.1},
+    };
+    for (const auto& c : cases)
+        expectShares(c, Grid{}, 118200);
+}
+
 } // namespace classshares
