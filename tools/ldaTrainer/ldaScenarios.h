@@ -115,7 +115,8 @@ inline constexpr double kLargestStrikeMs2 = 8.0;
 // as a run's flight does. Its soft walk bounces by 0.2 to 1.4 m/s^2 at its
 // own pace (a shuffle's 0.5 in a hand among them), or the cyclist's class,
 // whose bob lies at the same strength, took shuffles for rides. Every step
-// lands with a heel strike of its own. A slow walk's arm (or thigh) may end its swing as the heel strikes, as a
+// lands with a heel strike of its own.
+// A slow walk's arm (or thigh) may end its swing as the heel strikes, as a
 // walker's does, which cancels the bounce on the norm. Riding a car and
 // pedalling a bicycle are not walking, however a pedal stroke rocks the device: a seated cyclist's
 // trunk or handlebar bobs by up to half a m/s^2 (a watch's, pedalling out

@@ -3,8 +3,9 @@
 // Body motion for the activity tests, from a model of its own (neither the
 // scenarios the gait tables are fitted on nor the gait matrix's bounce):
 // walks whose every step has a heel strike (and, if asked, a hard knock),
-// runs with a flight phase, stairs up and down, a car, a bicycle,
-// fidgeting, stillness (under gravity or a steady load of another size),
+// runs with a flight phase, stairs up and down, a car, a bicycle on a road
+// or fixed to the floor, a lift, fidgeting, stillness (under gravity or a
+// steady load of another size),
 // each carried on the trunk, in a trouser pocket, in a hand or on a wrist
 // (swinging with the stride or not), read by an accelerometer with noise at
 // any rate.
