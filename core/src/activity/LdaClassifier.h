@@ -77,6 +77,11 @@ class LdaClassifier : public vnx_LdaClassifierContext
     /// at rest, also when a lone knock (one sample in a frame) fills its
     /// variance as a run's strides would.
     static constexpr float kLeastMovingShare = 0.2f;
+    /// The fewest steps in 3 s of any gait: the slowest walk takes more
+    /// than one step a second, and a window of one frame of it holds a
+    /// single step only now and then.
+    static constexpr float kFewestGaitStepsPer3S = 2.0f;
+    static constexpr float kThreeSecondsUs = 3000000.0f;
     /// The norm as the gait features read it: at most kHighestBodyNormMs2,
     /// the most a stride lands with. A knock beyond (a phone knocking in a
     /// bag at every step, a hard heel strike) is the device hitting
@@ -166,6 +171,14 @@ class LdaClassifier : public vnx_LdaClassifierContext
     /// One sample's step flags and position signal from the step channel:
     /// the steps of the frame and the rhythm of the last two steps.
     void countSteps(std::uint32_t stepFlags, float position);
+    /// Whether the window's steps, as so many per reference window, come
+    /// slower than any gait's: fewer than kFewestGaitStepsPer3S in 3 s. A
+    /// device that reads a step now and then is not walking however its norm
+    /// moves (a standing wearer's lift speeding up and slowing down).
+    bool fewerStepsThanAnyGait(float stepsPerReferenceWindow) const
+    {
+        return stepsPerReferenceWindow * (kThreeSecondsUs / referenceWindowUs_) < kFewestGaitStepsPer3S;
+    }
     /// A count over the window's frames as so many per reference window:
     /// count * reference / (the window's span); 0 while the window holds no
     /// sample.

@@ -114,12 +114,11 @@ void LdaClassifierMobile::endFrame()
 
 std::uint8_t LdaClassifierMobile::decide()
 {
-    // Fewer than two steps per 3 s. The rate, not the window's own count: a
-    // one-frame window of a slow walk holds a single step in some frames.
-    // Nor a norm that turns quicker than any gait's: a road's buzz under a
-    // cyclist whose pedal strokes, or the buzz's slowest fold, count as a
-    // soft walk's steps.
-    if (features_[2] < 2.0f || perReferenceWindow(ringSum(turnsRing_)) > kMostGaitTurnsPer3S) {
+    // Fewer steps than any gait takes. Nor a norm that turns quicker than
+    // any gait's: a road's buzz under a cyclist whose pedal strokes, or the
+    // buzz's slowest fold, count as a soft walk's steps.
+    if (fewerStepsThanAnyGait(features_[2]) ||
+        perReferenceWindow(ringSum(turnsRing_)) > kMostGaitTurnsPer3S) {
         coarse_[kNotWalking] = 1.0f;
         return kNotWalking;
     }

@@ -108,9 +108,13 @@ void LdaClassifierWatch::endFrame()
 
 std::uint8_t LdaClassifierWatch::decide()
 {
-    // The largest group; the lower one wins a tie.
-    std::uint8_t best = 0;
-    for (std::uint8_t g = 1; g < 4; ++g)
+    // The largest group; the lower one wins a tie. A window with fewer steps
+    // than any gait is still or a motion of the arm, whatever its norm
+    // does: a wearer standing in a lift that speeds up and slows down read
+    // as a slow walk whose arm's arc cancels its bounce.
+    const std::uint8_t first = fewerStepsThanAnyGait(features_[5]) ? kNotWalking : 0;
+    std::uint8_t best = first;
+    for (auto g = static_cast<std::uint8_t>(first + 1); g < 4; ++g)
         if (coarse_[g] > coarse_[best])
             best = g;
     return best;

@@ -8,7 +8,8 @@
 // given rows describe) and the norm's deviation is that of a mean frame
 // whatever N is, so one model serves every frame length and every window
 // length from 1 to 4. Its fourth coarse group is a motion of the arm without
-// steps.
+// steps; a window with fewer than two steps per 3 s is still or such a
+// motion, never a gait.
 //
 // The norm's rate of change is taken across kFittedPeriod, the period the
 // tables are fitted at (25 Hz), whatever the input rate: at 400 Hz each

@@ -3,8 +3,9 @@
 // Body motion for the activity tests, from a model of its own (neither the
 // scenarios the gait tables are fitted on nor the gait matrix's bounce):
 // walks whose every step has a heel strike (and, if asked, a hard knock),
-// runs with a flight phase, stairs up and down, a car, a bicycle,
-// fidgeting, stillness (under gravity or a steady load of another size),
+// runs with a flight phase, stairs up and down, a car, a bicycle on a road
+// or fixed to the floor, a lift, fidgeting, stillness (under gravity or a
+// steady load of another size),
 // each carried on the trunk, in a trouser pocket, in a hand or on a wrist
 // (swinging with the stride or not), read by an accelerometer with noise at
 // any rate.
@@ -39,6 +40,11 @@ enum class Movement : std::uint8_t
     Car,
     Bicycle, ///< pedalling on a road; cadenceHz: pedal turns per second
     Fidget,  ///< seated, shifting and handling the device now and then
+    /// Standing in a lift: it speeds up and slows down at bounceMs2 (up, a
+    /// ride of a few seconds, down), stops for a few seconds, and goes again.
+    Lift,
+    /// Pedalling a bicycle fixed to the floor: the strokes without a road.
+    ExerciseBike,
 };
 
 enum class Carriage : std::uint8_t
@@ -100,8 +106,10 @@ class BodyTrace
         for (double& p : enginePhase_)
             p = between(0.0, 2.0 * pi);
         surgeHz_ = between(0.03, 0.08);
-        if (m_.movement == Movement::Bicycle)
+        if (m_.movement == Movement::Bicycle || m_.movement == Movement::ExerciseBike)
             drawBicycle();
+        if (m_.movement == Movement::Lift)
+            swayMs2_ = between(0.02, 0.08);
         if (m_.loadG > 0)
             gravity_ = m_.loadG * 9.80665;
     }
@@ -153,8 +161,8 @@ class BodyTrace
 
     bool stepping() const
     {
-        return m_.movement != Movement::Still && m_.movement != Movement::Car &&
-               m_.movement != Movement::Bicycle && m_.movement != Movement::Fidget;
+        return m_.movement == Movement::Walk || m_.movement == Movement::Run ||
+               m_.movement == Movement::StairsUp || m_.movement == Movement::StairsDown;
     }
 
     void drawSteps(double seconds)
@@ -177,8 +185,12 @@ class BodyTrace
             carShaking(t, f);
             return;
         }
-        if (m_.movement == Movement::Bicycle) {
+        if (m_.movement == Movement::Bicycle || m_.movement == Movement::ExerciseBike) {
             pedalling(t, f);
+            return;
+        }
+        if (m_.movement == Movement::Lift) {
+            lifting(t, f);
             return;
         }
         if (m_.movement == Movement::Fidget) {
@@ -305,11 +317,27 @@ class BodyTrace
     }
 
     /// Road bumps of a bicycle, about one every two seconds; a fidget's
-    /// moves, one every half to four seconds.
+    /// moves, one every half to four seconds; a lift's rides.
     void drawBumps(double seconds)
     {
         bumpStarts_.clear();
         moves_.clear();
+        if (m_.movement == Movement::Lift) {
+            // Each ride: speeding up (1-2 s), a steady ride (2-8 s),
+            // slowing down as long as it sped up, then a stop of 3-8 s;
+            // up and down in turn.
+            double t = between(0.5, 3.0);
+            double sign = 1.0;
+            while (t <= seconds) {
+                const double rampS = between(1.0, 2.0);
+                const double rideS = between(2.0, 8.0);
+                moves_.push_back({t, rampS, sign * m_.bounceMs2, 2, 0.0});
+                moves_.push_back({t + rampS + rideS, rampS, -sign * m_.bounceMs2, 2, 0.0});
+                t += 2.0 * rampS + rideS + between(3.0, 8.0);
+                sign = -sign;
+            }
+            return;
+        }
         if (m_.movement == Movement::Fidget) {
             double t = between(0.0, 2.0);
             while (t <= seconds) {
@@ -338,7 +366,7 @@ class BodyTrace
     {
         const double pi = std::numbers::pi;
         const bool bars = m_.carriage != Carriage::Trunk && m_.carriage != Carriage::Pocket;
-        const double road = bars ? 1.4 : 1.0;
+        const double road = m_.movement == Movement::ExerciseBike ? 0.0 : bars ? 1.4 : 1.0;
         const double turn = 2.0 * pi * pedalHz_ * t + pedalPhase_;
         f[2] += rockMs2_ * std::sin(2.0 * turn);
         f[1] += swayMs2_ * std::sin(turn);
@@ -351,9 +379,27 @@ class BodyTrace
             const double since = t - *(bump - 1);
             f[2] += road * bumpMs2_ * std::exp(-since / 0.04) * std::sin(2.0 * pi * 15.0 * since);
         }
-        f[0] += 0.8 * std::sin(2.0 * pi * surgeHz_ * t);
+        if (m_.movement == Movement::Bicycle)
+            f[0] += 0.8 * std::sin(2.0 * pi * surgeHz_ * t);
         if (m_.carriage == Carriage::Pocket)
             carry(pedalHz_ * t + pedalPhase_ / (2.0 * pi), pedalHz_, f);
+    }
+
+    /// A lift's rides: each speeding up or slowing down a smooth pulse
+    /// (a half sine) along the vertical, the standing body swaying a
+    /// little at its own slow pace.
+    void lifting(double t, double* f) const
+    {
+        const double pi = std::numbers::pi;
+        for (const Move& move : moves_) {
+            if (move.startS > t)
+                break;
+            const double into = (t - move.startS) / move.lengthS;
+            if (into < 1.0)
+                f[2] += move.strengthMs2 * std::sin(pi * into);
+        }
+        f[0] += swayMs2_ * std::sin(2.0 * pi * 0.3 * t + pedalPhase_);
+        f[1] += swayMs2_ * std::sin(2.0 * pi * 0.2 * t);
     }
 
     /// A seated person shifting, reaching or turning the device: each move

@@ -137,14 +137,17 @@ TEST(LdaClassifier, WristArmMotionsStayApartFromStillnessAndGait)
     }
 }
 
-/// Exposes the decision rule of each kind on chosen coarse probabilities.
+/// Exposes the decision rule of each kind on chosen coarse probabilities
+/// and steps per 3 s (each kind's last feature is its step rate, per 3 s on
+/// a phone and per 4 s on a wrist).
 template <class Base> struct DecisionProbe : Base
 {
-    std::uint8_t decideWith(const std::vector<float>& coarse, float steps)
+    std::uint8_t decideWith(const std::vector<float>& coarse, float stepsPer3S)
     {
         for (std::size_t g = 0; g < coarse.size(); ++g)
             this->coarse_[g] = coarse[g];
-        this->features_[2] = steps; // the phone's steps in the window; the wrist's rule reads no feature
+        const bool phone = this->featureCount() == 3;
+        this->features_[this->featureCount() - 1] = phone ? stepsPer3S : stepsPer3S * 4.0f / 3.0f;
         return this->decide();
     }
 };
@@ -162,24 +165,31 @@ TEST(LdaClassifier, DecisionRules)
         {{0.4f, 0.2f, 0.4f}, 6, kRunning}, // not walking only when strictly larger
         {{0.3f, 0.3f, 0.4f}, 6, kNotWalking},
         {{0.9f, 0.1f, 0.0f}, 1, kNotWalking}, // one step in the window is no gait
+        {{0.4f, 0.6f, 0.0f}, 2, kWalking},    // two steps per 3 s may be a gait
+        {{0.4f, 0.6f, 0.0f}, 1.9f, kNotWalking},
     };
     for (const auto& c : phone) {
         DecisionProbe<LdaClassifierMobile> probe;
         EXPECT_EQ(probe.decideWith(c.coarse, c.steps), c.expected) << c.coarse[0] << " " << c.coarse[1];
     }
+    // The wrist takes the largest group, the lower one on a tie; with fewer
+    // than two steps per 3 s in the window the largest of the groups without
+    // steps (a standing wearer in a lift walked).
     const struct
     {
         std::vector<float> coarse;
+        float steps;
         std::uint8_t expected;
     } wrist[] = {
-        {{0.25f, 0.25f, 0.25f, 0.25f}, 0},
-        {{0.2f, 0.3f, 0.2f, 0.3f}, 1},
-        {{0.1f, 0.2f, 0.3f, 0.3f}, 2},
-        {{0.1f, 0.2f, 0.3f, 0.4f}, 3},
+        {{0.25f, 0.25f, 0.25f, 0.25f}, 6, 0}, {{0.2f, 0.3f, 0.2f, 0.3f}, 6, 1},
+        {{0.1f, 0.2f, 0.3f, 0.3f}, 6, 2},     {{0.1f, 0.2f, 0.3f, 0.4f}, 6, 3},
+        {{0.1f, 0.7f, 0.1f, 0.1f}, 2, 1},    // two steps per 3 s may be a gait
+        {{0.1f, 0.7f, 0.1f, 0.1f}, 1.9f, 2}, // fewer is none
+        {{0.6f, 0.1f, 0.1f, 0.2f}, 1, 3},     {{0.4f, 0.4f, 0.1f, 0.1f}, 0, 2},
     };
     for (const auto& c : wrist) {
         DecisionProbe<LdaClassifierWatch> probe;
-        EXPECT_EQ(probe.decideWith(c.coarse, 6), c.expected);
+        EXPECT_EQ(probe.decideWith(c.coarse, c.steps), c.expected) << c.coarse[0] << " " << c.steps;
     }
 }
 

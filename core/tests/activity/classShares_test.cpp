@@ -1,0 +1,147 @@
+// The gait verdicts of motions near the classes' borders, on both sides of
+// each: what must read walking or running beside what must not, over input
+// rates, frame lengths and windows, on fresh draws of the tests' generator
+// (bodyMotion.h), which the gait tables were never fitted on.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "bodyMotion.h"
+#include "gaitMatrix.h"
+
+namespace classshares {
+
+using namespace vnx::activitytest;
+
+constexpr std::uint8_t kWalking = 6, kRunning = 7;
+constexpr std::int32_t kPhone = 0, kWatch = 1;
+
+/// The cells a case runs in: every rate, frame length and window, `draws`
+/// draws of `seconds` each.
+struct Grid
+{
+    std::vector<std::int32_t> periodsUs{40000, 10000};
+    std::vector<std::uint32_t> framesUs{1000000, 2000000};
+    std::vector<std::uint8_t> windows{1, 4};
+    int draws = 2;
+    double seconds = 40.0;
+};
+
+/// A motion whose frames must read `activity` in at least `least` and at
+/// most `most` of the frames after the window's warm-up, in every cell (the
+/// mean of its draws).
+struct ShareCase
+{
+    const char* name;
+    std::int32_t device;
+    BodyMotion motion;
+    std::uint8_t activity;
+    double least, most;
+};
+
+void expectShares(const ShareCase& c, const Grid& grid, std::uint64_t seed)
+{
+    for (std::int32_t periodUs : grid.periodsUs) {
+        for (std::uint32_t frameUs : grid.framesUs) {
+            for (std::uint8_t window : grid.windows) {
+                double share = 0;
+                for (int draw = 0; draw < grid.draws; ++draw) {
+                    const auto records = bodyRecords(c.motion, periodUs, grid.seconds, seed + draw);
+                    const auto v = runTrackerCase({c.device, frameUs, window, periodUs}, records);
+                    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                    ASSERT_GT(v.lda.size(), 15u);
+                    share += matrixShare(v.lda, window, c.activity) / grid.draws;
+                }
+                EXPECT_GE(share, c.least) << c.name << ", " << periodUs << " us, " << frameUs
+                                          << "-us frames, window " << int(window) << ": activity "
+                                          << int(c.activity) << " in " << 100 * share << " % of the frames";
+                EXPECT_LE(share, c.most) << c.name << ", " << periodUs << " us, " << frameUs
+                                         << "-us frames, window " << int(window) << ": activity "
+                                         << int(c.activity) << " in " << 100 * share << " % of the frames";
+            }
+        }
+    }
+}
+
+BodyMotion lift(double accelerationMs2, Carriage carriage)
+{
+    return {Movement::Lift, carriage, 0.0, accelerationMs2};
+}
+
+TEST(ClassShares, StandingInALiftIsNoWalk)
+{
+    // A wearer standing in a lift that speeds up and slows down at 1 and
+    // 1.5 m/s^2 (a smooth pulse of 1-2 s each way, rides of 2-8 s, stops
+    // of 3-8 s): the watch read a slow walk whose arm cancels its bounce on
+    // the norm in a fifth to two fifths of the frames, from a step its
+    // channel counts now and then. Beside it the slow walks that reach the
+    // same classes keep walking.
+    const ShareCase cases[] = {
+        {"watch in a lift, 1 m/s^2", kWatch, lift(1.0, Carriage::Wrist), kWalking, 0.0, 0.1},
+        {"watch in a lift, 1.5 m/s^2", kWatch, lift(1.5, Carriage::Wrist), kWalking, 0.0, 0.1},
+        {"phone in a lift, in a hand", kPhone, lift(1.5, Carriage::Hand), kWalking, 0.0, 0.1},
+        {"watch, still arm, walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0},
+         kWalking,
+         0.9,
+         1.0},
+        {"watch, swinging arm, walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.2, 1.2, 2.0},
+         kWalking,
+         0.9,
+         1.0},
+        {"watch, swinging arm, walk 1.4 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.4, 1.5, 2.0},
+         kWalking,
+         0.9,
+         1.0},
+    };
+    for (const auto& c : cases)
+        expectShares(c, Grid{}, 118100);
+}
+
+TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
+{
+    // A phone in a hand on a soft shuffle (1.6 steps a second, the trunk
+    // bouncing by 0.6 or 0.8 m/s^2, damped by the arm) and a soft brisk walk
+    // (2.3 Hz, 1 m/s^2) walk; the seated cyclist, whose trunk bobs by up to
+    // half a m/s^2 at 2 to 3 Hz, a car and fidgeting stay out of the walk.
+    // The cyclist's class took the softer shuffle in nine frames of ten and
+    // the other in up to half. (The softer one still lies where the
+    // cyclist's bob does, in some draws half their frames.)
+    const ShareCase cases[] = {
+        {"hand, shuffle 1.6 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 1.6, 0.6, 0.5},
+         kWalking,
+         0.45,
+         1.0},
+        {"hand, shuffle 1.6 Hz, bounce 0.8",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 1.6, 0.8, 0.5},
+         kWalking,
+         0.9,
+         1.0},
+        {"hand, soft brisk walk 2.3 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 2.3, 1.0, 1.0},
+         kWalking,
+         0.75,
+         1.0},
+        {"bicycle, trunk", kPhone, {Movement::Bicycle, Carriage::Trunk}, kWalking, 0.0, 0.15},
+        {"bicycle, hand", kPhone, {Movement::Bicycle, Carriage::Hand}, kWalking, 0.0, 0.1},
+        {"car, trunk", kPhone, {Movement::Car, Carriage::Trunk}, kWalking, 0.0, 0.05},
+        {"car, hand", kPhone, {Movement::Car, Carriage::Hand}, kWalking, 0.0, 0.05},
+        {"fidgeting, hand", kPhone, {Movement::Fidget, Carriage::Hand}, kWalking, 0.0, 0.1},
+    };
+    for (const auto& c : cases)
+        expectShares(c, Grid{}, 118200);
+}
+
+} // namespace classshares
