@@ -154,10 +154,12 @@ TEST(WalkStartsAndStops, ARestartKeepsItsFirstStepsWhateverTheStop)
                 ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                 EXPECT_NEAR(static_cast<double>(v.steps), static_cast<double>(taken),
                             0.03 * static_cast<double>(taken));
-                // The trace cuts each walk in mid-step, a jolt the channels
-                // may take for one more step; a footfall reported again at
-                // each return would be six.
-                EXPECT_LE(v.steps, taken + 1);
+                // The trace cuts each of its seven walks in mid-step, a jolt
+                // the channels may take for one more step at a cut or two
+                // (the trunk's three channels report the last one before
+                // the trace ends); a footfall reported again at each return
+                // would be six.
+                EXPECT_LE(v.steps, taken + 2);
             }
         }
     }
