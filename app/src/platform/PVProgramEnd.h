@@ -4,8 +4,9 @@
 // the same way:
 //
 // 1. The ask: the user's quit, SIGINT, SIGTERM or SIGHUP (Ctrl+C, a logout,
-//    the terminal that started the program closed), the X display gone (X11DisplayLoss). request() takes the asks of signal
-//    handlers and of threads other than the main one.
+//    the terminal that started the program closed), the X display gone
+//    (X11DisplayLoss). request() takes the asks of signal handlers and of
+//    threads other than the main one.
 // 2. On the main thread, in its event loop (serve()): ending(cause) is
 //    emitted, on which the windows close and store what they hold (with the
 //    display gone they are only told closed, without a call to it); then

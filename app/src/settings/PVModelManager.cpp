@@ -50,7 +50,8 @@ void PVModelManager::settingGeneralSettings()
     // The window shows the defaults in their place and stores them with the
     // next OK: the user reading the terminal learns which they are.
     if (const QStringList defaults = settingDevice_->choicesReadAsDefaults(); !defaults.isEmpty()) {
-        DXLogAlert("The general settings of the settings file hold no choice under %s; each reads as its default",
+        DXLogAlert("The general settings of the settings file hold no choice under %s; each reads as its "
+                   "default",
                    qUtf8Printable(defaults.join(QStringLiteral(", "))));
     }
 }

@@ -146,12 +146,12 @@ PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(reso
             qUtf8Printable(namesForLog(repaired.restored)));
     }
     if (!repaired.retagged.isEmpty()) {
-        DXLogAlert("The pointer styles %s of the settings file hold no kind the program reads; they are kept as "
-                   "imported images",
+        DXLogAlert("The pointer styles %s of the settings file hold no kind the program reads; they are "
+                   "kept as imported images",
                    qUtf8Printable(namesForLog(repaired.retagged)));
     }
     if (!repaired.renumbered.isEmpty()) {
-        DXLogAlert("The pointer styles %s of the settings file hold no number the program reads; they are kept "
+        DXLogAlert("The records %s of the settings file hold no number the program reads; they are kept "
                    "under new numbers",
                    qUtf8Printable(namesForLog(repaired.renumbered)));
     }
@@ -390,7 +390,7 @@ void PVPlistManager::removeStylesOfGoneImages()
     updateToWholeData(styles, kPointerStyle);
     // The user chose it: the choice must be made again.
     if (!chosenGone.isNull()) {
-        tell(PVSettingsNotice{PVSettingsNotice::Kind::ChosenStyleGone, chosenGone});
+        tell(PVSettingsNotice{PVSettingsNotice::Kind::ChosenStyleGone, chosenGone, {}, std::nullopt});
     }
 }
 

@@ -304,6 +304,7 @@ class SettingsRepair
                        lefts.append(left);
                        wheres.append(where);
                    });
+        numberRecordsAnew(kept, wheres);
         const PVGeneralRecord::Found general = PVGeneralRecord::found(kept);
         generalsNamed_ = general.named;
         for (const qsizetype unnamed : general.unnamed) {
@@ -317,6 +318,28 @@ class SettingsRepair
         }
         generalOutcome_ = general.outcome;
         return general.devices;
+    }
+
+    /// Gives each device record whose number holds no whole number of 0 or
+    /// more a new one, past the largest: it would be written back as it was
+    /// read, a number past 2^63-1 as a negative one. `wheres` says where
+    /// each stood.
+    void numberRecordsAnew(QVariantList& records, const QStringList& wheres)
+    {
+        quint64 largest = 0;
+        for (const QVariant& record : records) {
+            largest = std::max(largest, PVSettingsUnsigned(record.toMap().value(kId)).value_or(0));
+        }
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QVariantMap record = records[i].toMap();
+            if (!record.contains(kId) || PVSettingsUnsigned(record.value(kId)).has_value() ||
+                largest == ~quint64{0}) {
+                continue;
+            }
+            record.insert(kId, qulonglong{++largest});
+            records[i] = record;
+            renumbered_.append(wheres.value(i));
+        }
     }
 
     /// Which of the program's styles a record of `keys` stands for, by its
@@ -404,7 +427,8 @@ class SettingsRepair
     /// number, is one the user imported. Kept with the kind of such images,
     /// and without its number when that is damaged (numberStylesWithoutOne
     /// gives it one). None for any other record.
-    static std::optional<QVariantMap> usersImage(QVariantMap shaped, const StyleKeys& keys, const QStringList& left)
+    static std::optional<QVariantMap> usersImage(QVariantMap shaped, const StyleKeys& keys,
+                                                 const QStringList& left)
     {
         const bool kindDamaged = !keys.tag.has_value() || left.contains(kTag);
         const bool numberDamaged = !keys.id.has_value() || left.contains(kId);
@@ -515,7 +539,8 @@ class SettingsRepair
             return;
         }
         // An image given a new number may have been the one chosen.
-        if (stylesReplaced || !numberless_.isEmpty() || styleIds(read.value(kPointerStyle)).contains(*chosen)) {
+        if (stylesReplaced || !numberless_.isEmpty() ||
+            styleIds(read.value(kPointerStyle)).contains(*chosen)) {
             lost_.insert(PVSettingsLoss::PointerStyle);
         }
     }

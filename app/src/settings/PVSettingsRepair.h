@@ -48,8 +48,9 @@ struct Repaired
     /// How many records are named "General"; the first is read.
     qsizetype generalsNamed = 0;
     /// Where each style record stood that holds a user's image under a
-    /// damaged kind, kept as an imported image; and one under a damaged
-    /// number, kept under a new one.
+    /// damaged kind, kept as an imported image; and each record, of a
+    /// device or a user's image, under a damaged number, kept under a new
+    /// one.
     QStringList retagged;
     QStringList renumbered;
 };

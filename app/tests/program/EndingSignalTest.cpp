@@ -101,7 +101,8 @@ Changed changedIn(Busy busy)
         _exit(4);
     }
     // Never destroyed: the process leaves from inside the road.
-    auto* program = new LaunchedProgram(false, folder + QStringLiteral("/home"), folder + QStringLiteral("/runtime"));
+    auto* program =
+        new LaunchedProgram(false, folder + QStringLiteral("/home"), folder + QStringLiteral("/runtime"));
     launchedProgram::Findings& findings = program->findings;
     PVAppDelegate::shareInstance().closeWindowsAtTheEnd(end);
     findings.check(program->windowActive(), "the settings window did not come");
@@ -167,12 +168,13 @@ TEST_P(EndingSignal, EndsWithZeroStoresTheWindowAndLeavesNoSocketOrLock)
     EXPECT_EXIT(endWhileBusy(GetParam().busy, GetParam().signal), ::testing::ExitedWithCode(0), "");
     ASSERT_TRUE(folder.has_value());
 
-    const QVariantMap general = PVPropertyList::readFile(folder->filePath(QStringLiteral("home/Pelvaro/DeviceSetting.plist")))
-                                    .toMap()
-                                    .value(QStringLiteral("Device_Status"))
-                                    .toList()
-                                    .value(0)
-                                    .toMap();
+    const QVariantMap general =
+        PVPropertyList::readFile(folder->filePath(QStringLiteral("home/Pelvaro/DeviceSetting.plist")))
+            .toMap()
+            .value(QStringLiteral("Device_Status"))
+            .toList()
+            .value(0)
+            .toMap();
     const Changed changed = changedIn(GetParam().busy);
     EXPECT_EQ(general.value(QLatin1String(changed.key)).toULongLong(), changed.value) << changed.key;
     const QString socket = folder->filePath(QStringLiteral("runtime/pelvaro.socket"));

@@ -21,9 +21,9 @@ namespace choiceFallbackTest {
 /// The general settings of a user who chose every setting.
 QVariantMap usersGeneral()
 {
-    return QVariantMap{{"_id", 1},           {"serial_id", "General"},  {"button_setting", 4},
-                       {"pointer_size", 0},  {"pointer_speed", 3},      {"present_desktop", 1},
-                       {"pointer_style_id", 3}};
+    return QVariantMap{
+        {"_id", 1},           {"serial_id", "General"}, {"button_setting", 4},  {"pointer_size", 0},
+        {"pointer_speed", 3}, {"present_desktop", 1},   {"pointer_style_id", 3}};
 }
 
 /// The printed Alert lines that name `key`.
@@ -55,7 +55,8 @@ TEST(ChoiceFallback, EveryChoiceReadAsItsDefaultIsToldOnceInAPrintedLineNamingIt
         bool told;
     } rows[] = {
         {"the user's number", [](const QVariant& users) { return users; }, false},
-        {"the user's number as a text", [](const QVariant& users) { return QVariant(users.toString()); }, false},
+        {"the user's number as a text", [](const QVariant& users) { return QVariant(users.toString()); },
+         false},
         {"a word", [](const QVariant&) { return QVariant(QString("fast")); }, true},
         {"a real with a fraction", [](const QVariant&) { return QVariant(1.5); }, true},
         {"a negative number", [](const QVariant&) { return QVariant(qlonglong{-1}); }, true},
@@ -77,9 +78,10 @@ TEST(ChoiceFallback, EveryChoiceReadAsItsDefaultIsToldOnceInAPrintedLineNamingIt
             }
             QVariantMap root = resourceRoot();
             root.insert("Device_Status", QVariantList{general});
-            writeBytes(folder.settingsFile(),
-                       xmlPlist(root).replace("<integer>" + QByteArray::number(kLargestPlaceholder) + "</integer>",
-                                              "<integer>18446744073709551615</integer>"));
+            writeBytes(
+                folder.settingsFile(),
+                xmlPlist(root).replace("<integer>" + QByteArray::number(kLargestPlaceholder) + "</integer>",
+                                       "<integer>18446744073709551615</integer>"));
 
             LogCapture log;
             const std::unique_ptr<StartedSettings> started = startSettings();

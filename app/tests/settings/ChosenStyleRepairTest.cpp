@@ -90,24 +90,38 @@ TEST(ChosenStyleRepair, AChoiceTheRepairTakesAwayIsToldInTheWindowAndOneItKeepsI
         std::optional<quint64> chosen;
     } rows[] = {
         {"the chosen image removed from the folder",
-         [](QVariantMap&, const QString& d) { QFile::remove(d + "/mine.png"); }, Told::ImageGone,
-         {{"other.png", kUnchosen}}, std::nullopt},
+         [](QVariantMap&, const QString& d) { QFile::remove(d + "/mine.png"); },
+         Told::ImageGone,
+         {{"other.png", kUnchosen}},
+         std::nullopt},
         {"the chosen style's number removed",
-         [](QVariantMap& r, const QString&) { changeStyle(r, kChosen, [](QVariantMap& s) { s.remove("_id"); }); },
-         Told::ChoiceLost, {{"mine.png", 0}, {"other.png", kUnchosen}}, std::nullopt},
+         [](QVariantMap& r, const QString&) {
+             changeStyle(r, kChosen, [](QVariantMap& s) { s.remove("_id"); });
+         },
+         Told::ChoiceLost,
+         {{"mine.png", 0}, {"other.png", kUnchosen}},
+         std::nullopt},
         {"the chosen style's number a word",
          [](QVariantMap& r, const QString&) {
              changeStyle(r, kChosen, [](QVariantMap& s) { s.insert("_id", "six"); });
          },
-         Told::ChoiceLost, {{"mine.png", 0}, {"other.png", kUnchosen}}, std::nullopt},
+         Told::ChoiceLost,
+         {{"mine.png", 0}, {"other.png", kUnchosen}},
+         std::nullopt},
         {"the chosen style's kind a word",
          [](QVariantMap& r, const QString&) {
              changeStyle(r, kChosen, [](QVariantMap& s) { s.insert("tag", "custom"); });
          },
-         Told::Nothing, {{"mine.png", kChosen}, {"other.png", kUnchosen}}, kChosen},
+         Told::Nothing,
+         {{"mine.png", kChosen}, {"other.png", kUnchosen}},
+         kChosen},
         {"the chosen style's kind removed",
-         [](QVariantMap& r, const QString&) { changeStyle(r, kChosen, [](QVariantMap& s) { s.remove("tag"); }); },
-         Told::Nothing, {{"mine.png", kChosen}, {"other.png", kUnchosen}}, kChosen},
+         [](QVariantMap& r, const QString&) {
+             changeStyle(r, kChosen, [](QVariantMap& s) { s.remove("tag"); });
+         },
+         Told::Nothing,
+         {{"mine.png", kChosen}, {"other.png", kUnchosen}},
+         kChosen},
         // The last number: an image numbered anew by the largest number
         // plus one would come back under it.
         {"the chosen style, the last, with its kind a word and another image gone",
@@ -115,14 +129,22 @@ TEST(ChosenStyleRepair, AChoiceTheRepairTakesAwayIsToldInTheWindowAndOneItKeepsI
              QFile::remove(d + "/other.png");
              changeStyle(r, kChosen, [](QVariantMap& s) { s.insert("tag", "custom"); });
          },
-         Told::Nothing, {{"mine.png", kChosen}}, kChosen},
+         Told::Nothing,
+         {{"mine.png", kChosen}},
+         kChosen},
         // The choice stays: nothing is said.
         {"another image removed from the folder",
-         [](QVariantMap&, const QString& d) { QFile::remove(d + "/other.png"); }, Told::Nothing,
-         {{"mine.png", kChosen}}, kChosen},
+         [](QVariantMap&, const QString& d) { QFile::remove(d + "/other.png"); },
+         Told::Nothing,
+         {{"mine.png", kChosen}},
+         kChosen},
         {"another style's number removed",
-         [](QVariantMap& r, const QString&) { changeStyle(r, kUnchosen, [](QVariantMap& s) { s.remove("_id"); }); },
-         Told::Nothing, {{"mine.png", kChosen}, {"other.png", 0}}, kChosen},
+         [](QVariantMap& r, const QString&) {
+             changeStyle(r, kUnchosen, [](QVariantMap& s) { s.remove("_id"); });
+         },
+         Told::Nothing,
+         {{"mine.png", kChosen}, {"other.png", 0}},
+         kChosen},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -184,6 +206,64 @@ TEST(ChosenStyleRepair, AChoiceTheRepairTakesAwayIsToldInTheWindowAndOneItKeepsI
         const std::unique_ptr<StartedSettings> next = startSettings();
         EXPECT_TRUE(next->notices.isEmpty());
         EXPECT_EQ(offeredImages(*next), offered);
+    }
+}
+
+// The file's reader takes a number past 2^63-1 as a negative one. A record
+// number of that kind is refused, as any number that is no whole number of
+// 0 or more: the record stays under a new number, and nothing negative is
+// written back.
+TEST(ChosenStyleRepair, ARecordNumberPastTheLargestTheFileHoldsIsNumberedAnewAndNeverWrittenNegative)
+{
+    // Stands for the number until the XML is written: the writers take no
+    // integer past 2^63-1.
+    const QByteArray placeholder = "<integer>987654321987</integer>";
+    const struct
+    {
+        const char* name;
+        const char* number;
+        bool style; // else the presenter's record
+    } rows[] = {
+        {"another image's number 2^64-1", "18446744073709551615", true},
+        {"another image's number 2^63", "9223372036854775808", true},
+        {"the presenter's record number 2^64-1", "18446744073709551615", false},
+        {"the presenter's record number 2^63", "9223372036854775808", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingsFolder folder;
+        ASSERT_TRUE(QDir().mkpath(folder.document()));
+        writeBytes(folder.document() + "/mine.png", "the user's image");
+        writeBytes(folder.document() + "/other.png", "another image");
+        QVariantMap root = usersFile();
+        if (row.style) {
+            changeStyle(root, kUnchosen, [](QVariantMap& s) { s.insert("_id", qlonglong{987654321987}); });
+        } else {
+            QVariantList devices = root.value("Device_Status").toList();
+            devices.append(QVariantMap{{"_id", qlonglong{987654321987}}, {"serial_id", "Development"}});
+            root.insert("Device_Status", devices);
+        }
+        QByteArray bytes = xmlPlist(root);
+        ASSERT_TRUE(bytes.contains(placeholder));
+        writeBytes(folder.settingsFile(),
+                   bytes.replace(placeholder, QByteArray("<integer>") + row.number + "</integer>"));
+
+        {
+            const std::unique_ptr<StartedSettings> started = startSettings();
+            EXPECT_TRUE(started->notices.isEmpty());
+            EXPECT_EQ(offeredImages(*started).value("mine.png"), kChosen);
+            EXPECT_EQ(started->model->settingDevice().pointerStyle()->_id(), kChosen);
+            started->model->settingDevice().syncronizedDeviceDictWithPropertiesAndUpdate();
+        }
+        const QByteArray stored = readBytes(folder.settingsFile());
+        EXPECT_FALSE(stored.contains("<integer>-")) << stored.toStdString();
+        const std::unique_ptr<StartedSettings> next = startSettings();
+        const QMap<QString, quint64> offered = offeredImages(*next);
+        EXPECT_TRUE(offered.contains("other.png"));
+        EXPECT_NE(offered.value("other.png"), kChosen);
+        if (!row.style) {
+            EXPECT_EQ(next->store->queryDevices({"Development"}).size(), 1);
+        }
     }
 }
 

@@ -31,8 +31,8 @@ using Choices = std::array<quint64, 5>;
 Choices shownChoices(const StartedSettings& started)
 {
     const PVDevice& device = started.model->settingDevice();
-    return {device.buttonSetting.value(), device.pointerSize(), device.pointerSpeed.value(), device.presentDesktop(),
-            device.pointerStyle() ? device.pointerStyle()->_id() : 0};
+    return {device.buttonSetting.value(), device.pointerSize(), device.pointerSpeed.value(),
+            device.presentDesktop(), device.pointerStyle() ? device.pointerStyle()->_id() : 0};
 }
 
 const Choices kUsersChoices{4, 0, 3, 1, 3};
@@ -41,7 +41,7 @@ const Choices kDefaults{0, 1, 2, 2, 1};
 /// The general settings of kUsersChoices, without a serial id.
 QVariantMap usersChoices()
 {
-    return QVariantMap{{"_id", 1},           {"button_setting", 4},   {"pointer_size", 0},
+    return QVariantMap{{"_id", 1},           {"button_setting", 4},  {"pointer_size", 0},
                        {"pointer_speed", 3}, {"present_desktop", 1}, {"pointer_style_id", 3}};
 }
 
@@ -137,18 +137,14 @@ TEST(GeneralRecord, WithoutItsSerialIdIsFoundByItsChoicesOrTheFileIsKeptAsideAnd
          {},
          nullptr},
         {"two General records",
-         {withSerial(usersChoices(), "General"), withSerial(QVariantMap{{"_id", 3}, {"pointer_size", 2}}, "General")},
+         {withSerial(usersChoices(), "General"),
+          withSerial(QVariantMap{{"_id", 3}, {"pointer_size", 2}}, "General")},
          kUsersChoices,
          {"General", "General"},
          {},
          "The settings file holds 2 records of the general settings; the first is used"},
         // No choice in the file to keep: the defaults, as at a first start.
-        {"a presenter's record alone",
-         {kPresenter},
-         kDefaults,
-         {"Development", "General"},
-         {},
-         nullptr},
+        {"a presenter's record alone", {kPresenter}, kDefaults, {"Development", "General"}, {}, nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
