@@ -122,8 +122,9 @@ TEST(ChosenStyleRepair, AChoiceTheRepairTakesAwayIsToldInTheWindowAndOneItKeepsI
          Told::Nothing,
          {{"mine.png", kChosen}, {"other.png", kUnchosen}},
          kChosen},
-        // The last number: an image numbered anew by the largest number
-        // plus one would come back under it.
+        // With the other image gone, the chosen style holds the largest
+        // number: an image the start numbered anew would come back under it
+        // and stay chosen, so nothing must be chosen again.
         {"the chosen style, the last, with its kind a word and another image gone",
          [](QVariantMap& r, const QString& d) {
              QFile::remove(d + "/other.png");
