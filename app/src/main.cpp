@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     // Every end takes one road (PVProgramEnd): a signal that comes from here
     // on ends the program once its loop runs.
     if (!PVProgramEnd::installSignalHandlers()) {
-        std::fprintf(stderr, "pelvaro: cannot watch for SIGINT and SIGTERM\n");
+        std::fprintf(stderr, "pelvaro: cannot watch for SIGINT, SIGTERM and SIGHUP\n");
         return 1;
     }
     // A write to an X server that went (or to any peer that hung up) fails
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
 
     PVProgramEnd end;
     if (!end.listen()) {
-        std::fprintf(stderr, "pelvaro: cannot watch for SIGINT and SIGTERM\n");
+        std::fprintf(stderr, "pelvaro: cannot watch for SIGINT, SIGTERM and SIGHUP\n");
         PVProgramEnd::leave(1);
     }
 

@@ -51,6 +51,27 @@ void onSignal(int)
     PVProgramEnd::request(PVEndCause::Signal);
 }
 
+// The signals that end a session's programs: Ctrl+C (SIGINT), a logout or
+// `kill` (SIGTERM), and the terminal that started the program closing
+// (SIGHUP). SIGQUIT keeps its default, an end with a core image: it is the
+// key a developer presses to see where a program hangs, not a way to quit.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A program started with SIGHUP ignored (`nohup`) was asked to outlive its
+// terminal, and does.
+bool keepsIgnoring(int signal)
+{
+    struct sigaction current = {};
+    return signal == SIGHUP && sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Whether the program's handler, not one it inherited, is set for `signal`.
+bool handledHere(int signal)
+{
+    struct sigaction current = {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == onSignal;
+}
+
 // Another thread ends the process in a moment.
 [[noreturn]] void waitForTheLeave()
 {
@@ -104,7 +125,12 @@ bool PVProgramEnd::installSignalHandlers()
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+    for (const int signal : kEndingSignals) {
+        if (!handledHere(signal) && !keepsIgnoring(signal) && sigaction(signal, &action, nullptr) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void PVProgramEnd::request(PVEndCause cause)
@@ -134,8 +160,11 @@ PVProgramEnd::~PVProgramEnd()
     if (notifier_) {
         // No one listens any more: a signal ends the process as it would
         // without the program's handlers.
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        for (const int signal : kEndingSignals) {
+            if (handledHere(signal)) {
+                std::signal(signal, SIG_DFL);
+            }
+        }
     }
 }
 

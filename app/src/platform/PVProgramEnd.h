@@ -3,9 +3,10 @@
 // The program's one road out. Whatever ends it asks here, and it then leaves
 // the same way:
 //
-// 1. The ask: the user's quit, SIGINT or SIGTERM (a logout, Ctrl+C), the X
-//    display gone (X11DisplayLoss). request() takes the asks of signal
-//    handlers and of threads other than the main one.
+// 1. The ask: the user's quit, SIGINT, SIGTERM or SIGHUP (Ctrl+C, a logout,
+//    the terminal that started the program closed), the X display gone
+//    (X11DisplayLoss). request() takes the asks of signal handlers and of
+//    threads other than the main one.
 // 2. On the main thread, in its event loop (serve()): ending(cause) is
 //    emitted, on which the windows close and store what they hold (with the
 //    display gone they are only told closed, without a call to it); then
@@ -34,7 +35,7 @@ enum class PVEndCause : unsigned char
 {
     /// The user's quit, from the status menu or a later program's --quit.
     Quit = 1,
-    /// SIGINT or SIGTERM.
+    /// SIGINT, SIGTERM or SIGHUP.
     Signal,
     /// The X display went away.
     DisplayGone,
@@ -48,8 +49,9 @@ class PVProgramEnd : public QObject
     /// The exit status of an end for `cause`: 0, and 1 for a lost display.
     static int statusOf(PVEndCause cause);
 
-    /// Installs the SIGINT and SIGTERM handlers, which ask for the end;
-    /// false when the pipe or a handler cannot be set. First thing in main:
+    /// Installs the handlers of SIGINT, SIGTERM and SIGHUP (unless SIGHUP is
+    /// ignored, as `nohup` starts a program), which ask for the end; false
+    /// when the pipe or a handler cannot be set. First thing in main:
     /// an ask that comes before the loop listens waits in the pipe, and ends
     /// the loop once it runs.
     static bool installSignalHandlers();

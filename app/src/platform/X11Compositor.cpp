@@ -1,5 +1,6 @@
 #include "platform/X11Compositor.h"
 
+#include "platform/X11DisplayLoss.h"
 #include "platform/X11QtConnection.h"
 
 #include <X11/Xlib.h>
@@ -8,7 +9,7 @@
 bool X11CompositorRuns()
 {
     Display* display = X11QtDisplay();
-    if (display == nullptr) {
+    if (display == nullptr || X11DisplayLoss::heard()) {
         return false;
     }
     const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));

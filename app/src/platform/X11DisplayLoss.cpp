@@ -335,6 +335,11 @@ void X11DisplayLoss::watchConnections()
     show(shown);
 }
 
+bool X11DisplayLoss::heard()
+{
+    return lineTaken;
+}
+
 Display* X11DisplayLoss::openDisplay(const char* displayName, bool* gone)
 {
     opening = true;

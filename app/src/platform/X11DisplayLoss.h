@@ -54,6 +54,13 @@ void watchOnAThreadOfItsOwn();
 /// install().
 void watchConnections();
 
+/// Whether the display's loss was heard. From then on a request made on
+/// any of the program's Xlib connections is never sent: Xlib keeps it in
+/// the connection's buffer, which fills, and then says so for each further
+/// request. Those who make requests over and over, or after the program
+/// heard the loss, ask this first and make none. Any thread.
+bool heard();
+
 /// Opens a connection of the program's own to the display `displayName`
 /// (null: $DISPLAY) through Xlib, whose loss asks for the program's end
 /// instead of ending the process inside Xlib; every Xlib connection of the

@@ -179,7 +179,7 @@ void X11InputLayer::moveTo(QPointF point)
 // X keeps the button state itself: a motion with the button down is a drag.
 void X11InputLayer::motion(QPointF point, bool /*leftHeld*/)
 {
-    if (display_ == nullptr) {
+    if (display_ == nullptr || X11DisplayLoss::heard()) {
         return;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -189,7 +189,7 @@ void X11InputLayer::motion(QPointF point, bool /*leftHeld*/)
 
 void X11InputLayer::sync()
 {
-    if (display_ != nullptr) {
+    if (display_ != nullptr && !X11DisplayLoss::heard()) {
         const std::lock_guard<std::mutex> lock(mutex_);
         XSync(display_, False);
     }
@@ -199,7 +199,7 @@ void X11InputLayer::sync()
 // place, which the caller keeps together.
 void X11InputLayer::leftButton(QPointF point, bool down, uint64_t /*clickState*/)
 {
-    if (display_ == nullptr) {
+    if (display_ == nullptr || X11DisplayLoss::heard()) {
         return;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -210,7 +210,7 @@ void X11InputLayer::leftButton(QPointF point, bool down, uint64_t /*clickState*/
 
 std::optional<QPointF> X11InputLayer::pointerPosition()
 {
-    if (display_ == nullptr) {
+    if (display_ == nullptr || X11DisplayLoss::heard()) {
         return std::nullopt;
     }
     Window root = 0;
@@ -230,7 +230,7 @@ std::optional<QPointF> X11InputLayer::pointerPosition()
 
 bool X11InputLayer::typeKey(unsigned long keysym)
 {
-    if (display_ == nullptr) {
+    if (display_ == nullptr || X11DisplayLoss::heard()) {
         return false;
     }
     const std::lock_guard<std::mutex> lock(mutex_);

@@ -215,7 +215,7 @@ void X11OverlayWindow::show(const QImage& pixels, const QRegion& shown, QPoint r
 {
     const ConnectionGuard guard(connectionLock());
     Display* display = connection().display;
-    if (display == nullptr) {
+    if (display == nullptr || X11DisplayLoss::heard()) {
         return;
     }
     if (pixels.isNull() || shown.isEmpty()) {
@@ -267,7 +267,7 @@ void X11OverlayWindow::hide()
 void X11OverlayWindow::hideLocked()
 {
     Display* display = connection().display;
-    if (display != nullptr && mapped_) {
+    if (display != nullptr && mapped_ && !X11DisplayLoss::heard()) {
         XUnmapWindow(display, window_);
         mapped_ = false;
     }
@@ -276,7 +276,7 @@ void X11OverlayWindow::hideLocked()
 void X11OverlayWindow::flush()
 {
     const ConnectionGuard guard(connectionLock());
-    if (Display* display = connection().display) {
+    if (Display* display = connection().display; display != nullptr && !X11DisplayLoss::heard()) {
         XFlush(display);
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/X11SharedScreenGrab.h"
 
+#include "platform/X11DisplayLoss.h"
 #include "platform/X11ErrorTrap.h"
 #include "platform/X11QtConnection.h"
 
@@ -33,7 +34,8 @@ QImage X11GrabScreenShared(const QScreen& screen)
 {
     Display* display = X11QtDisplay();
     // One X screen: every Qt screen is a part of its root window.
-    if (display == nullptr || ScreenCount(display) != 1 || screen.devicePixelRatio() != 1.0 ||
+    if (display == nullptr || X11DisplayLoss::heard() || ScreenCount(display) != 1 ||
+        screen.devicePixelRatio() != 1.0 ||
         !XShmQueryExtension(display)) {
         return QImage();
     }

@@ -44,6 +44,11 @@ bool X11TrayWatch::ownerExists() const
 
 void X11TrayWatch::readEvents()
 {
+    // The connection hung up with the display: nothing more to hear.
+    if (X11DisplayLoss::heard()) {
+        notifier_->setEnabled(false);
+        return;
+    }
     bool heard = false;
     // Xlib may have read events into its queue during an earlier request:
     // the queue is emptied, not only the socket.
@@ -52,7 +57,7 @@ void X11TrayWatch::readEvents()
         XNextEvent(display_, &event);
         heard = heard || event.type == eventBase_ + XFixesSelectionNotify;
     }
-    if (!heard) {
+    if (!heard || X11DisplayLoss::heard()) {
         return;
     }
     // The owner now, whatever the notices said on the way: a tray that

@@ -1,6 +1,7 @@
 #include "settings/PVDevice.h"
 
 #include "log/DXLog.h"
+#include "settings/PVGeneralRecord.h"
 #include "settings/PVPlistManager.h"
 #include "settings/PVPointerStyleManager.h"
 #include "settings/PVSettingsNumber.h"
@@ -89,26 +90,39 @@ std::optional<quint64> PVDevice::storedNumber(const QString& key) const
     return number;
 }
 
+std::optional<quint64> PVDevice::storedChoice(const QString& key) const
+{
+    const std::optional<quint64> value = PVSettingsUnsigned(dirtyDeviceDict_.value(key));
+    return value.has_value() && *value < choiceCount(key) ? value : std::nullopt;
+}
+
 quint64 PVDevice::choiceValue(const QString& key) const
 {
     // The value a new device starts with.
-    const quint64 fallback = defalutDeviceDict().value(key).toULongLong();
-    const std::optional<quint64> value = storedNumber(key);
-    if (!value.has_value()) {
-        return fallback;
-    }
-    if (*value < choiceCount(key)) {
-        return *value;
-    }
-    DXLogWarn("The setting \"%s\" of device \"%s\" is %llu, which is not one of its choices; %llu is used",
-              qPrintable(key), qPrintable(serialID_), static_cast<unsigned long long>(*value),
-              static_cast<unsigned long long>(fallback));
-    return fallback;
+    return storedChoice(key).value_or(defalutDeviceDict().value(key).toULongLong());
 }
 
 quint64 PVDevice::storedStyleId() const
 {
-    return storedNumber(kPointerStyleId).value_or(defalutDeviceDict().value(kPointerStyleId).toULongLong());
+    return PVSettingsUnsigned(dirtyDeviceDict_.value(kPointerStyleId))
+        .value_or(defalutDeviceDict().value(kPointerStyleId).toULongLong());
+}
+
+QStringList PVDevice::choicesReadAsDefaults() const
+{
+    QStringList read;
+    for (const QString& key : PVGeneralRecord::kChoiceKeys) {
+        const QVariant value = dirtyDeviceDict_.value(key);
+        const std::optional<quint64> number = PVSettingsUnsigned(value);
+        if (!value.isValid()) {
+            read.append(QStringLiteral("\"%1\" (absent)").arg(key));
+        } else if (!number.has_value()) {
+            read.append(QStringLiteral("\"%1\" (no whole number of 0 or more)").arg(key));
+        } else if (key != kPointerStyleId && !storedChoice(key).has_value()) {
+            read.append(QStringLiteral("\"%1\" (%2, past its choices)").arg(key).arg(*number));
+        }
+    }
+    return read;
 }
 
 quint64 PVDevice::styleId() const

@@ -11,6 +11,7 @@
 #include "settings/PVPointerStyle.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
@@ -53,6 +54,9 @@ class PVDevice
     /// True when an edited property differs from dirtyDeviceDict (battery
     /// and firmware are not compared).
     bool isDirty() const;
+    /// The choices of dirtyDeviceDict that read as their defaults, each its
+    /// key and why (absent, no whole number, past its choices), for the log.
+    QStringList choicesReadAsDefaults() const;
 
     const QVariantMap& dirtyDeviceDict() const { return dirtyDeviceDict_; }
     const QString& productID() const { return productID_; }
@@ -80,10 +84,13 @@ class PVDevice
     /// when the key is absent, and none with a Warn line when it holds no
     /// such number.
     std::optional<quint64> storedNumber(const QString& key) const;
-    /// The value of a setting chosen from a fixed set (button mode, size,
-    /// speed, present desktop). An absent key, or a value the program does
-    /// not know, reads as the setting's default (the latter with a Warn
-    /// line), so that the window shows a choice and stores it.
+    /// The choice stored under `key` of a setting chosen from a fixed set
+    /// (button mode, size, speed, present desktop); none when it holds none.
+    std::optional<quint64> storedChoice(const QString& key) const;
+    /// The value of such a setting. An absent key, or a value the program
+    /// does not know, reads as the setting's default (see
+    /// choicesReadAsDefaults), so that the window shows a choice and stores
+    /// it.
     quint64 choiceValue(const QString& key) const;
     /// The "_id" of the chosen style as stored; the default style's when the
     /// key is absent or holds no whole number.

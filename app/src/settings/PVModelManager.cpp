@@ -1,5 +1,6 @@
 #include "settings/PVModelManager.h"
 
+#include "log/DXLog.h"
 #include "settings/PVPlistManager.h"
 #include "settings/PVPointerStyleManager.h"
 
@@ -46,4 +47,11 @@ void PVModelManager::settingGeneralSettings()
         record = records.first().toMap();
     }
     settingDevice_ = std::make_shared<PVDevice>(record, store_, styles_);
+    // The window shows the defaults in their place and stores them with the
+    // next OK: the user reading the terminal learns which they are.
+    if (const QStringList defaults = settingDevice_->choicesReadAsDefaults(); !defaults.isEmpty()) {
+        DXLogAlert("The general settings of the settings file hold no choice under %s; each reads as its "
+                   "default",
+                   qUtf8Printable(defaults.join(QStringLiteral(", "))));
+    }
 }

@@ -66,6 +66,9 @@ QString PVSettingsNotice::logLine() const
     if (kind == Kind::SetAside) {
         return QStringLiteral("the settings file is kept as %1").arg(path);
     }
+    if (kind == Kind::ChosenStyleGone) {
+        return QStringLiteral("the image %1 of the chosen pointer style is gone").arg(path);
+    }
     const QString why = error.has_value() ? error->text : QString();
     switch (failure) {
     case Failure::FolderNotCreated:
@@ -142,12 +145,50 @@ PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(reso
             "back",
             qUtf8Printable(namesForLog(repaired.restored)));
     }
+    if (!repaired.retagged.isEmpty()) {
+        DXLogAlert("The pointer styles %s of the settings file hold no kind the program reads; they are "
+                   "kept as imported images",
+                   qUtf8Printable(namesForLog(repaired.retagged)));
+    }
+    if (!repaired.renumbered.isEmpty()) {
+        DXLogAlert("The records %s of the settings file hold no number the program reads; they are kept "
+                   "under new numbers",
+                   qUtf8Printable(namesForLog(repaired.renumbered)));
+    }
+    logGeneralRecord(repaired);
     if (!repaired.lost.isEmpty()) {
         setAside(path, repaired.root, repaired.lost);
         return;
     }
     install(repaired.root);
+    // The general settings are found by their serial id again from now on.
+    if (repaired.general == PVGeneralRecord::Found::Outcome::NamedAgain) {
+        updateToWholeData(root_.value(kDeviceStatus), kDeviceStatus);
+    }
     matchStylesToImages();
+}
+
+void PVPlistManager::logGeneralRecord(const PVSettingsRepair::Repaired& repaired)
+{
+    if (repaired.generalsNamed > 1) {
+        DXLogAlert("The settings file holds %lld records of the general settings; the first is used",
+                   static_cast<long long>(repaired.generalsNamed));
+    }
+    switch (repaired.general) {
+    case PVGeneralRecord::Found::Outcome::NamedAgain:
+        DXLogAlert("The general settings in %s of the settings file have lost their serial id \"General\"; "
+                   "they are used and named so again",
+                   qUtf8Printable(namesForLog(repaired.generalsUnnamed)));
+        break;
+    case PVGeneralRecord::Found::Outcome::Ambiguous:
+        DXLogAlert("The records %s of the settings file each hold general settings without the serial id "
+                   "\"General\"; none can be told to be the one in use",
+                   qUtf8Printable(namesForLog(repaired.generalsUnnamed)));
+        break;
+    case PVGeneralRecord::Found::Outcome::Named:
+    case PVGeneralRecord::Found::Outcome::None:
+        break;
+    }
 }
 
 void PVPlistManager::setAside(const QString& path, const std::optional<QVariantMap>& repaired,
@@ -308,8 +349,20 @@ void PVPlistManager::matchStylesToImages()
     registerStrayImages();
 }
 
+std::optional<quint64> PVPlistManager::chosenStyleId() const
+{
+    for (const QVariant& device : deviceStatus_) {
+        if (PVSettingsShape::isGeneral(device.toMap())) {
+            return PVSettingsUnsigned(device.toMap().value(QStringLiteral("pointer_style_id")));
+        }
+    }
+    return std::nullopt;
+}
+
 void PVPlistManager::removeStylesOfGoneImages()
 {
+    const std::optional<quint64> chosen = chosenStyleId();
+    QString chosenGone;
     QVariantList styles;
     QStringList gone;
     for (const QVariant& style : pointerStyles_) {
@@ -321,6 +374,9 @@ void PVPlistManager::removeStylesOfGoneImages()
         if (PVSettingsUnsigned(record.value(kTag)) == quint64{PVPointerTagCustom} && !path.isNull() &&
             !QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
             gone.append(name);
+            if (chosen.has_value() && PVSettingsUnsigned(record.value(kId)) == chosen) {
+                chosenGone = path;
+            }
             continue;
         }
         styles.append(style);
@@ -332,6 +388,10 @@ void PVPlistManager::removeStylesOfGoneImages()
         "The images %s of custom pointer styles are gone from the document folder; their styles are removed",
         qUtf8Printable(namesForLog(gone)));
     updateToWholeData(styles, kPointerStyle);
+    // The user chose it: the choice must be made again.
+    if (!chosenGone.isNull()) {
+        tell(PVSettingsNotice{PVSettingsNotice::Kind::ChosenStyleGone, chosenGone, {}, std::nullopt});
+    }
 }
 
 void PVPlistManager::registerStrayImages()

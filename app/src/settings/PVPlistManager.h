@@ -7,6 +7,7 @@
 
 #include "settings/PVFileError.h"
 #include "settings/PVSettingsLoss.h"
+#include "settings/PVSettingsRepair.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,9 @@ struct PVSettingsNotice
     {
         SetAside,   ///< the file could not be used as it stood: `path` is where it is kept
         CannotSave, ///< changes cannot be written: `failure` on `path`, for `error`
+        /// The image `path` of the style the general settings choose is gone
+        /// from the document folder, and its style with it.
+        ChosenStyleGone,
     };
     /// What could not be done, when changes cannot be written.
     enum class Failure
@@ -100,6 +104,9 @@ class PVPlistManager
     /// when it is null.
     void setAside(const QString& path, const std::optional<QVariantMap>& repaired,
                   const QList<PVSettingsLoss>& lost);
+    /// Says in the log how the record of the general settings was found,
+    /// where it was not by its serial id alone.
+    static void logGeneralRecord(const PVSettingsRepair::Repaired& repaired);
     void cannotSave(PVSettingsNotice::Failure failure, const QString& path,
                     const std::optional<PVFileError>& error = std::nullopt);
     void tell(const PVSettingsNotice& notice);
@@ -112,6 +119,8 @@ class PVPlistManager
     /// custom styles whose image is gone go, images no style names come.
     void matchStylesToImages();
     void removeStylesOfGoneImages();
+    /// The style the general settings choose; none when they choose none.
+    std::optional<quint64> chosenStyleId() const;
     void registerStrayImages();
     static quint64 largestId(const QVariantList& records);
 

@@ -1,5 +1,6 @@
 #include "settings/PVSettingsRepair.h"
 
+#include "settings/PVGeneralRecord.h"
 #include "settings/PVPointerStyle.h"
 #include "settings/PVPropertyList.h"
 #include "settings/PVSettingsNumber.h"
@@ -158,9 +159,18 @@ class SettingsRepair
             kept.insert(kPointerStyle, styles({}));
         }
         renumberStylesOnProgramIds(kept);
+        numberStylesWithoutOne(kept);
         noteChosenStyle(root, kept, stylesReplaced);
-        return Repaired{kept, dropped_, unreadable_, restored_,
-                        QList<PVSettingsLoss>(lost_.begin(), lost_.end())};
+        return Repaired{kept,
+                        dropped_,
+                        unreadable_,
+                        restored_,
+                        QList<PVSettingsLoss>(lost_.begin(), lost_.end()),
+                        generalOutcome_,
+                        generalsUnnamed_,
+                        generalsNamed_,
+                        retagged_,
+                        renumbered_};
     }
 
   private:
@@ -272,27 +282,64 @@ class SettingsRepair
     QVariantList devices(const QVariantList& all)
     {
         QVariantList kept;
-        bool generalSeen = false;
+        // Of each record kept, by its place: the known keys it lost and
+        // where it stood.
+        QList<QStringList> lefts;
+        QStringList wheres;
         eachRecord(all, kDeviceStatus, kDeviceKeys, kept,
-                   [&](const QVariantMap& read, const QVariantMap& shaped, const QStringList& left,
+                   [&](const QVariantMap&, const QVariantMap& shaped, const QStringList& left,
                        const QString& where) {
-                       // The store finds a device by its serial id alone.
-                       if (left.contains(kSerialId)) {
+                       // The store finds a device by its serial id alone; the
+                       // general settings also by the choices they hold.
+                       if (left.contains(kSerialId) && !PVGeneralRecord::holdsAChoice(shaped)) {
                            dropped_.append(where);
                            return;
                        }
-                       // The model reads the first general record only.
-                       if (!generalSeen && isGeneral(read)) {
-                           generalSeen = true;
-                           for (const auto& [key, loss] : kGeneralChoices) {
-                               if (left.contains(key)) {
-                                   lost_.insert(loss);
-                               }
-                           }
+                       // (Entries that are no records stand between.)
+                       while (lefts.size() < kept.size()) {
+                           lefts.append(QStringList());
+                           wheres.append(QString());
                        }
                        kept.append(shaped);
+                       lefts.append(left);
+                       wheres.append(where);
                    });
-        return kept;
+        numberRecordsAnew(kept, wheres);
+        const PVGeneralRecord::Found general = PVGeneralRecord::found(kept);
+        generalsNamed_ = general.named;
+        for (const qsizetype unnamed : general.unnamed) {
+            generalsUnnamed_.append(wheres.value(unnamed));
+        }
+        for (const auto& [key, loss] : kGeneralChoices) {
+            if (general.outcome == PVGeneralRecord::Found::Outcome::Ambiguous ||
+                lefts.value(general.index).contains(key)) {
+                lost_.insert(loss);
+            }
+        }
+        generalOutcome_ = general.outcome;
+        return general.devices;
+    }
+
+    /// Gives each device record whose number holds no whole number of 0 or
+    /// more a new one, past the largest: it would be written back as it was
+    /// read, a number past 2^63-1 as a negative one. `wheres` says where
+    /// each stood.
+    void numberRecordsAnew(QVariantList& records, const QStringList& wheres)
+    {
+        quint64 largest = 0;
+        for (const QVariant& record : records) {
+            largest = std::max(largest, PVSettingsUnsigned(record.toMap().value(kId)).value_or(0));
+        }
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QVariantMap record = records[i].toMap();
+            if (!record.contains(kId) || PVSettingsUnsigned(record.value(kId)).has_value() ||
+                largest == ~quint64{0}) {
+                continue;
+            }
+            record.insert(kId, qulonglong{++largest});
+            records[i] = record;
+            renumbered_.append(wheres.value(i));
+        }
     }
 
     /// Which of the program's styles a record of `keys` stands for, by its
@@ -336,12 +383,20 @@ class SettingsRepair
                            }
                            return;
                        }
+                       if (std::optional<QVariantMap> image = usersImage(shaped, keys, left)) {
+                           if (image->contains(kId)) {
+                               retagged_.append(where);
+                               users.append(*image);
+                           } else {
+                               renumbered_.append(where);
+                               numberless_.append(*image);
+                           }
+                           return;
+                       }
                        if (!left.isEmpty()) {
                            dropped_.append(where);
-                           // A custom style whose number or kind is lost comes
-                           // back at this start as a stray image of the
-                           // document folder; one whose image name is lost
-                           // cannot.
+                           // A style whose image name is lost cannot come
+                           // back.
                            if (left.contains(kImageName) && !isProgramTag(keys.tag)) {
                                lost_.insert(PVSettingsLoss::ImportedPointerImages);
                            }
@@ -363,6 +418,67 @@ class SettingsRepair
             }
         }
         return kept + users;
+    }
+
+    /// The record, as the user's image it is, of a style whose number or
+    /// kind holds no value the program reads, while its image name does: a
+    /// style of the program's kinds is named by its number, so an image
+    /// named beside a damaged kind, or a custom image beside a damaged
+    /// number, is one the user imported. Kept with the kind of such images,
+    /// and without its number when that is damaged (numberStylesWithoutOne
+    /// gives it one). None for any other record.
+    static std::optional<QVariantMap> usersImage(QVariantMap shaped, const StyleKeys& keys,
+                                                 const QStringList& left)
+    {
+        const bool kindDamaged = !keys.tag.has_value() || left.contains(kTag);
+        const bool numberDamaged = !keys.id.has_value() || left.contains(kId);
+        const bool custom = kindDamaged || keys.tag == quint64{PVPointerTagCustom};
+        if (!keys.imageName.has_value() || left.contains(kImageName) || !custom ||
+            !(kindDamaged || numberDamaged)) {
+            return std::nullopt;
+        }
+        shaped.insert(kTag, qulonglong{PVPointerTagCustom});
+        if (numberDamaged) {
+            shaped.remove(kId);
+        }
+        return shaped;
+    }
+
+    /// The number the general settings choose, as kept.
+    static std::optional<quint64> chosenStyleOf(const QVariantMap& kept)
+    {
+        for (const QVariant& device : kept.value(kDeviceStatus).toList()) {
+            const QVariantMap general = device.toMap();
+            if (isGeneral(general)) {
+                return PVSettingsUnsigned(general.value(kChosenStyleKey));
+            }
+        }
+        return std::nullopt;
+    }
+
+    /// The user's images whose number was damaged, each with a new number
+    /// past every style's and the chosen one: no image takes the place of
+    /// the style the user chose by chance.
+    void numberStylesWithoutOne(QVariantMap& kept)
+    {
+        if (numberless_.isEmpty()) {
+            return;
+        }
+        QVariantList styles = kept.value(kPointerStyle).toList();
+        QSet<quint64> taken = styleIds(styles);
+        if (const std::optional<quint64> chosen = chosenStyleOf(kept)) {
+            taken.insert(*chosen);
+        }
+        quint64 next = taken.isEmpty() ? 1 : *std::max_element(taken.begin(), taken.end()) + 1;
+        for (QVariantMap image : numberless_) {
+            // Past the largest number there is none.
+            if (next == 0) {
+                break;
+            }
+            image.insert(kId, qulonglong{next++});
+            styles.append(image);
+        }
+        kept.insert(kPointerStyle, styles);
     }
 
     /// Gives a user's style that holds the number of a program style a new
@@ -418,18 +534,13 @@ class SettingsRepair
     /// the file had and the repair left out.
     void noteChosenStyle(const QVariantMap& read, const QVariantMap& kept, bool stylesReplaced)
     {
-        std::optional<quint64> chosen;
-        for (const QVariant& device : kept.value(kDeviceStatus).toList()) {
-            const QVariantMap general = device.toMap();
-            if (isGeneral(general)) {
-                chosen = PVSettingsUnsigned(general.value(kChosenStyleKey));
-                break;
-            }
-        }
+        const std::optional<quint64> chosen = chosenStyleOf(kept);
         if (!chosen.has_value() || styleIds(kept.value(kPointerStyle)).contains(*chosen)) {
             return;
         }
-        if (stylesReplaced || styleIds(read.value(kPointerStyle)).contains(*chosen)) {
+        // An image given a new number may have been the one chosen.
+        if (stylesReplaced || !numberless_.isEmpty() ||
+            styleIds(read.value(kPointerStyle)).contains(*chosen)) {
             lost_.insert(PVSettingsLoss::PointerStyle);
         }
     }
@@ -443,6 +554,15 @@ class SettingsRepair
     /// Per program style: whether the file held no whole record of it.
     std::vector<bool> fromResource_;
     std::set<PVSettingsLoss> lost_;
+    /// Where the user's images stood kept with the kind of such images, or
+    /// given a new number.
+    QStringList retagged_;
+    QStringList renumbered_;
+    /// The user's images whose number is damaged, for a new one.
+    QList<QVariantMap> numberless_;
+    PVGeneralRecord::Found::Outcome generalOutcome_ = PVGeneralRecord::Found::Outcome::None;
+    QStringList generalsUnnamed_;
+    qsizetype generalsNamed_ = 0;
 };
 
 } // namespace

@@ -37,6 +37,7 @@ TEST(ProgramEnd, EachAskEndsTheLoopWithItsStatusAndOnlyTheFirstCounts)
     } asks[] = {
         {"SIGTERM", [] { std::raise(SIGTERM); }, PVEndCause::Signal, 0},
         {"SIGINT", [] { std::raise(SIGINT); }, PVEndCause::Signal, 0},
+        {"SIGHUP", [] { std::raise(SIGHUP); }, PVEndCause::Signal, 0},
         {"the user's quit", [] { PVProgramEnd::request(PVEndCause::Quit); }, PVEndCause::Quit, 0},
         {"the display gone", [] { PVProgramEnd::request(PVEndCause::DisplayGone); }, PVEndCause::DisplayGone,
          1},
@@ -44,6 +45,9 @@ TEST(ProgramEnd, EachAskEndsTheLoopWithItsStatusAndOnlyTheFirstCounts)
          [] { std::thread([] { PVProgramEnd::request(PVEndCause::DisplayGone); }).join(); },
          PVEndCause::DisplayGone, 1},
     };
+    // As a terminal starts the program, whatever started the test: a hang-up
+    // is heard.
+    std::signal(SIGHUP, SIG_DFL);
     for (const auto& ask : asks) {
         SCOPED_TRACE(ask.ask);
         PVProgramEnd end;
@@ -67,6 +71,31 @@ TEST(ProgramEnd, EachAskEndsTheLoopWithItsStatusAndOnlyTheFirstCounts)
         ASSERT_EQ(ending.count(), 1);
         EXPECT_EQ(ending.at(0).at(0).value<PVEndCause>(), ask.cause);
     }
+}
+
+// A program started under nohup was asked to outlive its terminal: the
+// hang-up stays ignored, before, while and after the road listens, and the
+// other signals still end it.
+TEST(ProgramEnd, AHangUpIgnoredAtTheStartStaysIgnored)
+{
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &before), 0);
+    std::signal(SIGHUP, SIG_IGN);
+    {
+        PVProgramEnd end;
+        ASSERT_TRUE(end.listen());
+        QSignalSpy ending(&end, &PVProgramEnd::ending);
+        QObject roundTimers;
+        QTimer::singleShot(0, &roundTimers, [] { std::raise(SIGHUP); });
+        QTimer::singleShot(200, &roundTimers, [] { std::raise(SIGTERM); });
+        QTimer::singleShot(10'000, &roundTimers, [] { QApplication::exit(7); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(ending.count(), 1);
+    }
+    struct sigaction after = {};
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    sigaction(SIGHUP, &before, nullptr);
 }
 
 // ---- The leave, in a child process: it ends the process ----

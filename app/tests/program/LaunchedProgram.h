@@ -91,20 +91,23 @@ inline quint64 storedButtonMode()
 }
 
 /// The program as its main starts it, in this child, with its settings and
-/// its socket in folders of its own (the settings in `home` when given), on
-/// a desktop with or without a tray (none: the X server's own answer).
+/// its socket in folders of its own (the settings in `home`, the socket in
+/// `runtime` when given), on a desktop with or without a tray (none: the X
+/// server's own answer).
 class LaunchedProgram
 {
   public:
-    explicit LaunchedProgram(std::optional<bool> tray, const QString& home = QString())
+    explicit LaunchedProgram(std::optional<bool> tray, const QString& home = QString(),
+                             const QString& runtime = QString())
     {
         if (!home_.isValid() || !runtime_.isValid()) {
             findings.check(false, "no scratch folders");
             findings.finish();
         }
-        ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
+        const QString runtimeFolder = runtime.isEmpty() ? runtime_.path() : runtime;
+        ::chmod(QFile::encodeName(runtimeFolder).constData(), 0700);
         setenv("XDG_DATA_HOME", (home.isEmpty() ? home_.path() : home).toUtf8().constData(), 1);
-        setenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8().constData(), 1);
+        setenv("XDG_RUNTIME_DIR", runtimeFolder.toUtf8().constData(), 1);
         setenv("VNX_LOG_GLOBAL_LEVEL", "OFF", 1);
         // A child that waits for something that never comes says so.
         QTimer::singleShot(240'000, [this] {

@@ -78,8 +78,8 @@ TEST_F(Quit, TerminatingClosesEveryWindow)
     }
 }
 
-/// An end the program does not ask about: a logout's SIGTERM, or the display
-/// gone.
+/// An end the program does not ask about: a logout's SIGTERM, the hang-up of
+/// the terminal that started it, or the display gone.
 struct UnaskedEnd
 {
     const char* name;
@@ -106,6 +106,9 @@ TEST_P(EndWithoutTheQuestion, StoresTheSettingsAndEndsWithItsStatus)
     launch(false);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsWindow()));
     app.settingDevice().buttonSetting.set(4);
+    // As a terminal starts the program, whatever started the test: a hang-up
+    // is heard.
+    std::signal(SIGHUP, SIG_DFL);
     PVProgramEnd end;
     ASSERT_TRUE(end.listen());
     delegate.closeWindowsAtTheEnd(end);
@@ -127,6 +130,7 @@ TEST_P(EndWithoutTheQuestion, StoresTheSettingsAndEndsWithItsStatus)
 
 INSTANTIATE_TEST_SUITE_P(Quit, EndWithoutTheQuestion,
                          ::testing::Values(UnaskedEnd{"Sigterm", [] { std::raise(SIGTERM); }, 0, true},
+                                           UnaskedEnd{"Sighup", [] { std::raise(SIGHUP); }, 0, true},
                                            UnaskedEnd{"DisplayGone",
                                                       [] { PVProgramEnd::request(PVEndCause::DisplayGone); },
                                                       1, false}),

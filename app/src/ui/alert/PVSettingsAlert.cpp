@@ -61,11 +61,16 @@ QString lostChoices(const QList<PVSettingsLoss>& lost)
 QString PVSettingsAlertMessage(const PVSettingsNotice& notice)
 {
     const QString path = PVBreakablePath(notice.path);
-    if (notice.kind == PVSettingsNotice::Kind::SetAside) {
+    switch (notice.kind) {
+    case PVSettingsNotice::Kind::SetAside:
         if (!notice.lost.isEmpty()) {
             return PVLocalizedText(kPVSettingsPartlyLostMessageKey).arg(path, lostChoices(notice.lost));
         }
         return PVLocalizedText(kPVSettingsSetAsideMessageKey).arg(path);
+    case PVSettingsNotice::Kind::ChosenStyleGone:
+        return PVLocalizedText(kPVChosenStyleGoneMessageKey).arg(path);
+    case PVSettingsNotice::Kind::CannotSave:
+        break;
     }
     // One pass of arg each: a "%2" in the path stays as it is.
     const QString why = notice.error.has_value() ? reasonOf(*notice.error) : QString();
@@ -73,11 +78,23 @@ QString PVSettingsAlertMessage(const PVSettingsNotice& notice)
     return PVLocalizedText(kPVSettingsNotSavedMessageKey).arg(failure);
 }
 
+QString PVSettingsAlertTitle(const PVSettingsNotice& notice)
+{
+    switch (notice.kind) {
+    case PVSettingsNotice::Kind::SetAside:
+        return PVLocalizedText(kPVSettingsSetAsideTitleKey);
+    case PVSettingsNotice::Kind::ChosenStyleGone:
+        return PVLocalizedText(kPVChosenStyleGoneTitleKey);
+    case PVSettingsNotice::Kind::CannotSave:
+        return PVLocalizedText(kPVSettingsNotSavedTitleKey);
+    }
+    return {};
+}
+
 void PVSettingsAlertsInstall(PVPlistManager& store)
 {
     store.setNoticeHandler([](const PVSettingsNotice& notice) {
-        const bool setAside = notice.kind == PVSettingsNotice::Kind::SetAside;
-        const QString title = PVLocalizedText(setAside ? kPVSettingsSetAsideTitleKey : kPVSettingsNotSavedTitleKey);
+        const QString title = PVSettingsAlertTitle(notice);
         const QString message = PVSettingsAlertMessage(notice);
         PVMainQueue::async(
             [title, message] { PVAlertViewController::showWithOKButtonAlertTitle(title, message, {}); });
