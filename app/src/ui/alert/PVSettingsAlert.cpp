@@ -42,6 +42,19 @@ QString failureText(PVSettingsNotice::Failure failure, const QString& path, cons
     return {};
 }
 
+const char* titleKeyOf(PVSettingsNotice::Kind kind)
+{
+    switch (kind) {
+    case PVSettingsNotice::Kind::SetAside:
+        return kPVSettingsSetAsideTitleKey;
+    case PVSettingsNotice::Kind::CannotSave:
+        return kPVSettingsNotSavedTitleKey;
+    case PVSettingsNotice::Kind::EditKeptBeside:
+        return kPVSettingsEditKeptTitleKey;
+    }
+    return "";
+}
+
 /// The lost choices as one phrase of the user's language: "a, b and c".
 QString lostChoices(const QList<PVSettingsLoss>& lost)
 {
@@ -67,6 +80,9 @@ QString PVSettingsAlertMessage(const PVSettingsNotice& notice)
         }
         return PVLocalizedText(kPVSettingsSetAsideMessageKey).arg(path);
     }
+    if (notice.kind == PVSettingsNotice::Kind::EditKeptBeside) {
+        return PVLocalizedText(kPVSettingsEditKeptMessageKey).arg(path);
+    }
     // One pass of arg each: a "%2" in the path stays as it is.
     const QString why = notice.error.has_value() ? reasonOf(*notice.error) : QString();
     const QString failure = failureText(notice.failure, path, why);
@@ -76,8 +92,7 @@ QString PVSettingsAlertMessage(const PVSettingsNotice& notice)
 void PVSettingsAlertsInstall(PVPlistManager& store)
 {
     store.setNoticeHandler([](const PVSettingsNotice& notice) {
-        const bool setAside = notice.kind == PVSettingsNotice::Kind::SetAside;
-        const QString title = PVLocalizedText(setAside ? kPVSettingsSetAsideTitleKey : kPVSettingsNotSavedTitleKey);
+        const QString title = PVLocalizedText(titleKeyOf(notice.kind));
         const QString message = PVSettingsAlertMessage(notice);
         PVMainQueue::async(
             [title, message] { PVAlertViewController::showWithOKButtonAlertTitle(title, message, {}); });
