@@ -220,8 +220,13 @@ void PVDevice::syncronizedDeviceDictWithPropertiesAndUpdate()
     dirtyDeviceDict_.insert(kPointerSpeed, pointerSpeed.value());
     dirtyDeviceDict_.insert(kPresentDesktop, presentDesktop_);
     dirtyDeviceDict_.insert(kPointerStyleId, styleId());
+    const QVariantList before = store_.queryDevices({serialID_});
     store_.insertOrUpdateDeviceSerialID(serialID_, dirtyDeviceDict_);
     // The store made the change on a file edited meanwhile: what the edit
-    // chose is in effect from now on, as it will be at the next start.
-    rebaseOnStoredRecord(Differing::Choices);
+    // chose is in effect from now on, as it will be at the next start. A
+    // write that failed changed nothing stored, and the edits stay in
+    // effect.
+    if (store_.queryDevices({serialID_}) != before) {
+        rebaseOnStoredRecord(Differing::Choices);
+    }
 }

@@ -581,7 +581,7 @@ TEST_P(SigtermAfterAHandEdit, TheWindowClosedAtTheEndStoresItsChangeOnTopOfTheEd
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramWithWindow, SigtermAfterAHandEdit,
-                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(false, true), ::testing::Values(false, true)),
                          [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
                              return std::string(std::get<0>(info.param) ? "ModeChanged" : "NothingChanged") +
                                     (std::get<1>(info.param) ? "EditedInPlace" : "EditedAsANewFile");

@@ -2,7 +2,8 @@
 // saves it (a new file renamed over it, or written in place), then each way
 // the program writes it with the settings window open: OK after a change,
 // the window closed at the end of the program with nothing changed, an
-// import, a delete and OK, the pointer page's Reset and OK. The edit stays,
+// import, a delete and OK, the pointer page's Reset and OK, Cancel after an
+// import or a delete. The edit stays,
 // with the window's change on top; or, where the two cannot stand together,
 // the edited file is kept beside and the user told. With the window closed
 // nothing is written and the edit is read at the next start.
@@ -106,12 +107,15 @@ QByteArray editedFile(const SettingsFolder& folder, const std::function<void(QVa
     return PVPropertyList::toXml(root);
 }
 
-/// The edit of the issue: the speed from 3 to 1 and a key of the user's
-/// own added to the general record.
-void speedOneAndANote(QVariantMap& root)
+/// The edit: the speed from 3 to 1, a key of the user's own added to the
+/// general record, and a style of an image put into the folder by hand.
+void speedOneANoteAndAStyle(QVariantMap& root)
 {
     setInRecord(root, "Device_Status", 0, "pointer_speed", 1);
     setInRecord(root, "Device_Status", 0, "note", "mine");
+    QVariantList styles = root.value("Pointer_Style").toList();
+    styles.append(QVariantMap{{"_id", 50}, {"tag", 1}, {"image_name", "hand.png"}});
+    root.insert("Pointer_Style", styles);
 }
 
 /// The settings window open over a started program: what it changes and
@@ -133,6 +137,12 @@ struct OpenWindow
         started.store->addPointerStyle(name);
         started.styles->updatePointerStyleArray();
         edits.imageWritten(folder.document() + "/" + name);
+    }
+    void cancel()
+    {
+        edits.putBack();
+        device().resetPointerStylePageByDeviceDict();
+        device().resetButtonSettingPageByDeviceDict();
     }
     void remove(const SettingsFolder& folder, quint64 id, const QString& name)
     {
@@ -175,6 +185,18 @@ TEST(SettingsEditedWhileRunning, TheEditStaysUnderEveryWriteOfTheWindowOrIsKeptB
              window.close();
          },
          1, 2, true, true, false},
+        {"an import, then Cancel",
+         [](OpenWindow& window, const SettingsFolder& folder) {
+             window.import(folder, "new.png");
+             window.cancel();
+         },
+         1, 2, false, true, false, false},
+        {"a delete, then Cancel",
+         [](OpenWindow& window, const SettingsFolder& folder) {
+             window.remove(folder, kImageStyleId, kImage);
+             window.cancel();
+         },
+         1, 2, false, true, false, false},
         {"an import, left open",
          [](OpenWindow& window, const SettingsFolder& folder) { window.import(folder, "new.png"); }, 1, 2, true,
          true, false, false},
@@ -211,7 +233,8 @@ TEST(SettingsEditedWhileRunning, TheEditStaysUnderEveryWriteOfTheWindowOrIsKeptB
             QByteArray edited;
             {
                 OpenWindow window(*started);
-                edited = editedFile(folder, speedOneAndANote);
+                writeBytes(folder.document() + "/hand.png", "image");
+                edited = editedFile(folder, speedOneANoteAndAStyle);
                 saveAsAnEditor(folder, edited, saving);
                 if (row.act) {
                     row.act(window, folder);
@@ -227,6 +250,7 @@ TEST(SettingsEditedWhileRunning, TheEditStaysUnderEveryWriteOfTheWindowOrIsKeptB
             EXPECT_EQ(general->value("note").toString(), QString("mine"));
             EXPECT_EQ(hasStyle(stored, "new.png"), row.imported);
             EXPECT_EQ(hasStyle(stored, kImage), row.mine);
+            EXPECT_TRUE(hasStyle(stored, "hand.png"));
             EXPECT_EQ(QFileInfo::exists(folder.document() + "/" + kImage), row.mine);
 
             const QStringList kept = keptEdits(folder);
@@ -325,7 +349,7 @@ TEST(SettingsEditedWhileRunning, AWriteOfTheProgramsOwnWithTheWindowClosedKeepsT
     writeBytes(folder.document() + "/" + kImage, "image");
     ASSERT_TRUE(PVPropertyList::writeFile(folder.settingsFile(), usersFile()));
     const std::unique_ptr<StartedSettings> started = startSettings();
-    saveAsAnEditor(folder, editedFile(folder, speedOneAndANote), Saving::RenamedOver);
+    saveAsAnEditor(folder, editedFile(folder, speedOneANoteAndAStyle), Saving::RenamedOver);
     started->store->updateOnlineAppVersion("9.9.9");
     const QVariantMap stored = storedRoot(folder);
     EXPECT_EQ(stored.value("LatestAppVersion").toMap().value("Version").toString(), QString("9.9.9"));
