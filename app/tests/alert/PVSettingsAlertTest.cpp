@@ -196,7 +196,8 @@ TEST(SettingsAlert, EachEditedFileKeptBesideIsToldWithWhereItIs)
         answerEveryAlert(shown, 1);
         const size_t before = shown.size();
         store.updateOnlineAppVersion(version);
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), before + 1, 10'000);
+        // (QTRY_COMPARE would fail into Qt's test log, not this test.)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == before + 1; }, 10'000));
     }
     const QStringList kept = QDir(folder.document()).entryList({"DeviceSetting-edited-*.plist"});
     ASSERT_EQ(kept.size(), 2);

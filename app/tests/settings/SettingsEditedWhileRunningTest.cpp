@@ -85,6 +85,19 @@ enum class Saving
     InPlace,
 };
 
+const char* nameOf(Saving saving)
+{
+    return saving == Saving::RenamedOver ? ", saved as a new file" : ", saved in place";
+}
+
+/// The user's file and its image in a fresh document folder.
+void placeUsersFile(const SettingsFolder& folder)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.document()));
+    writeBytes(folder.document() + "/" + kImage, "image");
+    ASSERT_TRUE(PVPropertyList::writeFile(folder.settingsFile(), usersFile()));
+}
+
 /// Puts `bytes` at the settings file as an editor saves it.
 void saveAsAnEditor(const SettingsFolder& folder, const QByteArray& bytes, Saving saving)
 {
@@ -223,12 +236,9 @@ TEST(SettingsEditedWhileRunning, TheEditStaysUnderEveryWriteOfTheWindowOrIsKeptB
     };
     for (const Saving saving : {Saving::RenamedOver, Saving::InPlace}) {
         for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.name) +
-                         (saving == Saving::RenamedOver ? ", saved as a new file" : ", saved in place"));
+            SCOPED_TRACE(std::string(row.name) + nameOf(saving));
             SettingsFolder folder;
-            ASSERT_TRUE(QDir().mkpath(folder.document()));
-            writeBytes(folder.document() + "/" + kImage, "image");
-            ASSERT_TRUE(PVPropertyList::writeFile(folder.settingsFile(), usersFile()));
+            ASSERT_NO_FATAL_FAILURE(placeUsersFile(folder));
             const std::unique_ptr<StartedSettings> started = startSettings();
             QByteArray edited;
             {
@@ -281,15 +291,13 @@ TEST(SettingsEditedWhileRunning, AnEditThatCannotBeMergedIsKeptBesideAndToldAndT
     {
         const char* name;
         std::function<QByteArray(const SettingsFolder&)> edit;
-        bool generalStays; // the general record was kept as the file had it
     } rows[] = {
         {"a file that no longer reads",
-         [](const SettingsFolder&) { return QByteArray("<plist><dict><key>Version</key>"); }, true},
+         [](const SettingsFolder&) { return QByteArray("<plist><dict><key>Version</key>"); }},
         {"the general record removed",
          [](const SettingsFolder& folder) {
              return editedFile(folder, [](QVariantMap& root) { root.insert("Device_Status", QVariantList{}); });
-         },
-         true},
+         }},
         {"the style chosen in the window removed",
          [](const SettingsFolder& folder) {
              return editedFile(folder, [](QVariantMap& root) {
@@ -297,17 +305,13 @@ TEST(SettingsEditedWhileRunning, AnEditThatCannotBeMergedIsKeptBesideAndToldAndT
                  styles.removeLast();
                  root.insert("Pointer_Style", styles);
              });
-         },
-         true},
+         }},
     };
     for (const Saving saving : {Saving::RenamedOver, Saving::InPlace}) {
         for (const auto& row : rows) {
-            SCOPED_TRACE(std::string(row.name) +
-                         (saving == Saving::RenamedOver ? ", saved as a new file" : ", saved in place"));
+            SCOPED_TRACE(std::string(row.name) + nameOf(saving));
             SettingsFolder folder;
-            ASSERT_TRUE(QDir().mkpath(folder.document()));
-            writeBytes(folder.document() + "/" + kImage, "image");
-            ASSERT_TRUE(PVPropertyList::writeFile(folder.settingsFile(), usersFile()));
+            ASSERT_NO_FATAL_FAILURE(placeUsersFile(folder));
             const std::unique_ptr<StartedSettings> started = startSettings();
             QByteArray edited;
             {
@@ -345,9 +349,7 @@ TEST(SettingsEditedWhileRunning, AWriteOfTheProgramsOwnWithTheWindowClosedKeepsT
     // The newest version seen online, stored by the update check: a write
     // of a section the edit did not touch.
     SettingsFolder folder;
-    ASSERT_TRUE(QDir().mkpath(folder.document()));
-    writeBytes(folder.document() + "/" + kImage, "image");
-    ASSERT_TRUE(PVPropertyList::writeFile(folder.settingsFile(), usersFile()));
+    ASSERT_NO_FATAL_FAILURE(placeUsersFile(folder));
     const std::unique_ptr<StartedSettings> started = startSettings();
     saveAsAnEditor(folder, editedFile(folder, speedOneANoteAndAStyle), Saving::RenamedOver);
     started->store->updateOnlineAppVersion("9.9.9");
