@@ -6,6 +6,8 @@
 #include "settings/PVPointerStyleManager.h"
 #include "settings/PVSettingsNumber.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -17,6 +19,7 @@ const QString kPresentDesktop = QStringLiteral("present_desktop");
 const QString kPointerSpeed = QStringLiteral("pointer_speed");
 const QString kBattery = QStringLiteral("battery");
 const QString kFirmwareVersion = QStringLiteral("firmware_version");
+const QStringList kChoiceKeys{kButtonSetting, kPointerSize, kPointerStyleId, kPresentDesktop, kPointerSpeed};
 
 // How many choices a setting has: its values run from 0 to one less.
 quint64 choiceCount(const QString& key)
@@ -137,6 +140,7 @@ void PVDevice::resetButtonSettingPageByDeviceDict()
 
 void PVDevice::resetPointerStylePageByDeviceDict()
 {
+    pointerDefaultsChosen_ = false;
     setPointerPage(choiceValue(kPointerSize), choiceValue(kPointerSpeed), choiceValue(kPresentDesktop),
                    storedStyleId());
 }
@@ -149,6 +153,51 @@ void PVDevice::resetPointerStyleToDefault()
     setPointerPage(defaults.value(kPointerSize).toULongLong(), defaults.value(kPointerSpeed).toULongLong(),
                    defaults.value(kPresentDesktop).toULongLong(),
                    defaults.value(kPointerStyleId).toULongLong());
+    // Asked for as the defaults of every pointer setting: they go over a
+    // value the file took meanwhile, also where the record held them.
+    pointerDefaultsChosen_ = true;
+}
+
+void PVDevice::rebaseOnStoredRecord(Differing differing)
+{
+    const QVariantList records = store_.queryDevices({serialID_});
+    if (records.isEmpty()) {
+        return;
+    }
+    const QVariantMap stored = records.first().toMap();
+    const bool differs =
+        differing == Differing::AnyKey
+            ? stored != dirtyDeviceDict_
+            : std::any_of(kChoiceKeys.begin(), kChoiceKeys.end(), [&](const QString& key) {
+                  return stored.value(key) != dirtyDeviceDict_.value(key);
+              });
+    if (!differs) {
+        return;
+    }
+    // Edited: what differs from the record as read, and the pointer page
+    // when its defaults were chosen.
+    const bool button = buttonSetting.value() != choiceValue(kButtonSetting);
+    const bool size = pointerDefaultsChosen_ || pointerSize_ != choiceValue(kPointerSize);
+    const bool speed = pointerDefaultsChosen_ || pointerSpeed.value() != choiceValue(kPointerSpeed);
+    const bool desktop = pointerDefaultsChosen_ || presentDesktop_ != choiceValue(kPresentDesktop);
+    const bool style = pointerDefaultsChosen_ || styleId() != storedStyleId();
+    dirtyDeviceDict_ = stored;
+    if (!button) {
+        buttonSetting.set(choiceValue(kButtonSetting));
+    }
+    if (!size) {
+        pointerSize_ = choiceValue(kPointerSize);
+    }
+    if (!speed) {
+        pointerSpeed.set(choiceValue(kPointerSpeed));
+    }
+    if (!desktop) {
+        presentDesktop_ = choiceValue(kPresentDesktop);
+    }
+    if (!style) {
+        const PVPointerStyle* found = styles_.pointerStyleAtPKID(storedStyleId());
+        pointerStyle_ = found != nullptr ? std::optional(*found) : std::nullopt;
+    }
 }
 
 void PVDevice::setPointerPage(quint64 size, quint64 speed, quint64 presentDesktop, quint64 styleId)
@@ -169,6 +218,10 @@ bool PVDevice::isDirty() const
 
 void PVDevice::syncronizedDeviceDictWithPropertiesAndUpdate()
 {
+    // What the store holds may be newer than what this device read: a
+    // write of another section took a hand edit of the file in.
+    rebaseOnStoredRecord(Differing::AnyKey);
+    pointerDefaultsChosen_ = false;
     dirtyDeviceDict_.insert(kBattery, battery_);
     if (firmwareVersion_.has_value()) {
         dirtyDeviceDict_.insert(kFirmwareVersion, *firmwareVersion_);
@@ -181,5 +234,13 @@ void PVDevice::syncronizedDeviceDictWithPropertiesAndUpdate()
     dirtyDeviceDict_.insert(kPointerSpeed, pointerSpeed.value());
     dirtyDeviceDict_.insert(kPresentDesktop, presentDesktop_);
     dirtyDeviceDict_.insert(kPointerStyleId, styleId());
+    const QVariantList before = store_.queryDevices({serialID_});
     store_.insertOrUpdateDeviceSerialID(serialID_, dirtyDeviceDict_);
+    // The store made the change on a file edited meanwhile: what the edit
+    // chose is in effect from now on, as it will be at the next start. A
+    // write that failed changed nothing stored, and the edits stay in
+    // effect.
+    if (store_.queryDevices({serialID_}) != before) {
+        rebaseOnStoredRecord(Differing::Choices);
+    }
 }

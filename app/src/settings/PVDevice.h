@@ -42,7 +42,10 @@ class PVDevice
     static QVariantMap defalutDeviceDict();
 
     /// Stores the edited properties: into dirtyDeviceDict, then into the
-    /// store's record of this serial id (appended when there is none).
+    /// store's record of this serial id (appended when there is none). A
+    /// stored record that changed since it was read (the file was edited by
+    /// hand) is read first: only the properties edited since, and the
+    /// pointer page's defaults once chosen, go over it.
     void syncronizedDeviceDictWithPropertiesAndUpdate();
     /// Drop the edits of the button page, or of the pointer page.
     void resetButtonSettingPageByDeviceDict();
@@ -98,6 +101,15 @@ class PVDevice
     quint64 styleId() const;
     /// The pointer page's properties; the style is looked up by its "_id".
     void setPointerPage(quint64 size, quint64 speed, quint64 presentDesktop, quint64 styleId);
+    /// Takes the store's record of this serial id as dirtyDeviceDict when
+    /// it differs (in any key, or only in the choices), and from it every
+    /// choice that was not edited since.
+    enum class Differing
+    {
+        AnyKey,
+        Choices,
+    };
+    void rebaseOnStoredRecord(Differing differing);
 
     PVPlistManager& store_;
     PVPointerStyleManager& styles_;
@@ -109,4 +121,7 @@ class PVDevice
     quint64 presentDesktop_ = 0;
     quint64 battery_ = 0;
     std::optional<QString> firmwareVersion_;
+    /// The pointer page's defaults were chosen since it was last stored or
+    /// reset: its every choice is an edit, also where it equals the record.
+    bool pointerDefaultsChosen_ = false;
 };

@@ -69,6 +69,9 @@ QString PVSettingsNotice::logLine() const
     if (kind == Kind::ChosenStyleGone) {
         return QStringLiteral("the image %1 of the chosen pointer style is gone").arg(path);
     }
+    if (kind == Kind::EditKeptBeside) {
+        return QStringLiteral("the settings file as edited while the program ran is kept as %1").arg(path);
+    }
     const QString why = error.has_value() ? error->text : QString();
     switch (failure) {
     case Failure::FolderNotCreated:
@@ -118,7 +121,7 @@ PVPlistManager::PVPlistManager(const QString& resourcePath) : resourcePath_(reso
             return;
         }
     }
-    const QVariant root = PVPropertyList::readFile(path);
+    const QVariant root = handEdits_.read(path);
     if (root.typeId() != QMetaType::QVariantMap) {
         // An unreadable file would be replaced, with everything in it, by
         // the next write.
@@ -263,7 +266,7 @@ bool PVPlistManager::writeRoot(const QString& path, QVariantMap root, PVFileErro
 
 bool PVPlistManager::load(const QString& path)
 {
-    const QVariant root = PVPropertyList::readFile(path);
+    const QVariant root = handEdits_.read(path);
     if (root.typeId() != QMetaType::QVariantMap) {
         return false;
     }
@@ -291,10 +294,13 @@ void PVPlistManager::cannotSave(PVSettingsNotice::Failure failure, const QString
 
 void PVPlistManager::tell(const PVSettingsNotice& notice)
 {
-    if (told_.contains(notice.kind)) {
-        return;
+    // Each edited file kept is a file of its own the user is to know of.
+    if (notice.kind != PVSettingsNotice::Kind::EditKeptBeside) {
+        if (told_.contains(notice.kind)) {
+            return;
+        }
+        told_.append(notice.kind);
     }
-    told_.append(notice.kind);
     if (noticeHandler_) {
         noticeHandler_(notice);
     } else {
@@ -578,6 +584,9 @@ void PVPlistManager::updateToWholeData(const QVariant& value, const QString& key
     QVariantMap root = root_;
     root.insert(key, value);
     PVFileError error;
+    if (!path.isNull() && !ontoHandEdits(path, &root)) {
+        return;
+    }
     if (path.isNull() || !writeRoot(path, root, &error)) {
         const PVSettingsNotice notice =
             path.isNull() ? PVSettingsNotice{PVSettingsNotice::Kind::CannotSave,
@@ -591,4 +600,31 @@ void PVPlistManager::updateToWholeData(const QVariant& value, const QString& key
     if (!path.isNull()) {
         load(path);
     }
+}
+
+bool PVPlistManager::ontoHandEdits(const QString& path, QVariantMap* root)
+{
+    const PVSettingsHandEdits::Write write = handEdits_.before(path, root_, *root, resourceRoot_);
+    if (write.notKept) {
+        // Written over, the edit would be lost without a trace.
+        const PVSettingsNotice notice{PVSettingsNotice::Kind::CannotSave, path,
+                                      PVSettingsNotice::Failure::FileNotWritten, write.notKept};
+        DXLogAlert("The settings file was edited while the program ran and cannot be kept; the change is not "
+                   "saved: %s",
+                   qUtf8Printable(notice.logLine()));
+        tell(notice);
+        return false;
+    }
+    *root = write.root;
+    if (!write.keptAs.isNull()) {
+        DXLogAlert(
+            "The settings file was edited while the program ran; the edit is kept as %s, and the program's "
+            "change went over it%s%s",
+            qUtf8Printable(write.keptAs), write.unkept.isEmpty() ? "" : " at ",
+            qUtf8Printable(namesForLog(write.unkept)));
+        tell(PVSettingsNotice{PVSettingsNotice::Kind::EditKeptBeside, write.keptAs, {}, std::nullopt});
+    } else if (write.edited) {
+        DXLogDebug("The settings file was edited while the program ran; the change is made on the edited file");
+    }
+    return true;
 }

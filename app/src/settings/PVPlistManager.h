@@ -6,6 +6,7 @@
 // the whole file back, so memory always equals what is on disk.
 
 #include "settings/PVFileError.h"
+#include "settings/PVSettingsHandEdits.h"
 #include "settings/PVSettingsLoss.h"
 #include "settings/PVSettingsRepair.h"
 
@@ -26,6 +27,10 @@ struct PVSettingsNotice
         /// The image `path` of the style the general settings choose is gone
         /// from the document folder, and its style with it.
         ChosenStyleGone,
+        /// the file was edited while the program ran, and not all of the
+        /// edit could stay beside the program's change: `path` is where
+        /// the edited file is kept
+        EditKeptBeside,
     };
     /// What could not be done, when changes cannot be written.
     enum class Failure
@@ -77,7 +82,8 @@ class PVPlistManager
     void updateOnlineAppVersion(const QString& version);
 
     /// The only writer: `value` under `key` of the file. A null value or key
-    /// writes nothing.
+    /// writes nothing. A file edited since it was read takes the change
+    /// on top of the edit (PVSettingsHandEdits).
     void updateToWholeData(const QVariant& value, const QString& key);
 
     const QVariantMap& deviceSettingDict() const { return root_; }
@@ -87,8 +93,9 @@ class PVPlistManager
     bool isLoaded() const { return loaded_; }
 
     using NoticeHandler = std::function<void(const PVSettingsNotice&)>;
-    /// Receives each kind of notice once per run; notices from before it was
-    /// set (the start) are handed over at once.
+    /// Receives each kind of notice once per run (each edited file kept
+    /// beside, though); notices from before it was set (the start) are
+    /// handed over at once.
     void setNoticeHandler(NoticeHandler handler);
 
   private:
@@ -98,6 +105,9 @@ class PVPlistManager
     /// not read when the file would otherwise be past the reader's bounds.
     bool writeRoot(const QString& path, QVariantMap root, PVFileError* error);
     bool load(const QString& path);
+    /// Turns `root`, the change to write, into the change made on the file
+    /// as it stands now; false when it must not be written.
+    bool ontoHandEdits(const QString& path, QVariantMap* root);
     void install(const QVariantMap& root);
     /// Keeps the unusable file at `path` aside and starts a new one from
     /// `repaired` (which `lost` the user's choices), or from the resource
@@ -134,6 +144,7 @@ class PVPlistManager
     QList<PVSettingsNotice> pendingNotices_;
     QList<PVSettingsNotice::Kind> told_;
     QVariantMap root_;
+    PVSettingsHandEdits handEdits_;
     QVariantList deviceStatus_;
     QVariantList pointerStyles_;
 };

@@ -346,6 +346,11 @@ QVariant readFile(const QString& path)
         return parse(resource.read(
             std::min(resource.size(), static_cast<qint64>(PVPropertyListBounds::kMaxFileBytes)) + 1));
     }
+    return parse(readFileBytes(path));
+}
+
+QByteArray readFileBytes(const QString& path)
+{
     qint64 size = 0;
     const int fd = PVOpenRegularFile(path, &size);
     if (fd < 0) {
@@ -359,7 +364,7 @@ QVariant readFile(const QString& path)
         bytes = PVReadAtMost(fd, size, static_cast<qsizetype>(PVPropertyListBounds::kMaxFileBytes) + 1);
     }
     ::close(fd);
-    return parse(bytes);
+    return bytes;
 }
 
 bool writeFile(const QString& path, const QVariant& value, PVFileError* error)

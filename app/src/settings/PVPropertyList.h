@@ -38,6 +38,11 @@ bool withinReadBounds(const QByteArray& bytes);
 /// or past the bounds `parse` keeps.
 QVariant readFile(const QString& path);
 
+/// The bytes of the file at `path` as readFile takes them (parse gives its
+/// value); empty when it is missing, unreadable, no regular file or past
+/// the file size bound.
+QByteArray readFileBytes(const QString& path);
+
 /// Writes `value` as XML to `path` atomically (a new file in the same
 /// folder renamed over the path, which replaces a symbolic link there rather
 /// than writing through it). A value whose XML `readFile` would refuse is

@@ -7,8 +7,10 @@
 // styles. From begin on, either keep or putBack ends the edit:
 // - keep: the changes stand; the images of deleted styles are removed now,
 //   not at the deletion, so that a put back needs to write no image anew;
-// - putBack: the style records are stored as they were at begin, the images
-//   written since are removed and the images of deleted styles stay.
+// - putBack: the styles imported since begin go and the deleted ones come
+//   back in the stored records (other changes of them, a hand edit of the
+//   file, stay), the images written since are removed and the images of
+//   deleted styles stay.
 // Without an edit begun, a deleted style's image is removed at once and a
 // written image stays. Main thread only.
 
@@ -40,6 +42,9 @@ class PVSettingsEdits
     void putBack();
 
   private:
+    /// `stored`, the style records as stored now, without this edit's
+    /// imports and with the records of begin that are gone back.
+    QVariantList withoutTheEdit(const QVariantList& stored) const;
     /// Removes the file at `path` unless a stored style record names it.
     void removeUnlessNamed(const QString& path) const;
 

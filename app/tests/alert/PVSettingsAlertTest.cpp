@@ -178,4 +178,36 @@ TEST(SettingsAlert, AFileThatLostSomeChoicesSaysWhichAndWhereItIsKept)
     EXPECT_EQ(shown[0].title, text(kPVSettingsSetAsideTitleKey));
 }
 
+// The file edited while the program runs, then a change of the program's
+// own over the same choice: the edited file is kept beside, and each such
+// file is told, in the user's language, with its whole path.
+TEST(SettingsAlert, EachEditedFileKeptBesideIsToldWithWhereItIs)
+{
+    SettingsFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.document()));
+    writeBytes(folder.settingsFile(), xmlPlist(userRoot()));
+    PVPlistManager store;
+    std::vector<Shown> shown;
+    PVSettingsAlertsInstall(store);
+    for (const char* version : {"2.0.0", "3.0.0"}) {
+        QVariantMap edited = userRoot();
+        edited.insert("LatestAppVersion", QVariantMap{{"Version", "by hand"}});
+        writeBytes(folder.settingsFile(), xmlPlist(edited));
+        answerEveryAlert(shown, 1);
+        const size_t before = shown.size();
+        store.updateOnlineAppVersion(version);
+        // (QTRY_COMPARE would fail into Qt's test log, not this test.)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == before + 1; }, 10'000));
+    }
+    const QStringList kept = QDir(folder.document()).entryList({"DeviceSetting-edited-*.plist"});
+    ASSERT_EQ(kept.size(), 2);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].title, text(kPVSettingsEditKeptTitleKey));
+        EXPECT_TRUE(showsPath(shown[i].message, folder.document() + "/" + kept[qsizetype(i)]))
+            << qPrintable(shown[i].message);
+        EXPECT_EQ(PVWithoutJoiners(shown[i].message).section(folder.document(), 0, 0),
+                  text(kPVSettingsEditKeptMessageKey).section("%1", 0, 0));
+    }
+}
+
 } // namespace PVSettingsAlertTest

@@ -31,6 +31,7 @@
 #include "ui/window/PVMainWindowController.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -514,5 +516,75 @@ TEST(ProgramWithWindow, SigtermWithTheResetQuestionOpenClosesTheWindowKeepsTheSe
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(sigtermDuringTheResetQuestion(), ::testing::ExitedWithCode(0), "");
 }
+
+/// In the child: the launch with the settings window open, the button mode
+/// changed in it or nothing; the settings file edited by hand as an editor
+/// saves it (the speed and a key of the user's own); then SIGTERM, which
+/// closes the window and stores it. Both the window's change and the edit
+/// are in the file.
+[[noreturn]] void sigtermAfterAHandEdit(bool modeChanged, bool inPlace)
+{
+    useFreshSettingsFolder();
+    PVProgramEnd end;
+    if (!end.listen()) {
+        finish(false, "no signal handler");
+    }
+    LaunchedWithWindow launched(new SimulatedPresenterBackend(quietPresenter()));
+    PVAppDelegate::shareInstance().closeWindowsAtTheEnd(end);
+    if (modeChanged) {
+        launched.chooseButtonMode(2);
+    }
+    const QString path = PVPlistManager::settingsFilePath();
+    QVariantMap root = PVPropertyList::readFile(path).toMap();
+    QVariantList devices = root.value(QStringLiteral("Device_Status")).toList();
+    QVariantMap general = devices.value(0).toMap();
+    general.insert(QStringLiteral("pointer_speed"), 1);
+    general.insert(QStringLiteral("note"), QStringLiteral("mine"));
+    devices[0] = general;
+    root.insert(QStringLiteral("Device_Status"), devices);
+    const QByteArray edited = PVPropertyList::toXml(root);
+    QFile file(inPlace ? path : path + QStringLiteral("~"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(edited) != edited.size()) {
+        finish(false, "the edit could not be written");
+    }
+    file.close();
+    if (!inPlace &&
+        ::rename(QFile::encodeName(path + QStringLiteral("~")).constData(), QFile::encodeName(path).constData()) != 0) {
+        finish(false, "the edit could not be renamed over the file");
+    }
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(60'000, [] { finish(false, "still running a minute later"); });
+    const int status = QApplication::exec();
+    const QVariantMap stored = PVPropertyList::readFile(path)
+                                   .toMap()
+                                   .value(QStringLiteral("Device_Status"))
+                                   .toList()
+                                   .value(0)
+                                   .toMap();
+    const qulonglong speed = stored.value(QStringLiteral("pointer_speed")).toULongLong();
+    const qulonglong mode = stored.value(QStringLiteral("button_setting")).toULongLong();
+    const QString note = stored.value(QStringLiteral("note")).toString();
+    finish(status == 0 && speed == 1 && note == QStringLiteral("mine") && mode == (modeChanged ? 2 : 0),
+           "status " + std::to_string(status) + ", stored speed " + std::to_string(speed) + ", mode " +
+               std::to_string(mode) + ", note \"" + note.toStdString() + "\"");
+}
+
+class SigtermAfterAHandEdit : public ::testing::TestWithParam<std::tuple<bool, bool>>
+{
+};
+
+TEST_P(SigtermAfterAHandEdit, TheWindowClosedAtTheEndStoresItsChangeOnTopOfTheEdit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(sigtermAfterAHandEdit(std::get<0>(GetParam()), std::get<1>(GetParam())),
+                ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramWithWindow, SigtermAfterAHandEdit,
+                         ::testing::Combine(::testing::Values(false, true), ::testing::Values(false, true)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "ModeChanged" : "NothingChanged") +
+                                    (std::get<1>(info.param) ? "EditedInPlace" : "EditedAsANewFile");
+                         });
 
 } // namespace

@@ -69,6 +69,8 @@ QString PVSettingsAlertMessage(const PVSettingsNotice& notice)
         return PVLocalizedText(kPVSettingsSetAsideMessageKey).arg(path);
     case PVSettingsNotice::Kind::ChosenStyleGone:
         return PVLocalizedText(kPVChosenStyleGoneMessageKey).arg(path);
+    case PVSettingsNotice::Kind::EditKeptBeside:
+        return PVLocalizedText(kPVSettingsEditKeptMessageKey).arg(path);
     case PVSettingsNotice::Kind::CannotSave:
         break;
     }
@@ -85,6 +87,8 @@ QString PVSettingsAlertTitle(const PVSettingsNotice& notice)
         return PVLocalizedText(kPVSettingsSetAsideTitleKey);
     case PVSettingsNotice::Kind::ChosenStyleGone:
         return PVLocalizedText(kPVChosenStyleGoneTitleKey);
+    case PVSettingsNotice::Kind::EditKeptBeside:
+        return PVLocalizedText(kPVSettingsEditKeptTitleKey);
     case PVSettingsNotice::Kind::CannotSave:
         return PVLocalizedText(kPVSettingsNotSavedTitleKey);
     }
