@@ -54,12 +54,14 @@ void RestAnchor::init(const FixedPointCal::Output& cal)
     terms_.unreadDriftPerS = min(terms_.tempCoef * Fp32(gyroBias::kAssumedTemperatureRateDegCPerS),
                                  Fp32(kParams.gentlestRampRadPerS2));
     terms_.largestOffset = gyroBias::OffsetRange::of(cal);
+    terms_.largestMove = min(Fp32(kParams.largestMoveRadPerS), terms_.largestOffset);
     const Fp32 noise = cal.rsNoise.infNorm();
     terms_.noiseVariance = noise * noise;
     terms_.jumpLimit = Fp32(kParams.jumpSigmas) * noise;
     terms_.gravityAngleNoise = cal.accNoise.infNorm() / Fp32(kOneGMps2);
     terms_.temperature = cal.tempScale != 0.0f;
     clockUs_ = 0;
+    startOffset_ = Vector3{};
     reset();
 }
 
@@ -262,6 +264,19 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
     return (newer.mean() - older.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise + allowed;
 }
 
+bool RestAnchor::plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
+                               Fp32 temperatureDegC) const
+{
+    double along = 0.0;
+    double gravitySq = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        along += static_cast<double>((m[i] - from[i]).value()) * gravitySum[i];
+        gravitySq += gravitySum[i] * gravitySum[i];
+    }
+    const double limit = static_cast<double>(max(terms_.largestMove, drift(temperatureDegC)).value());
+    return std::fabs(along) <= limit * std::sqrt(gravitySq);
+}
+
 RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
 {
     Challenge& c = challenge_;
@@ -280,6 +295,9 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
         return Verdict::kConfirmed;
     }
+    if (!plausibleMove(state_.offset, newer, c.older.gravitySum, temperatureDegC) &&
+        !plausibleMove(startOffset_, newer, c.older.gravitySum, temperatureDegC))
+        return Verdict::kNone;
     // The rest has moved: its own mean is the offset now.
     state_.set = true;
     state_.offset = newer;

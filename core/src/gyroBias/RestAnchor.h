@@ -39,16 +39,23 @@ namespace vnx {
 ///    mean rate stayed the same from one half to the next (within the noise
 ///    of the half means and the calibrated drift), the newer half's mean is
 ///    the offset, whatever the anchor said, up to the largest offset the
-///    calibration allows (gyroBias::OffsetRange).
+///    calibration allows (gyroBias::OffsetRange). Across gravity the
+///    accelerometer vouches for any such move; along gravity a turn looks
+///    the same, so there the newer mean may lie no further than an offset
+///    plausibly moves (largestMoveRadPerS, within that range, or the drift
+///    when it is larger) from the anchor or from the offset the run started
+///    from (startFrom).
 ///
-/// The price on the turn side: a turn about gravity whose rate stays
-/// constant within the noise of the half means (about 0.04 deg/s for a
-/// gyroscope of 0.005 rad/s noise at 125 Hz) for two halves at rest (30 s)
-/// is taken for an offset from then on, and the rest after it counts as a
-/// turn back until it has lasted as long. A rate that keeps changing (a
-/// gentle start, a sway) and any turn across gravity are never taken whole;
-/// what a start grows within the noise of a window and the drift allowance
-/// is followed (a start of 0.01 deg/s^2 almost wholly over its first 30 s).
+/// The price on the turn side: a turn about gravity slower than
+/// largestMoveRadPerS (2.5 deg/s) whose rate stays constant within the
+/// noise of the half means (about 0.04 deg/s for a gyroscope of 0.005 rad/s
+/// noise at 125 Hz) for two halves at rest (30 s) is taken for an offset
+/// from then on, and the rest after it counts as a turn back until it has
+/// lasted as long; a faster one stays a turn however long it lasts. A rate
+/// that keeps changing (a gentle start, a sway) and any turn across gravity
+/// are never taken whole; what a start grows within the noise of a window
+/// and the drift allowance is followed (a start of 0.01 deg/s^2 almost
+/// wholly over its first 30 s).
 /// The price on the offset side: an offset that moved beyond the drift is
 /// learned only after two such halves of rest (30 s at 125 Hz, three halves
 /// when it moves within one; longer for a noisy gyroscope at a low rate),
@@ -83,6 +90,13 @@ class RestAnchor
         /// gentle from a constant rate; without a temperature reading the
         /// offset may drift no faster than this.
         float gentlestRampRadPerS2 = 8.7266463e-5f;
+        /// rad/s (2.5 deg/s): the largest move along gravity that a steady
+        /// rest may show an offset to have made, beyond the drift the
+        /// calibration allows (and never beyond its declared offset range).
+        /// Above the steps a part shows from a knock, aging or a pause in
+        /// which it cooled (up to 2 deg/s), below the slowest turntable
+        /// (3 deg/s). Tuned.
+        float largestMoveRadPerS = 0.043633231f;
         /// A sample this many noise deviations from its half's mean is no
         /// noise: the rate jumped, and a new rest begins with it. Tuned.
         float jumpSigmas = 6.0f;
@@ -109,6 +123,11 @@ class RestAnchor
     void init(const FixedPointCal::Output& cal);
     /// Forgets the rest: the next evidence sets the anchor.
     void reset();
+    /// The offset the run starts from (a stored one; zero after init): a
+    /// steady rest may move the anchor as far from it as from the anchor
+    /// itself, so an anchor first set while the device moved still gives
+    /// way to a rest. A reset keeps it.
+    void startFrom(const Vector3& offset) { startOffset_ = offset; }
     /// Time passes between two samples. A step beyond kParams.pauseUs is a
     /// pause. Time saturates far beyond any drift that still matters.
     void advance(std::uint64_t elapsedUs)
@@ -182,6 +201,7 @@ class RestAnchor
         Fp32 agingPerS{};         ///< rad/s per s
         Fp32 unreadDriftPerS{};   ///< rad/s per s without a reading while samples come in
         Fp32 largestOffset{};     ///< rad/s, the largest offset the calibration allows
+        Fp32 largestMove{};       ///< rad/s, along gravity, beyond the drift (Params::largestMoveRadPerS)
         Fp32 noiseVariance{};     ///< (rad/s)^2 of one rate sample
         Fp32 jumpLimit{};         ///< rad/s, jumpSigmas noise deviations
         Fp32 gravityAngleNoise{}; ///< rad, of the direction of one acceleration sample
@@ -226,6 +246,12 @@ class RestAnchor
     void take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp32 allowed);
     /// Whether the rate left the half's mean by more than noise can.
     bool jumped(const Half& half, const Vector3& rate) const;
+    /// Whether a steady rest at mean rate m, gravity along the direction
+    /// of `gravitySum`, is a move an offset can make from `from`: across
+    /// gravity the accelerometer vouches for any; along it a turn about
+    /// gravity would look the same, so only a plausible move is.
+    bool plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
+                       Fp32 temperatureDegC) const;
     /// Whether two halves show one rest: gravity and the rate stayed.
     bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const;
     /// The two complete halves of a rest: the verdict, and the newer half
@@ -233,6 +259,7 @@ class RestAnchor
     Verdict judge(Fp32 temperatureDegC);
 
     Terms terms_;
+    Vector3 startOffset_{}; ///< the offset the run started from
     State state_;
     Challenge challenge_;
     std::uint64_t clockUs_ = 0; ///< time passed since init, saturating

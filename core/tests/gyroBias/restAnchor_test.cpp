@@ -231,7 +231,9 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
     const RestCase cases[] = {
         // The offset side: a real offset that moved, beyond every window's
         // gate and within it, and a rest that did not move.
-        {"offset moved by 0.05 rad/s", [](double) { return aboutZ(0.05); }, up, always, true},
+        {"offset moved by 0.03 rad/s", [](double) { return aboutZ(0.03); }, up, always, true},
+        {"offset moved by 0.2 rad/s across gravity", [](double) { return v3(0.0f, 0.2f, 0.0f); }, up, always,
+         true},
         {"offset moved by 0.001 rad/s, within a window's noise", [](double) { return aboutZ(0.001); }, up,
          always, true},
         {"offset jumped by 0.02 rad/s in the middle of a half",
@@ -243,7 +245,16 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
         // rate for two halves is an offset as far as anything can tell.
         {"steady turn about gravity at 2 deg/s", [](double) { return aboutZ(2.0 * kRadPerDeg); }, up, always,
          true},
-        // Every other turn stays a turn.
+        // Every other turn stays a turn: one about gravity faster than an
+        // offset moves, however steady,
+        {"steady turn about gravity at 3 deg/s", [](double) { return aboutZ(3.0 * kRadPerDeg); }, up, always,
+         false},
+        {"steady turn about a tilted gravity at 3 deg/s",
+         [](double) {
+             return v3(0.0f, static_cast<float>(1.5 * kRadPerDeg), static_cast<float>(2.6 * kRadPerDeg));
+         },
+         [](double) { return v3(0.0f, 0.5f, 0.866f); }, always, false},
+        // and every turn whose rate keeps changing.
         {"start of 0.01 deg/s^2", [](double t) { return aboutZ(0.01 * kRadPerDeg * t); }, up, always, false},
         {"start of 1 deg/s^2", [](double t) { return aboutZ(1.0 * kRadPerDeg * t); }, up, always, false},
         {"sway of 30 deg at 0.05 Hz about gravity",
@@ -310,6 +321,34 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
     }
 }
 
+TEST(RestAnchor, AnAnchorSetWhileMovingGivesWayToARestNearTheOffsetTheRunStartedFrom)
+{
+    // The anchor was first set by a window of a turn at 0.1 rad/s about
+    // gravity; the rest then lies 0.1 rad/s from it, but within a plausible
+    // move of the offset the run started from. A rest as far from both
+    // stays a turn.
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    struct Case
+    {
+        float startZ, restZ;
+        bool moved;
+    } const cases[] = {{0.0f, 0.001f, true}, {0.05f, 0.06f, true}, {0.0f, 0.2f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "started from " << c.startZ << ", rest at " << c.restZ);
+        RestAnchor anchor;
+        anchor.init(cal);
+        anchor.startFrom(v3(0.0f, 0.0f, c.startZ));
+        anchor.accept(v3(0.0f, 0.0f, 0.1f), Fp32(kVariance), Fp32(25.0f));
+        RestAnchor::Verdict verdict = RestAnchor::Verdict::kNone;
+        for (long n = 1; n * 0.008 <= 40.0 && verdict == RestAnchor::Verdict::kNone; ++n) {
+            anchor.advance(8000);
+            verdict = anchor.observeRest(v3(0.0f, 0.0f, c.restZ), v3(0.0f, 0.0f, 1.0f), Fp32(25.0f));
+        }
+        EXPECT_EQ(verdict == RestAnchor::Verdict::kMoved, c.moved);
+        EXPECT_FLOAT_EQ(anchor.offset()[2].value(), c.moved ? c.restZ : 0.1f);
+    }
+}
+
 TEST(RestAnchor, APauseOrAResetStartsTheRestOver)
 {
     const FixedPointCal::Output cal = presenterScd().calibration();
@@ -329,7 +368,7 @@ TEST(RestAnchor, APauseOrAResetStartsTheRestOver)
                 else
                     anchor.advance(2000000);
             }
-            if (anchor.observeRest(v3(0.0f, 0.0f, 0.05f), v3(0.0f, 0.0f, 1.0f), Fp32(25.0f)) !=
+            if (anchor.observeRest(v3(0.0f, 0.0f, 0.03f), v3(0.0f, 0.0f, 1.0f), Fp32(25.0f)) !=
                 RestAnchor::Verdict::kNone)
                 movedAtS = t;
         }
