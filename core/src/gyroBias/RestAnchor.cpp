@@ -33,6 +33,21 @@ bool inRange(const Vector3& v)
     return true;
 }
 
+/// The angle (rad) between two directions given as sums of vectors along
+/// them.
+double angleBetween(const double a[3], const double b[3])
+{
+    double crossSq = 0.0;
+    double dotProduct = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        const double cross = a[j] * b[k] - a[k] * b[j];
+        crossSq += cross * cross;
+        dotProduct += a[i] * b[i];
+    }
+    return std::atan2(std::sqrt(crossSq), dotProduct);
+}
+
 double seconds(std::uint64_t us)
 {
     return static_cast<double>(us) * 1e-6;
@@ -189,8 +204,19 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
         return Verdict::kNone;
     }
     Challenge& c = challenge_;
-    if (c.active && jumped(c.olderComplete ? c.newer : c.older, rate))
-        interruptRest();
+    if (c.active && c.touched) {
+        duringTouch(rate, gravity, temperatureDegC);
+        c.lastRestUs = clockUs_;
+        return Verdict::kNone;
+    }
+    if (c.active && jumped(reference(), rate)) {
+        // A new rate, or the start of a touch: which one, the samples after
+        // it tell.
+        touch(clockUs_);
+        duringTouch(rate, gravity, temperatureDegC);
+        c.lastRestUs = clockUs_;
+        return Verdict::kNone;
+    }
     if (!c.active) {
         c = Challenge{};
         c.active = true;
@@ -198,12 +224,7 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
     }
     c.lastRestUs = clockUs_;
     Half& half = c.olderComplete ? c.newer : c.older;
-    for (int i = 0; i < 3; ++i) {
-        half.rateSum[i] += static_cast<double>(rate[i].value());
-        half.gravitySum[i] += static_cast<double>(gravity[i].value());
-    }
-    ++half.count;
-    half.temperatureDegC = temperatureDegC;
+    add(half, rate, gravity, temperatureDegC);
     if (!c.olderComplete) {
         if (complete(c.older)) {
             c.olderComplete = true;
@@ -215,6 +236,60 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
     if (!complete(c.newer))
         return Verdict::kNone;
     return judge(temperatureDegC);
+}
+
+void RestAnchor::add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+{
+    for (int i = 0; i < 3; ++i) {
+        half.rateSum[i] += static_cast<double>(rate[i].value());
+        half.gravitySum[i] += static_cast<double>(gravity[i].value());
+    }
+    ++half.count;
+    half.temperatureDegC = temperatureDegC;
+}
+
+void RestAnchor::touch(std::uint64_t atUs)
+{
+    Challenge& c = challenge_;
+    c.touched = true;
+    c.touchUs = atUs;
+    c.since = Half{};
+}
+
+void RestAnchor::duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+{
+    Challenge& c = challenge_;
+    if (!jumped(reference(), rate) && sameGravity(reference(), gravity)) {
+        // Back where it was: the rest goes on, the touch left out of its time.
+        Half& paused = c.olderComplete ? c.newer : c.older;
+        paused.startUs = later(paused.startUs, clockUs_ - c.touchUs);
+        c.touched = false;
+        add(paused, rate, gravity, temperatureDegC);
+        return;
+    }
+    if (c.since.count == 0 || jumped(c.since, rate)) {
+        c.since = Half{};
+        c.since.startUs = clockUs_;
+    }
+    add(c.since, rate, gravity, temperatureDegC);
+    if (clockUs_ - c.touchUs <= kParams.longestTouchUs)
+        return;
+    // It did not come back: the rest since the touch is the rest now.
+    const Half since = c.since;
+    c = Challenge{};
+    c.active = true;
+    c.older = since;
+}
+
+bool RestAnchor::sameGravity(const Half& half, const Vector3& gravity) const
+{
+    if (half.count == 0)
+        return true;
+    const double g[3] = {static_cast<double>(gravity[0].value()), static_cast<double>(gravity[1].value()),
+                         static_cast<double>(gravity[2].value())};
+    const double angleNoise = static_cast<double>(terms_.gravityAngleNoise.value()) *
+                              std::sqrt(1.0 + 1.0 / static_cast<double>(half.count));
+    return angleBetween(half.gravitySum, g) <= static_cast<double>(kParams.gateSigmas) * angleNoise;
 }
 
 bool RestAnchor::jumped(const Half& half, const Vector3& rate) const
@@ -234,17 +309,8 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
 {
     // Gravity must have stayed where it was: a turn across it, however slow,
     // moves it between the halves.
-    double crossSq = 0.0;
-    double dotProduct = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3, k = (i + 2) % 3;
-        const double cross =
-            older.gravitySum[j] * newer.gravitySum[k] - older.gravitySum[k] * newer.gravitySum[j];
-        crossSq += cross * cross;
-        dotProduct += older.gravitySum[i] * newer.gravitySum[i];
-    }
     const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
-    const double angle = std::atan2(std::sqrt(crossSq), dotProduct);
+    const double angle = angleBetween(older.gravitySum, newer.gravitySum);
     const double angleNoise =
         static_cast<double>(terms_.gravityAngleNoise.value()) * std::sqrt(1.0 / a + 1.0 / b);
     if (!(angle <= static_cast<double>(kParams.gateSigmas) * angleNoise))

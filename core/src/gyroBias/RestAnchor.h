@@ -33,7 +33,8 @@ namespace vnx {
 ///    agree is a turn.
 /// 2. A rest at another rate wins in bounded time. A device at rest
 ///    (gravity known and not turning, interruptions up to restGraceUs left
-///    out) is watched in two halves of at least minHalfS and minHalfSamples
+///    out; a touch of up to longestTouchUs after which gravity and the rate
+///    come back where they were pauses it) is watched in two halves of at least minHalfS and minHalfSamples
 ///    samples each, longer where the gyroscope's noise needs it to tell a
 ///    ramp of gentlestRampRadPerS2 from a constant rate. When gravity and the
 ///    mean rate stayed the same from one half to the next (within the noise
@@ -103,10 +104,17 @@ class RestAnchor
         /// us: a step between two samples longer than this is a pause, in
         /// which the device may have been anywhere.
         std::uint64_t pauseUs = 1000000;
-        /// us: samples that are not at rest for longer than this end the
+        /// us: samples that are not at rest for longer than this touch the
         /// rest; shorter runs of them (a detector's noise, a knock) are left
         /// out of it. The length of a table window.
         std::uint64_t restGraceUs = 250000;
+        /// us: a touch (motion, or a rate that left the half's mean) after
+        /// which gravity and the rate come back where they were within this
+        /// time pauses the rest, which goes on without counting it (a click
+        /// of a button tips the device for a few tenths of a second); a
+        /// longer one ends it, and the rest found since the touch goes on
+        /// from where it began. Tuned.
+        std::uint64_t longestTouchUs = 1000000;
     };
     static const Params kParams;
 
@@ -176,11 +184,17 @@ class RestAnchor
     /// (rule 2). The owner calls it for every sample its own detectors find
     /// at rest, and observeMotion for every other.
     Verdict observeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
-    /// A sample that is not at rest: left out of the rest, which ends once
-    /// such samples have lasted kParams.restGraceUs.
+    /// A sample that is not at rest: left out of the rest, which is touched
+    /// once such samples have lasted kParams.restGraceUs and ends once the
+    /// touch has lasted kParams.longestTouchUs.
     void observeMotion()
     {
-        if (challenge_.active && clockUs_ - challenge_.lastRestUs > kParams.restGraceUs)
+        Challenge& c = challenge_;
+        if (!c.active || clockUs_ - c.lastRestUs <= kParams.restGraceUs)
+            return;
+        if (!c.touched)
+            touch(c.lastRestUs);
+        else if (clockUs_ - c.touchUs > kParams.longestTouchUs)
             interruptRest();
     }
     /// The rest is over: the test of a moved rest starts over.
@@ -233,9 +247,12 @@ class RestAnchor
     {
         bool active = false;
         bool olderComplete = false;
+        bool touched = false;         ///< a touch paused the rest
         std::uint64_t lastRestUs = 0; ///< clock of the last sample at rest
+        std::uint64_t touchUs = 0;    ///< clock at which the touch began
         Half older;
         Half newer;
+        Half since; ///< the rest found since the touch began, should it end the rest
     };
 
     /// Whether a half that began at startUs and holds `count` samples is
@@ -244,6 +261,24 @@ class RestAnchor
     /// Takes m into the anchor (the drift `allowed` since it was taken
     /// whole, the rest weighed against the noise), or sets it.
     void take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp32 allowed);
+    /// The half that the next sample of the rest is judged against: the
+    /// filling one, or the older before the newer has a sample.
+    const Half& reference() const
+    {
+        const Challenge& c = challenge_;
+        return c.olderComplete && c.newer.count > 0 ? c.newer : c.older;
+    }
+    /// The rest is paused from atUs on.
+    void touch(std::uint64_t atUs);
+    /// A sample at rest during a touch: the rest goes on when gravity and
+    /// the rate came back, else the sample goes into the rest since the
+    /// touch, which replaces the paused one once the touch has lasted too
+    /// long.
+    void duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// Adds one sample to a half.
+    static void add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// Whether gravity lies where the half saw it, within its noise.
+    bool sameGravity(const Half& half, const Vector3& gravity) const;
     /// Whether the rate left the half's mean by more than noise can.
     bool jumped(const Half& half, const Vector3& rate) const;
     /// Whether a steady rest at mean rate m, gravity along the direction

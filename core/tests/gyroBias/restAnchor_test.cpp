@@ -270,8 +270,19 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
              return v3(0.0f, static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)));
          },
          always, false},
-        {"motion longer than the grace every 20 s", [](double) { return aboutZ(0.02); }, up,
-         [](double t) { return std::fmod(t, 20.0) > 0.5; }, false},
+        // A touch after which gravity and the rate come back pauses the
+        // rest; one after which gravity lies elsewhere, or one longer than
+        // the longest touch, starts it over.
+        {"touches of 0.5 s every 10 s, gravity back", [](double) { return aboutZ(0.02); }, up,
+         [](double t) { return std::fmod(t, 10.0) > 0.5; }, true},
+        {"touches of 0.5 s every 10 s, gravity 1 deg further each time", [](double) { return aboutZ(0.02); },
+         [](double t) {
+             const double a = std::floor(t / 10.0) * kRadPerDeg;
+             return v3(0.0f, static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)));
+         },
+         [](double t) { return std::fmod(t, 10.0) > 0.5; }, false},
+        {"motion of 1.5 s every 10 s", [](double) { return aboutZ(0.02); }, up,
+         [](double t) { return std::fmod(t, 10.0) > 1.5; }, false},
         {"beyond the largest offset the calibration allows", [](double) { return aboutZ(4.0); }, up, always,
          false},
     };
@@ -304,8 +315,8 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
         }
         std::printf("[ %s ] taken after %.2f s\n", c.what, takenAtS);
         if (c.taken) {
-            // Two halves of 15 s from the last jump, and a little: the grace
-            // and the knocks.
+            // Two halves of 15 s from the last jump, and a little: the grace,
+            // the knocks and the touches.
             EXPECT_GE(takenAtS, 30.0);
             EXPECT_LE(takenAtS, 42.0);
             // Moved, unless the new rate lay within the noise of the first
