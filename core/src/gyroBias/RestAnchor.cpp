@@ -259,37 +259,53 @@ void RestAnchor::touch(std::uint64_t atUs)
 void RestAnchor::duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
 {
     Challenge& c = challenge_;
-    if (!jumped(reference(), rate) && sameGravity(reference(), gravity)) {
-        // Back where it was: the rest goes on, the touch left out of its time.
-        Half& paused = c.olderComplete ? c.newer : c.older;
-        paused.startUs = later(paused.startUs, clockUs_ - c.touchUs);
-        c.touched = false;
-        add(paused, rate, gravity, temperatureDegC);
-        return;
-    }
     if (c.since.count == 0 || jumped(c.since, rate)) {
         c.since = Half{};
         c.since.startUs = clockUs_;
     }
     add(c.since, rate, gravity, temperatureDegC);
-    if (clockUs_ - c.touchUs <= kParams.longestTouchUs)
+    // A rest has lasted since the touch once it has lasted the grace: then
+    // it shows whether gravity and the rate came back.
+    const bool settled = clockUs_ - c.since.startUs >= kParams.restGraceUs;
+    if (settled && sameRest(reference(), c.since)) {
+        // Back where it was: the rest goes on, the touch left out of its time.
+        Half& paused = c.olderComplete ? c.newer : c.older;
+        paused.startUs = later(paused.startUs, c.since.startUs - c.touchUs);
+        for (int i = 0; i < 3; ++i) {
+            paused.rateSum[i] += c.since.rateSum[i];
+            paused.gravitySum[i] += c.since.gravitySum[i];
+        }
+        paused.count += c.since.count;
+        paused.temperatureDegC = temperatureDegC;
+        c.touched = false;
         return;
-    // It did not come back: the rest since the touch is the rest now.
+    }
+    if (!settled && clockUs_ - c.touchUs <= kParams.longestTouchUs)
+        return;
+    // Elsewhere, or not back in time: the rest since the touch is the rest
+    // now.
     const Half since = c.since;
     c = Challenge{};
     c.active = true;
     c.older = since;
 }
 
-bool RestAnchor::sameGravity(const Half& half, const Vector3& gravity) const
+bool RestAnchor::sameRest(const Half& before, const Half& after) const
 {
-    if (half.count == 0)
+    if (before.count == 0)
         return true;
-    const double g[3] = {static_cast<double>(gravity[0].value()), static_cast<double>(gravity[1].value()),
-                         static_cast<double>(gravity[2].value())};
-    const double angleNoise = static_cast<double>(terms_.gravityAngleNoise.value()) *
-                              std::sqrt(1.0 + 1.0 / static_cast<double>(half.count));
-    return angleBetween(half.gravitySum, g) <= static_cast<double>(kParams.gateSigmas) * angleNoise;
+    const double a = static_cast<double>(before.count), b = static_cast<double>(after.count);
+    // Gravity within the noise of one sample: a device put back otherwise
+    // lies degrees away, while the first windows after a touch may still
+    // hold a little of it.
+    const double angleNoise =
+        static_cast<double>(terms_.gravityAngleNoise.value()) * std::sqrt(1.0 + 1.0 / a);
+    if (!(angleBetween(before.gravitySum, after.gravitySum) <=
+          static_cast<double>(kParams.gateSigmas) * angleNoise))
+        return false;
+    const Fp32 noise = sqrt(terms_.noiseVariance / Fp32(static_cast<float>(a)) +
+                            terms_.noiseVariance / Fp32(static_cast<float>(b)));
+    return (after.mean() - before.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise;
 }
 
 bool RestAnchor::jumped(const Half& half, const Vector3& rate) const

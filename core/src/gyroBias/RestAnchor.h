@@ -270,15 +270,16 @@ class RestAnchor
     }
     /// The rest is paused from atUs on.
     void touch(std::uint64_t atUs);
-    /// A sample at rest during a touch: the rest goes on when gravity and
-    /// the rate came back, else the sample goes into the rest since the
-    /// touch, which replaces the paused one once the touch has lasted too
-    /// long.
+    /// A sample at rest during a touch goes into the rest since the touch.
+    /// Once that has lasted the grace, it joins the paused rest when gravity
+    /// and the rate came back, and replaces it when they did not; it also
+    /// replaces it when the touch lasts too long.
     void duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
     /// Adds one sample to a half.
     static void add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
-    /// Whether gravity lies where the half saw it, within its noise.
-    bool sameGravity(const Half& half, const Vector3& gravity) const;
+    /// Whether the rest after a touch is the one before it: gravity within
+    /// a sample's noise, the mean rate within the noise of the two means.
+    bool sameRest(const Half& before, const Half& after) const;
     /// Whether the rate left the half's mean by more than noise can.
     bool jumped(const Half& half, const Vector3& rate) const;
     /// Whether a steady rest at mean rate m, gravity along the direction

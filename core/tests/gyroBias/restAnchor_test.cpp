@@ -238,6 +238,8 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
          always, true},
         {"offset jumped by 0.02 rad/s in the middle of a half",
          [](double t) { return aboutZ(t < 10.0 ? 0.0 : 0.02); }, up, always, true},
+        {"offset moved by 0.008 rad/s in the middle of a half, less than a jump",
+         [](double t) { return aboutZ(t < 10.0 ? 0.0 : 0.008); }, up, always, true},
         {"offset moved across gravity", [](double) { return v3(0.02f, 0.0f, 0.0f); }, up, always, true},
         {"knocks shorter than the grace leave the rest", [](double) { return aboutZ(0.02); }, up,
          [](double t) { return std::fmod(t, 5.0) > 0.2; }, true},
