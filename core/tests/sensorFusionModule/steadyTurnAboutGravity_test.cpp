@@ -35,12 +35,6 @@ constexpr double kRestAfterS = 120.0;
 /// The heading error is read this long after the turn.
 constexpr double kReadAfterS = 60.0;
 
-struct Device
-{
-    const char* name;
-    ScdBuilder scd;
-};
-
 /// Heading error (deg) each road shows kReadAfterS into the rest after the
 /// turn, and the largest in that whole rest, against the heading at the end
 /// of the rest before it.
@@ -86,11 +80,11 @@ Outcome turnAboutGravity(const scdGen4Float_s& scd, double lyingDeg, double rate
 void steadyTurns(std::initializer_list<double> rates, std::initializer_list<double> lengths)
 {
     CoreLibrary core;
-    const Device devices[] = {
+    const Terms devices[] = {
         {"default terms", testDevice().zroTerms(0.0f, 0.0f)},
         {"declared 0.03 + reading", withReading(testDevice().zroTempCoef(kDeclared, kDeclared, kDeclared))},
     };
-    for (const Device& device : devices) {
+    for (const Terms& device : devices) {
         const scdGen4Float_s scd = device.scd.build();
         for (const double lyingDeg : {0.0, 60.0}) {
             for (const double rate : rates) {
