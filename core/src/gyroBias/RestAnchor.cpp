@@ -91,7 +91,9 @@ void RestAnchor::pause(std::uint64_t pauseUs)
     state_.sinceUs = later(state_.sinceUs, pauseUs);
     state_.pausedUs = later(state_.pausedUs, pauseUs);
     clockUs_ = later(clockUs_, pauseUs);
-    interruptRest();
+    // A pause no longer than a touch is one: the rest goes on if gravity
+    // and the rate come back.
+    observeMotion();
 }
 
 Fp32 RestAnchor::drift(Fp32 temperatureDegC) const
@@ -230,6 +232,8 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
             c.olderComplete = true;
             c.newer = Half{};
             c.newer.startUs = clockUs_;
+            if (returned(c.older, temperatureDegC))
+                return Verdict::kMoved;
         }
         return Verdict::kNone;
     }
@@ -267,7 +271,8 @@ void RestAnchor::duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 t
     // A rest has lasted since the touch once it has lasted the grace: then
     // it shows whether gravity and the rate came back.
     const bool settled = clockUs_ - c.since.startUs >= kParams.restGraceUs;
-    if (settled && sameRest(reference(), c.since)) {
+    const bool sameGravity = settled && gravityStayed(reference(), c.since);
+    if (sameGravity && rateStayed(reference(), c.since)) {
         // Back where it was: the rest goes on, the touch left out of its time.
         Half& paused = c.olderComplete ? c.newer : c.older;
         paused.startUs = later(paused.startUs, c.since.startUs - c.touchUs);
@@ -280,31 +285,47 @@ void RestAnchor::duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 t
         c.touched = false;
         return;
     }
-    if (!settled && clockUs_ - c.touchUs <= kParams.longestTouchUs)
+    // Gravity came back but the rate did not: the offset moved at this rest,
+    // which goes on from the new rate.
+    if (sameGravity || clockUs_ - c.touchUs > kParams.longestTouchUs)
+        handOver();
+}
+
+void RestAnchor::handOver()
+{
+    Challenge& c = challenge_;
+    if (c.since.count == 0 || clockUs_ - c.lastRestUs > kParams.restGraceUs) {
+        interruptRest();
         return;
-    // Elsewhere, or not back in time: the rest since the touch is the rest
-    // now.
+    }
+    // Not back in time: the rest since the touch is the rest now.
     const Half since = c.since;
+    const std::uint64_t lastRestUs = c.lastRestUs;
     c = Challenge{};
     c.active = true;
+    c.lastRestUs = lastRestUs;
     c.older = since;
 }
 
-bool RestAnchor::sameRest(const Half& before, const Half& after) const
+bool RestAnchor::gravityStayed(const Half& before, const Half& after) const
 {
     if (before.count == 0)
         return true;
-    const double a = static_cast<double>(before.count), b = static_cast<double>(after.count);
-    // Gravity within the noise of one sample: a device put back otherwise
-    // lies degrees away, while the first windows after a touch may still
-    // hold a little of it.
-    const double angleNoise =
-        static_cast<double>(terms_.gravityAngleNoise.value()) * std::sqrt(1.0 + 1.0 / a);
-    if (!(angleBetween(before.gravitySum, after.gravitySum) <=
-          static_cast<double>(kParams.gateSigmas) * angleNoise))
-        return false;
-    const Fp32 noise = sqrt(terms_.noiseVariance / Fp32(static_cast<float>(a)) +
-                            terms_.noiseVariance / Fp32(static_cast<float>(b)));
+    // Within the noise of one sample: a device put back otherwise lies
+    // degrees away, while the first windows after a touch may still hold a
+    // little of it.
+    const double angleNoise = static_cast<double>(terms_.gravityAngleNoise.value()) *
+                              std::sqrt(1.0 + 1.0 / static_cast<double>(before.count));
+    return angleBetween(before.gravitySum, after.gravitySum) <=
+           static_cast<double>(kParams.gateSigmas) * angleNoise;
+}
+
+bool RestAnchor::rateStayed(const Half& before, const Half& after) const
+{
+    if (before.count == 0)
+        return true;
+    const Fp32 noise = sqrt(terms_.noiseVariance / Fp32(static_cast<float>(before.count)) +
+                            terms_.noiseVariance / Fp32(static_cast<float>(after.count)));
     return (after.mean() - before.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise;
 }
 
@@ -359,6 +380,25 @@ bool RestAnchor::plausibleMove(const Vector3& from, const Vector3& m, const doub
     return std::fabs(along) <= limit * std::sqrt(gravitySq);
 }
 
+bool RestAnchor::returned(const Half& half, Fp32 temperatureDegC)
+{
+    State& s = state_;
+    if (!s.hasBefore)
+        return false;
+    const Vector3 m = half.mean();
+    const Fp32 variance = terms_.noiseVariance / Fp32(static_cast<float>(half.count));
+    const Fp32 limit = Fp32(kParams.gateSigmas) * sqrt(s.beforeVariance + variance) + drift(temperatureDegC);
+    if (!((m - s.before).infNorm() <= limit))
+        return false;
+    s.hasBefore = false;
+    s.offset = m;
+    s.variance = variance;
+    s.temperatureDegC = temperatureDegC;
+    s.sinceUs = 0;
+    s.pausedUs = 0;
+    return true;
+}
+
 RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
 {
     Challenge& c = challenge_;
@@ -381,6 +421,9 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         !plausibleMove(startOffset_, newer, c.older.gravitySum, temperatureDegC))
         return Verdict::kNone;
     // The rest has moved: its own mean is the offset now.
+    state_.hasBefore = true;
+    state_.before = state_.offset;
+    state_.beforeVariance = state_.variance;
     state_.set = true;
     state_.offset = newer;
     state_.variance = newerVariance;

@@ -33,34 +33,41 @@ namespace vnx {
 ///    agree is a turn.
 /// 2. A rest at another rate wins in bounded time. A device at rest
 ///    (gravity known and not turning, interruptions up to restGraceUs left
-///    out; a touch of up to longestTouchUs after which gravity and the rate
-///    come back where they were pauses it) is watched in two halves of at least minHalfS and minHalfSamples
+///    out) is watched in two halves of at least minHalfS and minHalfSamples
 ///    samples each, longer where the gyroscope's noise needs it to tell a
-///    ramp of gentlestRampRadPerS2 from a constant rate. When gravity and the
-///    mean rate stayed the same from one half to the next (within the noise
-///    of the half means and the calibrated drift), the newer half's mean is
-///    the offset, whatever the anchor said, up to the largest offset the
-///    calibration allows (gyroBias::OffsetRange). Across gravity the
-///    accelerometer vouches for any such move; along gravity a turn looks
-///    the same, so there the newer mean may lie no further than an offset
-///    plausibly moves (largestMoveRadPerS, within that range, or the drift
-///    when it is larger) from the anchor or from the offset the run started
-///    from (startFrom).
+///    ramp of gentlestRampRadPerS2 from a constant rate. A touch (motion, a
+///    pause, or a rate that left the half's mean) pauses the rest: once a
+///    rest has lasted restGraceUs after it, it goes on if gravity and the
+///    mean rate came back where they were, starts over from the new rate if
+///    only gravity did (the offset moved at rest), and starts over from the
+///    rest since the touch if neither came back within longestTouchUs. When
+///    gravity and the mean rate stayed the same from one half to the next
+///    (within the noise of the half means and the calibrated drift), the
+///    newer half's mean is the offset, whatever the anchor said, up to the
+///    largest offset the calibration allows (gyroBias::OffsetRange). Across
+///    gravity the accelerometer vouches for any such move; along gravity a
+///    turn looks the same, so there the newer mean may lie no further than
+///    an offset plausibly moves (largestMoveRadPerS, within that range, or
+///    the drift when it is larger) from the anchor or from the offset the
+///    run started from (startFrom). A first half back at the anchor before
+///    the last move returns the anchor there at once: that move may have
+///    been a steady turn.
 ///
 /// The price on the turn side: a turn about gravity slower than
 /// largestMoveRadPerS (2.5 deg/s) whose rate stays constant within the
 /// noise of the half means (about 0.04 deg/s for a gyroscope of 0.005 rad/s
-/// noise at 125 Hz) for two halves at rest (30 s) is taken for an offset
-/// from then on, and the rest after it counts as a turn back until it has
-/// lasted as long; a faster one stays a turn however long it lasts. A rate
-/// that keeps changing (a gentle start, a sway) and any turn across gravity
-/// are never taken whole; what a start grows within the noise of a window
-/// and the drift allowance is followed (a start of 0.01 deg/s^2 almost
-/// wholly over its first 30 s).
+/// noise at 125 Hz) for two halves at rest (10 s) is taken for an offset
+/// from then on, and the rest after it counts as a turn back for one half
+/// (5 s); a faster one stays a turn however long it lasts. A rate that
+/// keeps changing (a gentle start, a sway) and any turn across gravity are
+/// never taken whole; what a start grows within the noise of a window and
+/// the drift allowance is followed (a start of 0.01 deg/s^2 almost wholly
+/// over its first 30 s).
 /// The price on the offset side: an offset that moved beyond the drift is
-/// learned only after two such halves of rest (30 s at 125 Hz, three halves
-/// when it moves within one; longer for a noisy gyroscope at a low rate),
-/// and in the meantime the device seems to turn at the difference.
+/// learned only after two such halves of rest (10 s at 125 Hz, from the step
+/// when it moves within a rest, across touches; longer for a noisy
+/// gyroscope at a low rate), and in the meantime the device seems to turn
+/// at the difference.
 ///
 /// Vectors are in the sensor's axes (x, y, z), rad/s. Fixed storage, no
 /// allocation.
@@ -79,10 +86,11 @@ class RestAnchor
         /// Evidence that agrees moves the anchor only within this many
         /// deviations of their joint noise beyond the drift. Tuned.
         float takeSigmas = 2.0f;
-        /// s: the shortest half of a rest that can move the offset. Twice it
-        /// is longer than a steady turn about the vertical lasts in use.
-        /// Tuned.
-        float minHalfS = 15.0f;
+        /// s: the shortest half of a rest that can move the offset: the
+        /// heading a moved offset costs grows with it, the steady turns
+        /// below largestMoveRadPerS that are taken for an offset shrink
+        /// with it. Tuned.
+        float minHalfS = 5.0f;
         /// Samples: the fewest in each half, so that at low sample rates a
         /// half mean still averages the noise down.
         std::uint32_t minHalfSamples = 400;
@@ -108,13 +116,14 @@ class RestAnchor
         /// rest; shorter runs of them (a detector's noise, a knock) are left
         /// out of it. The length of a table window.
         std::uint64_t restGraceUs = 250000;
-        /// us: a touch (motion, or a rate that left the half's mean) after
-        /// which gravity and the rate come back where they were within this
-        /// time pauses the rest, which goes on without counting it (a click
-        /// of a button tips the device for a few tenths of a second); a
+        /// us: a touch (motion, a pause, or a rate that left the half's
+        /// mean) after which gravity and the rate come back where they were
+        /// within this time pauses the rest, which goes on without counting
+        /// it (a click tips the device for a few tenths of a second; a
+        /// device picked up and put back the same way lies as it did); a
         /// longer one ends it, and the rest found since the touch goes on
         /// from where it began. Tuned.
-        std::uint64_t longestTouchUs = 1000000;
+        std::uint64_t longestTouchUs = 10000000;
     };
     static const Params kParams;
 
@@ -194,7 +203,9 @@ class RestAnchor
             return;
         if (!c.touched)
             touch(c.lastRestUs);
-        else if (clockUs_ - c.touchUs > kParams.longestTouchUs)
+        // A rest since the touch that motion broke again is none.
+        c.since = Half{};
+        if (clockUs_ - c.touchUs > kParams.longestTouchUs)
             interruptRest();
     }
     /// The rest is over: the test of a moved rest starts over.
@@ -229,6 +240,11 @@ class RestAnchor
         Fp32 temperatureDegC{};     ///< when the anchor was last taken
         std::uint64_t sinceUs = 0;  ///< since the anchor was last taken
         std::uint64_t pausedUs = 0; ///< of it in pauses
+        /// The anchor before the last move: a rest back at it is taken
+        /// after one half (the move may have been a steady turn).
+        bool hasBefore = false;
+        Vector3 before{};
+        Fp32 beforeVariance{};
     };
     /// The rates of one half of a rest.
     struct Half
@@ -268,6 +284,9 @@ class RestAnchor
         const Challenge& c = challenge_;
         return c.olderComplete && c.newer.count > 0 ? c.newer : c.older;
     }
+    /// The touch lasted too long: the rest since it, if any, is the rest
+    /// now, and it is touched from its last sample on.
+    void handOver();
     /// The rest is paused from atUs on.
     void touch(std::uint64_t atUs);
     /// A sample at rest during a touch goes into the rest since the touch.
@@ -277,9 +296,12 @@ class RestAnchor
     void duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
     /// Adds one sample to a half.
     static void add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
-    /// Whether the rest after a touch is the one before it: gravity within
-    /// a sample's noise, the mean rate within the noise of the two means.
-    bool sameRest(const Half& before, const Half& after) const;
+    /// Whether gravity after a touch lies where it lay before, within a
+    /// sample's noise.
+    bool gravityStayed(const Half& before, const Half& after) const;
+    /// Whether the mean rate after a touch is the one before, within the
+    /// noise of the two means.
+    bool rateStayed(const Half& before, const Half& after) const;
     /// Whether the rate left the half's mean by more than noise can.
     bool jumped(const Half& half, const Vector3& rate) const;
     /// Whether a steady rest at mean rate m, gravity along the direction
@@ -290,6 +312,9 @@ class RestAnchor
                        Fp32 temperatureDegC) const;
     /// Whether two halves show one rest: gravity and the rate stayed.
     bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const;
+    /// Whether a complete half is a rest back at the anchor before the last
+    /// move; if so the anchor returns there.
+    bool returned(const Half& half, Fp32 temperatureDegC);
     /// The two complete halves of a rest: the verdict, and the newer half
     /// becomes the older.
     Verdict judge(Fp32 temperatureDegC);

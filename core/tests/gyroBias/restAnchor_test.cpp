@@ -283,8 +283,8 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
              return v3(0.0f, static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)));
          },
          [](double t) { return std::fmod(t, 10.0) > 0.5; }, false},
-        {"motion of 1.5 s every 10 s", [](double) { return aboutZ(0.02); }, up,
-         [](double t) { return std::fmod(t, 10.0) > 1.5; }, false},
+        {"motion of 11 s every 20 s", [](double) { return aboutZ(0.02); }, up,
+         [](double t) { return std::fmod(t, 20.0) > 11.0; }, false},
         {"beyond the largest offset the calibration allows", [](double) { return aboutZ(4.0); }, up, always,
          false},
     };
@@ -317,10 +317,10 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
         }
         std::printf("[ %s ] taken after %.2f s\n", c.what, takenAtS);
         if (c.taken) {
-            // Two halves of 15 s from the last jump, and a little: the grace,
+            // Two halves of 5 s from the last jump, and a little: the grace,
             // the knocks and the touches.
-            EXPECT_GE(takenAtS, 30.0);
-            EXPECT_LE(takenAtS, 42.0);
+            EXPECT_GE(takenAtS, 10.0);
+            EXPECT_LE(takenAtS, 22.0);
             // Moved, unless the new rate lay within the noise of the first
             // rest; either way the anchor holds it, within the noise of a
             // half mean.
@@ -362,11 +362,22 @@ TEST(RestAnchor, AnAnchorSetWhileMovingGivesWayToARestNearTheOffsetTheRunStarted
     }
 }
 
-TEST(RestAnchor, APauseOrAResetStartsTheRestOver)
+TEST(RestAnchor, ALongPauseOrAResetStartsTheRestOverAndAShortPauseIsATouch)
 {
     const FixedPointCal::Output cal = presenterScd().calibration();
-    for (const bool reset : {false, true}) {
-        SCOPED_TRACE(reset ? "reset" : "pause of 2 s");
+    struct Case
+    {
+        const char* what;
+        bool reset;
+        std::uint64_t pauseUs;
+        bool startsOver;
+    } const cases[] = {
+        {"reset", true, 0, true},
+        {"pause of 20 s", false, 20000000, true},
+        {"pause of 2 s", false, 2000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         RestAnchor anchor;
         anchor.init(cal);
         anchor.accept(Vector3{}, Fp32(kVariance), Fp32(25.0f));
@@ -375,18 +386,24 @@ TEST(RestAnchor, APauseOrAResetStartsTheRestOver)
             const double t = n * 0.008;
             anchor.advance(8000);
             // Halfway through the newer half the rest is broken.
-            if (n == 2500) {
-                if (reset)
+            if (n == 1000) {
+                if (c.reset)
                     anchor.reset();
                 else
-                    anchor.advance(2000000);
+                    anchor.advance(c.pauseUs);
             }
             if (anchor.observeRest(v3(0.0f, 0.0f, 0.03f), v3(0.0f, 0.0f, 1.0f), Fp32(25.0f)) !=
                 RestAnchor::Verdict::kNone)
                 movedAtS = t;
         }
-        // Two whole halves after the break at 20 s.
-        EXPECT_GE(movedAtS, 50.0);
+        if (c.startsOver) {
+            // Two whole halves of samples after the break at 8 s.
+            EXPECT_GE(movedAtS, 18.0);
+        } else {
+            // The halves as if nothing had happened.
+            EXPECT_GE(movedAtS, 10.0);
+            EXPECT_LT(movedAtS, 11.0);
+        }
     }
 }
 
