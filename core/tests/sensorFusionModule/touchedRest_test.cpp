@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "fusionRig.h"
 #include "restRoads.h"
@@ -23,6 +24,21 @@ using namespace restRoads;
 constexpr double kReadFromS = 60.0;
 constexpr double kReadToS = 75.0;
 constexpr double kLargestDriftDegPerMin = 1.0;
+constexpr double kMarginDeg = 2.0;
+
+/// deg of heading a reference filter (VQF 6D, default parameters) loses on
+/// the rows it was measured on (any click interval), 0 for the others.
+double referenceLossDeg(const char* device, double stepDegPerS)
+{
+    const std::string name(device);
+    if (name == "default terms" && stepDegPerS == 0.5)
+        return 6.7;
+    if (name == "default terms" && stepDegPerS == 1.0)
+        return 13.6;
+    if (name == "declared 0.03 + reading" && stepDegPerS == 0.2)
+        return 2.6;
+    return 0.0;
+}
 
 struct Click
 {
@@ -108,8 +124,13 @@ TEST(TouchedRest, StillLearnsAMovedOffsetWithinAMinute)
                     const Outcome o = run(scd, step, click, everyS);
                     std::printf("[ %s ] drift %.2f / %.2f deg/min, heading lost %.1f / %.1f deg\n", what,
                                 o.driftDegPerMin[0], o.driftDegPerMin[1], o.lostDeg[0], o.lostDeg[1]);
-                    for (int r = 0; r < Roads::kCount; ++r)
+                    const double reference = referenceLossDeg(device.name, step);
+                    for (int r = 0; r < Roads::kCount; ++r) {
                         EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
+                        if (reference > 0.0) {
+                            EXPECT_LE(std::fabs(o.lostDeg[r]), reference + kMarginDeg) << Roads::kNames[r];
+                        }
+                    }
                 }
             }
         }
