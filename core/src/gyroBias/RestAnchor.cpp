@@ -391,12 +391,19 @@ bool RestAnchor::returned(const Half& half, Fp32 temperatureDegC)
     if (!((m - s.before).infNorm() <= limit))
         return false;
     s.hasBefore = false;
+    moveTo(m, variance, temperatureDegC);
+    return true;
+}
+
+void RestAnchor::moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
+{
+    State& s = state_;
+    s.set = true;
     s.offset = m;
     s.variance = variance;
     s.temperatureDegC = temperatureDegC;
     s.sinceUs = 0;
     s.pausedUs = 0;
-    return true;
 }
 
 RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
@@ -424,12 +431,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     state_.hasBefore = true;
     state_.before = state_.offset;
     state_.beforeVariance = state_.variance;
-    state_.set = true;
-    state_.offset = newer;
-    state_.variance = newerVariance;
-    state_.temperatureDegC = temperatureDegC;
-    state_.sinceUs = 0;
-    state_.pausedUs = 0;
+    moveTo(newer, newerVariance, temperatureDegC);
     return Verdict::kMoved;
 }
 

@@ -312,6 +312,8 @@ class RestAnchor
                        Fp32 temperatureDegC) const;
     /// Whether two halves show one rest: gravity and the rate stayed.
     bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const;
+    /// The anchor is now m, a rest of variance `variance`.
+    void moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
     /// Whether a complete half is a rest back at the anchor before the last
     /// move; if so the anchor returns there.
     bool returned(const Half& half, Fp32 temperatureDegC);
