@@ -224,6 +224,7 @@ void BiasCorrectMin::updateReferenceFromBestDcd()
     const bool learned = best.state >= BCM_STATE_PER_UNIT && best.state <= BCM_STATE_BEST;
     for (int c = 0; c < 3; ++c)
         state_.referenceOffset[c] = learned ? Fp32(second ? best.zro2[c] : best.zro[c]) : Fp32(0.0f);
+    restAnchor_.startFrom(axesOf(state_.referenceOffset));
 }
 
 } // namespace vnx

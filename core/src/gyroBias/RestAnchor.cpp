@@ -33,6 +33,21 @@ bool inRange(const Vector3& v)
     return true;
 }
 
+/// The angle (rad) between two directions given as sums of vectors along
+/// them.
+double angleBetween(const double a[3], const double b[3])
+{
+    double crossSq = 0.0;
+    double dotProduct = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        const double cross = a[j] * b[k] - a[k] * b[j];
+        crossSq += cross * cross;
+        dotProduct += a[i] * b[i];
+    }
+    return std::atan2(std::sqrt(crossSq), dotProduct);
+}
+
 double seconds(std::uint64_t us)
 {
     return static_cast<double>(us) * 1e-6;
@@ -54,12 +69,14 @@ void RestAnchor::init(const FixedPointCal::Output& cal)
     terms_.unreadDriftPerS = min(terms_.tempCoef * Fp32(gyroBias::kAssumedTemperatureRateDegCPerS),
                                  Fp32(kParams.gentlestRampRadPerS2));
     terms_.largestOffset = gyroBias::OffsetRange::of(cal);
+    terms_.largestMove = min(Fp32(kParams.largestMoveRadPerS), terms_.largestOffset);
     const Fp32 noise = cal.rsNoise.infNorm();
     terms_.noiseVariance = noise * noise;
     terms_.jumpLimit = Fp32(kParams.jumpSigmas) * noise;
     terms_.gravityAngleNoise = cal.accNoise.infNorm() / Fp32(kOneGMps2);
     terms_.temperature = cal.tempScale != 0.0f;
     clockUs_ = 0;
+    startOffset_ = Vector3{};
     reset();
 }
 
@@ -74,7 +91,9 @@ void RestAnchor::pause(std::uint64_t pauseUs)
     state_.sinceUs = later(state_.sinceUs, pauseUs);
     state_.pausedUs = later(state_.pausedUs, pauseUs);
     clockUs_ = later(clockUs_, pauseUs);
-    interruptRest();
+    // A pause no longer than a touch is one: the rest goes on if gravity
+    // and the rate come back.
+    observeMotion();
 }
 
 Fp32 RestAnchor::drift(Fp32 temperatureDegC) const
@@ -187,8 +206,19 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
         return Verdict::kNone;
     }
     Challenge& c = challenge_;
-    if (c.active && jumped(c.olderComplete ? c.newer : c.older, rate))
-        interruptRest();
+    if (c.active && c.touched) {
+        duringTouch(rate, gravity, temperatureDegC);
+        c.lastRestUs = clockUs_;
+        return Verdict::kNone;
+    }
+    if (c.active && jumped(reference(), rate)) {
+        // A new rate, or the start of a touch: which one, the samples after
+        // it tell.
+        touch(clockUs_);
+        duringTouch(rate, gravity, temperatureDegC);
+        c.lastRestUs = clockUs_;
+        return Verdict::kNone;
+    }
     if (!c.active) {
         c = Challenge{};
         c.active = true;
@@ -196,23 +226,107 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
     }
     c.lastRestUs = clockUs_;
     Half& half = c.olderComplete ? c.newer : c.older;
-    for (int i = 0; i < 3; ++i) {
-        half.rateSum[i] += static_cast<double>(rate[i].value());
-        half.gravitySum[i] += static_cast<double>(gravity[i].value());
-    }
-    ++half.count;
-    half.temperatureDegC = temperatureDegC;
+    add(half, rate, gravity, temperatureDegC);
     if (!c.olderComplete) {
         if (complete(c.older)) {
             c.olderComplete = true;
             c.newer = Half{};
             c.newer.startUs = clockUs_;
+            if (returned(c.older, temperatureDegC))
+                return Verdict::kMoved;
         }
         return Verdict::kNone;
     }
     if (!complete(c.newer))
         return Verdict::kNone;
     return judge(temperatureDegC);
+}
+
+void RestAnchor::add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+{
+    for (int i = 0; i < 3; ++i) {
+        half.rateSum[i] += static_cast<double>(rate[i].value());
+        half.gravitySum[i] += static_cast<double>(gravity[i].value());
+    }
+    ++half.count;
+    half.temperatureDegC = temperatureDegC;
+}
+
+void RestAnchor::touch(std::uint64_t atUs)
+{
+    Challenge& c = challenge_;
+    c.touched = true;
+    c.touchUs = atUs;
+    c.since = Half{};
+}
+
+void RestAnchor::duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+{
+    Challenge& c = challenge_;
+    if (c.since.count == 0 || jumped(c.since, rate)) {
+        c.since = Half{};
+        c.since.startUs = clockUs_;
+    }
+    add(c.since, rate, gravity, temperatureDegC);
+    // A rest has lasted since the touch once it has lasted the grace: then
+    // it shows whether gravity and the rate came back.
+    const bool settled = clockUs_ - c.since.startUs >= kParams.restGraceUs;
+    const bool sameGravity = settled && gravityStayed(reference(), c.since);
+    if (sameGravity && rateStayed(reference(), c.since)) {
+        // Back where it was: the rest goes on, the touch left out of its time.
+        Half& paused = c.olderComplete ? c.newer : c.older;
+        paused.startUs = later(paused.startUs, c.since.startUs - c.touchUs);
+        for (int i = 0; i < 3; ++i) {
+            paused.rateSum[i] += c.since.rateSum[i];
+            paused.gravitySum[i] += c.since.gravitySum[i];
+        }
+        paused.count += c.since.count;
+        paused.temperatureDegC = temperatureDegC;
+        c.touched = false;
+        return;
+    }
+    // Gravity came back but the rate did not: the offset moved at this rest,
+    // which goes on from the new rate.
+    if (sameGravity || clockUs_ - c.touchUs > kParams.longestTouchUs)
+        handOver();
+}
+
+void RestAnchor::handOver()
+{
+    Challenge& c = challenge_;
+    if (c.since.count == 0 || clockUs_ - c.lastRestUs > kParams.restGraceUs) {
+        interruptRest();
+        return;
+    }
+    // Not back in time: the rest since the touch is the rest now.
+    const Half since = c.since;
+    const std::uint64_t lastRestUs = c.lastRestUs;
+    c = Challenge{};
+    c.active = true;
+    c.lastRestUs = lastRestUs;
+    c.older = since;
+}
+
+bool RestAnchor::gravityStayed(const Half& before, const Half& after) const
+{
+    if (before.count == 0)
+        return true;
+    // Within the noise of one sample: a device put back otherwise lies
+    // degrees away, while the first windows after a touch may still hold a
+    // little of it.
+    const double angleNoise = static_cast<double>(terms_.gravityAngleNoise.value()) *
+                              std::sqrt(1.0 + 1.0 / static_cast<double>(before.count));
+    return angleBetween(before.gravitySum, after.gravitySum) <=
+           static_cast<double>(kParams.gateSigmas) * angleNoise;
+}
+
+bool RestAnchor::rateStayed(const Half& before, const Half& after) const
+{
+    if (before.count == 0)
+        return true;
+    const Fp32 noise = sqrt(terms_.noiseVariance / Fp32(static_cast<float>(before.count)) +
+                            terms_.noiseVariance / Fp32(static_cast<float>(after.count)));
+    return (after.mean() - before.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise;
 }
 
 bool RestAnchor::jumped(const Half& half, const Vector3& rate) const
@@ -232,17 +346,8 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
 {
     // Gravity must have stayed where it was: a turn across it, however slow,
     // moves it between the halves.
-    double crossSq = 0.0;
-    double dotProduct = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3, k = (i + 2) % 3;
-        const double cross =
-            older.gravitySum[j] * newer.gravitySum[k] - older.gravitySum[k] * newer.gravitySum[j];
-        crossSq += cross * cross;
-        dotProduct += older.gravitySum[i] * newer.gravitySum[i];
-    }
     const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
-    const double angle = std::atan2(std::sqrt(crossSq), dotProduct);
+    const double angle = angleBetween(older.gravitySum, newer.gravitySum);
     const double angleNoise =
         static_cast<double>(terms_.gravityAngleNoise.value()) * std::sqrt(1.0 / a + 1.0 / b);
     if (!(angle <= static_cast<double>(kParams.gateSigmas) * angleNoise))
@@ -260,6 +365,45 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
     const Fp32 noise = sqrt(terms_.noiseVariance / Fp32(static_cast<float>(older.count)) +
                             terms_.noiseVariance / Fp32(static_cast<float>(newer.count)));
     return (newer.mean() - older.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise + allowed;
+}
+
+bool RestAnchor::plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
+                               Fp32 temperatureDegC) const
+{
+    double along = 0.0;
+    double gravitySq = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        along += static_cast<double>((m[i] - from[i]).value()) * gravitySum[i];
+        gravitySq += gravitySum[i] * gravitySum[i];
+    }
+    const double limit = static_cast<double>(max(terms_.largestMove, drift(temperatureDegC)).value());
+    return std::fabs(along) <= limit * std::sqrt(gravitySq);
+}
+
+bool RestAnchor::returned(const Half& half, Fp32 temperatureDegC)
+{
+    State& s = state_;
+    if (!s.hasBefore)
+        return false;
+    const Vector3 m = half.mean();
+    const Fp32 variance = terms_.noiseVariance / Fp32(static_cast<float>(half.count));
+    const Fp32 limit = Fp32(kParams.gateSigmas) * sqrt(s.beforeVariance + variance) + drift(temperatureDegC);
+    if (!((m - s.before).infNorm() <= limit))
+        return false;
+    s.hasBefore = false;
+    moveTo(m, variance, temperatureDegC);
+    return true;
+}
+
+void RestAnchor::moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
+{
+    State& s = state_;
+    s.set = true;
+    s.offset = m;
+    s.variance = variance;
+    s.temperatureDegC = temperatureDegC;
+    s.sinceUs = 0;
+    s.pausedUs = 0;
 }
 
 RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
@@ -280,13 +424,14 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
         return Verdict::kConfirmed;
     }
+    if (!plausibleMove(state_.offset, newer, c.older.gravitySum, temperatureDegC) &&
+        !plausibleMove(startOffset_, newer, c.older.gravitySum, temperatureDegC))
+        return Verdict::kNone;
     // The rest has moved: its own mean is the offset now.
-    state_.set = true;
-    state_.offset = newer;
-    state_.variance = newerVariance;
-    state_.temperatureDegC = temperatureDegC;
-    state_.sinceUs = 0;
-    state_.pausedUs = 0;
+    state_.hasBefore = true;
+    state_.before = state_.offset;
+    state_.beforeVariance = state_.variance;
+    moveTo(newer, newerVariance, temperatureDegC);
     return Verdict::kMoved;
 }
 

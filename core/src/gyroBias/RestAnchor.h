@@ -35,24 +35,39 @@ namespace vnx {
 ///    (gravity known and not turning, interruptions up to restGraceUs left
 ///    out) is watched in two halves of at least minHalfS and minHalfSamples
 ///    samples each, longer where the gyroscope's noise needs it to tell a
-///    ramp of gentlestRampRadPerS2 from a constant rate. When gravity and the
-///    mean rate stayed the same from one half to the next (within the noise
-///    of the half means and the calibrated drift), the newer half's mean is
-///    the offset, whatever the anchor said, up to the largest offset the
-///    calibration allows (gyroBias::OffsetRange).
+///    ramp of gentlestRampRadPerS2 from a constant rate. A touch (motion, a
+///    pause, or a rate that left the half's mean) pauses the rest: once a
+///    rest has lasted restGraceUs after it, it goes on if gravity and the
+///    mean rate came back where they were, starts over from the new rate if
+///    only gravity did (the offset moved at rest), and starts over from the
+///    rest since the touch if neither came back within longestTouchUs. When
+///    gravity and the mean rate stayed the same from one half to the next
+///    (within the noise of the half means and the calibrated drift), the
+///    newer half's mean is the offset, whatever the anchor said, up to the
+///    largest offset the calibration allows (gyroBias::OffsetRange). Across
+///    gravity the accelerometer vouches for any such move; along gravity a
+///    turn looks the same, so there the newer mean may lie no further than
+///    an offset plausibly moves (largestMoveRadPerS, within that range, or
+///    the drift when it is larger) from the anchor or from the offset the
+///    run started from (startFrom). A first half back at the anchor before
+///    the last move returns the anchor there at once: that move may have
+///    been a steady turn.
 ///
-/// The price on the turn side: a turn about gravity whose rate stays
-/// constant within the noise of the half means (about 0.04 deg/s for a
-/// gyroscope of 0.005 rad/s noise at 125 Hz) for two halves at rest (30 s)
-/// is taken for an offset from then on, and the rest after it counts as a
-/// turn back until it has lasted as long. A rate that keeps changing (a
-/// gentle start, a sway) and any turn across gravity are never taken whole;
-/// what a start grows within the noise of a window and the drift allowance
-/// is followed (a start of 0.01 deg/s^2 almost wholly over its first 30 s).
+/// The price on the turn side: a turn about gravity slower than
+/// largestMoveRadPerS (2.5 deg/s) whose rate stays constant within the
+/// noise of the half means (about 0.04 deg/s for a gyroscope of 0.005 rad/s
+/// noise at 125 Hz) for two halves at rest (10 s) is taken for an offset
+/// from then on, and the rest after it counts as a turn back for one half
+/// (5 s); a faster one stays a turn however long it lasts. A rate that
+/// keeps changing (a gentle start, a sway) and any turn across gravity are
+/// never taken whole; what a start grows within the noise of a window and
+/// the drift allowance is followed (a start of 0.01 deg/s^2 almost wholly
+/// over its first 30 s).
 /// The price on the offset side: an offset that moved beyond the drift is
-/// learned only after two such halves of rest (30 s at 125 Hz, three halves
-/// when it moves within one; longer for a noisy gyroscope at a low rate),
-/// and in the meantime the device seems to turn at the difference.
+/// learned only after two such halves of rest (10 s at 125 Hz, from the step
+/// when it moves within a rest, across touches; longer for a noisy
+/// gyroscope at a low rate), and in the meantime the device seems to turn
+/// at the difference.
 ///
 /// Vectors are in the sensor's axes (x, y, z), rad/s. Fixed storage, no
 /// allocation.
@@ -71,10 +86,11 @@ class RestAnchor
         /// Evidence that agrees moves the anchor only within this many
         /// deviations of their joint noise beyond the drift. Tuned.
         float takeSigmas = 2.0f;
-        /// s: the shortest half of a rest that can move the offset. Twice it
-        /// is longer than a steady turn about the vertical lasts in use.
-        /// Tuned.
-        float minHalfS = 15.0f;
+        /// s: the shortest half of a rest that can move the offset: the
+        /// heading a moved offset costs grows with it, the steady turns
+        /// below largestMoveRadPerS that are taken for an offset shrink
+        /// with it. Tuned.
+        float minHalfS = 5.0f;
         /// Samples: the fewest in each half, so that at low sample rates a
         /// half mean still averages the noise down.
         std::uint32_t minHalfSamples = 400;
@@ -83,16 +99,31 @@ class RestAnchor
         /// gentle from a constant rate; without a temperature reading the
         /// offset may drift no faster than this.
         float gentlestRampRadPerS2 = 8.7266463e-5f;
+        /// rad/s (2.5 deg/s): the largest move along gravity that a steady
+        /// rest may show an offset to have made, beyond the drift the
+        /// calibration allows (and never beyond its declared offset range).
+        /// Above the steps a part shows from a knock, aging or a pause in
+        /// which it cooled (up to 2 deg/s), below the slowest turntable
+        /// (3 deg/s). Tuned.
+        float largestMoveRadPerS = 0.043633231f;
         /// A sample this many noise deviations from its half's mean is no
         /// noise: the rate jumped, and a new rest begins with it. Tuned.
         float jumpSigmas = 6.0f;
         /// us: a step between two samples longer than this is a pause, in
         /// which the device may have been anywhere.
         std::uint64_t pauseUs = 1000000;
-        /// us: samples that are not at rest for longer than this end the
+        /// us: samples that are not at rest for longer than this touch the
         /// rest; shorter runs of them (a detector's noise, a knock) are left
         /// out of it. The length of a table window.
         std::uint64_t restGraceUs = 250000;
+        /// us: a touch (motion, a pause, or a rate that left the half's
+        /// mean) after which gravity and the rate come back where they were
+        /// within this time pauses the rest, which goes on without counting
+        /// it (a click tips the device for a few tenths of a second; a
+        /// device picked up and put back the same way lies as it did); a
+        /// longer one ends it, and the rest found since the touch goes on
+        /// from where it began. Tuned.
+        std::uint64_t longestTouchUs = 10000000;
     };
     static const Params kParams;
 
@@ -109,6 +140,11 @@ class RestAnchor
     void init(const FixedPointCal::Output& cal);
     /// Forgets the rest: the next evidence sets the anchor.
     void reset();
+    /// The offset the run starts from (a stored one; zero after init): a
+    /// steady rest may move the anchor as far from it as from the anchor
+    /// itself, so an anchor first set while the device moved still gives
+    /// way to a rest. A reset keeps it.
+    void startFrom(const Vector3& offset) { startOffset_ = offset; }
     /// Time passes between two samples. A step beyond kParams.pauseUs is a
     /// pause. Time saturates far beyond any drift that still matters.
     void advance(std::uint64_t elapsedUs)
@@ -157,11 +193,19 @@ class RestAnchor
     /// (rule 2). The owner calls it for every sample its own detectors find
     /// at rest, and observeMotion for every other.
     Verdict observeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
-    /// A sample that is not at rest: left out of the rest, which ends once
-    /// such samples have lasted kParams.restGraceUs.
+    /// A sample that is not at rest: left out of the rest, which is touched
+    /// once such samples have lasted kParams.restGraceUs and ends once the
+    /// touch has lasted kParams.longestTouchUs.
     void observeMotion()
     {
-        if (challenge_.active && clockUs_ - challenge_.lastRestUs > kParams.restGraceUs)
+        Challenge& c = challenge_;
+        if (!c.active || clockUs_ - c.lastRestUs <= kParams.restGraceUs)
+            return;
+        if (!c.touched)
+            touch(c.lastRestUs);
+        // A rest since the touch that motion broke again is none.
+        c.since = Half{};
+        if (clockUs_ - c.touchUs > kParams.longestTouchUs)
             interruptRest();
     }
     /// The rest is over: the test of a moved rest starts over.
@@ -182,6 +226,7 @@ class RestAnchor
         Fp32 agingPerS{};         ///< rad/s per s
         Fp32 unreadDriftPerS{};   ///< rad/s per s without a reading while samples come in
         Fp32 largestOffset{};     ///< rad/s, the largest offset the calibration allows
+        Fp32 largestMove{};       ///< rad/s, along gravity, beyond the drift (Params::largestMoveRadPerS)
         Fp32 noiseVariance{};     ///< (rad/s)^2 of one rate sample
         Fp32 jumpLimit{};         ///< rad/s, jumpSigmas noise deviations
         Fp32 gravityAngleNoise{}; ///< rad, of the direction of one acceleration sample
@@ -195,6 +240,11 @@ class RestAnchor
         Fp32 temperatureDegC{};     ///< when the anchor was last taken
         std::uint64_t sinceUs = 0;  ///< since the anchor was last taken
         std::uint64_t pausedUs = 0; ///< of it in pauses
+        /// The anchor before the last move: a rest back at it is taken
+        /// after one half (the move may have been a steady turn).
+        bool hasBefore = false;
+        Vector3 before{};
+        Fp32 beforeVariance{};
     };
     /// The rates of one half of a rest.
     struct Half
@@ -213,9 +263,12 @@ class RestAnchor
     {
         bool active = false;
         bool olderComplete = false;
+        bool touched = false;         ///< a touch paused the rest
         std::uint64_t lastRestUs = 0; ///< clock of the last sample at rest
+        std::uint64_t touchUs = 0;    ///< clock at which the touch began
         Half older;
         Half newer;
+        Half since; ///< the rest found since the touch began, should it end the rest
     };
 
     /// Whether a half that began at startUs and holds `count` samples is
@@ -224,15 +277,52 @@ class RestAnchor
     /// Takes m into the anchor (the drift `allowed` since it was taken
     /// whole, the rest weighed against the noise), or sets it.
     void take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp32 allowed);
+    /// The half that the next sample of the rest is judged against: the
+    /// filling one, or the older before the newer has a sample.
+    const Half& reference() const
+    {
+        const Challenge& c = challenge_;
+        return c.olderComplete && c.newer.count > 0 ? c.newer : c.older;
+    }
+    /// The touch lasted too long: the rest since it, if any, is the rest
+    /// now, and it is touched from its last sample on.
+    void handOver();
+    /// The rest is paused from atUs on.
+    void touch(std::uint64_t atUs);
+    /// A sample at rest during a touch goes into the rest since the touch.
+    /// Once that has lasted the grace, it joins the paused rest when gravity
+    /// and the rate came back, and replaces it when they did not; it also
+    /// replaces it when the touch lasts too long.
+    void duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// Adds one sample to a half.
+    static void add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// Whether gravity after a touch lies where it lay before, within a
+    /// sample's noise.
+    bool gravityStayed(const Half& before, const Half& after) const;
+    /// Whether the mean rate after a touch is the one before, within the
+    /// noise of the two means.
+    bool rateStayed(const Half& before, const Half& after) const;
     /// Whether the rate left the half's mean by more than noise can.
     bool jumped(const Half& half, const Vector3& rate) const;
+    /// Whether a steady rest at mean rate m, gravity along the direction
+    /// of `gravitySum`, is a move an offset can make from `from`: across
+    /// gravity the accelerometer vouches for any; along it a turn about
+    /// gravity would look the same, so only a plausible move is.
+    bool plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
+                       Fp32 temperatureDegC) const;
     /// Whether two halves show one rest: gravity and the rate stayed.
     bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const;
+    /// The anchor is now m, a rest of variance `variance`.
+    void moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
+    /// Whether a complete half is a rest back at the anchor before the last
+    /// move; if so the anchor returns there.
+    bool returned(const Half& half, Fp32 temperatureDegC);
     /// The two complete halves of a rest: the verdict, and the newer half
     /// becomes the older.
     Verdict judge(Fp32 temperatureDegC);
 
     Terms terms_;
+    Vector3 startOffset_{}; ///< the offset the run started from
     State state_;
     Challenge challenge_;
     std::uint64_t clockUs_ = 0; ///< time passed since init, saturating

@@ -164,6 +164,9 @@ void ZroFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixed
                   Fp(kStableParams.magTableSigmas) * state_.noiseM, dcd != nullptr ? &storedFit : nullptr);
     isStable_.init();
     rest_.init(cal);
+    Vec3 stored{};
+    if (learnedOffset(state_.dcd, stored))
+        rest_.startFrom(stored);
     state_.processed = false;
 
     // One accelerometer count, in g: the resolution below which no window
@@ -413,16 +416,20 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
 void ZroFromStable::setDcd(const dcdAlg4MinFixedInnards_s& innards)
 {
     state_.estimate.temperature = Fp(innards.temperature);
-    const Vec3 stored{Fp(innards.zro[0]), Fp(innards.zro[1]), Fp(innards.zro[2])};
+    Vec3 stored{};
+    if (learnedOffset(innards, stored))
+        state_.estimate.blend(stored, Fp(kStableParams.maxEstimateWeight));
+}
+
+bool ZroFromStable::learnedOffset(const dcdAlg4MinFixedInnards_s& innards, Vec3& offset)
+{
+    offset = Vec3{Fp(innards.zro[0]), Fp(innards.zro[1]), Fp(innards.zro[2])};
     // An all-zero estimate was never learned; one holding the unknown mark
     // is not an estimate either.
-    bool unknown = false;
     for (int i = 0; i < 3; ++i)
-        if (isUnknownMark(stored[i]))
-            unknown = true;
-    if (unknown || stored.infNorm() == Fp(0.0f))
-        return;
-    state_.estimate.blend(stored, Fp(kStableParams.maxEstimateWeight));
+        if (isUnknownMark(offset[i]))
+            return false;
+    return offset.infNorm() != Fp(0.0f);
 }
 
 void ZroFromStable::writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const

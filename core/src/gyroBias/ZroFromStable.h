@@ -252,6 +252,8 @@ class ZroFromStable
     /// the temperature fit with it.
     void observeRest(std::uint32_t timeUs, bool magPresent, Fp temperatureDegC);
     void writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const;
+    /// The offset the innards hold, when they hold a learned one.
+    static bool learnedOffset(const dcdAlg4MinFixedInnards_s& innards, Vec3& offset);
 
     Coefficients coefficients_;
     InHandNoise inHand_;

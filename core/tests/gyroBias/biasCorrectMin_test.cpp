@@ -528,7 +528,7 @@ TEST(BiasCorrectMin, RestThatMovedRestartsTheFiltersFromIt)
 
     // The offset jumps by 0.02 rad/s on two axes, far beyond the consistency
     // limit and every window's noise: no table may take it (it may be a slow
-    // turn), until the rest has held the new rate for two halves of 15 s.
+    // turn), until the rest has held the new rate for two halves of 5 s.
     // Then it is the offset, as a table that no filter accepts would be.
     const float moved[3] = {30, 30, 10};
     int n = 0;
@@ -537,7 +537,7 @@ TEST(BiasCorrectMin, RestThatMovedRestartsTheFiltersFromIt)
         rig.step(moved, 0.0f);
     }
     ASSERT_EQ(rig.bias.bestDcd().state, 1u) << "no restart";
-    EXPECT_GE(n, 30 * 125);
+    EXPECT_GE(n, 10 * 125);
     EXPECT_FALSE(rig.bias.bestDcdWritten());
     EXPECT_NEAR(rig.bias.referenceOffset()[0].value(), 0.03f, 1e-6f);
     EXPECT_EQ(rig.bias.mainEstimator().x()[0].value(), rig.bias.referenceOffset()[0].value());

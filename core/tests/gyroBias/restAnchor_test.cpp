@@ -231,11 +231,15 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
     const RestCase cases[] = {
         // The offset side: a real offset that moved, beyond every window's
         // gate and within it, and a rest that did not move.
-        {"offset moved by 0.05 rad/s", [](double) { return aboutZ(0.05); }, up, always, true},
+        {"offset moved by 0.03 rad/s", [](double) { return aboutZ(0.03); }, up, always, true},
+        {"offset moved by 0.2 rad/s across gravity", [](double) { return v3(0.0f, 0.2f, 0.0f); }, up, always,
+         true},
         {"offset moved by 0.001 rad/s, within a window's noise", [](double) { return aboutZ(0.001); }, up,
          always, true},
         {"offset jumped by 0.02 rad/s in the middle of a half",
-         [](double t) { return aboutZ(t < 10.0 ? 0.0 : 0.02); }, up, always, true},
+         [](double t) { return aboutZ(t < 7.5 ? 0.0 : 0.02); }, up, always, true},
+        {"offset moved by 0.008 rad/s in the middle of a half, less than a jump",
+         [](double t) { return aboutZ(t < 7.5 ? 0.0 : 0.008); }, up, always, true},
         {"offset moved across gravity", [](double) { return v3(0.02f, 0.0f, 0.0f); }, up, always, true},
         {"knocks shorter than the grace leave the rest", [](double) { return aboutZ(0.02); }, up,
          [](double t) { return std::fmod(t, 5.0) > 0.2; }, true},
@@ -243,7 +247,16 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
         // rate for two halves is an offset as far as anything can tell.
         {"steady turn about gravity at 2 deg/s", [](double) { return aboutZ(2.0 * kRadPerDeg); }, up, always,
          true},
-        // Every other turn stays a turn.
+        // Every other turn stays a turn: one about gravity faster than an
+        // offset moves, however steady,
+        {"steady turn about gravity at 3 deg/s", [](double) { return aboutZ(3.0 * kRadPerDeg); }, up, always,
+         false},
+        {"steady turn about a tilted gravity at 3 deg/s",
+         [](double) {
+             return v3(0.0f, static_cast<float>(1.5 * kRadPerDeg), static_cast<float>(2.6 * kRadPerDeg));
+         },
+         [](double) { return v3(0.0f, 0.5f, 0.866f); }, always, false},
+        // and every turn whose rate keeps changing.
         {"start of 0.01 deg/s^2", [](double t) { return aboutZ(0.01 * kRadPerDeg * t); }, up, always, false},
         {"start of 1 deg/s^2", [](double t) { return aboutZ(1.0 * kRadPerDeg * t); }, up, always, false},
         {"sway of 30 deg at 0.05 Hz about gravity",
@@ -259,8 +272,19 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
              return v3(0.0f, static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)));
          },
          always, false},
-        {"motion longer than the grace every 20 s", [](double) { return aboutZ(0.02); }, up,
-         [](double t) { return std::fmod(t, 20.0) > 0.5; }, false},
+        // A touch after which gravity and the rate come back pauses the
+        // rest; one after which gravity lies elsewhere, or one longer than
+        // the longest touch, starts it over.
+        {"touches of 0.5 s every 10 s, gravity back", [](double) { return aboutZ(0.02); }, up,
+         [](double t) { return std::fmod(t, 10.0) > 0.5; }, true},
+        {"touches of 0.5 s every 10 s, gravity 1 deg further each time", [](double) { return aboutZ(0.02); },
+         [](double t) {
+             const double a = std::floor(t / 10.0) * kRadPerDeg;
+             return v3(0.0f, static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)));
+         },
+         [](double t) { return std::fmod(t, 10.0) > 0.5; }, false},
+        {"motion of 11 s every 20 s", [](double) { return aboutZ(0.02); }, up,
+         [](double t) { return std::fmod(t, 20.0) > 11.0; }, false},
         {"beyond the largest offset the calibration allows", [](double) { return aboutZ(4.0); }, up, always,
          false},
     };
@@ -293,10 +317,10 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
         }
         std::printf("[ %s ] taken after %.2f s\n", c.what, takenAtS);
         if (c.taken) {
-            // Two halves of 15 s from the last jump, and a little: the grace
-            // and the knocks.
-            EXPECT_GE(takenAtS, 30.0);
-            EXPECT_LE(takenAtS, 42.0);
+            // Two halves of 5 s from the last jump, and a little: the grace,
+            // the knocks and the touches.
+            EXPECT_GE(takenAtS, 10.0);
+            EXPECT_LE(takenAtS, 22.0);
             // Moved, unless the new rate lay within the noise of the first
             // rest; either way the anchor holds it, within the noise of a
             // half mean.
@@ -310,11 +334,50 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
     }
 }
 
-TEST(RestAnchor, APauseOrAResetStartsTheRestOver)
+TEST(RestAnchor, AnAnchorSetWhileMovingGivesWayToARestNearTheOffsetTheRunStartedFrom)
+{
+    // The anchor was first set by a window of a turn at 0.1 rad/s about
+    // gravity; the rest then lies 0.1 rad/s from it, but within a plausible
+    // move of the offset the run started from. A rest as far from both
+    // stays a turn.
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    struct Case
+    {
+        float startZ, restZ;
+        bool moved;
+    } const cases[] = {{0.0f, 0.001f, true}, {0.05f, 0.06f, true}, {0.0f, 0.2f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "started from " << c.startZ << ", rest at " << c.restZ);
+        RestAnchor anchor;
+        anchor.init(cal);
+        anchor.startFrom(v3(0.0f, 0.0f, c.startZ));
+        anchor.accept(v3(0.0f, 0.0f, 0.1f), Fp32(kVariance), Fp32(25.0f));
+        RestAnchor::Verdict verdict = RestAnchor::Verdict::kNone;
+        for (long n = 1; n * 0.008 <= 40.0 && verdict == RestAnchor::Verdict::kNone; ++n) {
+            anchor.advance(8000);
+            verdict = anchor.observeRest(v3(0.0f, 0.0f, c.restZ), v3(0.0f, 0.0f, 1.0f), Fp32(25.0f));
+        }
+        EXPECT_EQ(verdict == RestAnchor::Verdict::kMoved, c.moved);
+        EXPECT_FLOAT_EQ(anchor.offset()[2].value(), c.moved ? c.restZ : 0.1f);
+    }
+}
+
+TEST(RestAnchor, ALongPauseOrAResetStartsTheRestOverAndAShortPauseIsATouch)
 {
     const FixedPointCal::Output cal = presenterScd().calibration();
-    for (const bool reset : {false, true}) {
-        SCOPED_TRACE(reset ? "reset" : "pause of 2 s");
+    struct Case
+    {
+        const char* what;
+        bool reset;
+        std::uint64_t pauseUs;
+        bool startsOver;
+    } const cases[] = {
+        {"reset", true, 0, true},
+        {"pause of 20 s", false, 20000000, true},
+        {"pause of 2 s", false, 2000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         RestAnchor anchor;
         anchor.init(cal);
         anchor.accept(Vector3{}, Fp32(kVariance), Fp32(25.0f));
@@ -323,18 +386,24 @@ TEST(RestAnchor, APauseOrAResetStartsTheRestOver)
             const double t = n * 0.008;
             anchor.advance(8000);
             // Halfway through the newer half the rest is broken.
-            if (n == 2500) {
-                if (reset)
+            if (n == 1000) {
+                if (c.reset)
                     anchor.reset();
                 else
-                    anchor.advance(2000000);
+                    anchor.advance(c.pauseUs);
             }
-            if (anchor.observeRest(v3(0.0f, 0.0f, 0.05f), v3(0.0f, 0.0f, 1.0f), Fp32(25.0f)) !=
+            if (anchor.observeRest(v3(0.0f, 0.0f, 0.03f), v3(0.0f, 0.0f, 1.0f), Fp32(25.0f)) !=
                 RestAnchor::Verdict::kNone)
                 movedAtS = t;
         }
-        // Two whole halves after the break at 20 s.
-        EXPECT_GE(movedAtS, 50.0);
+        if (c.startsOver) {
+            // Two whole halves of samples after the break at 8 s.
+            EXPECT_GE(movedAtS, 18.0);
+        } else {
+            // The halves as if nothing had happened.
+            EXPECT_GE(movedAtS, 10.0);
+            EXPECT_LT(movedAtS, 11.0);
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fusionRig.h"
+#include "restRoads.h"
 #include "support/MotionTrace.h"
 #include "support/fusionDrivers.h"
 #include "support/fusionScenarios.h"
@@ -28,34 +29,7 @@
 namespace sensorFusionTest {
 namespace restRule_test {
 
-namespace ts = vnx::testsupport;
-
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
-/// rad/s per degC: the offset temperature coefficient the devices have.
-constexpr double kCoefficient = 0.03 * kRadPerDeg;
-/// The device's own offset before anything moves it, rad/s.
-const ts::Vec3d kOffset{0.002, 0.004, -0.003};
-
-/// Both roads, fed the same samples.
-struct Roads
-{
-    explicit Roads(const scdGen4Float_s& scd) : mobile(scd)
-    {
-        EXPECT_EQ(module.init(scd), VNX_STATUS_SUCCESS);
-        EXPECT_EQ(mobile.initStatus(), VNX_STATUS_SUCCESS);
-    }
-    void process(const ts::MotionSample& s)
-    {
-        module.process(s);
-        mobile.process(s);
-    }
-    ts::Quatd orientation(int road) const { return road == 0 ? module.orientation() : mobile.orientation(); }
-
-    static constexpr int kCount = 2;
-    static constexpr const char* kNames[kCount] = {"SensorFusion", "vnx_Mobile"};
-    ts::SensorFusionDriver module;
-    ts::MobileDriver mobile;
-};
+using namespace restRoads;
 
 /// What the final rest shows on each road.
 struct AtRest
@@ -115,33 +89,6 @@ void expectAtRest(const AtRest& r, const char* what, bool tilt = false)
         }
     }
 }
-
-/// White noise at the level the test device declares: 2 counts on the
-/// gyroscope (1 mrad/s each), 4 on the accelerometer.
-ts::MotionTraceOptions declaredNoise(const ts::Vec3d& offsetPerDegC = {}, double startDegC = 25.0)
-{
-    return {.seed = 3,
-            .gyroOffset = kOffset,
-            .accNoise = 4.0 * 19.6133 / 32768.0,
-            .gyroNoise = 0.002,
-            .temperature = startDegC,
-            .gyroOffsetPerDegC = offsetPerDegC};
-}
-
-/// How the SCD describes the offset's temperature behaviour. The test
-/// device (two gyroscope channels y and z, unit offset terms).
-struct Terms
-{
-    const char* name;
-    ScdBuilder scd;
-};
-
-ScdBuilder withReading(ScdBuilder b)
-{
-    return b.tempScale(0.0625f).tempNoise(0.05f);
-}
-
-const float kDeclared = static_cast<float>(kCoefficient);
 
 // --- an offset that really moved ------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -120,6 +121,37 @@ TEST(SensorFusionScdPeriod, EveryPeriodOfTheBandCarriesAQuarterTurnBetweenRests)
         const double mobileError = largestErrorAfterTurn(trace, mobile, kRestSamples + turnSampleCount);
         EXPECT_LT(moduleError, 1.0) << "SensorFusion";
         EXPECT_LT(mobileError, 1.0) << "vnx_Mobile";
+    }
+}
+
+TEST(SensorFusionScdPeriod, EveryPeriodOfTheBandCarriesASlowQuarterTurnAfterAShortRest)
+{
+    CoreLibrary core;
+    // 2 s of rest, a quarter turn about the vertical at a steady rate (0.05
+    // rad/s lasts 31 s: as steady as an offset, but faster than any offset
+    // moves), 5 s of rest; the declared noise of the test device.
+    constexpr double kRestS = 2.0, kAfterS = 5.0, kLargestErrorDeg = 3.0;
+    const std::uint32_t periods[] = {50, 100, 250, 500, 1000, 2500, 5000, 8000, 10000, 20000, 38000, 100000};
+    for (const double rateRadPerS : {0.05, 0.1, 0.5}) {
+        for (const std::uint32_t periodUs : periods) {
+            SCOPED_TRACE(::testing::Message() << rateRadPerS << " rad/s, " << periodUs << " us");
+            const scdGen4Float_s scd = testDevice().period(periodUs * 1e-6).build();
+            vnx::testsupport::MotionTrace trace(
+                scd, {.seed = 7, .accNoise = 4.0 * 19.6133 / 32768.0, .gyroNoise = 0.002});
+            const double turnS = std::numbers::pi / 2.0 / rateRadPerS;
+            trace.still(kRestS).turn({0, 0, 1}, rateRadPerS, turnS).still(kAfterS);
+            const long from = std::lround((kRestS + turnS) / trace.periodS());
+            vnx::testsupport::SensorFusionDriver module;
+            ASSERT_EQ(module.init(scd), VNX_STATUS_SUCCESS);
+            const double moduleError = largestErrorAfterTurn(trace, module, from);
+            vnx::testsupport::MobileDriver mobile(scd);
+            ASSERT_EQ(mobile.initStatus(), VNX_STATUS_SUCCESS);
+            const double mobileError = largestErrorAfterTurn(trace, mobile, from);
+            std::printf("[ %.2f rad/s, %u us ] largest error %.2f / %.2f deg\n", rateRadPerS, periodUs,
+                        moduleError, mobileError);
+            EXPECT_LT(moduleError, kLargestErrorDeg) << "SensorFusion";
+            EXPECT_LT(mobileError, kLargestErrorDeg) << "vnx_Mobile";
+        }
     }
 }
 

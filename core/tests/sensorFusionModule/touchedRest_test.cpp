@@ -1,0 +1,141 @@
+// A rest that is touched still learns a moved offset: a click tips the
+// device for a few tenths of a second, and when gravity and the rate come
+// back where they were the rest goes on instead of starting over. Both
+// roads, after an offset step, with firm and light clicks at several
+// intervals, on three ways an SCD describes the offset's temperature terms.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "fusionRig.h"
+#include "restRoads.h"
+#include "support/MotionTrace.h"
+
+namespace sensorFusionTest {
+namespace touchedRest_test {
+
+using namespace restRoads;
+
+/// The drift is read over this part of the final rest (s from its start):
+/// within a minute of rest it must be down to kLargestDriftDegPerMin.
+constexpr double kReadFromS = 60.0;
+constexpr double kReadToS = 75.0;
+constexpr double kLargestDriftDegPerMin = 1.0;
+constexpr double kMarginDeg = 2.0;
+
+/// deg of heading a reference filter (VQF 6D, default parameters) loses on
+/// the rows it was measured on (any click interval), 0 for the others.
+double referenceLossDeg(const char* device, double stepDegPerS)
+{
+    const std::string name(device);
+    if (name == "default terms" && stepDegPerS == 0.5)
+        return 6.7;
+    if (name == "default terms" && stepDegPerS == 1.0)
+        return 13.6;
+    if (name == "declared 0.03 + reading" && stepDegPerS == 0.2)
+        return 2.6;
+    return 0.0;
+}
+
+struct Click
+{
+    const char* name;
+    double angleDeg; ///< tipped about x by this and back
+    double seconds;  ///< there and back
+};
+
+/// The final rest, `lengthS` long, clicked every `everyS` seconds.
+void clickedRest(ts::MotionTrace& trace, const Click& click, double everyS, double lengthS)
+{
+    double t = 0.0;
+    while (t + everyS <= lengthS) {
+        trace.still(everyS - click.seconds);
+        trace.smoothTurn({1, 0, 0}, click.angleDeg * kRadPerDeg, click.seconds / 2.0)
+            .smoothTurn({1, 0, 0}, -click.angleDeg * kRadPerDeg, click.seconds / 2.0);
+        t += everyS;
+    }
+    trace.still(lengthS - t);
+}
+
+struct Outcome
+{
+    double driftDegPerMin[Roads::kCount]{}; ///< over the read window
+    double lostDeg[Roads::kCount]{};        ///< heading, from the rest's start to the read window's end
+};
+
+Outcome run(const scdGen4Float_s& scd, double stepDegPerS, const Click& click, double everyS)
+{
+    // The step skeleton: rest, a quarter turn, the offset about the vertical
+    // steps while still, a 30 deg tilt and back, then the clicked rest.
+    ts::MotionTrace trace(scd, declaredNoise());
+    trace.still(30.0).smoothTurn({0, 0, 1}, 90.0 * kRadPerDeg, 3.0).still(5.0);
+    trace.offsetStep({0.0, 0.0, stepDegPerS * kRadPerDeg}).still(5.0);
+    trace.smoothTurn({1, 0, 0}, 30.0 * kRadPerDeg, 2.0).smoothTurn({1, 0, 0}, -30.0 * kRadPerDeg, 2.0);
+    const double p = trace.periodS();
+    const long restStart = static_cast<long>(trace.sampleCount());
+    clickedRest(trace, click, everyS, kReadToS);
+    // The clicks last whole samples: the rest ends with the trace.
+    const long to = static_cast<long>(trace.sampleCount());
+    const long from = to - std::lround((kReadToS - kReadFromS) / p);
+    Roads roads(scd);
+    HeadingGain gain;
+    double atStart[Roads::kCount]{}, atFrom[Roads::kCount]{};
+    Outcome out;
+    long n = 0;
+    for (const ts::MotionSample& s : trace) {
+        roads.process(s);
+        gain.add(roads, s.truth.orientation);
+        ++n;
+        for (int r = 0; r < Roads::kCount; ++r) {
+            if (n == restStart)
+                atStart[r] = gain.deg(r);
+            if (n == from)
+                atFrom[r] = gain.deg(r);
+            if (n == to) {
+                out.driftDegPerMin[r] = (gain.deg(r) - atFrom[r]) / (kReadToS - kReadFromS) * 60.0;
+                out.lostDeg[r] = gain.deg(r) - atStart[r];
+            }
+        }
+    }
+    return out;
+}
+
+TEST(TouchedRest, StillLearnsAMovedOffsetWithinAMinute)
+{
+    CoreLibrary core;
+    const Terms devices[] = {
+        {"default terms", testDevice().zroTerms(0.0f, 0.0f)},
+        {"declared 0.03 + reading", withReading(testDevice().zroTempCoef(kDeclared, kDeclared, kDeclared))},
+        {"undeclared, no reading", testDevice()},
+    };
+    const Click clicks[] = {{"firm", 1.5, 0.4}, {"light", 0.3, 0.2}};
+    for (const Terms& device : devices) {
+        const scdGen4Float_s scd = device.scd.build();
+        for (const double step : {0.2, 0.5, 1.0}) {
+            for (const Click& click : clicks) {
+                for (const double everyS : {10.0, 20.0, 25.0, 30.0}) {
+                    char what[160];
+                    std::snprintf(what, sizeof what, "%s, step %.1f deg/s, %s clicks every %.0f s",
+                                  device.name, step, click.name, everyS);
+                    SCOPED_TRACE(what);
+                    const Outcome o = run(scd, step, click, everyS);
+                    std::printf("[ %s ] drift %.2f / %.2f deg/min, heading lost %.1f / %.1f deg\n", what,
+                                o.driftDegPerMin[0], o.driftDegPerMin[1], o.lostDeg[0], o.lostDeg[1]);
+                    const double reference = referenceLossDeg(device.name, step);
+                    for (int r = 0; r < Roads::kCount; ++r) {
+                        EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
+                        if (reference > 0.0) {
+                            EXPECT_LE(std::fabs(o.lostDeg[r]), reference + kMarginDeg) << Roads::kNames[r];
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace touchedRest_test
+} // namespace sensorFusionTest
