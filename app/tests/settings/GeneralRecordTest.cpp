@@ -7,15 +7,13 @@
 // the file is kept aside and the user told that the choices must be made
 // again.
 
-#include "localisation/PVLocalizedStringManager.h"
-#include "localisation/PVUnbreakableText.h"
 #include "settings/PVDevice.h"
 #include "settings/PVSettingsLoss.h"
 #include "support/DamagedPropertyLists.h"
 #include "support/LogCapture.h"
+#include "support/SetAsideTold.h"
 #include "support/SettingsFolder.h"
 #include "support/StartedSettings.h"
-#include "ui/alert/PVSettingsAlert.h"
 
 #include <QDir>
 #include <array>
@@ -166,21 +164,7 @@ TEST(GeneralRecord, WithoutItsSerialIdIsFoundByItsChoicesOrTheFileIsKeptAsideAnd
                                     entry.text.starts_with(row.logged));
             }
             EXPECT_EQ(logged, row.logged != nullptr);
-            const QStringList aside = keptAside(folder);
-            if (row.lost.isEmpty()) {
-                EXPECT_TRUE(started->notices.isEmpty());
-                EXPECT_TRUE(aside.isEmpty());
-            } else {
-                ASSERT_EQ(started->notices.size(), 1);
-                const PVSettingsNotice& notice = started->notices.first();
-                EXPECT_EQ(notice.kind, PVSettingsNotice::Kind::SetAside);
-                EXPECT_EQ(notice.lost, row.lost);
-                ASSERT_EQ(aside.size(), 1);
-                EXPECT_EQ(readBytes(aside.first()), bytes) << "the file as it was";
-                const QString message = PVWithoutJoiners(PVSettingsAlertMessage(notice));
-                EXPECT_TRUE(message.contains(PVLocalizedText(PVSettingsLossName(Loss::ButtonSetting))))
-                    << message.toStdString();
-            }
+            expectSetAsideTold(*started, folder, bytes, row.lost);
             PVDevice& device = started->model->settingDevice();
             device.setPointerSize(2);
             device.syncronizedDeviceDictWithPropertiesAndUpdate();

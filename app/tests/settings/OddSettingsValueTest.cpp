@@ -4,20 +4,17 @@
 // first start, a store and the next start; the user is told only of a
 // choice that was lost, and which.
 
-#include "localisation/PVLocalizedStringManager.h"
-#include "localisation/PVUnbreakableText.h"
 #include "settings/PVDevice.h"
 #include "settings/PVPointerStyle.h"
 #include "settings/PVPropertyList.h"
 #include "settings/PVSettingsLoss.h"
 #include "support/DamagedPropertyLists.h"
 #include "support/LogCapture.h"
+#include "support/SetAsideTold.h"
 #include "support/SettingsFolder.h"
 #include "support/StartedSettings.h"
-#include "ui/alert/PVSettingsAlert.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -327,9 +324,6 @@ TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndT
          {0, 0, 2, 1, 3},
          {Loss::ButtonSetting, Loss::PointerSpeed}},
     };
-    const Loss everyLoss[] = {Loss::ButtonSetting,      Loss::PointerSize,  Loss::PointerSpeed,
-                              Loss::PresentationScreen, Loss::PointerStyle, Loss::ImportedPointerImages};
-
     for (const auto& row : rows) {
         for (const Forms form : {Binary, Xml}) {
             if ((row.forms & form) == 0) {
@@ -357,28 +351,7 @@ TEST(OddSettingsValue, LeavesOutItselfAloneKeepsTheUsersChoicesThroughAStoreAndT
                                                               "they are left out"));
                 EXPECT_EQ(shownChoices(*started), row.shown);
                 EXPECT_EQ(asStored(started->store->deviceSettingDict()), asStored(kept));
-                const QStringList aside = keptAside(folder);
-                if (row.lost.isEmpty()) {
-                    EXPECT_TRUE(started->notices.isEmpty());
-                    EXPECT_TRUE(aside.isEmpty());
-                } else {
-                    ASSERT_EQ(started->notices.size(), 1);
-                    const PVSettingsNotice& notice = started->notices.first();
-                    EXPECT_EQ(notice.kind, PVSettingsNotice::Kind::SetAside);
-                    EXPECT_EQ(notice.lost, row.lost);
-                    ASSERT_EQ(aside.size(), 1);
-                    EXPECT_EQ(notice.path, aside.first());
-                    EXPECT_EQ(readBytes(aside.first()), bytes) << "the file as it was";
-                    const QString message = PVWithoutJoiners(PVSettingsAlertMessage(notice));
-                    for (const Loss loss : everyLoss) {
-                        EXPECT_EQ(message.contains(PVLocalizedText(PVSettingsLossName(loss))),
-                                  row.lost.contains(loss))
-                            << PVSettingsLossName(loss) << " in: " << message.toStdString();
-                    }
-                    EXPECT_TRUE(message.contains(QFileInfo(aside.first()).fileName()))
-                        << message.toStdString();
-                    EXPECT_FALSE(message.contains('%')) << message.toStdString();
-                }
+                expectSetAsideTold(*started, folder, bytes, row.lost);
                 PVDevice& device = started->model->settingDevice();
                 device.buttonSetting.set(1);
                 device.syncronizedDeviceDictWithPropertiesAndUpdate();
