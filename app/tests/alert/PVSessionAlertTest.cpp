@@ -46,7 +46,7 @@ TEST(SessionAlert, AWaylandSessionShowsThePointerControlsAlertLineOnceItsLaunchI
         });
         ASSERT_TRUE(PVSessionAlertAtLaunch(wayland));
         EXPECT_EQ(shown, 0) << "queued: the launch goes on first";
-        QTRY_COMPARE_WITH_TIMEOUT(shown, 1, 10'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 10'000));
         QApplication::processEvents();
         EXPECT_EQ(PVAlertViewController::currentAlert(), nullptr);
     }

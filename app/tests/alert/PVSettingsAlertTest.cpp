@@ -71,7 +71,7 @@ TEST(SettingsAlert, TheUserIsToldOnceWhereTheDamagedFileIsKeptAndOnceThatChanges
     answerEveryAlert(shown, 1);
     PVSettingsAlertsInstall(store);
     EXPECT_TRUE(shown.empty()) << "queued: whatever runs goes on first";
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), size_t{1}, 10'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == size_t{1}; }, 10'000));
     EXPECT_EQ(shown[0].title, text(kPVSettingsSetAsideTitleKey));
     EXPECT_TRUE(showsPath(shown[0].message, folder.document() + "/" + aside.first())) << qPrintable(shown[0].message);
     EXPECT_FALSE(shown[0].message.contains("%1"));
@@ -82,7 +82,7 @@ TEST(SettingsAlert, TheUserIsToldOnceWhereTheDamagedFileIsKeptAndOnceThatChanges
     answerEveryAlert(shown, 1);
     store.addPointerStyle("a.png");
     store.addPointerStyle("b.png");
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), size_t{2}, 10'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == size_t{2}; }, 10'000));
     EXPECT_EQ(shown[1].title, text(kPVSettingsNotSavedTitleKey));
     EXPECT_TRUE(showsPath(shown[1].message, folder.settingsFile())) << qPrintable(shown[1].message);
     EXPECT_TRUE(shown[1].message.contains(PVSystemErrorText(EISDIR))) << qPrintable(shown[1].message);
@@ -165,7 +165,7 @@ TEST(SettingsAlert, AFileThatLostSomeChoicesSaysWhichAndWhereItIsKept)
     std::vector<Shown> shown;
     answerEveryAlert(shown, 1);
     PVSettingsAlertsInstall(store);
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), size_t{1}, 10'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == size_t{1}; }, 10'000));
     const QString message = PVWithoutJoiners(shown[0].message);
     const QStringList lost{text("the button setting"), text("the pointer speed"), text("the pointer style"),
                            text("imported pointer images")};
