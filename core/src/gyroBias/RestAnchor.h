@@ -35,8 +35,10 @@ namespace vnx {
 ///    (gravity known and not turning, interruptions up to restGraceUs left
 ///    out) is watched in two halves of at least minHalfS and minHalfSamples
 ///    samples each, longer where the gyroscope's noise needs it to tell a
-///    ramp of gentlestRampRadPerS2 from a constant rate. A touch (motion, a
-///    pause, or a rate that left the half's mean) pauses the rest: once a
+///    ramp of gentlestRampRadPerS2 from a constant rate, a short window
+///    (shortWindowUs) at a time: a vibration has zero mean over it and is
+///    rest. A touch (motion, a pause, or a window whose mean rate left the
+///    half's mean) pauses the rest: once a
 ///    rest has lasted restGraceUs after it, it goes on if gravity and the
 ///    mean rate came back where they were, starts over from the new rate if
 ///    only gravity did (the offset moved at rest), and starts over from the
