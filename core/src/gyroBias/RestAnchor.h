@@ -10,8 +10,9 @@ namespace vnx {
 
 /// The zero-rate offset a device showed at rest, kept as the reference that
 /// later evidence is judged against, and the rule that tells a new offset
-/// from a turn (docs/engine-interface.md, "What the engine takes for a
-/// gyroscope offset", says the same for embedders).
+/// from a turn. This is the rule's one statement; docs/engine-interface.md
+/// ("What the engine takes for a gyroscope offset") points here and gives
+/// embedders its price, measured.
 ///
 /// A gyroscope and an accelerometer cannot tell a turn about gravity at a
 /// constant rate from an offset that moved by that rate: both leave gravity

@@ -65,8 +65,8 @@ TEST(VibratedRest, TheFirstRestIsFoundUnderAVibrationAndTheFirstTurnStaysATurn)
 {
     CoreLibrary core;
     const Terms devices[] = {
-        {"default terms", testDevice().zroTerms(0.0f, 0.0f)},
-        {"declared 0.03 + reading", withReading(testDevice().zroTempCoef(kDeclared, kDeclared, kDeclared))},
+        defaultTerms(),
+        declaredWithReading(),
     };
     struct Axis
     {
