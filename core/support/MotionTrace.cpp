@@ -245,6 +245,12 @@ void MotionTrace::fillSample(const Segment& segment, double rateRadPerS, double 
     // depend on the levels chosen for the others.
     Vec3d acc = truth.specificForce;
     Vec3d rate = added(truth.angularRate, truth.gyroOffset);
+    if (options_.vibrationHz > 0.0) {
+        const double omega = 2.0 * std::numbers::pi * options_.vibrationHz;
+        const double t = periodS_ * static_cast<double>(periodIndex_);
+        const double meanCos = (std::sin(omega * t) - std::sin(omega * (t - periodS_))) / (omega * periodS_);
+        rate = added(rate, scaled(options_.vibration, meanCos));
+    }
     Vec3d field = truth.magneticField;
     for (double& v : acc)
         v += options_.accNoise * noise_.next();

@@ -48,6 +48,13 @@ struct MotionTraceOptions
     Vec3d magneticField{};                    ///< world axes, calibrated magnetometer units; zero: no field
     double magNoise = 0.0;                    ///< calibrated units, standard deviation per magnetometer axis
     Quatd initialOrientation = kIdentityQuat; ///< body to world at time 0
+    /// rad/s, body axes: amplitude of an angular vibration (a table's, a
+    /// car's) the gyroscope reads on top of every segment, rate amplitude x
+    /// cos(2 pi x vibrationHz x t) as the mean of each period. It has zero
+    /// mean, and the angle it moves (amplitude / (2 pi x vibrationHz), a few
+    /// hundredths of a degree) is left out of the truth.
+    Vec3d vibration{};
+    double vibrationHz = 0.0;
     /// Counter of the period before the first sample (time 0): a value near
     /// 2^31 makes the device's counter and the engine's clock wrap early.
     std::uint32_t firstCounter = 0;

@@ -206,27 +206,45 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
         return Verdict::kNone;
     }
     Challenge& c = challenge_;
+    // A window holds only rest that followed on: after motion longer than
+    // the grace it starts over.
+    if (c.window.count == 0 || clockUs_ - c.lastRestUs > kParams.restGraceUs) {
+        c.window = Half{};
+        c.window.startUs = clockUs_;
+    }
+    add(c.window, rate, gravity, temperatureDegC);
+    c.lastRestUs = clockUs_;
+    if (clockUs_ - c.window.startUs < kParams.shortWindowUs)
+        return Verdict::kNone;
+    const Half window = c.window;
+    c.window = Half{};
+    return observeWindow(window);
+}
+
+RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
+{
+    Challenge& c = challenge_;
+    const Fp32 temperatureDegC = window.temperatureDegC;
     if (c.active && c.touched) {
-        duringTouch(rate, gravity, temperatureDegC);
-        c.lastRestUs = clockUs_;
+        duringTouch(window);
         return Verdict::kNone;
     }
-    if (c.active && jumped(reference(), rate)) {
-        // A new rate, or the start of a touch: which one, the samples after
+    if (c.active && jumped(reference(), window)) {
+        // A new rate, or the start of a touch: which one, the windows after
         // it tell.
-        touch(clockUs_);
-        duringTouch(rate, gravity, temperatureDegC);
-        c.lastRestUs = clockUs_;
+        touch(window.startUs);
+        duringTouch(window);
         return Verdict::kNone;
     }
     if (!c.active) {
+        const std::uint64_t lastRestUs = c.lastRestUs;
         c = Challenge{};
         c.active = true;
-        c.older.startUs = clockUs_;
+        c.lastRestUs = lastRestUs;
+        c.older.startUs = window.startUs;
     }
-    c.lastRestUs = clockUs_;
     Half& half = c.olderComplete ? c.newer : c.older;
-    add(half, rate, gravity, temperatureDegC);
+    merge(half, window);
     if (!c.olderComplete) {
         if (complete(c.older)) {
             c.olderComplete = true;
@@ -252,6 +270,16 @@ void RestAnchor::add(Half& half, const Vector3& rate, const Vector3& gravity, Fp
     half.temperatureDegC = temperatureDegC;
 }
 
+void RestAnchor::merge(Half& into, const Half& from)
+{
+    for (int i = 0; i < 3; ++i) {
+        into.rateSum[i] += from.rateSum[i];
+        into.gravitySum[i] += from.gravitySum[i];
+    }
+    into.count += from.count;
+    into.temperatureDegC = from.temperatureDegC;
+}
+
 void RestAnchor::touch(std::uint64_t atUs)
 {
     Challenge& c = challenge_;
@@ -260,14 +288,14 @@ void RestAnchor::touch(std::uint64_t atUs)
     c.since = Half{};
 }
 
-void RestAnchor::duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+void RestAnchor::duringTouch(const Half& window)
 {
     Challenge& c = challenge_;
-    if (c.since.count == 0 || jumped(c.since, rate)) {
+    if (c.since.count == 0 || jumped(c.since, window)) {
         c.since = Half{};
-        c.since.startUs = clockUs_;
+        c.since.startUs = window.startUs;
     }
-    add(c.since, rate, gravity, temperatureDegC);
+    merge(c.since, window);
     // A rest has lasted since the touch once it has lasted the grace: then
     // it shows whether gravity and the rate came back.
     const bool settled = clockUs_ - c.since.startUs >= kParams.restGraceUs;
@@ -276,12 +304,7 @@ void RestAnchor::duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 t
         // Back where it was: the rest goes on, the touch left out of its time.
         Half& paused = c.olderComplete ? c.newer : c.older;
         paused.startUs = later(paused.startUs, c.since.startUs - c.touchUs);
-        for (int i = 0; i < 3; ++i) {
-            paused.rateSum[i] += c.since.rateSum[i];
-            paused.gravitySum[i] += c.since.gravitySum[i];
-        }
-        paused.count += c.since.count;
-        paused.temperatureDegC = temperatureDegC;
+        merge(paused, c.since);
         c.touched = false;
         return;
     }
@@ -329,15 +352,15 @@ bool RestAnchor::rateStayed(const Half& before, const Half& after) const
     return (after.mean() - before.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise;
 }
 
-bool RestAnchor::jumped(const Half& half, const Vector3& rate) const
+bool RestAnchor::jumped(const Half& half, const Half& window) const
 {
-    if (half.count == 0)
+    if (half.count == 0 || window.count == 0)
         return false;
-    // |rate - sum / count| > limit, without a division per sample.
     const double n = static_cast<double>(half.count);
-    const double limit = n * static_cast<double>(terms_.jumpLimit.value());
+    const double w = static_cast<double>(window.count);
+    const double limit = static_cast<double>(terms_.jumpLimit.value());
     for (int i = 0; i < 3; ++i)
-        if (std::fabs(static_cast<double>(rate[i].value()) * n - half.rateSum[i]) > limit)
+        if (std::fabs(window.rateSum[i] / w - half.rateSum[i] / n) > limit)
             return true;
     return false;
 }

@@ -10,8 +10,9 @@ namespace vnx {
 
 /// The zero-rate offset a device showed at rest, kept as the reference that
 /// later evidence is judged against, and the rule that tells a new offset
-/// from a turn (docs/engine-interface.md, "What the engine takes for a
-/// gyroscope offset", says the same for embedders).
+/// from a turn. This is the rule's one statement; docs/engine-interface.md
+/// ("What the engine takes for a gyroscope offset") points here and gives
+/// embedders its price, measured.
 ///
 /// A gyroscope and an accelerometer cannot tell a turn about gravity at a
 /// constant rate from an offset that moved by that rate: both leave gravity
@@ -35,8 +36,10 @@ namespace vnx {
 ///    (gravity known and not turning, interruptions up to restGraceUs left
 ///    out) is watched in two halves of at least minHalfS and minHalfSamples
 ///    samples each, longer where the gyroscope's noise needs it to tell a
-///    ramp of gentlestRampRadPerS2 from a constant rate. A touch (motion, a
-///    pause, or a rate that left the half's mean) pauses the rest: once a
+///    ramp of gentlestRampRadPerS2 from a constant rate, a short window
+///    (shortWindowUs) at a time: a vibration has zero mean over it and is
+///    rest. A touch (motion, a pause, or a window whose mean rate left the
+///    half's mean) pauses the rest: once a
 ///    rest has lasted restGraceUs after it, it goes on if gravity and the
 ///    mean rate came back where they were, starts over from the new rate if
 ///    only gravity did (the offset moved at rest), and starts over from the
@@ -106,9 +109,17 @@ class RestAnchor
         /// which it cooled (up to 2 deg/s), below the slowest turntable
         /// (3 deg/s). Tuned.
         float largestMoveRadPerS = 0.043633231f;
-        /// A sample this many noise deviations from its half's mean is no
-        /// noise: the rate jumped, and a new rest begins with it. Tuned.
+        /// A short window whose mean lies this many deviations of a
+        /// sample's noise from its half's mean is no noise: the rate jumped,
+        /// and a new rest begins with it. Tuned.
         float jumpSigmas = 6.0f;
+        /// us: the rest is judged by the mean rate of windows this long, not
+        /// by single samples: a vibration (a table's, a car's) moves each
+        /// sample by degrees per second but has zero mean, so it turns the
+        /// heading by nothing; over this window at 25 Hz and above it leaves
+        /// less than a jump (0.4 deg/s of 3 deg/s). A touch or a new rate
+        /// moves the mean.
+        std::uint64_t shortWindowUs = 100000;
         /// us: a step between two samples longer than this is a pause, in
         /// which the device may have been anywhere.
         std::uint64_t pauseUs = 1000000;
@@ -190,8 +201,9 @@ class RestAnchor
     /// One sample of a device at rest: its rate (rad/s) and gravity (a unit
     /// direction or the acceleration itself: only the direction of its
     /// half sums counts; zero when unknown) go into the test of a moved rest
-    /// (rule 2). The owner calls it for every sample its own detectors find
-    /// at rest, and observeMotion for every other.
+    /// (rule 2), a short window (kParams.shortWindowUs) at a time. The owner
+    /// calls it for every sample its own detectors find at rest, and
+    /// observeMotion for every other.
     Verdict observeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
     /// A sample that is not at rest: left out of the rest, which is touched
     /// once such samples have lasted kParams.restGraceUs and ends once the
@@ -269,6 +281,9 @@ class RestAnchor
         Half older;
         Half newer;
         Half since; ///< the rest found since the touch began, should it end the rest
+        /// The short window of rest samples that fills; it joins the rest
+        /// once complete.
+        Half window;
     };
 
     /// Whether a half that began at startUs and holds `count` samples is
@@ -289,21 +304,26 @@ class RestAnchor
     void handOver();
     /// The rest is paused from atUs on.
     void touch(std::uint64_t atUs);
-    /// A sample at rest during a touch goes into the rest since the touch.
+    /// A complete short window of rest: the test of a moved rest.
+    Verdict observeWindow(const Half& window);
+    /// A window at rest during a touch goes into the rest since the touch.
     /// Once that has lasted the grace, it joins the paused rest when gravity
     /// and the rate came back, and replaces it when they did not; it also
     /// replaces it when the touch lasts too long.
-    void duringTouch(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    void duringTouch(const Half& window);
     /// Adds one sample to a half.
     static void add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// Adds the samples of `from` to `into`.
+    static void merge(Half& into, const Half& from);
     /// Whether gravity after a touch lies where it lay before, within a
     /// sample's noise.
     bool gravityStayed(const Half& before, const Half& after) const;
     /// Whether the mean rate after a touch is the one before, within the
     /// noise of the two means.
     bool rateStayed(const Half& before, const Half& after) const;
-    /// Whether the rate left the half's mean by more than noise can.
-    bool jumped(const Half& half, const Vector3& rate) const;
+    /// Whether the mean rate of a short window left the half's mean by more
+    /// than noise or a vibration can.
+    bool jumped(const Half& half, const Half& window) const;
     /// Whether a steady rest at mean rate m, gravity along the direction
     /// of `gravitySum`, is a move an offset can make from `from`: across
     /// gravity the accelerometer vouches for any; along it a turn about

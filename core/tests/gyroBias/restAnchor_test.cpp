@@ -206,6 +206,9 @@ struct RestCase
     Vector3 (*gravity)(double t);
     bool (*atRest)(double t);
     bool taken; ///< the rest's rate becomes the anchor
+    /// Hz of a table's or a car's vibration about z on top of the rate:
+    /// 3 deg/s, zero mean (0: none).
+    double vibrationHz = 0.0;
 };
 
 Vector3 up(double)
@@ -287,6 +290,24 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
          [](double t) { return std::fmod(t, 20.0) > 11.0; }, false},
         {"beyond the largest offset the calibration allows", [](double) { return aboutZ(4.0); }, up, always,
          false},
+        // A vibration has zero mean: it hides neither side.
+        {"offset moved by 0.03 rad/s, vibration at 25 Hz", [](double) { return aboutZ(0.03); }, up, always, true,
+         25.0},
+        {"offset moved by 0.03 rad/s, vibration at 45 Hz", [](double) { return aboutZ(0.03); }, up, always, true,
+         45.0},
+        {"touches of 0.5 s every 10 s, gravity back, vibration at 25 Hz", [](double) { return aboutZ(0.02); }, up,
+         [](double t) { return std::fmod(t, 10.0) > 0.5; }, true, 25.0},
+        {"steady turn about gravity at 3 deg/s, vibration at 25 Hz", [](double) { return aboutZ(3.0 * kRadPerDeg); },
+         up, always, false, 25.0},
+        {"start of 0.01 deg/s^2, vibration at 45 Hz", [](double t) { return aboutZ(0.01 * kRadPerDeg * t); }, up,
+         always, false, 45.0},
+        {"touches of 0.5 s every 10 s, gravity 1 deg further each time, vibration at 25 Hz",
+         [](double) { return aboutZ(0.02); },
+         [](double t) {
+             const double a = std::floor(t / 10.0) * kRadPerDeg;
+             return v3(0.0f, static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)));
+         },
+         [](double t) { return std::fmod(t, 10.0) > 0.5; }, false, 25.0},
     };
     for (const RestCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,8 +328,10 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
                 continue;
             }
             truth = c.rate(t);
+            const double vibration =
+                c.vibrationHz > 0.0 ? 3.0 * kRadPerDeg * std::cos(2.0 * std::numbers::pi * c.vibrationHz * t) : 0.0;
             const Vector3 r = truth + v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
-                                         static_cast<float>(gauss(random)));
+                                         static_cast<float>(gauss(random) + vibration));
             const RestAnchor::Verdict verdict = anchor.observeRest(r, c.gravity(t), Fp32(25.0f));
             if (verdict != RestAnchor::Verdict::kNone && takenAtS < 0.0) {
                 takenAtS = t;

@@ -96,5 +96,16 @@ inline ScdBuilder withReading(ScdBuilder b)
     return b.tempScale(0.0625f).tempNoise(0.05f);
 }
 
+/// The offset terms left at the calibration's defaults.
+inline Terms defaultTerms()
+{
+    return {"default terms", testDevice().zroTerms(0.0f, 0.0f)};
+}
+/// A declared temperature coefficient, with the temperature read.
+inline Terms declaredWithReading()
+{
+    return {"declared 0.03 + reading", withReading(testDevice().zroTempCoef(kDeclared, kDeclared, kDeclared))};
+}
+
 } // namespace restRoads
 } // namespace sensorFusionTest

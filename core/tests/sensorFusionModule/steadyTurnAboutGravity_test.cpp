@@ -81,8 +81,8 @@ void steadyTurns(std::initializer_list<double> rates, std::initializer_list<doub
 {
     CoreLibrary core;
     const Terms devices[] = {
-        {"default terms", testDevice().zroTerms(0.0f, 0.0f)},
-        {"declared 0.03 + reading", withReading(testDevice().zroTempCoef(kDeclared, kDeclared, kDeclared))},
+        defaultTerms(),
+        declaredWithReading(),
     };
     for (const Terms& device : devices) {
         const scdGen4Float_s scd = device.scd.build();

@@ -107,8 +107,8 @@ TEST(TouchedRest, StillLearnsAMovedOffsetWithinAMinute)
 {
     CoreLibrary core;
     const Terms devices[] = {
-        {"default terms", testDevice().zroTerms(0.0f, 0.0f)},
-        {"declared 0.03 + reading", withReading(testDevice().zroTempCoef(kDeclared, kDeclared, kDeclared))},
+        defaultTerms(),
+        declaredWithReading(),
         {"undeclared, no reading", testDevice()},
     };
     const Click clicks[] = {{"firm", 1.5, 0.4}, {"light", 0.3, 0.2}};
