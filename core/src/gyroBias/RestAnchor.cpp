@@ -106,9 +106,10 @@ Fp32 RestAnchor::drift(Fp32 temperatureDegC) const
     } else {
         // Unread: the assumed change across pauses; while samples come in,
         // the rest itself shows a moved offset (rule 2), and the drift is no
-        // faster than the gentlest turn that must stay a turn.
+        // faster than the gentlest turn that must stay a turn, or than the
+        // rest shows it drifting across gravity.
         change = terms_.tempCoef * gyroBias::assumedTemperatureChange(pausedS) +
-                 terms_.unreadDriftPerS * (elapsedS - pausedS);
+                 unreadDriftPerS() * (elapsedS - pausedS);
     }
     return min(change + terms_.agingPerS * elapsedS, terms_.largestOffset);
 }
@@ -365,15 +366,56 @@ bool RestAnchor::jumped(const Half& half, const Half& window) const
     return false;
 }
 
-bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const
+Fp32 RestAnchor::unreadDriftPerS() const
 {
-    // Gravity must have stayed where it was: a turn across it, however slow,
-    // moves it between the halves.
+    const Challenge& c = challenge_;
+    if (!c.active)
+        return terms_.unreadDriftPerS;
+    return max(terms_.unreadDriftPerS, c.shownDriftPerS);
+}
+
+bool RestAnchor::gravityStill(const Half& older, const Half& newer) const
+{
+    // A turn across gravity, however slow, moves it between the halves.
     const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
     const double angle = angleBetween(older.gravitySum, newer.gravitySum);
     const double angleNoise =
         static_cast<double>(terms_.gravityAngleNoise.value()) * std::sqrt(1.0 / a + 1.0 / b);
-    if (!(angle <= static_cast<double>(kParams.gateSigmas) * angleNoise))
+    return angle <= static_cast<double>(kParams.gateSigmas) * angleNoise;
+}
+
+Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer) const
+{
+    if (!gravityStill(older, newer))
+        return Fp32(0.0f);
+    const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
+    double gravitySq = 0.0;
+    for (int i = 0; i < 3; ++i)
+        gravitySq += newer.gravitySum[i] * newer.gravitySum[i];
+    if (!(gravitySq > 0.0))
+        return Fp32(0.0f);
+    double change[3];
+    double along = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        change[i] = newer.rateSum[i] / b - older.rateSum[i] / a;
+        along += change[i] * newer.gravitySum[i];
+    }
+    double acrossSq = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double across = change[i] - along * newer.gravitySum[i] / gravitySq;
+        acrossSq += across * across;
+    }
+    const double noise = static_cast<double>(kParams.gateSigmas) *
+                         std::sqrt(static_cast<double>(terms_.noiseVariance.value()) * (1.0 / a + 1.0 / b));
+    const double apartS = seconds(newer.startUs - older.startUs);
+    if (!(std::sqrt(acrossSq) > noise) || !(apartS > 0.0))
+        return Fp32(0.0f);
+    return Fp32(static_cast<float>(std::sqrt(acrossSq) / apartS));
+}
+
+bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const
+{
+    if (!gravityStill(older, newer))
         return false;
 
     // The rate must have stayed what it was, within the noise of the half
@@ -383,7 +425,7 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
     if (terms_.temperature && older.temperatureDegC != kNoTemperature && temperatureDegC != kNoTemperature) {
         allowed += terms_.tempCoef * abs(temperatureDegC - older.temperatureDegC);
     } else {
-        allowed += terms_.unreadDriftPerS * apartS;
+        allowed += unreadDriftPerS() * apartS;
     }
     const Fp32 noise = sqrt(terms_.noiseVariance / Fp32(static_cast<float>(older.count)) +
                             terms_.noiseVariance / Fp32(static_cast<float>(newer.count)));
@@ -432,6 +474,12 @@ void RestAnchor::moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
 RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
 {
     Challenge& c = challenge_;
+    for (int i = kDriftPairs - 1; i > 0; --i)
+        c.acrossDriftPerS[i] = c.acrossDriftPerS[i - 1];
+    c.acrossDriftPerS[0] = acrossDrift(c.older, c.newer);
+    c.shownDriftPerS = c.acrossDriftPerS[0];
+    for (const Fp32 pair : c.acrossDriftPerS)
+        c.shownDriftPerS = min(c.shownDriftPerS, pair);
     const bool isSteady = steady(c.older, c.newer, temperatureDegC);
     const Vector3 newer = c.newer.mean();
     const Fp32 newerVariance = terms_.noiseVariance / Fp32(static_cast<float>(c.newer.count));

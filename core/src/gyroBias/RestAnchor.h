@@ -27,11 +27,16 @@ namespace vnx {
 ///    plus aging. Without a reading the temperature is assumed to change by
 ///    0.125 degC/s (up to 12.5 degC) across a pause; while samples come in
 ///    the offset may drift no faster than the gentlest start the rule keeps
-///    a turn (gentlestRampRadPerS2). Agreeing evidence is rest: the
-///    estimators may learn from it, but their estimates stay within the
-///    anchor's own noise and the measured drift (estimateBand), and only
-///    evidence within takeSigmas moves the anchor. Evidence that does not
-///    agree is a turn.
+///    a turn (gentlestRampRadPerS2), or than this rest shows the offset
+///    across gravity drifting, where that is faster: at rest the
+///    accelerometer vouches that a rate across gravity is offset, and the
+///    part's axes share one temperature. It must show it between every one
+///    of the last kDriftPairs pairs of halves (rule 2), beyond the noise of
+///    their means and with gravity still: a step shows between two at
+///    most. Agreeing evidence is rest: the estimators may learn from it,
+///    but their estimates stay within the anchor's own noise and the
+///    measured drift (estimateBand), and only evidence within takeSigmas
+///    moves the anchor. Evidence that does not agree is a turn.
 /// 2. A rest at another rate wins in bounded time. A device at rest
 ///    (gravity known and not turning, interruptions up to restGraceUs left
 ///    out) is watched in two halves of at least minHalfS and minHalfSamples
@@ -65,12 +70,17 @@ namespace vnx {
 /// keeps changing (a gentle start, a sway) and any turn across gravity are
 /// never taken whole; what a start grows within the noise of a window and
 /// the drift allowance is followed (a start of 0.01 deg/s^2 almost wholly
-/// over its first 30 s).
+/// over its first 30 s). A start about gravity while the offset across it
+/// drifts is followed as fast as that drift, once it has shown between
+/// kDriftPairs pairs of halves (20 s at 125 Hz).
 /// The price on the offset side: an offset that moved beyond the drift is
 /// learned only after two such halves of rest (10 s at 125 Hz, from the step
 /// when it moves within a rest, across touches; longer for a noisy
 /// gyroscope at a low rate), and in the meantime the device seems to turn
-/// at the difference.
+/// at the difference. Without a temperature reading, an offset that drifts
+/// along gravity faster than the gentlest start is followed only as fast as
+/// the offset across gravity drifts with it, from the third pair of halves
+/// of the ramp on; the rest of it is learned once the ramp ends.
 ///
 /// Vectors are in the sensor's axes (x, y, z), rad/s. Fixed storage, no
 /// allocation.
@@ -100,7 +110,8 @@ class RestAnchor
         /// rad/s^2 (0.005 deg/s^2): the gentlest start of a turn the rule
         /// keeps a turn. A half lasts until its mean tells a ramp this
         /// gentle from a constant rate; without a temperature reading the
-        /// offset may drift no faster than this.
+        /// offset may drift no faster than this, unless the rest shows it
+        /// drifting across gravity.
         float gentlestRampRadPerS2 = 8.7266463e-5f;
         /// rad/s (2.5 deg/s): the largest move along gravity that a steady
         /// rest may show an offset to have made, beyond the drift the
@@ -269,6 +280,10 @@ class RestAnchor
 
         Vector3 mean() const;
     };
+    /// Pairs of halves that must all show the rate across gravity moving
+    /// before the offset is taken to drift: a step moves the means of at
+    /// most two pairs, a temperature ramp those of every pair.
+    static constexpr int kDriftPairs = 3;
     /// The test of a moved rest: the older half is complete, the newer one
     /// fills.
     struct Challenge
@@ -281,6 +296,11 @@ class RestAnchor
         Half older;
         Half newer;
         Half since; ///< the rest found since the touch began, should it end the rest
+        /// rad/s per s: how fast the rate across gravity moved between each
+        /// of the last kDriftPairs pairs of halves, the newest first, and
+        /// the slowest of them: the drift the rest shows.
+        Fp32 acrossDriftPerS[kDriftPairs]{};
+        Fp32 shownDriftPerS{};
         /// The short window of rest samples that fills; it joins the rest
         /// once complete.
         Half window;
@@ -330,6 +350,16 @@ class RestAnchor
     /// gravity would look the same, so only a plausible move is.
     bool plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
                        Fp32 temperatureDegC) const;
+    /// Whether gravity stayed where it was from one half to the next,
+    /// within the noise of their means.
+    bool gravityStill(const Half& older, const Half& newer) const;
+    /// rad/s per s: how fast the rate across gravity moved from one half to
+    /// the next while gravity stayed, beyond the noise of their means (else
+    /// zero). At rest the accelerometer vouches that it is the offset.
+    Fp32 acrossDrift(const Half& older, const Half& newer) const;
+    /// rad/s per s the offset may drift while samples come in without a
+    /// temperature reading.
+    Fp32 unreadDriftPerS() const;
     /// Whether two halves show one rest: gravity and the rate stayed.
     bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const;
     /// The anchor is now m, a rest of variance `variance`.

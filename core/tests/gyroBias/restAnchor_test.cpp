@@ -432,3 +432,83 @@ TEST(RestAnchor, ALongPauseOrAResetStartsTheRestOverAndAShortPauseIsATouch)
 
 } // namespace
 } // namespace vnx::biastest
+
+namespace vnx::biastest {
+namespace {
+
+TEST(RestAnchor, WithoutAReadingTheOffsetMayDriftAsFastAsARestShowsItDriftingAcrossGravity)
+{
+    // The calibration's rate without a reading is 0.0003 rad/s per degC at
+    // 0.125 degC/s; a ramp of 1 degC/s at 0.03 deg/s per degC moves the
+    // offset ten times faster.
+    const FixedPointCal::Output cal = presenterScd().tempScale(0.0f).calibration();
+    const double ramp = 0.03 * kRadPerDeg; // rad/s per s
+    constexpr double kPeriodS = 0.008;
+    constexpr double kRestS = 30.0;
+    struct Case
+    {
+        const char* what;
+        Vector3 (*rate)(double t);
+        Vector3 (*gravity)(double t);
+        bool followsRamp; ///< the drift allowed grows to the ramp's
+    };
+    const Case cases[] = {
+        {"the offset drifts across gravity and along it",
+         [](double t) {
+             return v3(0.0f, static_cast<float>(0.03 * kRadPerDeg * t),
+                       static_cast<float>(0.03 * kRadPerDeg * t));
+         },
+         up, true},
+        {"the offset drifts across gravity only",
+         [](double t) { return v3(static_cast<float>(0.03 * kRadPerDeg * t), 0.0f, 0.0f); }, up, true},
+        // Along gravity a start looks like a drift: only the axes the
+        // accelerometer vouches for count.
+        {"a start about gravity", [](double t) { return aboutZ(0.03 * kRadPerDeg * t); }, up, false},
+        // A step is no drift, wherever it falls in a half.
+        {"a step across gravity at 7.5 s", [](double t) { return v3(0.0f, t < 7.5 ? 0.0f : 0.008f, 0.0f); },
+         up, false},
+        {"a step across gravity at 10 s", [](double t) { return v3(0.0f, t < 10.0 ? 0.0f : 0.008f, 0.0f); },
+         up, false},
+        // A rate across gravity that moves gravity is a turn.
+        {"a start across gravity",
+         [](double t) { return v3(static_cast<float>(0.03 * kRadPerDeg * t), 0.0f, 0.0f); },
+         [](double t) {
+             const double a = 0.5 * 0.03 * kRadPerDeg * t * t;
+             return v3(0.0f, static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)));
+         },
+         false},
+    };
+    const double noise = 0.002;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 random(5);
+        std::normal_distribution<double> gauss(0.0, noise);
+        RestAnchor anchor;
+        anchor.init(cal);
+        anchor.accept(Vector3{}, Fp32(static_cast<float>(noise * noise / 20.0)), Fp32(kNoTemperature));
+        for (long n = 1; n * kPeriodS <= kRestS; ++n) {
+            const double t = n * kPeriodS;
+            anchor.advance(8000);
+            const Vector3 r =
+                c.rate(t) + v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
+                               static_cast<float>(gauss(random)));
+            anchor.observeRest(r, c.gravity(t), Fp32(kNoTemperature));
+        }
+        // What the anchor lets the offset drift by over the next second.
+        anchor.accept(anchor.offset(), Fp32(kVariance), Fp32(kNoTemperature));
+        samplesFor(anchor, 1.0);
+        const double drift = anchor.drift(Fp32(kNoTemperature)).value();
+        const double calibrations = cal.zroTempCoef * 0.125 + cal.agingRate / 3600.0;
+        std::printf("[ %s ] drift over 1 s %.6f rad/s (ramp %.6f, the calibration's %.6f)\n", c.what, drift,
+                    ramp, calibrations);
+        if (c.followsRamp) {
+            EXPECT_GE(drift, 0.8 * ramp);
+            EXPECT_LE(drift, 1.2 * ramp);
+        } else {
+            EXPECT_NEAR(drift, calibrations, 1e-3 * calibrations);
+        }
+    }
+}
+
+} // namespace
+} // namespace vnx::biastest

@@ -1,0 +1,223 @@
+// The heading a temperature ramp costs on a device that reads no
+// temperature, while the offset follows the ramp, against a reference
+// filter (VQF 6D, default parameters, 125 Hz) on the same rows, and the
+// drift once the temperature settles. Both roads, the declared noise, 125 Hz
+// and 1 kHz, the device lying flat, its offset following 0.03 deg/s per
+// degC on y and z (z along gravity), on three ways an SCD describes that:
+// its default terms (a coefficient far larger than the real one), the real
+// coefficient declared, and none declared (the calibration's smallest,
+// below the real one). A start about gravity while the offset across it
+// drifts or steps is the other side of the same rule.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "fusionRig.h"
+#include "restRoads.h"
+#include "support/MotionTrace.h"
+
+namespace sensorFusionTest {
+namespace temperatureRampTimeline_test {
+
+using namespace restRoads;
+
+constexpr double kMarginDeg = 2.0;
+constexpr double kRestBeforeS = 10.0;
+constexpr double kFromDegC = 5.0;
+constexpr double kToDegC = 40.0;
+/// The final rest; its drift is read over its last 15 s.
+constexpr double kFinalRestS = 75.0;
+constexpr double kReadS = 15.0;
+constexpr double kLargestDriftDegPerMin = 1.0;
+
+/// deg of heading the reference filter loses on a ramp at `degCPerS`. It
+/// reads no SCD, so its figure is one for every SCD: 11.4 deg at
+/// 0.125 degC/s, 11.7-11.9 deg at 0.25-1 degC/s (the lower end is taken);
+/// it was not measured at 0.05 degC/s, where the 0.125 figure stands.
+double referenceLossDeg(double degCPerS)
+{
+    return degCPerS < 0.25 ? 11.4 : 11.7;
+}
+
+/// The heading each road has gained over the truth (deg) after each sample
+/// of the trace: [sample][road].
+std::vector<std::array<double, Roads::kCount>> headingGains(const scdGen4Float_s& scd, ts::MotionTrace& trace)
+{
+    Roads roads(scd);
+    HeadingGain gain;
+    std::vector<std::array<double, Roads::kCount>> out;
+    out.reserve(static_cast<std::size_t>(trace.sampleCount()));
+    for (const ts::MotionSample& s : trace) {
+        roads.process(s);
+        gain.add(roads, s.truth.orientation);
+        out.push_back({gain.deg(0), gain.deg(1)});
+    }
+    return out;
+}
+
+/// The largest heading error (deg) each road shows after sample `from` (a
+/// count of samples) to the trace's end, against the heading it had there.
+void largestHeadingError(const scdGen4Float_s& scd, ts::MotionTrace& trace, long from,
+                         double largestDeg[Roads::kCount])
+{
+    const auto gains = headingGains(scd, trace);
+    for (std::size_t n = static_cast<std::size_t>(from); n < gains.size(); ++n)
+        for (int r = 0; r < Roads::kCount; ++r)
+            largestDeg[r] = std::fmax(largestDeg[r], std::fabs(gains[n][r] - gains[from - 1][r]));
+}
+
+struct Outcome
+{
+    double lostDeg[Roads::kCount]{};        ///< from the ramp's start to the trace's end
+    double driftDegPerMin[Roads::kCount]{}; ///< over the last kReadS of the final rest
+};
+
+Outcome run(const scdGen4Float_s& scd, double degCPerS)
+{
+    ts::MotionTrace trace(scd, declaredNoise({0.0, kCoefficient, kCoefficient}, kFromDegC));
+    trace.still(kRestBeforeS);
+    const long rampStart = static_cast<long>(trace.sampleCount());
+    trace.temperatureDrift(kToDegC, (kToDegC - kFromDegC) / degCPerS).still(kFinalRestS);
+    const auto gains = headingGains(scd, trace);
+    const std::size_t to = gains.size() - 1;
+    const std::size_t from = to - static_cast<std::size_t>(std::lround(kReadS / trace.periodS()));
+    Outcome out;
+    for (int r = 0; r < Roads::kCount; ++r) {
+        out.lostDeg[r] = gains[to][r] - gains[static_cast<std::size_t>(rampStart) - 1][r];
+        out.driftDegPerMin[r] = (gains[to][r] - gains[from][r]) / kReadS * 60.0;
+    }
+    return out;
+}
+
+TEST(TemperatureRampTimeline, WithoutAReadingCostsNoMoreHeadingThanAReferenceFilter)
+{
+    CoreLibrary core;
+    const Terms devices[] = {
+        {"default terms", testDevice().zroTerms(0.0f, 0.0f)},
+        {"declared 0.03, no reading", testDevice().zroTempCoef(kDeclared, kDeclared, kDeclared)},
+        {"undeclared, no reading", testDevice()},
+    };
+    struct Row
+    {
+        double rateHz;
+        double degCPerS;
+    };
+    // Every ramp at 125 Hz; at 1 kHz (eight times the samples) the slowest
+    // and the fastest of those faster than the offset may drift unshown.
+    const Row rows[] = {{125.0, 0.05}, {125.0, 0.125}, {125.0, 0.25}, {125.0, 0.5},
+                        {125.0, 1.0},  {1000.0, 0.25}, {1000.0, 1.0}};
+    for (const Terms& device : devices) {
+        for (const auto& [rateHz, degCPerS] : rows) {
+            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rateHz).build();
+            char what[160];
+            std::snprintf(what, sizeof what, "%s, %.0f Hz, %.0f to %.0f degC at %.3f degC/s", device.name,
+                          rateHz, kFromDegC, kToDegC, degCPerS);
+            SCOPED_TRACE(what);
+            const Outcome o = run(scd, degCPerS);
+            const double reference = referenceLossDeg(degCPerS);
+            std::printf("[ %s ] heading lost %.1f / %.1f deg (reference %.1f), drift at rest %.2f / %.2f "
+                        "deg/min\n",
+                        what, o.lostDeg[0], o.lostDeg[1], reference, o.driftDegPerMin[0],
+                        o.driftDegPerMin[1]);
+            for (int r = 0; r < Roads::kCount; ++r) {
+                EXPECT_LE(std::fabs(o.lostDeg[r]), reference + kMarginDeg) << Roads::kNames[r];
+                EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
+            }
+        }
+    }
+}
+
+/// A gentle start about gravity, as in the gentle-start grid: the rate
+/// grows at `a` deg/s^2 for 30 s, then the device rests 5 s.
+constexpr double kStartS = 30.0;
+constexpr double kSlice = 0.1;
+
+/// deg: the largest error the gentle-start grid allows a start of `a`
+/// deg/s^2 (a reference filter's worst plus 2 deg).
+double gentleStartBoundDeg(double a)
+{
+    return a < 0.02 ? 5.6 : a < 0.05 ? 12.9 : 14.1;
+}
+
+TEST(TemperatureRampTimeline, AGentleStartAboutGravityIsNotTakenForTheDriftAcrossIt)
+{
+    // What the offset across gravity shows may let the offset along it
+    // drift as fast: a step across it must not (a step is no drift), and a
+    // start along it while the offset across it drifts is lost no more than
+    // the grid allows. The rows without a step are the measure of the others.
+    constexpr double kStepMarginDeg = 1.0;
+    CoreLibrary core;
+    const Terms devices[] = {
+        {"default terms", testDevice().zroTerms(0.0f, 0.0f)},
+        {"undeclared, no reading", testDevice()},
+    };
+    for (const Terms& device : devices) {
+        const scdGen4Float_s scd = device.scd.build();
+        for (const double a : {0.01, 0.03, 0.1}) {
+            double withoutStep[Roads::kCount]{};
+            // The offset across gravity (y; the device lies flat) steps while
+            // still, some seconds before the start.
+            for (const double stepDegPerS : {0.0, 0.2, 0.5, 1.0}) {
+                for (const double beforeS : {0.0, 2.5, 5.0, 7.5}) {
+                    if (stepDegPerS == 0.0 && beforeS > 0.0)
+                        continue;
+                    char what[160];
+                    std::snprintf(what, sizeof what,
+                                  "%s, a step of %.1f deg/s across gravity %.1f s before a "
+                                  "start of %.2f deg/s^2",
+                                  device.name, stepDegPerS, beforeS, a);
+                    SCOPED_TRACE(what);
+                    ts::MotionTrace trace(scd, declaredNoise());
+                    trace.still(10.0 - beforeS)
+                        .offsetStep({0.0, stepDegPerS * kRadPerDeg, 0.0})
+                        .still(beforeS);
+                    const long from = static_cast<long>(trace.sampleCount());
+                    trace.ramp({0, 0, 1}, 0.0, a * kRadPerDeg * kStartS, kStartS).still(5.0);
+                    double largest[Roads::kCount]{};
+                    largestHeadingError(scd, trace, from, largest);
+                    std::printf("[ %s ] largest heading error %.2f / %.2f deg\n", what, largest[0],
+                                largest[1]);
+                    for (int r = 0; r < Roads::kCount; ++r) {
+                        if (stepDegPerS == 0.0)
+                            withoutStep[r] = largest[r];
+                        EXPECT_LE(largest[r], withoutStep[r] + kStepMarginDeg) << Roads::kNames[r];
+                    }
+                }
+            }
+            // The offset across gravity drifts from 20 s before the start to
+            // the end of the rest after it, in slices of 0.1 s.
+            for (const double driftDegPerS2 : {0.0075, 0.03}) {
+                char what[160];
+                std::snprintf(what, sizeof what,
+                              "%s, the offset across gravity drifting %.4f deg/s^2 during a "
+                              "start of %.2f deg/s^2",
+                              device.name, driftDegPerS2, a);
+                SCOPED_TRACE(what);
+                ts::MotionTrace trace(scd, declaredNoise());
+                const ts::Vec3d step{0.0, driftDegPerS2 * kRadPerDeg * kSlice, 0.0};
+                trace.still(5.0);
+                for (int k = 0; k < 200; ++k)
+                    trace.offsetStep(step).still(kSlice);
+                const long from = static_cast<long>(trace.sampleCount());
+                for (int k = 0; k * kSlice < kStartS; ++k)
+                    trace.offsetStep(step).ramp({0, 0, 1}, a * kRadPerDeg * k * kSlice,
+                                                a * kRadPerDeg * (k + 1) * kSlice, kSlice);
+                for (int k = 0; k < 50; ++k)
+                    trace.offsetStep(step).still(kSlice);
+                double largest[Roads::kCount]{};
+                largestHeadingError(scd, trace, from, largest);
+                std::printf("[ %s ] largest heading error %.2f / %.2f deg (allowed %.1f)\n", what, largest[0],
+                            largest[1], gentleStartBoundDeg(a));
+                for (int r = 0; r < Roads::kCount; ++r)
+                    EXPECT_LE(largest[r], gentleStartBoundDeg(a)) << Roads::kNames[r];
+            }
+        }
+    }
+}
+
+} // namespace temperatureRampTimeline_test
+} // namespace sensorFusionTest
