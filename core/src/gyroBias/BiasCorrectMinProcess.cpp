@@ -325,6 +325,8 @@ bool BiasCorrectMin::windowMayMoveOffset(const Vector3& m) const
 BiasCorrectMin::Vector3 BiasCorrectMin::axesOf(const Vector3& m) const
 {
     const int rsChannels = coefficients_.rsChannels;
+    if (rsChannels == 3)
+        return m; // channel c is axis c
     Vector3 v{};
     for (int c = 0; c < rsChannels; ++c)
         v[rsAxisOfChannel(c, rsChannels)] = m[c];
@@ -334,6 +336,8 @@ BiasCorrectMin::Vector3 BiasCorrectMin::axesOf(const Vector3& m) const
 BiasCorrectMin::Vector3 BiasCorrectMin::channelsOf(const Vector3& v) const
 {
     const int rsChannels = coefficients_.rsChannels;
+    if (rsChannels == 3)
+        return v;
     Vector3 m{};
     for (int c = 0; c < rsChannels; ++c)
         m[c] = v[rsAxisOfChannel(c, rsChannels)];
