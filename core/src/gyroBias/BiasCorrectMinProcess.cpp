@@ -357,9 +357,9 @@ bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, Vector3& rest)
         restAnchor_.observeMotion();
         return false;
     }
-    Vector3 r{};
-    for (int c = 0; c < coefficients_.rsChannels; ++c)
-        r[c] = rates[c];
+    Vector3 r{rates[0], rates[1], rates[2]};
+    if (coefficients_.rsChannels < 3)
+        r[2] = Fp32(0.0f); // the third entry is an acceleration
     const RestAnchor::Verdict verdict =
         restAnchor_.observeRest(axesOf(r), windowCheck_.gravity(), state_.temperature.current);
     if (verdict == RestAnchor::Verdict::kNone)
