@@ -1,8 +1,8 @@
 #pragma once
 
-// The device and the trace the main-road benchmarks share: a three-axis
-// presenter at 125 Hz and ten minutes of generated motion with sensor noise
-// and a gyroscope offset.
+// The device and the traces the main-road benchmarks share: a three-axis
+// presenter at 125 Hz and ten minutes of generated motion, or of the device
+// lying still, with sensor noise and a gyroscope offset.
 
 #include <cmath>
 #include <cstddef>
@@ -30,12 +30,18 @@ inline scdGen4Float_s benchDevice()
         .build();
 }
 
+/// The noise and the gyroscope offset of every bench trace.
+inline testsupport::MotionTrace benchTraceStart(const scdGen4Float_s& scd)
+{
+    return testsupport::MotionTrace(
+        scd, {.seed = 7, .gyroOffset = {0.01, -0.02, 0.015}, .accNoise = 0.02, .gyroNoise = 0.002});
+}
+
 /// Ten minutes of motion: still starts, turns about every axis, hand-like
 /// motion whose rate changes every 0.1 s.
 inline testsupport::MotionTrace benchMotion(const scdGen4Float_s& scd)
 {
-    testsupport::MotionTrace trace(
-        scd, {.seed = 7, .gyroOffset = {0.01, -0.02, 0.015}, .accNoise = 0.02, .gyroNoise = 0.002});
+    testsupport::MotionTrace trace = benchTraceStart(scd);
     for (int minute = 0; minute < 10; ++minute) {
         trace.still(5.0).turn({1, 0, 0}, 0.5, 1.0).turn({0, 1, 0}, -0.7, 1.0).turn({0, 0, 1}, 1.0, 2.0);
         for (double t = 0.0; t < 51.0; t += 0.1) {
@@ -48,16 +54,30 @@ inline testsupport::MotionTrace benchMotion(const scdGen4Float_s& scd)
     return trace;
 }
 
-/// The samples of benchMotion as the device reports them.
-inline std::vector<vnx_DeviceSupport6AG_Output_s> traceSamples(const scdGen4Float_s& scd)
+/// Ten minutes of the device lying still: the rest the engine spends most
+/// of its samples in.
+inline testsupport::MotionTrace benchStill(const scdGen4Float_s& scd)
 {
-    testsupport::MotionTrace trace = benchMotion(scd);
+    testsupport::MotionTrace trace = benchTraceStart(scd);
+    trace.still(600.0);
+    return trace;
+}
+
+/// The samples of a bench trace as the device reports them.
+inline std::vector<vnx_DeviceSupport6AG_Output_s> traceSamples(testsupport::MotionTrace trace)
+{
     std::vector<vnx_DeviceSupport6AG_Output_s> samples;
     samples.reserve(static_cast<std::size_t>(trace.sampleCount()));
     for (const auto& sample : trace) {
         samples.push_back(sample.output6AG);
     }
     return samples;
+}
+
+/// The samples of benchMotion as the device reports them.
+inline std::vector<vnx_DeviceSupport6AG_Output_s> traceSamples(const scdGen4Float_s& scd)
+{
+    return traceSamples(benchMotion(scd));
 }
 
 } // namespace vnx::bench

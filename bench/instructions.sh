@@ -3,7 +3,8 @@
 # bench trace (bench_road_instructions): the main road (SensorFusion on raw
 # counts), the mobile road (vnx_Mobile_*) and the whole desktop chain
 # (vnx_Device_sendInput and vnx_Domain_process on the desktop client's
-# device), and that chain beyond fusion. Only the per-sample calls are
+# device), and that chain beyond fusion; then the main and the mobile road on
+# the device lying still (still_main_road, still_mobile_road). Only the per-sample calls are
 # counted: the set-up, the trace and the first sample are not. The counts do
 # not depend on the machine's load.
 #
@@ -18,7 +19,7 @@
 #
 # Prints "name: value" lines, for each road <road>_instructions_per_sample,
 # <road>_allocations_per_sample and <road>_failed_calls, then
-# beyond_fusion_instructions_per_sample.
+# beyond_fusion_instructions_per_sample, then the still roads' lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,7 +53,9 @@ else
 fi
 
 declare -A per_sample
-for road in main_road mobile_road desktop_chain; do
+# Counts one road and prints its lines (and its tables).
+count_road() {
+  local road=$1
   profile=$out/$road.callgrind
   figures=$(valgrind --tool=callgrind --callgrind-out-file="$profile" --toggle-collect='*measuredSteps*' \
     "$program" "$road" "${samples[@]}" 2>"$out/$road.log") || {
@@ -81,5 +84,12 @@ for road in main_road mobile_road desktop_chain; do
         sed -n "1,${table_rows}p"
     done
   fi
+}
+
+for road in main_road mobile_road desktop_chain; do
+  count_road "$road"
 done
 echo "beyond_fusion_instructions_per_sample: $((per_sample[desktop_chain] - per_sample[main_road]))"
+for road in still_main_road still_mobile_road; do
+  count_road "$road"
+done

@@ -23,11 +23,12 @@
 
 namespace vnx::bench {
 
-/// The trace's samples with one Format for all, as the client's reader makes
+/// A trace's samples with one Format for all, as the client's reader makes
 /// them.
 struct Trace
 {
-    Trace() : scd(benchDevice()), samples(traceSamples(scd))
+    using Motion = testsupport::MotionTrace (*)(const scdGen4Float_s&);
+    explicit Trace(Motion motion = benchMotion) : scd(benchDevice()), samples(traceSamples(motion(scd)))
     {
         vnx_DeviceSupport6AG_initFormat(&format);
     }
@@ -39,6 +40,13 @@ struct Trace
 inline const Trace& trace()
 {
     static const Trace shared;
+    return shared;
+}
+
+/// The device lying still for the whole trace.
+inline const Trace& stillTrace()
+{
+    static const Trace shared(benchStill);
     return shared;
 }
 
@@ -78,11 +86,12 @@ class DeviceRoad
     int failures_ = 0;
 };
 
-/// SensorFusion alone on interface 5, as bench_sensor_fusion runs it.
+/// SensorFusion alone on interface 5, as bench_sensor_fusion runs it, over
+/// the bench trace or another.
 class FusionAlone
 {
   public:
-    FusionAlone()
+    explicit FusionAlone(const Trace& samples = trace()) : trace_(samples)
     {
         module_ = vnx::ModuleFactory::createModule(nullptr, VNX_TYPE_SENSOR_FUSION);
         vnx_ButtonActivity_initOutput(&button_);
@@ -97,25 +106,26 @@ class FusionAlone
     }
     ~FusionAlone() { vnx::ModuleFactory::destroyModule(module_); }
 
-    bool atEnd() const { return next_ == trace().samples.size(); }
+    bool atEnd() const { return next_ == trace_.samples.size(); }
     void restart()
     {
         int scdOffset = 0;
         int dcdOffset = 0;
-        module_->init(&trace().scd.head, scdOffset, nullptr, dcdOffset);
+        module_->init(&trace_.scd.head, scdOffset, nullptr, dcdOffset);
         next_ = 0;
     }
     int step()
     {
         button_.buttons = next_ % 1000 < 50 ? 1u : 0u;
-        const vnx_StructOutput_s* inputs[] = {&trace().samples[next_++].output, &button_.output};
-        const vnx_StructFormat_s* formats[] = {&trace().format, &buttonFormat_};
+        const vnx_StructOutput_s* inputs[] = {&trace_.samples[next_++].output, &button_.output};
+        const vnx_StructFormat_s* formats[] = {&trace_.format, &buttonFormat_};
         vnx_StructOutput_s* outputs[] = {&motion_.output, &activity_.output, &buttons_.output};
         vnx_StructFormat_s* outputFormats[] = {&motionFormat_.format, &activityFormat_, &buttonsFormat_};
         return module_->process(5, 2, inputs, formats, 0, 3, outputs, outputFormats);
     }
 
   private:
+    const Trace& trace_;
     vnx::ModuleInterface* module_ = nullptr;
     size_t next_ = 0;
     vnx_ButtonActivity_Output_s button_;

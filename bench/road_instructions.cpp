@@ -11,6 +11,9 @@
 //   mobile_road    the mobile fusion engine through vnx_Mobile_* (six axes)
 //   desktop_chain  vnx_Device_sendInput and vnx_Domain_process on the desktop
 //                  client's device, as bench_main_road
+//   still_main_road, still_mobile_road
+//                  the main and the mobile road on the device lying still
+//                  (benchStill), where the rest evidence runs every sample
 // and N (default: the whole trace) the samples to run after the first.
 // Prints "name: value" lines: samples, failed_calls, allocations_per_sample.
 // Learned calibration goes to a fresh folder, so no earlier run changes the
@@ -31,6 +34,7 @@
 
 namespace {
 
+using vnx::bench::Trace;
 using vnx::bench::trace;
 
 struct Road
@@ -45,10 +49,11 @@ struct Road
 /// SensorFusion alone; its first sample runs in the set-up.
 struct FusionRoad final : Road
 {
-    FusionRoad() { road.step(); }
+    explicit FusionRoad(const Trace& samples) : road(samples), count(samples.samples.size()) { road.step(); }
     int step() override { return road.step(); }
-    long remaining() const override { return static_cast<long>(trace().samples.size()) - 1; }
+    long remaining() const override { return static_cast<long>(count) - 1; }
     vnx::bench::FusionAlone road;
+    std::size_t count;
 };
 
 /// The desktop client's device, which runs its first sample when it starts.
@@ -62,9 +67,9 @@ struct DesktopRoad final : Road
 /// The mobile engine fed as a six-axis client feeds it (MobileDriver).
 struct MobileRoad final : Road
 {
-    MobileRoad() : driver(trace().scd)
+    explicit MobileRoad(Trace::Motion made) : driver(trace().scd)
     {
-        vnx::testsupport::MotionTrace motion = vnx::bench::benchMotion(trace().scd);
+        vnx::testsupport::MotionTrace motion = made(trace().scd);
         samples.reserve(trace().samples.size());
         for (const vnx::testsupport::MotionSample& sample : motion)
             samples.push_back(sample);
@@ -90,7 +95,8 @@ struct MobileRoad final : Road
 
 int usage()
 {
-    std::fprintf(stderr, "usage: bench_road_instructions main_road|mobile_road|desktop_chain [--samples N]\n");
+    std::fprintf(stderr, "usage: bench_road_instructions "
+                         "main_road|mobile_road|desktop_chain|still_main_road|still_mobile_road [--samples N]\n");
     return 2;
 }
 
@@ -120,11 +126,15 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Road> road;
     if (name == "main_road")
-        road = std::make_unique<FusionRoad>();
+        road = std::make_unique<FusionRoad>(trace());
     else if (name == "mobile_road")
-        road = std::make_unique<MobileRoad>();
+        road = std::make_unique<MobileRoad>(vnx::bench::benchMotion);
     else if (name == "desktop_chain")
         road = std::make_unique<DesktopRoad>();
+    else if (name == "still_main_road")
+        road = std::make_unique<FusionRoad>(vnx::bench::stillTrace());
+    else if (name == "still_mobile_road")
+        road = std::make_unique<MobileRoad>(vnx::bench::benchStill);
     else
         return usage();
 

@@ -344,8 +344,10 @@ class BiasCorrectMin
     /// filter in its start phase follows the rate closely and needs the whole
     /// rule (else it drops back to the reference); a running one weighs
     /// motion down by itself and needs only a plausible offset.
-    void learn(ZroKfMin& filter, const Window& window, const ZroKfMin::TimeVaryingConstants_t& tv,
-               const Vector3& r, const Vector3& d, const Vector3& w);
+    /// Inlined into process: it runs on every sample.
+    [[gnu::always_inline]] inline void learn(ZroKfMin& filter, const Window& window,
+                                             const ZroKfMin::TimeVaryingConstants_t& tv, const Vector3& r,
+                                             const Vector3& d, const Vector3& w);
     /// The learning constants of this sample for the temperature change
     /// since the reference (degC, -256 unknown). Inlined into process, its
     /// one caller per sample.

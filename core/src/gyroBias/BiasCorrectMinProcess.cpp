@@ -325,6 +325,8 @@ bool BiasCorrectMin::windowMayMoveOffset(const Vector3& m) const
 BiasCorrectMin::Vector3 BiasCorrectMin::axesOf(const Vector3& m) const
 {
     const int rsChannels = coefficients_.rsChannels;
+    if (rsChannels == 3)
+        return m; // channel c is axis c
     Vector3 v{};
     for (int c = 0; c < rsChannels; ++c)
         v[rsAxisOfChannel(c, rsChannels)] = m[c];
@@ -334,6 +336,8 @@ BiasCorrectMin::Vector3 BiasCorrectMin::axesOf(const Vector3& m) const
 BiasCorrectMin::Vector3 BiasCorrectMin::channelsOf(const Vector3& v) const
 {
     const int rsChannels = coefficients_.rsChannels;
+    if (rsChannels == 3)
+        return v;
     Vector3 m{};
     for (int c = 0; c < rsChannels; ++c)
         m[c] = v[rsAxisOfChannel(c, rsChannels)];
@@ -353,9 +357,9 @@ bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, Vector3& rest)
         restAnchor_.observeMotion();
         return false;
     }
-    Vector3 r{};
-    for (int c = 0; c < coefficients_.rsChannels; ++c)
-        r[c] = rates[c];
+    Vector3 r{rates[0], rates[1], rates[2]};
+    if (coefficients_.rsChannels < 3)
+        r[2] = Fp32(0.0f); // the third entry is an acceleration
     const RestAnchor::Verdict verdict =
         restAnchor_.observeRest(axesOf(r), windowCheck_.gravity(), state_.temperature.current);
     if (verdict == RestAnchor::Verdict::kNone)

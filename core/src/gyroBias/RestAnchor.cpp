@@ -1,5 +1,6 @@
 #include "gyroBias/RestAnchor.h"
 
+#include <bit>
 #include <cmath>
 
 #include "gyroBias/sharedConstants.h"
@@ -53,6 +54,13 @@ double seconds(std::uint64_t us)
     return static_cast<double>(us) * 1e-6;
 }
 
+/// seconds() of a time that saturates (at 2^60, far below 2^63): the
+/// signed conversion gives the same value in fewer instructions.
+double secondsSaturated(std::uint64_t us)
+{
+    return static_cast<double>(static_cast<std::int64_t>(us)) * 1e-6;
+}
+
 } // namespace
 
 RestAnchor::Vector3 RestAnchor::Half::mean() const
@@ -77,6 +85,7 @@ void RestAnchor::init(const FixedPointCal::Output& cal)
     terms_.temperature = cal.tempScale != 0.0f;
     clockUs_ = 0;
     startOffset_ = Vector3{};
+    driftMemo_ = DriftMemo{};
     reset();
 }
 
@@ -98,10 +107,23 @@ void RestAnchor::pause(std::uint64_t pauseUs)
 
 Fp32 RestAnchor::drift(Fp32 temperatureDegC) const
 {
-    const Fp32 elapsedS(static_cast<float>(seconds(state_.sinceUs)));
-    const Fp32 pausedS(static_cast<float>(seconds(state_.pausedUs)));
+    DriftMemo& memo = driftMemo_;
+    const std::uint32_t temperatureBits = std::bit_cast<std::uint32_t>(temperatureDegC.value());
+    const std::uint32_t anchorTemperatureBits = std::bit_cast<std::uint32_t>(state_.temperatureDegC.value());
+    if (!memo.valid || memo.sinceUs != state_.sinceUs || memo.pausedUs != state_.pausedUs ||
+        memo.temperatureBits != temperatureBits || memo.anchorTemperatureBits != anchorTemperatureBits) {
+        memo = DriftMemo{true, state_.sinceUs, state_.pausedUs, temperatureBits, anchorTemperatureBits,
+                         driftFromTerms(temperatureDegC)};
+    }
+    return memo.value;
+}
+
+Fp32 RestAnchor::driftFromTerms(Fp32 temperatureDegC) const
+{
+    const Fp32 elapsedS(static_cast<float>(secondsSaturated(state_.sinceUs)));
+    const Fp32 pausedS(static_cast<float>(secondsSaturated(state_.pausedUs)));
     Fp32 change;
-    if (terms_.temperature && temperatureDegC != kNoTemperature && state_.temperatureDegC != kNoTemperature) {
+    if (readsTemperature(temperatureDegC)) {
         change = terms_.tempCoef * abs(temperatureDegC - state_.temperatureDegC);
     } else {
         // Unread: the assumed change across pauses; while samples come in,
@@ -112,6 +134,19 @@ Fp32 RestAnchor::drift(Fp32 temperatureDegC) const
                  unreadDriftPerS() * (elapsedS - pausedS);
     }
     return min(change + terms_.agingPerS * elapsedS, terms_.largestOffset);
+}
+
+bool RestAnchor::readsTemperature(Fp32 temperatureDegC) const
+{
+    return terms_.temperature && temperatureDegC != kNoTemperature && state_.temperatureDegC != kNoTemperature;
+}
+
+bool RestAnchor::driftIsNumber(Fp32 temperatureDegC) const
+{
+    if (!readsTemperature(temperatureDegC))
+        return true;
+    const Fp32 change = terms_.tempCoef * abs(temperatureDegC - state_.temperatureDegC);
+    return change == change;
 }
 
 Fp32 RestAnchor::tolerance(Fp32 variance, Fp32 temperatureDegC) const
@@ -125,8 +160,8 @@ Fp32 RestAnchor::estimateBand(Fp32 temperatureDegC) const
 {
     if (!state_.set)
         return Fp32(gyroBias::kUnknown);
-    Fp32 measured = terms_.agingPerS * Fp32(static_cast<float>(seconds(state_.sinceUs)));
-    if (terms_.temperature && temperatureDegC != kNoTemperature && state_.temperatureDegC != kNoTemperature)
+    Fp32 measured = terms_.agingPerS * Fp32(static_cast<float>(secondsSaturated(state_.sinceUs)));
+    if (readsTemperature(temperatureDegC))
         measured += terms_.tempCoef * abs(temperatureDegC - state_.temperatureDegC);
     return Fp32(kParams.gateSigmas) * sqrt(state_.variance) + min(measured, terms_.largestOffset);
 }
@@ -139,7 +174,14 @@ bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) c
         return false;
     if (!state_.set)
         return true;
-    return (m - state_.offset).infNorm() <= tolerance(variance, temperatureDegC);
+    const Fp32 distance = (m - state_.offset).infNorm();
+    // The drift is never negative, and it is a number unless the temperature
+    // change it reads is none: evidence within the noise alone agrees
+    // whatever the drift, which a still device then never works out.
+    const Fp32 noiseBand = Fp32(kParams.gateSigmas) * sqrt(state_.variance + variance);
+    if (distance <= noiseBand && driftIsNumber(temperatureDegC))
+        return true;
+    return distance <= noiseBand + drift(temperatureDegC);
 }
 
 void RestAnchor::accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)

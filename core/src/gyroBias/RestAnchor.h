@@ -371,7 +371,27 @@ class RestAnchor
     /// becomes the older.
     Verdict judge(Fp32 temperatureDegC);
 
+    /// The last drift worked out, with what it was worked out from: the
+    /// owner asks for it several times a sample at one temperature.
+    struct DriftMemo
+    {
+        bool valid = false;
+        std::uint64_t sinceUs = 0;
+        std::uint64_t pausedUs = 0;
+        std::uint32_t temperatureBits = 0;
+        std::uint32_t anchorTemperatureBits = 0;
+        Fp32 value{};
+    };
+
+    /// drift without the memo.
+    Fp32 driftFromTerms(Fp32 temperatureDegC) const;
+    /// Whether the drift follows the measured temperature change.
+    bool readsTemperature(Fp32 temperatureDegC) const;
+    /// Whether drift(temperatureDegC) is a number (not NaN).
+    bool driftIsNumber(Fp32 temperatureDegC) const;
+
     Terms terms_;
+    mutable DriftMemo driftMemo_;
     Vector3 startOffset_{}; ///< the offset the run started from
     State state_;
     Challenge challenge_;
