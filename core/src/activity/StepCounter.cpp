@@ -11,8 +11,6 @@ namespace vnx::activity {
 namespace {
 
 constexpr int kMaxRecorded = 8;
-constexpr int kRecomputeBelow = 5; ///< intervals before the total grows one step at a time
-constexpr int kCorrectionAt = 7;   ///< intervals at the one-time correction
 
 std::int32_t distance(std::int32_t a, std::int32_t b)
 {

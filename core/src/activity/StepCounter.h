@@ -28,6 +28,10 @@ class StepCounter
   public:
     static constexpr int kVersion = 1;
     static constexpr int kHistory = 9;
+    /// Intervals before the total grows one step at a time.
+    static constexpr int kRecomputeBelow = 5;
+    /// Intervals at the one-time correction.
+    static constexpr int kCorrectionAt = 7;
 
     StepCounter() = default;
     ~StepCounter();
@@ -40,6 +44,10 @@ class StepCounter
     std::int32_t process(std::int32_t intervalSamples);
 
     std::int32_t total() const { return total_; }
+    /// Whether the total grows only one step at a time from now on: the
+    /// recomputations of the first intervals and the one-time correction
+    /// are behind it (either may confirm several earlier peaks at once).
+    bool settled() const { return recorded_ >= kCorrectionAt; }
     /// 0 to 3: how many of the three newest steps were confirmed.
     int rank() const;
     /// Mean of the three newest intervals, in samples.

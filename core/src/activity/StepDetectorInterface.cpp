@@ -302,6 +302,13 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     if (!keep)
         current_ = chosen;
     if (reportHistory_[StepCounter::kHistory - 1] == 0) {
+        // The current channel's counter may still confirm several of its
+        // first peaks at once (its one-time correction): each later change
+        // is reported as one step, so the take-over waits for that. A
+        // wrist reads walking within a few steps and took over 1 step
+        // where the next sample confirmed 4.
+        if (instances[current_] != nullptr && !instances[current_]->counter().settled())
+            return total_;
         // Nothing reported yet: take over what the channels have confirmed
         // in their current run of steps, whichever channel stays current, so
         // the steps taken before the user was known to be on foot are not

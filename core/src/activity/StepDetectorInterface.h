@@ -15,7 +15,8 @@
 // when the user is on foot again, the steps the current channel confirmed
 // meanwhile are reported: in both, those of the channel's current run of
 // steps (none more than the raw-silence limit apart) confirmed at most
-// kLongestUnseenS before, each once.
+// kLongestUnseenS before, each once. The first report waits for the
+// current channel's counter to settle (StepCounter::settled).
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run

@@ -165,4 +165,52 @@ TEST(WalkStartsAndStops, ARestartKeepsItsFirstStepsWhateverTheStop)
     }
 }
 
+TEST(WalkStartsAndStops, AWristWalkWithStopsKeepsTheStepsItsCounterConfirmsAtOnce)
+{
+    // Seven walks on a swinging wrist between stops at a shelf, standing or
+    // handling things: the wrist reads walking within a few steps, while its
+    // step counter may still confirm several of its first peaks at once
+    // (the one-time correction of its rhythm). Taken over before that, the
+    // first report carried 1 step where the next sample confirmed 4, and the
+    // walk ended 4-6 steps short. Both sides: every step counted within 3 %,
+    // none twice, the stops' handling none.
+    const WalkPlace& place = kWalkPlaces[3];
+    ASSERT_EQ(place.device, 1);
+    const BodyMotion& walk = place.motion;
+    const struct
+    {
+        const char* name;
+        BodyMotion stop;
+    } stops[] = {{"standing", standing(walk)}, {"handling things", {Movement::Fidget, Carriage::Wrist}}};
+    for (const auto& [stopName, stop] : stops) {
+        for (std::int32_t periodUs : {10000, 5000}) {
+            for (std::uint8_t window : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << "stops " << stopName << ", window " << int(window) << ", "
+                                                << periodUs << " us");
+                std::size_t taken = 0;
+                const auto records = bodySegmentRecords({{stop, 2.0},
+                                                         {walk, 15.0},
+                                                         {stop, 3.0},
+                                                         {walk, 6.0},
+                                                         {stop, 5.0},
+                                                         {walk, 8.0},
+                                                         {stop, 2.0},
+                                                         {walk, 5.0},
+                                                         {stop, 6.0},
+                                                         {walk, 7.0},
+                                                         {stop, 4.0},
+                                                         {walk, 6.0},
+                                                         {stop, 3.0},
+                                                         {walk, 15.0}},
+                                                        periodUs, 118, &taken);
+                const auto v = runTrackerCase({place.device, 1000000, window, periodUs}, records);
+                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                EXPECT_NEAR(static_cast<double>(v.steps), static_cast<double>(taken),
+                            0.03 * static_cast<double>(taken));
+                EXPECT_LE(v.steps, taken + 2);
+            }
+        }
+    }
+}
+
 } // namespace
