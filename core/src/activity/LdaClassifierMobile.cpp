@@ -17,6 +17,16 @@ constexpr float kPhoneReferenceWindowUs = 3000000.0f;
 /// pocket's walk reaches 9 a second, a swinging hand's 10). A bicycle's
 /// road buzz turns it 10 to 20 times a second at every rate.
 constexpr float kMostGaitTurnsPer3S = 30.0f;
+/// Half the fitted period: the quick turns' blocks where the input is at
+/// least this quick. Slower input has no finer blocks than the fitted
+/// ones, and there a hand's tremor and a bicycle's folded buzz turn them
+/// alike.
+constexpr FittedPeriod kQuickBlock{20000};
+/// The same turns in 20-ms blocks per 3 s beyond any gait's: a phone held
+/// in the hand on a slow walk turns the norm up to 15 times a second there
+/// (10 to 14 in 40-ms blocks, past kMostGaitTurnsPer3S); a bicycle's buzz
+/// 19 times and more, from 50 Hz to 1 kHz.
+constexpr float kMostQuickGaitTurnsPer3S = 50.0f;
 
 } // namespace
 
@@ -40,6 +50,8 @@ void LdaClassifierMobile::reportNewMotion(const vnx_Mobile_Output_s* in)
     float block = 0;
     if (gaitBlocks_.add(&sample_, &block))
         turns_.add(block);
+    if (quickBlocks_.add(&sample_, &block))
+        quickTurns_.add(block);
 }
 
 void LdaClassifierMobile::ShakeTurns::add(float norm)
@@ -84,6 +96,7 @@ void LdaClassifierMobile::storeFrame()
     stepsRing_[ringIndex_] = frameSteps();
     rangeRing_[ringIndex_] = stepInStats_.count > 0 ? stepInStats_.range(0) : 0.0f;
     turnsRing_[ringIndex_] = static_cast<float>(turns_.turns());
+    quickTurnsRing_[ringIndex_] = static_cast<float>(quickTurns_.turns());
 }
 
 void LdaClassifierMobile::computeFeatures()
@@ -99,10 +112,13 @@ void LdaClassifierMobile::resetKindStatistics()
     accInStats_.reset();
     stepInStats_.reset();
     for (int k = 0; k < kRingLength; ++k)
-        meanNormRing_[k] = stepsRing_[k] = rangeRing_[k] = turnsRing_[k] = 0;
-    if (periodUs_ > 0)
+        meanNormRing_[k] = stepsRing_[k] = rangeRing_[k] = turnsRing_[k] = quickTurnsRing_[k] = 0;
+    if (periodUs_ > 0) {
         gaitBlocks_.setPeriod(kFittedPeriod, periodUs_);
+        quickBlocks_.setPeriod(kQuickBlock, periodUs_);
+    }
     turns_.reset();
+    quickTurns_.reset();
 }
 
 void LdaClassifierMobile::endFrame()
@@ -110,6 +126,17 @@ void LdaClassifierMobile::endFrame()
     accInStats_.reset();
     stepInStats_.reset();
     turns_.startFrame();
+    quickTurns_.startFrame();
+}
+
+bool LdaClassifierMobile::turnsQuickerThanAnyGait() const
+{
+    if (perReferenceWindow(ringSum(turnsRing_)) <= kMostGaitTurnsPer3S)
+        return false;
+    // Slower input has no finer blocks: the fitted count decides alone.
+    if (periodUs_ > kQuickBlock.us())
+        return true;
+    return perReferenceWindow(ringSum(quickTurnsRing_)) > kMostQuickGaitTurnsPer3S;
 }
 
 std::uint8_t LdaClassifierMobile::decide()
@@ -117,8 +144,7 @@ std::uint8_t LdaClassifierMobile::decide()
     // Fewer steps than any gait takes. Nor a norm that turns quicker than
     // any gait's: a road's buzz under a cyclist whose pedal strokes, or the
     // buzz's slowest fold, count as a soft walk's steps.
-    if (fewerStepsThanAnyGait(features_[2]) ||
-        perReferenceWindow(ringSum(turnsRing_)) > kMostGaitTurnsPer3S) {
+    if (fewerStepsThanAnyGait(features_[2]) || turnsQuickerThanAnyGait()) {
         coarse_[kNotWalking] = 1.0f;
         return kNotWalking;
     }

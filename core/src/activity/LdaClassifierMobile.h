@@ -36,6 +36,8 @@ class LdaClassifierMobile : public LdaClassifier
     std::uint8_t decide() override;
 
   private:
+    bool turnsQuickerThanAnyGait() const;
+
     /// Quick small turns of the gait norm, brought to the fitted period as
     /// the step channels read it: each move back by more than kTurnMs2 from
     /// the latest extreme is a turn, counted when the swing that led to that
@@ -79,8 +81,15 @@ class LdaClassifierMobile : public LdaClassifier
     float stepsRing_[kRingLength] = {};
     float rangeRing_[kRingLength] = {};
     float turnsRing_[kRingLength] = {};
+    float quickTurnsRing_[kRingLength] = {};
     BlockAverage<1> gaitBlocks_;
     ShakeTurns turns_;
+    /// The same turns in blocks of half the fitted period, where the input
+    /// is quick enough: a road's buzz (8 to 40 Hz) turns the norm in 20-ms
+    /// blocks nearly twice as often as in 40-ms ones, a hand's tremor on a
+    /// slow walk (4 to 7 Hz) hardly more.
+    BlockAverage<1> quickBlocks_;
+    ShakeTurns quickTurns_;
 };
 
 } // namespace vnx::activity
