@@ -1,5 +1,6 @@
 #include "gyroBias/RestAnchor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gyroBias/sharedConstants.h"
@@ -84,6 +85,7 @@ void RestAnchor::reset()
 {
     state_ = State{};
     challenge_ = Challenge{};
+    run_ = Half{};
 }
 
 void RestAnchor::pause(std::uint64_t pauseUs)
@@ -141,6 +143,15 @@ bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) c
     return (m - state_.offset).infNorm() <= tolerance(variance, temperatureDegC);
 }
 
+bool RestAnchor::plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC) const
+{
+    if (state_.set || isZero(gravity))
+        return true;
+    const double along[3] = {static_cast<double>(gravity[0].value()), static_cast<double>(gravity[1].value()),
+                             static_cast<double>(gravity[2].value())};
+    return plausibleMove(startOffset_, rate, along, temperatureDegC);
+}
+
 void RestAnchor::accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
 {
     if (state_.set) {
@@ -167,6 +178,8 @@ void RestAnchor::take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp3
         s.set = true;
         s.offset = m;
         s.variance = variance;
+        s.confirmed = false;
+        s.firstEvidenceUs = clockUs_;
     } else {
         const Fp32 total = s.variance + variance;
         const Fp32 weight = total > Fp32(0.0f) ? s.variance / total : Fp32(0.0f);
@@ -181,6 +194,7 @@ void RestAnchor::take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp3
     s.temperatureDegC = temperatureDegC;
     s.sinceUs = 0;
     s.pausedUs = 0;
+    s.lastEvidenceUs = clockUs_;
 }
 
 bool RestAnchor::complete(const Half& half) const
@@ -225,6 +239,8 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
 {
     Challenge& c = challenge_;
     const Fp32 temperatureDegC = window.temperatureDegC;
+    if (followRun(window, temperatureDegC) == Verdict::kMoved)
+        return Verdict::kMoved;
     if (c.active && c.touched) {
         duringTouch(window);
         return Verdict::kNone;
@@ -258,6 +274,46 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
     if (!complete(c.newer))
         return Verdict::kNone;
     return judge(temperatureDegC);
+}
+
+RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDegC)
+{
+    if (run_.count == 0 || window.startUs - runLastUs_ > kParams.restGraceUs || !rateStayed(run_, window)) {
+        run_ = window;
+    } else {
+        merge(run_, window);
+    }
+    runLastUs_ = clockUs_;
+    State& s = state_;
+    if (!s.set || s.confirmed || run_.count < kParams.minHalfSamples)
+        return Verdict::kNone;
+    // Only an anchor on less evidence than one half gives way so: one that
+    // windows have held longer is left to the two halves of a steady rest.
+    const std::uint64_t evidenceUs = s.lastEvidenceUs - s.firstEvidenceUs;
+    if (seconds(evidenceUs) >= static_cast<double>(kParams.minHalfS))
+        return Verdict::kNone;
+    const std::uint64_t sinceUs = clockUs_ - std::max(run_.startUs, s.lastEvidenceUs);
+    if (sinceUs < evidenceUs)
+        return Verdict::kNone;
+    const Vector3 m = run_.mean();
+    const Fp32 variance = terms_.noiseVariance / Fp32(static_cast<float>(run_.count));
+    if (agrees(m, variance, temperatureDegC) || !(m.infNorm() <= terms_.largestOffset))
+        return Verdict::kNone;
+    if (!plausibleMove(s.offset, m, run_.gravitySum, temperatureDegC) &&
+        !plausibleMove(startOffset_, m, run_.gravitySum, temperatureDegC))
+        return Verdict::kNone;
+    // The run outweighs the windows behind the anchor: its mean is the
+    // offset now, on evidence as long as the run.
+    const std::uint64_t runStartUs = run_.startUs;
+    s.hasBefore = true;
+    s.before = s.offset;
+    s.beforeVariance = s.variance;
+    moveTo(m, variance, temperatureDegC);
+    s.confirmed = false;
+    s.firstEvidenceUs = runStartUs;
+    s.lastEvidenceUs = clockUs_;
+    run_ = Half{};
+    return Verdict::kMoved;
 }
 
 void RestAnchor::add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
@@ -415,6 +471,7 @@ bool RestAnchor::returned(const Half& half, Fp32 temperatureDegC)
         return false;
     s.hasBefore = false;
     moveTo(m, variance, temperatureDegC);
+    s.confirmed = true;
     return true;
 }
 
@@ -445,6 +502,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         // A steady rest is surer than any window: taken whole (the first
         // evidence of rest sets the anchor, and moves nothing yet).
         take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
+        state_.confirmed = true;
         return Verdict::kConfirmed;
     }
     if (!plausibleMove(state_.offset, newer, c.older.gravitySum, temperatureDegC) &&
@@ -455,6 +513,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     state_.before = state_.offset;
     state_.beforeVariance = state_.variance;
     moveTo(newer, newerVariance, temperatureDegC);
+    state_.confirmed = true;
     return Verdict::kMoved;
 }
 

@@ -37,10 +37,8 @@ struct Lying
 
 /// Each axis once and each lying once: x, y, z and an oblique axis, lying
 /// flat and tilted 30, 60 and 90 deg, half of them exact.
-const Lying kLyings[] = {{{1, 0, 0}, 0.0, true},
-                         {{0, 1, 0}, 30.0, false},
-                         {{0, 0, 1}, 60.0, true},
-                         {{1, 1, 1}, 90.0, false}};
+const Lying kLyings[] = {
+    {{1, 0, 0}, 0.0, true}, {{0, 1, 0}, 30.0, false}, {{0, 0, 1}, 60.0, true}, {{1, 1, 1}, 90.0, false}};
 
 /// The largest orientation error (deg) of each road from the end of the
 /// first rest on, against the rotation the device made since then: the
@@ -72,8 +70,9 @@ void gentleStop(const scdGen4Float_s& scd, const Lying& lying, double a, double 
                 truthStart = s.truth.orientation;
                 estimateStart[r] = estimate[r];
             } else if (n > restEnd) {
-                const double error = ts::orientationError(ts::rotationBetween(truthStart, s.truth.orientation),
-                                                          ts::rotationBetween(estimateStart[r], estimate[r]));
+                const double error =
+                    ts::orientationError(ts::rotationBetween(truthStart, s.truth.orientation),
+                                         ts::rotationBetween(estimateStart[r], estimate[r]));
                 largest[r] = std::fmax(largest[r], error / kRadPerDeg);
             }
         }
@@ -91,9 +90,10 @@ TEST(GentleStop, StaysATurnAt1kHz)
     for (const double acceleration : {0.03, 0.1, 0.2, 0.3, 1.0}) {
         double worst[2]{};
         for (const Lying& lying : kLyings) {
-            SCOPED_TRACE(::testing::Message() << acceleration << " deg/s^2 about (" << lying.axis[0] << ", "
-                                              << lying.axis[1] << ", " << lying.axis[2] << "), lying "
-                                              << lying.lyingDeg << " deg, " << (lying.exact ? "exact" : "noisy"));
+            SCOPED_TRACE(::testing::Message()
+                         << acceleration << " deg/s^2 about (" << lying.axis[0] << ", " << lying.axis[1]
+                         << ", " << lying.axis[2] << "), lying " << lying.lyingDeg << " deg, "
+                         << (lying.exact ? "exact" : "noisy"));
             double largest[2]{};
             gentleStop(scd, lying, acceleration, largest);
             std::printf("[ 1 kHz, %.2f deg/s^2, axis (%.0f %.0f %.0f), lying %.0f, %s ] %.2f / %.2f deg\n",

@@ -26,12 +26,6 @@ constexpr double kPanDegPerS = 0.3;
 constexpr double kTremorRmsDegPerS = 0.3;
 constexpr double kTremorHz = 9.0;
 constexpr double kHeldBeforeS = 20.0;
-/// The drift is read over this part of the rest after the pan (s from its
-/// start): within a minute it must be down to kLargestDriftDegPerMin.
-constexpr double kReadFromS = 60.0;
-constexpr double kReadToS = 75.0;
-constexpr double kLargestDriftDegPerMin = 1.0;
-constexpr double kMarginDeg = 2.0;
 
 struct Outcome
 {
@@ -94,13 +88,15 @@ TEST(HandHeldPan, LosesNoMoreThanAReferenceFilterAndSettles)
         const scdGen4Float_s scd = device.scd.build();
         for (const Pan& p : pans) {
             char what[120];
-            std::snprintf(what, sizeof what, "%s, %.1f deg/s for %.0f s", device.name, kPanDegPerS, p.seconds);
+            std::snprintf(what, sizeof what, "%s, %.1f deg/s for %.0f s", device.name, kPanDegPerS,
+                          p.seconds);
             SCOPED_TRACE(what);
             const Outcome o = pan(scd, p.seconds);
-            std::printf("[ %s ] heading lost %.1f / %.1f deg (reference %.1f), drift %.2f / %.2f deg/min\n", what,
-                        o.lostDeg[0], o.lostDeg[1], p.referenceDeg, o.driftDegPerMin[0], o.driftDegPerMin[1]);
+            std::printf("[ %s ] heading lost %.1f / %.1f deg (reference %.1f), drift %.2f / %.2f deg/min\n",
+                        what, o.lostDeg[0], o.lostDeg[1], p.referenceDeg, o.driftDegPerMin[0],
+                        o.driftDegPerMin[1]);
             for (int r = 0; r < Roads::kCount; ++r) {
-                EXPECT_LE(std::fabs(o.lostDeg[r]), p.referenceDeg + kMarginDeg) << Roads::kNames[r];
+                EXPECT_LE(std::fabs(o.lostDeg[r]), p.referenceDeg + kReferenceMarginDeg) << Roads::kNames[r];
                 EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
             }
         }

@@ -1,7 +1,9 @@
 // The heading an offset step costs while the rest that shows it fills,
 // against a reference filter (VQF 6D, default parameters) on the same rows:
 // the step between two rests, in the middle of a rest and across a pause of
-// a second. Both roads, the default offset terms, the declared noise.
+// a second; and the heading a device switched on while it turns loses
+// before the rest after the turn shows its offset. Both roads, the declared
+// noise.
 
 #include <gtest/gtest.h>
 
@@ -81,15 +83,15 @@ TEST(OffsetStepTimeline, CostsNoMoreHeadingThanAReferenceFilter)
     // middle of a rest about 9.5 s of the step. Across a gap it was not
     // measured: its figures between rests stand for it (the rest after the
     // step is as long).
-    const Row rows[] = {{Step::kBetweenRests, 0.2, 2.7}, {Step::kBetweenRests, 0.5, 6.7},
-                        {Step::kBetweenRests, 1.0, 13.5}, {Step::kMidRest, 0.2, 1.9},
-                        {Step::kMidRest, 0.5, 4.75},      {Step::kMidRest, 1.0, 9.5},
-                        {Step::kAcrossAGap, 0.2, 2.7},    {Step::kAcrossAGap, 0.5, 6.7},
-                        {Step::kAcrossAGap, 1.0, 13.5}};
+    const Row rows[] = {
+        {Step::kBetweenRests, 0.2, 2.7}, {Step::kBetweenRests, 0.5, 6.7}, {Step::kBetweenRests, 1.0, 13.5},
+        {Step::kMidRest, 0.2, 1.9},      {Step::kMidRest, 0.5, 4.75},     {Step::kMidRest, 1.0, 9.5},
+        {Step::kAcrossAGap, 0.2, 2.7},   {Step::kAcrossAGap, 0.5, 6.7},   {Step::kAcrossAGap, 1.0, 13.5}};
     const char* const where[] = {"between rests", "mid-rest", "across a 1-s gap"};
     for (const Row& row : rows) {
         char what[120];
-        std::snprintf(what, sizeof what, "%s, %.1f deg/s", where[static_cast<int>(row.where)], row.stepDegPerS);
+        std::snprintf(what, sizeof what, "%s, %.1f deg/s", where[static_cast<int>(row.where)],
+                      row.stepDegPerS);
         SCOPED_TRACE(what);
         double lost[Roads::kCount]{};
         run(scd, row, lost);
@@ -97,6 +99,56 @@ TEST(OffsetStepTimeline, CostsNoMoreHeadingThanAReferenceFilter)
                     row.referenceDeg);
         for (int r = 0; r < Roads::kCount; ++r)
             EXPECT_LE(std::fabs(lost[r]), row.referenceDeg + kMarginDeg) << Roads::kNames[r];
+    }
+}
+
+// --- switched on while it turns -------------------------------------------------
+
+/// The heading (deg) each road loses when the device turns about the
+/// vertical at `rateDegPerS` for 3 s from the first sample, then rests
+/// kFinalRestS.
+void powerOnDuringATurn(const scdGen4Float_s& scd, double rateDegPerS, double lostDeg[Roads::kCount])
+{
+    ts::MotionTrace trace(scd, declaredNoise());
+    trace.turn({0, 0, 1}, rateDegPerS * kRadPerDeg, 3.0).still(kFinalRestS);
+    Roads roads(scd);
+    HeadingGain gain;
+    for (const ts::MotionSample& s : trace) {
+        roads.process(s);
+        gain.add(roads, s.truth.orientation);
+    }
+    for (int r = 0; r < Roads::kCount; ++r)
+        lostDeg[r] = gain.deg(r);
+}
+
+TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
+{
+    CoreLibrary core;
+    const Terms devices[] = {
+        defaultTerms(),
+        declaredWithReading(),
+        {"undeclared, no reading", testDevice()},
+    };
+    struct Turn
+    {
+        double rateDegPerS;
+        double referenceDeg; ///< what the reference filter loses
+    };
+    const Turn turns[] = {{0.3, 0.9}, {1.0, 6.1}, {3.0, 5.0}};
+    for (const Terms& device : devices) {
+        const scdGen4Float_s scd = device.scd.build();
+        for (const Turn& turn : turns) {
+            char what[120];
+            std::snprintf(what, sizeof what, "%s, %.1f deg/s for 3 s from the first sample", device.name,
+                          turn.rateDegPerS);
+            SCOPED_TRACE(what);
+            double lost[Roads::kCount]{};
+            powerOnDuringATurn(scd, turn.rateDegPerS, lost);
+            std::printf("[ %s ] heading lost %.1f / %.1f deg (reference %.1f)\n", what, lost[0], lost[1],
+                        turn.referenceDeg);
+            for (int r = 0; r < Roads::kCount; ++r)
+                EXPECT_LE(std::fabs(lost[r]), turn.referenceDeg + kMarginDeg) << Roads::kNames[r];
+        }
     }
 }
 

@@ -27,6 +27,15 @@ inline constexpr float kDeclared = static_cast<float>(kCoefficient);
 /// The device's own offset before anything moves it, rad/s.
 inline const ts::Vec3d kOffset{0.002, 0.004, -0.003};
 
+/// The drift at rest is read over this part of a rest (s from its start):
+/// within a minute of rest it must be down to kLargestDriftDegPerMin.
+inline constexpr double kReadFromS = 60.0;
+inline constexpr double kReadToS = 75.0;
+inline constexpr double kLargestDriftDegPerMin = 1.0;
+/// deg of heading a road may lose beyond what a reference filter (VQF 6D,
+/// default parameters) loses on the same row.
+inline constexpr double kReferenceMarginDeg = 2.0;
+
 /// Both roads, fed the same samples.
 struct Roads
 {

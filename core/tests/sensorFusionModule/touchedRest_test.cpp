@@ -19,13 +19,6 @@ namespace touchedRest_test {
 
 using namespace restRoads;
 
-/// The drift is read over this part of the final rest (s from its start):
-/// within a minute of rest it must be down to kLargestDriftDegPerMin.
-constexpr double kReadFromS = 60.0;
-constexpr double kReadToS = 75.0;
-constexpr double kLargestDriftDegPerMin = 1.0;
-constexpr double kMarginDeg = 2.0;
-
 /// deg of heading a reference filter (VQF 6D, default parameters) loses on
 /// the rows it was measured on (any click interval), 0 for the others.
 double referenceLossDeg(const char* device, double stepDegPerS)
@@ -128,7 +121,8 @@ TEST(TouchedRest, StillLearnsAMovedOffsetWithinAMinute)
                     for (int r = 0; r < Roads::kCount; ++r) {
                         EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
                         if (reference > 0.0) {
-                            EXPECT_LE(std::fabs(o.lostDeg[r]), reference + kMarginDeg) << Roads::kNames[r];
+                            EXPECT_LE(std::fabs(o.lostDeg[r]), reference + kReferenceMarginDeg)
+                                << Roads::kNames[r];
                         }
                     }
                 }
