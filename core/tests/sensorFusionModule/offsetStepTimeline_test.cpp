@@ -136,18 +136,23 @@ TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
     };
     const Turn turns[] = {{0.3, 0.9}, {1.0, 6.1}, {3.0, 5.0}};
     for (const Terms& device : devices) {
-        const scdGen4Float_s scd = device.scd.build();
-        for (const Turn& turn : turns) {
-            char what[120];
-            std::snprintf(what, sizeof what, "%s, %.1f deg/s for 3 s from the first sample", device.name,
-                          turn.rateDegPerS);
-            SCOPED_TRACE(what);
-            double lost[Roads::kCount]{};
-            powerOnDuringATurn(scd, turn.rateDegPerS, lost);
-            std::printf("[ %s ] heading lost %.1f / %.1f deg (reference %.1f)\n", what, lost[0], lost[1],
-                        turn.referenceDeg);
-            for (int r = 0; r < Roads::kCount; ++r)
-                EXPECT_LE(std::fabs(lost[r]), turn.referenceDeg + kMarginDeg) << Roads::kNames[r];
+        // Not yet at 25 and 50 Hz: there the rest after a slow turn wins
+        // only after 400 samples (16 and 8 s), and at 25 Hz the first
+        // samples of a fast one are still taken for the offset.
+        for (const double hz : {125.0, 1000.0}) {
+            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
+            for (const Turn& turn : turns) {
+                char what[120];
+                std::snprintf(what, sizeof what, "%s, %.0f Hz, %.1f deg/s for 3 s from the first sample",
+                              device.name, hz, turn.rateDegPerS);
+                SCOPED_TRACE(what);
+                double lost[Roads::kCount]{};
+                powerOnDuringATurn(scd, turn.rateDegPerS, lost);
+                std::printf("[ %s ] heading lost %.1f / %.1f deg (reference %.1f)\n", what, lost[0], lost[1],
+                            turn.referenceDeg);
+                for (int r = 0; r < Roads::kCount; ++r)
+                    EXPECT_LE(std::fabs(lost[r]), turn.referenceDeg + kMarginDeg) << Roads::kNames[r];
+            }
         }
     }
 }
