@@ -327,7 +327,7 @@ class BiasCorrectMin
     Vector3 axesOf(const Vector3& m) const;
     Vector3 channelsOf(const Vector3& v) const;
     /// Whether the window whose mean rate is m can be the offset of the last
-    /// rest (before any, whether it is a plausible offset).
+    /// rest (always, before any).
     bool restAgrees(const Vector3& m) const;
     /// Whether the rates m (per channel) can be the offset before any rest
     /// set the anchor: a turn about gravity from the first sample on is no

@@ -224,7 +224,9 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             }
         }
         // No filter learns from a window that has left the last rest.
-        const bool atRest = restAgrees(m);
+        // Before the first rest of a device that turned from the first
+        // sample, a rate no offset plausibly has is no rest either.
+        const bool atRest = restAgrees(m) && (!turnedFromStart() || plausibleBeforeRest(m));
         const OffsetReference reference = offsetReference();
         Window window;
         window.isOffset = atRest && windowCheck_.plausible(m, reference.offset, reference.bound);
@@ -347,8 +349,7 @@ BiasCorrectMin::Vector3 BiasCorrectMin::channelsOf(const Vector3& v) const
 
 bool BiasCorrectMin::restAgrees(const Vector3& m) const
 {
-    return restAnchor_.agrees(axesOf(m), coefficients_.windowMeanVariance, state_.temperature.current) &&
-           (!turnedFromStart() || plausibleBeforeRest(m));
+    return restAnchor_.agrees(axesOf(m), coefficients_.windowMeanVariance, state_.temperature.current);
 }
 
 bool BiasCorrectMin::turnedFromStart() const
@@ -358,6 +359,8 @@ bool BiasCorrectMin::turnedFromStart() const
 
 bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m) const
 {
+    if (restAnchor_.isSet())
+        return true;
     return restAnchor_.plausibleBeforeRest(axesOf(m), windowCheck_.gravity(), state_.temperature.current);
 }
 

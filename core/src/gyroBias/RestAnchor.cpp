@@ -278,14 +278,19 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
 
 RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDegC)
 {
+    State& s = state_;
+    // Only an anchor on windows alone needs the run.
+    if (!s.set || s.confirmed) {
+        run_.count = 0;
+        return Verdict::kNone;
+    }
     if (run_.count == 0 || window.startUs - runLastUs_ > kParams.restGraceUs || !rateStayed(run_, window)) {
         run_ = window;
     } else {
         merge(run_, window);
     }
     runLastUs_ = clockUs_;
-    State& s = state_;
-    if (!s.set || s.confirmed || run_.count < kParams.minHalfSamples)
+    if (run_.count < kParams.minHalfSamples)
         return Verdict::kNone;
     // Only an anchor on less evidence than one half gives way so: one that
     // windows have held longer is left to the two halves of a steady rest.
