@@ -27,13 +27,7 @@ constexpr double kTremorRmsDegPerS = 0.3;
 constexpr double kTremorHz = 9.0;
 constexpr double kHeldBeforeS = 20.0;
 
-struct Outcome
-{
-    double lostDeg[Roads::kCount]{};        ///< heading, from the pan's start to the read window's end
-    double driftDegPerMin[Roads::kCount]{}; ///< over the read window
-};
-
-Outcome pan(const scdGen4Float_s& scd, double panS)
+RestOutcome pan(const scdGen4Float_s& scd, double panS)
 {
     ts::MotionTraceOptions options = declaredNoise();
     const double amplitude = kTremorRmsDegPerS * std::numbers::sqrt2 * kRadPerDeg / std::numbers::sqrt3;
@@ -41,30 +35,7 @@ Outcome pan(const scdGen4Float_s& scd, double panS)
     options.vibrationHz = kTremorHz;
     ts::MotionTrace trace(scd, options);
     trace.still(kHeldBeforeS).turn({0, 0, 1}, kPanDegPerS * kRadPerDeg, panS).still(kReadToS);
-    const double p = trace.periodS();
-    const long start = std::lround(kHeldBeforeS / p);
-    const long from = std::lround((kHeldBeforeS + panS + kReadFromS) / p);
-    Roads roads(scd);
-    HeadingGain gain;
-    double atStart[Roads::kCount]{}, atFrom[Roads::kCount]{};
-    long n = 0;
-    for (const ts::MotionSample& s : trace) {
-        roads.process(s);
-        gain.add(roads, s.truth.orientation);
-        ++n;
-        for (int r = 0; r < Roads::kCount; ++r) {
-            if (n == start)
-                atStart[r] = gain.deg(r);
-            if (n == from)
-                atFrom[r] = gain.deg(r);
-        }
-    }
-    Outcome out;
-    for (int r = 0; r < Roads::kCount; ++r) {
-        out.lostDeg[r] = gain.deg(r) - atStart[r];
-        out.driftDegPerMin[r] = (gain.deg(r) - atFrom[r]) / (kReadToS - kReadFromS) * 60.0;
-    }
-    return out;
+    return restAtEnd(scd, trace, std::lround(kHeldBeforeS / trace.periodS()));
 }
 
 TEST(HandHeldPan, LosesNoMoreThanAReferenceFilterAndSettles)
@@ -91,7 +62,7 @@ TEST(HandHeldPan, LosesNoMoreThanAReferenceFilterAndSettles)
             std::snprintf(what, sizeof what, "%s, %.1f deg/s for %.0f s", device.name, kPanDegPerS,
                           p.seconds);
             SCOPED_TRACE(what);
-            const Outcome o = pan(scd, p.seconds);
+            const RestOutcome o = pan(scd, p.seconds);
             std::printf("[ %s ] heading lost %.1f / %.1f deg (reference %.1f), drift %.2f / %.2f deg/min\n",
                         what, o.lostDeg[0], o.lostDeg[1], p.referenceDeg, o.driftDegPerMin[0],
                         o.driftDegPerMin[1]);

@@ -59,20 +59,9 @@ void run(const scdGen4Float_s& scd, const Row& row, double lostDeg[Roads::kCount
     if (row.where == Step::kAcrossAGap)
         trace.gap(static_cast<int>(std::lround(1.0 / trace.periodS())));
     trace.still(kFinalRestS);
-    Roads roads(scd);
-    HeadingGain gain;
-    double atStep[Roads::kCount]{};
-    long n = 0;
-    for (const ts::MotionSample& s : trace) {
-        roads.process(s);
-        gain.add(roads, s.truth.orientation);
-        if (++n == step) {
-            for (int r = 0; r < Roads::kCount; ++r)
-                atStep[r] = gain.deg(r);
-        }
-    }
+    const RestOutcome out = restAtEnd(scd, trace, step);
     for (int r = 0; r < Roads::kCount; ++r)
-        lostDeg[r] = gain.deg(r) - atStep[r];
+        lostDeg[r] = out.lostDeg[r];
 }
 
 TEST(OffsetStepTimeline, CostsNoMoreHeadingThanAReferenceFilter)
@@ -111,14 +100,9 @@ void powerOnDuringATurn(const scdGen4Float_s& scd, double rateDegPerS, double lo
 {
     ts::MotionTrace trace(scd, declaredNoise());
     trace.turn({0, 0, 1}, rateDegPerS * kRadPerDeg, 3.0).still(kFinalRestS);
-    Roads roads(scd);
-    HeadingGain gain;
-    for (const ts::MotionSample& s : trace) {
-        roads.process(s);
-        gain.add(roads, s.truth.orientation);
-    }
+    const RestOutcome out = restAtEnd(scd, trace, 1);
     for (int r = 0; r < Roads::kCount; ++r)
-        lostDeg[r] = gain.deg(r);
+        lostDeg[r] = out.lostDeg[r];
 }
 
 TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
