@@ -290,7 +290,7 @@ RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDe
         merge(run_, window);
     }
     runLastUs_ = clockUs_;
-    if (run_.count < kParams.minHalfSamples)
+    if (clockUs_ - run_.startUs < kParams.shortestRunUs)
         return Verdict::kNone;
     // Only an anchor on less evidence than one half gives way so: one that
     // windows have held longer is left to the two halves of a steady rest.

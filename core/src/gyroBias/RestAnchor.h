@@ -59,8 +59,8 @@ namespace vnx {
 ///    or confirmed stands on the windows that set it; while they span less
 ///    than minHalfS, a run of rest at another rate (short windows whose
 ///    means stay within their noise of one another) that has lasted, after
-///    the last of them, as long as they did and at least minHalfSamples
-///    samples outweighs them: its mean is the anchor, within rule 2's
+///    the last of them, as long as they did and at least shortestRunUs
+///    outweighs them: its mean is the anchor, within rule 2's
 ///    bound. So a device switched on while it turns slowly, which took the
 ///    turn for its offset, comes back to the rest after it once that rest
 ///    is as long as the turn was seen (followRun).
@@ -78,7 +78,7 @@ namespace vnx {
 /// Before the first steady rest the turn side pays more: a steady turn about
 /// gravity below largestMoveRadPerS that begins while windows have held
 /// the anchor for less than minHalfS is taken once it has lasted as long
-/// as they did (at least minHalfSamples samples), not after two halves.
+/// as they did (at least shortestRunUs), not after two halves.
 /// The price on the offset side: an offset that moved beyond the drift is
 /// learned only after two such halves of rest (10 s at 125 Hz, from the step
 /// when it moves within a rest, across touches; longer for a noisy
@@ -148,6 +148,10 @@ class RestAnchor
         /// longer one ends it, and the rest found since the touch goes on
         /// from where it began. Tuned.
         std::uint64_t longestTouchUs = 10000000;
+        /// us: the shortest run of rest at another rate that outweighs the
+        /// windows behind an anchor no steady rest confirmed (rule 3):
+        /// longer than a click or a knock. Tuned.
+        std::uint64_t shortestRunUs = 1000000;
     };
     static const Params kParams;
 
@@ -367,7 +371,7 @@ class RestAnchor
 
     /// An anchor that no steady rest confirmed gives way to a run of rest
     /// at another rate once the run, after the anchor's last evidence, has
-    /// lasted as long as that evidence did (and at least minHalfSamples):
+    /// lasted as long as that evidence did (and at least shortestRunUs):
     /// kMoved, the run's mean the anchor, still unconfirmed.
     Verdict followRun(const Half& window, Fp32 temperatureDegC);
 

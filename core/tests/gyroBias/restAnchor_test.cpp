@@ -446,7 +446,7 @@ TEST(RestAnchor, AnAnchorOnLessThanAHalfOfWindowsGivesWayToALongerRunAtAnotherRa
 {
     // Windows set the anchor at 0.02 rad/s about gravity (a turn at
     // power-on looks so); then the device rests at no rate. A run of rest
-    // that lasts as long as those windows did (and at least minHalfSamples)
+    // that lasts as long as those windows did (and at least shortestRunUs)
     // outweighs them; an anchor on windows of a half or more waits for the
     // two halves of a steady rest, and so does a run that a vibration keeps
     // breaking up.
@@ -459,7 +459,8 @@ TEST(RestAnchor, AnAnchorOnLessThanAHalfOfWindowsGivesWayToALongerRunAtAnotherRa
         double vibrationHz; ///< 3 deg/s about z on top of the rest (0: none)
         double earliestS, latestS;
     } const cases[] = {
-        {"windows of 2 s", 2.0, 0.0, 3.2, 3.5},
+        {"windows of 0.5 s", 0.5, 0.0, 1.0, 1.2},
+        {"windows of 2 s", 2.0, 0.0, 2.0, 2.2},
         {"windows of 4 s", 4.0, 0.0, 4.0, 4.3},
         {"windows of a half", RestAnchor::kParams.minHalfS, 0.0, 10.0, 11.0},
         {"windows of 2 s, vibration at 25 Hz", 2.0, 25.0, 10.0, 11.0},
@@ -486,7 +487,7 @@ TEST(RestAnchor, AnAnchorOnLessThanAHalfOfWindowsGivesWayToALongerRunAtAnotherRa
         std::printf("[ %s ] moved after %.2f s\n", c.what, movedAtS);
         EXPECT_GE(movedAtS, c.earliestS);
         EXPECT_LE(movedAtS, c.latestS);
-        EXPECT_NEAR(anchor.offset()[2].value(), 0.0, 4.0 * noise / std::sqrt(400.0));
+        EXPECT_NEAR(anchor.offset()[2].value(), 0.0, 4.0 * noise / std::sqrt(125.0));
     }
 }
 

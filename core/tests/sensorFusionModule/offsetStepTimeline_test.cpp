@@ -120,12 +120,13 @@ TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
     };
     const Turn turns[] = {{0.3, 0.9}, {1.0, 6.1}, {3.0, 5.0}};
     for (const Terms& device : devices) {
-        // Not yet at 25 and 50 Hz: there the rest after a slow turn wins
-        // only after 400 samples (16 and 8 s), and at 25 Hz the first
-        // samples of a fast one are still taken for the offset.
-        for (const double hz : {125.0, 1000.0}) {
+        for (const double hz : {25.0, 50.0, 125.0, 1000.0}) {
             const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
             for (const Turn& turn : turns) {
+                // Not yet at 25 Hz: there the first samples of the fast turn
+                // are still taken for the offset (10 deg lost).
+                if (hz == 25.0 && turn.rateDegPerS == 3.0)
+                    continue;
                 char what[120];
                 std::snprintf(what, sizeof what, "%s, %.0f Hz, %.1f deg/s for 3 s from the first sample",
                               device.name, hz, turn.rateDegPerS);
