@@ -65,6 +65,8 @@ void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixe
     windowCheck_.init(cal, derived.rsChannels);
     restAnchor_.init(cal);
     state_.startMoved = false;
+    state_.turnedFromStart = false;
+    state_.judgedStart = false;
     averageMain_.init(cal, derived.rsChannels);
     averageChecks_.init(cal, derived.rsChannels);
     output_ = &main_;

@@ -275,7 +275,13 @@ class BiasCorrectMin
     {
         TemperatureTracking temperature;
         bool startMoved = false; ///< the device turned since the short-window statistics restarted
-        std::uint8_t hasRun = 0; ///< a sample has been processed since init
+        /// The first window since init showed a rate no offset plausibly
+        /// has: the device turned from the first sample. Until a steady
+        /// rest sets the rest anchor, no such window is rest and no window
+        /// sets the anchor.
+        bool turnedFromStart = false;
+        bool judgedStart = false; ///< the first window since init was seen
+        std::uint8_t hasRun = 0;  ///< a sample has been processed since init
         // What a pause or a table restart allows for.
         Fp32 agingEffect;     ///< rad/s the offset may have aged since the reference
         Fp32 initialVariance; ///< (rad/s)^2 added at a gap or a table restart
@@ -323,6 +329,13 @@ class BiasCorrectMin
     /// Whether the window whose mean rate is m can be the offset of the last
     /// rest (always, before any).
     bool restAgrees(const Vector3& m) const;
+    /// Whether the rates m (per channel) can be the offset before any rest
+    /// set the anchor: a turn about gravity from the first sample on is no
+    /// offset once it is faster than an offset plausibly moves.
+    bool plausibleBeforeRest(const Vector3& m) const;
+    /// The device turned from the first sample and no steady rest has set
+    /// the rest anchor since.
+    bool turnedFromStart() const;
     /// Feeds the rates of this sample (per channel) to the test of a moved
     /// rest when the device is at rest: true when the rest has shown an
     /// offset the filters must start over from, `rest` per channel.

@@ -193,6 +193,10 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         Vector3 m{};
         peak2Peak_.calcRsMean(m.data());
         const bool table = onTable_.process(stats, statsInput, periods);
+        if (!state_.judgedStart) {
+            state_.judgedStart = true;
+            state_.turnedFromStart = !plausibleBeforeRest(m);
+        }
         Vector3 rest{};
         bool tookRest = false;
         if (restOverrulesFilters(statsInput, rest)) {
@@ -220,7 +224,9 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             }
         }
         // No filter learns from a window that has left the last rest.
-        const bool atRest = restAgrees(m);
+        // Before the first rest of a device that turned from the first
+        // sample, a rate no offset plausibly has is no rest either.
+        const bool atRest = restAgrees(m) && (!turnedFromStart() || plausibleBeforeRest(m));
         const OffsetReference reference = offsetReference();
         Window window;
         window.isOffset = atRest && windowCheck_.plausible(m, reference.offset, reference.bound);
@@ -266,7 +272,8 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         bool& moved = state_.startMoved;
         for (int c = 0; c < derived.rsChannels; ++c)
             moved = moved || abs(r[c]) > windowCheck_.calibrationBound();
-        moved = moved || windowCheck_.turning();
+        // A turn about gravity faster than an offset plausibly moves, too.
+        moved = moved || windowCheck_.turning() || !plausibleBeforeRest(r);
         main_.processBeforeBuffersAreFull(state_.referenceOffset, r, wMain, state_.initialVariance,
                                           averageMain_, moved);
         check_ = main_;
@@ -349,6 +356,18 @@ bool BiasCorrectMin::restAgrees(const Vector3& m) const
     return restAnchor_.agrees(axesOf(m), coefficients_.windowMeanVariance, state_.temperature.current);
 }
 
+bool BiasCorrectMin::turnedFromStart() const
+{
+    return state_.turnedFromStart && !restAnchor_.isSet();
+}
+
+bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m) const
+{
+    if (restAnchor_.isSet())
+        return true;
+    return restAnchor_.plausibleBeforeRest(axesOf(m), windowCheck_.gravity(), state_.temperature.current);
+}
+
 bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, Vector3& rest)
 {
     // At rest: gravity known and not turning. A turn about gravity is left
@@ -372,7 +391,7 @@ bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, Vector3& rest)
 
 bool BiasCorrectMin::joinRest(const Vector3& m, Vector3& rest)
 {
-    if (!restAgrees(m))
+    if (!restAgrees(m) || turnedFromStart())
         return false;
     restAnchor_.accept(axesOf(m), coefficients_.windowMeanVariance, state_.temperature.current);
     rest = channelsOf(restAnchor_.offset());

@@ -1,5 +1,6 @@
 #include "gyroBias/RestAnchor.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -93,6 +94,7 @@ void RestAnchor::reset()
 {
     state_ = State{};
     challenge_ = Challenge{};
+    run_ = Half{};
 }
 
 void RestAnchor::pause(std::uint64_t pauseUs)
@@ -110,9 +112,16 @@ Fp32 RestAnchor::drift(Fp32 temperatureDegC) const
     DriftMemo& memo = driftMemo_;
     const std::uint32_t temperatureBits = std::bit_cast<std::uint32_t>(temperatureDegC.value());
     const std::uint32_t anchorTemperatureBits = std::bit_cast<std::uint32_t>(state_.temperatureDegC.value());
+    const std::uint32_t unreadDriftBits = std::bit_cast<std::uint32_t>(unreadDriftPerS().value());
     if (!memo.valid || memo.sinceUs != state_.sinceUs || memo.pausedUs != state_.pausedUs ||
-        memo.temperatureBits != temperatureBits || memo.anchorTemperatureBits != anchorTemperatureBits) {
-        memo = DriftMemo{true, state_.sinceUs, state_.pausedUs, temperatureBits, anchorTemperatureBits,
+        memo.temperatureBits != temperatureBits || memo.anchorTemperatureBits != anchorTemperatureBits ||
+        memo.unreadDriftBits != unreadDriftBits) {
+        memo = DriftMemo{true,
+                         state_.sinceUs,
+                         state_.pausedUs,
+                         temperatureBits,
+                         anchorTemperatureBits,
+                         unreadDriftBits,
                          driftFromTerms(temperatureDegC)};
     }
     return memo.value;
@@ -138,7 +147,8 @@ Fp32 RestAnchor::driftFromTerms(Fp32 temperatureDegC) const
 
 bool RestAnchor::readsTemperature(Fp32 temperatureDegC) const
 {
-    return terms_.temperature && temperatureDegC != kNoTemperature && state_.temperatureDegC != kNoTemperature;
+    return terms_.temperature && temperatureDegC != kNoTemperature &&
+           state_.temperatureDegC != kNoTemperature;
 }
 
 bool RestAnchor::driftIsNumber(Fp32 temperatureDegC) const
@@ -184,6 +194,15 @@ bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) c
     return distance <= noiseBand + drift(temperatureDegC);
 }
 
+bool RestAnchor::plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC) const
+{
+    if (state_.set || isZero(gravity))
+        return true;
+    const double along[3] = {static_cast<double>(gravity[0].value()), static_cast<double>(gravity[1].value()),
+                             static_cast<double>(gravity[2].value())};
+    return plausibleMove(startOffset_, rate, along, temperatureDegC);
+}
+
 void RestAnchor::accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
 {
     if (state_.set) {
@@ -210,6 +229,8 @@ void RestAnchor::take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp3
         s.set = true;
         s.offset = m;
         s.variance = variance;
+        s.confirmed = false;
+        s.firstEvidenceUs = clockUs_;
     } else {
         const Fp32 total = s.variance + variance;
         const Fp32 weight = total > Fp32(0.0f) ? s.variance / total : Fp32(0.0f);
@@ -224,6 +245,7 @@ void RestAnchor::take(const Vector3& m, Fp32 variance, Fp32 temperatureDegC, Fp3
     s.temperatureDegC = temperatureDegC;
     s.sinceUs = 0;
     s.pausedUs = 0;
+    s.lastEvidenceUs = clockUs_;
 }
 
 bool RestAnchor::complete(const Half& half) const
@@ -268,6 +290,8 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
 {
     Challenge& c = challenge_;
     const Fp32 temperatureDegC = window.temperatureDegC;
+    if (followRun(window, temperatureDegC) == Verdict::kMoved)
+        return Verdict::kMoved;
     if (c.active && c.touched) {
         duringTouch(window);
         return Verdict::kNone;
@@ -301,6 +325,51 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
     if (!complete(c.newer))
         return Verdict::kNone;
     return judge(temperatureDegC);
+}
+
+RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDegC)
+{
+    State& s = state_;
+    // Only an anchor on windows alone needs the run.
+    if (!s.set || s.confirmed) {
+        run_.count = 0;
+        return Verdict::kNone;
+    }
+    if (run_.count == 0 || window.startUs - runLastUs_ > kParams.restGraceUs || !rateStayed(run_, window)) {
+        run_ = window;
+    } else {
+        merge(run_, window);
+    }
+    runLastUs_ = clockUs_;
+    if (clockUs_ - run_.startUs < kParams.shortestRunUs)
+        return Verdict::kNone;
+    // Only an anchor on less evidence than one half gives way so: one that
+    // windows have held longer is left to the two halves of a steady rest.
+    const std::uint64_t evidenceUs = s.lastEvidenceUs - s.firstEvidenceUs;
+    if (seconds(evidenceUs) >= static_cast<double>(kParams.minHalfS))
+        return Verdict::kNone;
+    const std::uint64_t sinceUs = clockUs_ - std::max(run_.startUs, s.lastEvidenceUs);
+    if (sinceUs < evidenceUs)
+        return Verdict::kNone;
+    const Vector3 m = run_.mean();
+    const Fp32 variance = terms_.noiseVariance / Fp32(static_cast<float>(run_.count));
+    if (agrees(m, variance, temperatureDegC) || !(m.infNorm() <= terms_.largestOffset))
+        return Verdict::kNone;
+    if (!plausibleMove(s.offset, m, run_.gravitySum, temperatureDegC) &&
+        !plausibleMove(startOffset_, m, run_.gravitySum, temperatureDegC))
+        return Verdict::kNone;
+    // The run outweighs the windows behind the anchor: its mean is the
+    // offset now, on evidence as long as the run.
+    const std::uint64_t runStartUs = run_.startUs;
+    s.hasBefore = true;
+    s.before = s.offset;
+    s.beforeVariance = s.variance;
+    moveTo(m, variance, temperatureDegC);
+    s.confirmed = false;
+    s.firstEvidenceUs = runStartUs;
+    s.lastEvidenceUs = clockUs_;
+    run_ = Half{};
+    return Verdict::kMoved;
 }
 
 void RestAnchor::add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
@@ -499,6 +568,7 @@ bool RestAnchor::returned(const Half& half, Fp32 temperatureDegC)
         return false;
     s.hasBefore = false;
     moveTo(m, variance, temperatureDegC);
+    s.confirmed = true;
     return true;
 }
 
@@ -535,6 +605,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         // A steady rest is surer than any window: taken whole (the first
         // evidence of rest sets the anchor, and moves nothing yet).
         take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
+        state_.confirmed = true;
         return Verdict::kConfirmed;
     }
     if (!plausibleMove(state_.offset, newer, c.older.gravitySum, temperatureDegC) &&
@@ -545,6 +616,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     state_.before = state_.offset;
     state_.beforeVariance = state_.variance;
     moveTo(newer, newerVariance, temperatureDegC);
+    state_.confirmed = true;
     return Verdict::kMoved;
 }
 

@@ -60,6 +60,15 @@ namespace vnx {
 ///    run started from (startFrom). A first half back at the anchor before
 ///    the last move returns the anchor there at once: that move may have
 ///    been a steady turn.
+/// 3. Evidence counts by its length. An anchor that no steady rest has set
+///    or confirmed stands on the windows that set it; while they span less
+///    than minHalfS, a run of rest at another rate (short windows whose
+///    means stay within their noise of one another) that has lasted, after
+///    the last of them, as long as they did and at least shortestRunUs
+///    outweighs them: its mean is the anchor, within rule 2's
+///    bound. So a device switched on while it turns slowly, which took the
+///    turn for its offset, comes back to the rest after it once that rest
+///    is as long as the turn was seen (followRun).
 ///
 /// The price on the turn side: a turn about gravity slower than
 /// largestMoveRadPerS (2.5 deg/s) whose rate stays constant within the
@@ -73,6 +82,10 @@ namespace vnx {
 /// over its first 30 s). A start about gravity while the offset across it
 /// drifts is followed as fast as that drift, once it has shown between
 /// kDriftPairs pairs of halves (20 s at 125 Hz).
+/// Before the first steady rest the turn side pays more: a steady turn about
+/// gravity below largestMoveRadPerS that begins while windows have held
+/// the anchor for less than minHalfS is taken once it has lasted as long
+/// as they did (at least shortestRunUs), not after two halves.
 /// The price on the offset side: an offset that moved beyond the drift is
 /// learned only after two such halves of rest (10 s at 125 Hz, from the step
 /// when it moves within a rest, across touches; longer for a noisy
@@ -146,6 +159,10 @@ class RestAnchor
         /// longer one ends it, and the rest found since the touch goes on
         /// from where it began. Tuned.
         std::uint64_t longestTouchUs = 10000000;
+        /// us: the shortest run of rest at another rate that outweighs the
+        /// windows behind an anchor no steady rest confirmed (rule 3):
+        /// longer than a click or a knock. Tuned.
+        std::uint64_t shortestRunUs = 1000000;
     };
     static const Params kParams;
 
@@ -203,6 +220,11 @@ class RestAnchor
     /// the offset of this rest, on every axis. Before any rest, true for any
     /// rate within the value type's range.
     bool agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) const;
+    /// Whether a rate seen before any rest set the anchor can be the offset,
+    /// gravity along `gravity` (zero when unknown): a move an offset
+    /// plausibly makes from the offset the run started from, as rule 2
+    /// bounds it. Once the anchor is set, true: rule 1 judges then.
+    bool plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC) const;
     /// Takes m as evidence of rest: the anchor moves freely by the drift and
     /// averages the rest of the difference with its own noise, unless that
     /// rest lies beyond takeSigmas of their joint noise (then it stays). The
@@ -268,6 +290,12 @@ class RestAnchor
         bool hasBefore = false;
         Vector3 before{};
         Fp32 beforeVariance{};
+        /// A steady rest (two halves) set or confirmed the anchor; until
+        /// then it stands on the windows that set it, from firstEvidenceUs
+        /// to lastEvidenceUs (clock), and a longer run gives it up.
+        bool confirmed = false;
+        std::uint64_t firstEvidenceUs = 0;
+        std::uint64_t lastEvidenceUs = 0;
     };
     /// The rates of one half of a rest.
     struct Half
@@ -380,6 +408,9 @@ class RestAnchor
         std::uint64_t pausedUs = 0;
         std::uint32_t temperatureBits = 0;
         std::uint32_t anchorTemperatureBits = 0;
+        /// The drift rate a rest showed without a reading: it changes as
+        /// pairs of halves are judged.
+        std::uint32_t unreadDriftBits = 0;
         Fp32 value{};
     };
 
@@ -389,12 +420,21 @@ class RestAnchor
     bool readsTemperature(Fp32 temperatureDegC) const;
     /// Whether drift(temperatureDegC) is a number (not NaN).
     bool driftIsNumber(Fp32 temperatureDegC) const;
+    /// An anchor that no steady rest confirmed gives way to a run of rest
+    /// at another rate once the run, after the anchor's last evidence, has
+    /// lasted as long as that evidence did (and at least shortestRunUs):
+    /// kMoved, the run's mean the anchor, still unconfirmed.
+    Verdict followRun(const Half& window, Fp32 temperatureDegC);
 
     Terms terms_;
     mutable DriftMemo driftMemo_;
     Vector3 startOffset_{}; ///< the offset the run started from
     State state_;
     Challenge challenge_;
+    /// Consecutive short windows of rest whose means stay within their noise
+    /// of one another, and the clock of its last window.
+    Half run_;
+    std::uint64_t runLastUs_ = 0;
     std::uint64_t clockUs_ = 0; ///< time passed since init, saturating
 };
 

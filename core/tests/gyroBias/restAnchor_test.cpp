@@ -34,6 +34,17 @@ void samplesFor(RestAnchor& anchor, double seconds)
         anchor.advance(10000);
 }
 
+/// Windows of `variance` at the rate m, one every 0.1 s for `seconds`, set
+/// the anchor: as a rest of that length before the test does.
+void windowsAt(RestAnchor& anchor, const Vector3& m, Fp32 variance, double seconds)
+{
+    anchor.accept(m, variance, Fp32(25.0f));
+    for (long n = std::lround(seconds * 10.0); n > 0; --n) {
+        anchor.advance(100000);
+        anchor.accept(m, variance, Fp32(25.0f));
+    }
+}
+
 TEST(RestAnchor, DriftFollowsTheTemperatureChangeOrTheAssumedOneAndTheAging)
 {
     // presenterScd(): 0.0003 rad/s per degC; the calibration's default aging
@@ -315,8 +326,9 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
         std::normal_distribution<double> gauss(0.0, noise);
         RestAnchor anchor;
         anchor.init(cal);
-        // A first rest at no rate at all sets the anchor.
-        anchor.accept(Vector3{}, Fp32(static_cast<float>(noise * noise / 20.0)), Fp32(25.0f));
+        // A first rest at no rate at all, one half long, sets the anchor.
+        windowsAt(anchor, Vector3{}, Fp32(static_cast<float>(noise * noise / 20.0)),
+                  RestAnchor::kParams.minHalfS);
         double takenAtS = -1.0;
         RestAnchor::Verdict first = RestAnchor::Verdict::kNone;
         Vector3 truth{};
@@ -403,7 +415,7 @@ TEST(RestAnchor, ALongPauseOrAResetStartsTheRestOverAndAShortPauseIsATouch)
         SCOPED_TRACE(c.what);
         RestAnchor anchor;
         anchor.init(cal);
-        anchor.accept(Vector3{}, Fp32(kVariance), Fp32(25.0f));
+        windowsAt(anchor, Vector3{}, Fp32(kVariance), RestAnchor::kParams.minHalfS);
         double movedAtS = -1.0;
         for (long n = 1; n * 0.008 <= 60.0 && movedAtS < 0.0; ++n) {
             const double t = n * 0.008;
@@ -427,6 +439,55 @@ TEST(RestAnchor, ALongPauseOrAResetStartsTheRestOverAndAShortPauseIsATouch)
             EXPECT_GE(movedAtS, 10.0);
             EXPECT_LT(movedAtS, 11.0);
         }
+    }
+}
+
+TEST(RestAnchor, AnAnchorOnLessThanAHalfOfWindowsGivesWayToALongerRunAtAnotherRate)
+{
+    // Windows set the anchor at 0.02 rad/s about gravity (a turn at
+    // power-on looks so); then the device rests at no rate. A run of rest
+    // that lasts as long as those windows did (and at least shortestRunUs)
+    // outweighs them; an anchor on windows of a half or more waits for the
+    // two halves of a steady rest, and so does a run that a vibration keeps
+    // breaking up.
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    const double noise = 0.002;
+    struct Case
+    {
+        const char* what;
+        double windowsS;    ///< the windows behind the anchor
+        double vibrationHz; ///< 3 deg/s about z on top of the rest (0: none)
+        double earliestS, latestS;
+    } const cases[] = {
+        {"windows of 0.5 s", 0.5, 0.0, 1.0, 1.2},
+        {"windows of 2 s", 2.0, 0.0, 2.0, 2.2},
+        {"windows of 4 s", 4.0, 0.0, 4.0, 4.3},
+        {"windows of a half", RestAnchor::kParams.minHalfS, 0.0, 10.0, 11.0},
+        {"windows of 2 s, vibration at 25 Hz", 2.0, 25.0, 10.0, 11.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 random(5);
+        std::normal_distribution<double> gauss(0.0, noise);
+        RestAnchor anchor;
+        anchor.init(cal);
+        windowsAt(anchor, aboutZ(0.02), Fp32(kVariance), c.windowsS);
+        double movedAtS = -1.0;
+        for (long n = 1; n * 0.008 <= 20.0 && movedAtS < 0.0; ++n) {
+            const double t = n * 0.008;
+            anchor.advance(8000);
+            const double vibration =
+                c.vibrationHz > 0.0 ? 3.0 * kRadPerDeg * std::cos(2.0 * std::numbers::pi * c.vibrationHz * t)
+                                    : 0.0;
+            const Vector3 r = v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
+                                 static_cast<float>(gauss(random) + vibration));
+            if (anchor.observeRest(r, up(t), Fp32(25.0f)) == RestAnchor::Verdict::kMoved)
+                movedAtS = t;
+        }
+        std::printf("[ %s ] moved after %.2f s\n", c.what, movedAtS);
+        EXPECT_GE(movedAtS, c.earliestS);
+        EXPECT_LE(movedAtS, c.latestS);
+        EXPECT_NEAR(anchor.offset()[2].value(), 0.0, 4.0 * noise / std::sqrt(125.0));
     }
 }
 

@@ -27,6 +27,15 @@ inline constexpr float kDeclared = static_cast<float>(kCoefficient);
 /// The device's own offset before anything moves it, rad/s.
 inline const ts::Vec3d kOffset{0.002, 0.004, -0.003};
 
+/// The drift at rest is read over this part of a rest (s from its start):
+/// within a minute of rest it must be down to kLargestDriftDegPerMin.
+inline constexpr double kReadFromS = 60.0;
+inline constexpr double kReadToS = 75.0;
+inline constexpr double kLargestDriftDegPerMin = 1.0;
+/// deg of heading a road may lose beyond what a reference filter (VQF 6D,
+/// default parameters) loses on the same row.
+inline constexpr double kReferenceMarginDeg = 2.0;
+
 /// Both roads, fed the same samples.
 struct Roads
 {
@@ -70,6 +79,42 @@ class HeadingGain
     double lastDeg_[Roads::kCount]{};
     double gainDeg_[Roads::kCount]{};
 };
+
+/// What each road shows at the end of a trace that ends in a rest.
+struct RestOutcome
+{
+    double lostDeg[Roads::kCount]{};        ///< heading, from the sample counted from to the last
+    double driftDegPerMin[Roads::kCount]{}; ///< over the read window: the last kReadToS - kReadFromS s
+};
+
+/// Feeds the trace to both roads: the heading each loses from sample `from`
+/// (counted from 1) to the last, and its drift over the read window.
+inline RestOutcome restAtEnd(const scdGen4Float_s& scd, ts::MotionTrace& trace, long from)
+{
+    const long last = static_cast<long>(trace.sampleCount());
+    const long readFrom = last - std::lround((kReadToS - kReadFromS) / trace.periodS());
+    Roads roads(scd);
+    HeadingGain gain;
+    double atFrom[Roads::kCount]{}, atRead[Roads::kCount]{};
+    long n = 0;
+    for (const ts::MotionSample& s : trace) {
+        roads.process(s);
+        gain.add(roads, s.truth.orientation);
+        ++n;
+        for (int r = 0; r < Roads::kCount; ++r) {
+            if (n == from)
+                atFrom[r] = gain.deg(r);
+            if (n == readFrom)
+                atRead[r] = gain.deg(r);
+        }
+    }
+    RestOutcome out;
+    for (int r = 0; r < Roads::kCount; ++r) {
+        out.lostDeg[r] = gain.deg(r) - atFrom[r];
+        out.driftDegPerMin[r] = (gain.deg(r) - atRead[r]) / (kReadToS - kReadFromS) * 60.0;
+    }
+    return out;
+}
 
 /// White noise at the level the test device declares: 2 counts on the
 /// gyroscope (1 mrad/s each), 4 on the accelerometer.

@@ -19,13 +19,6 @@ namespace touchedRest_test {
 
 using namespace restRoads;
 
-/// The drift is read over this part of the final rest (s from its start):
-/// within a minute of rest it must be down to kLargestDriftDegPerMin.
-constexpr double kReadFromS = 60.0;
-constexpr double kReadToS = 75.0;
-constexpr double kLargestDriftDegPerMin = 1.0;
-constexpr double kMarginDeg = 2.0;
-
 /// deg of heading a reference filter (VQF 6D, default parameters) loses on
 /// the rows it was measured on (any click interval), 0 for the others.
 double referenceLossDeg(const char* device, double stepDegPerS)
@@ -60,13 +53,7 @@ void clickedRest(ts::MotionTrace& trace, const Click& click, double everyS, doub
     trace.still(lengthS - t);
 }
 
-struct Outcome
-{
-    double driftDegPerMin[Roads::kCount]{}; ///< over the read window
-    double lostDeg[Roads::kCount]{};        ///< heading, from the rest's start to the read window's end
-};
-
-Outcome run(const scdGen4Float_s& scd, double stepDegPerS, const Click& click, double everyS)
+RestOutcome run(const scdGen4Float_s& scd, double stepDegPerS, const Click& click, double everyS)
 {
     // The step skeleton: rest, a quarter turn, the offset about the vertical
     // steps while still, a 30 deg tilt and back, then the clicked rest.
@@ -74,33 +61,10 @@ Outcome run(const scdGen4Float_s& scd, double stepDegPerS, const Click& click, d
     trace.still(30.0).smoothTurn({0, 0, 1}, 90.0 * kRadPerDeg, 3.0).still(5.0);
     trace.offsetStep({0.0, 0.0, stepDegPerS * kRadPerDeg}).still(5.0);
     trace.smoothTurn({1, 0, 0}, 30.0 * kRadPerDeg, 2.0).smoothTurn({1, 0, 0}, -30.0 * kRadPerDeg, 2.0);
-    const double p = trace.periodS();
     const long restStart = static_cast<long>(trace.sampleCount());
-    clickedRest(trace, click, everyS, kReadToS);
     // The clicks last whole samples: the rest ends with the trace.
-    const long to = static_cast<long>(trace.sampleCount());
-    const long from = to - std::lround((kReadToS - kReadFromS) / p);
-    Roads roads(scd);
-    HeadingGain gain;
-    double atStart[Roads::kCount]{}, atFrom[Roads::kCount]{};
-    Outcome out;
-    long n = 0;
-    for (const ts::MotionSample& s : trace) {
-        roads.process(s);
-        gain.add(roads, s.truth.orientation);
-        ++n;
-        for (int r = 0; r < Roads::kCount; ++r) {
-            if (n == restStart)
-                atStart[r] = gain.deg(r);
-            if (n == from)
-                atFrom[r] = gain.deg(r);
-            if (n == to) {
-                out.driftDegPerMin[r] = (gain.deg(r) - atFrom[r]) / (kReadToS - kReadFromS) * 60.0;
-                out.lostDeg[r] = gain.deg(r) - atStart[r];
-            }
-        }
-    }
-    return out;
+    clickedRest(trace, click, everyS, kReadToS);
+    return restAtEnd(scd, trace, restStart);
 }
 
 TEST(TouchedRest, StillLearnsAMovedOffsetWithinAMinute)
@@ -121,14 +85,15 @@ TEST(TouchedRest, StillLearnsAMovedOffsetWithinAMinute)
                     std::snprintf(what, sizeof what, "%s, step %.1f deg/s, %s clicks every %.0f s",
                                   device.name, step, click.name, everyS);
                     SCOPED_TRACE(what);
-                    const Outcome o = run(scd, step, click, everyS);
+                    const RestOutcome o = run(scd, step, click, everyS);
                     std::printf("[ %s ] drift %.2f / %.2f deg/min, heading lost %.1f / %.1f deg\n", what,
                                 o.driftDegPerMin[0], o.driftDegPerMin[1], o.lostDeg[0], o.lostDeg[1]);
                     const double reference = referenceLossDeg(device.name, step);
                     for (int r = 0; r < Roads::kCount; ++r) {
                         EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
                         if (reference > 0.0) {
-                            EXPECT_LE(std::fabs(o.lostDeg[r]), reference + kMarginDeg) << Roads::kNames[r];
+                            EXPECT_LE(std::fabs(o.lostDeg[r]), reference + kReferenceMarginDeg)
+                                << Roads::kNames[r];
                         }
                     }
                 }
