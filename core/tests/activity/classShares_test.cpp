@@ -1,16 +1,19 @@
 // The gait verdicts of motions near the classes' borders, on both sides of
 // each: what must read walking or running beside what must not, over input
 // rates, frame lengths and windows, on fresh draws of the tests' generator
-// (bodyMotion.h), which the gait tables were never fitted on.
+// (bodyMotion.h), which the gait tables were never fitted on, and beside
+// them on fresh draws of the trainer's own scenarios.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "bodyMotion.h"
 #include "gaitMatrix.h"
+#include "ldaScenarios.h"
 
 namespace classshares {
 
@@ -40,7 +43,23 @@ struct ShareCase
     BodyMotion motion;
     std::uint8_t activity;
     double least, most;
+    /// A trainer's scenario drawn instead of the motion (its seeds far from
+    /// those the tables were fitted on).
+    const vnx::ldatraining::Scenario* scenario = nullptr;
 };
+
+std::vector<vnx_Mobile_Output_s> scenarioRecords(const vnx::ldatraining::Scenario& scenario,
+                                                 std::int32_t periodUs, double seconds, std::uint64_t seed)
+{
+    vnx::ldatraining::ScenarioSignal signal(scenario, seed);
+    std::vector<vnx_Mobile_Output_s> records(static_cast<std::size_t>(seconds * 1e6 / periodUs));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].validBits = VNX_MOBILE_BIT_ACCELEROMETER;
+        records[i].timeUs = static_cast<std::uint32_t>(i) * static_cast<std::uint32_t>(periodUs);
+        signal.sample(static_cast<int>(i), records[i].accelerometer, periodUs);
+    }
+    return records;
+}
 
 void expectShares(const ShareCase& c, const Grid& grid, std::uint64_t seed)
 {
@@ -49,7 +68,9 @@ void expectShares(const ShareCase& c, const Grid& grid, std::uint64_t seed)
             for (std::uint8_t window : grid.windows) {
                 double share = 0;
                 for (int draw = 0; draw < grid.draws; ++draw) {
-                    const auto records = bodyRecords(c.motion, periodUs, grid.seconds, seed + draw);
+                    const auto records =
+                        c.scenario != nullptr ? scenarioRecords(*c.scenario, periodUs, grid.seconds, seed + draw)
+                                              : bodyRecords(c.motion, periodUs, grid.seconds, seed + draw);
                     const auto v = runTrackerCase({c.device, frameUs, window, periodUs}, records);
                     ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                     ASSERT_GT(v.lda.size(), 15u);
@@ -142,6 +163,43 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
     };
     for (const auto& c : cases)
         expectShares(c, Grid{}, 118200);
+}
+
+const vnx::ldatraining::Scenario& phoneScenario(const char* name)
+{
+    for (const auto& s : vnx::ldatraining::kPhoneScenarios)
+        if (std::string_view(s.name) == name)
+            return s;
+    ADD_FAILURE() << "no phone scenario " << name;
+    return vnx::ldatraining::kPhoneScenarios[0];
+}
+
+TEST(ClassShares, QuickRunsRunBesideBriskWalks)
+{
+    // Windows of one frame. Runs of 3.2 and 3.6 steps a second, on the
+    // trunk and in a hand, bouncing by 8-10 m/s^2: the gait classifier's
+    // step channel refused a step within 0.28 s of the last, kept about
+    // every other step of the quicker run and read it as a brisk walk (in
+    // up to all frames of a draw), the slower one in a quarter of some
+    // cells. Beside them the brisk walks at 2.6 steps a second, bouncing as
+    // hard as a jog, walk, and the gentlest jog still runs.
+    const ShareCase cases[] = {
+        {"trunk, run 3.2 Hz", kPhone, {Movement::Run, Carriage::Trunk, 3.2, 8.0, 3.0}, kRunning, 0.9, 1.0},
+        {"hand, run 3.2 Hz", kPhone, {Movement::Run, Carriage::Hand, 3.2, 8.0, 3.0}, kRunning, 0.9, 1.0},
+        {"trunk, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Trunk, 3.6, 10.0, 3.0}, kRunning, 0.4, 1.0},
+        {"hand, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Hand, 3.6, 10.0, 3.0}, kRunning, 0.8, 1.0},
+        {"trunk, jog 2.8 Hz", kPhone, {Movement::Run, Carriage::Trunk, 2.8, 3.0, 2.0}, kRunning, 0.7, 1.0},
+        {"trunk, brisk walk 2.6 Hz", kPhone, {Movement::Walk, Carriage::Trunk, 2.6, 3.0, 2.0}, kRunning, 0.0, 0.1},
+        {"hand, brisk walk 2.6 Hz", kPhone, {Movement::Walk, Carriage::Hand, 2.6, 5.0, 2.0}, kRunning, 0.0, 0.1},
+        {"trainer's sprint", kPhone, {}, kRunning, 0.9, 1.0, &phoneScenario("sprint")},
+        {"trainer's run 3.0 Hz", kPhone, {}, kRunning, 0.9, 1.0, &phoneScenario("run 3.0 Hz")},
+        {"trainer's brisk walk", kPhone, {}, kRunning, 0.0, 0.3, &phoneScenario("brisk walk")},
+        {"trainer's walk 2.5 Hz", kPhone, {}, kRunning, 0.0, 0.1, &phoneScenario("walk 2.5 Hz")},
+    };
+    Grid oneFrame;
+    oneFrame.windows = {1};
+    for (const auto& c : cases)
+        expectShares(c, oneFrame, 118400);
 }
 
 } // namespace classshares
