@@ -165,13 +165,25 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
         expectShares(c, Grid{}, 118200);
 }
 
-const vnx::ldatraining::Scenario& phoneScenario(const char* name)
+template <std::size_t N>
+const vnx::ldatraining::Scenario* trainerScenario(const vnx::ldatraining::Scenario (&scenarios)[N],
+                                                  const char* name)
 {
-    for (const auto& s : vnx::ldatraining::kPhoneScenarios)
+    for (const auto& s : scenarios)
         if (std::string_view(s.name) == name)
-            return s;
-    ADD_FAILURE() << "no phone scenario " << name;
-    return vnx::ldatraining::kPhoneScenarios[0];
+            return &s;
+    ADD_FAILURE() << "no trainer's scenario " << name;
+    return &scenarios[0];
+}
+
+const vnx::ldatraining::Scenario* phoneScenario(const char* name)
+{
+    return trainerScenario(vnx::ldatraining::kPhoneScenarios, name);
+}
+
+const vnx::ldatraining::Scenario* watchScenario(const char* name)
+{
+    return trainerScenario(vnx::ldatraining::kWatchScenarios, name);
 }
 
 TEST(ClassShares, QuickRunsRunBesideBriskWalks)
@@ -191,15 +203,53 @@ TEST(ClassShares, QuickRunsRunBesideBriskWalks)
         {"trunk, jog 2.8 Hz", kPhone, {Movement::Run, Carriage::Trunk, 2.8, 3.0, 2.0}, kRunning, 0.7, 1.0},
         {"trunk, brisk walk 2.6 Hz", kPhone, {Movement::Walk, Carriage::Trunk, 2.6, 3.0, 2.0}, kRunning, 0.0, 0.1},
         {"hand, brisk walk 2.6 Hz", kPhone, {Movement::Walk, Carriage::Hand, 2.6, 5.0, 2.0}, kRunning, 0.0, 0.1},
-        {"trainer's sprint", kPhone, {}, kRunning, 0.9, 1.0, &phoneScenario("sprint")},
-        {"trainer's run 3.0 Hz", kPhone, {}, kRunning, 0.9, 1.0, &phoneScenario("run 3.0 Hz")},
-        {"trainer's brisk walk", kPhone, {}, kRunning, 0.0, 0.3, &phoneScenario("brisk walk")},
-        {"trainer's walk 2.5 Hz", kPhone, {}, kRunning, 0.0, 0.1, &phoneScenario("walk 2.5 Hz")},
+        {"trainer's sprint", kPhone, {}, kRunning, 0.9, 1.0, phoneScenario("sprint")},
+        {"trainer's run 3.0 Hz", kPhone, {}, kRunning, 0.9, 1.0, phoneScenario("run 3.0 Hz")},
+        {"trainer's brisk walk", kPhone, {}, kRunning, 0.0, 0.3, phoneScenario("brisk walk")},
+        {"trainer's walk 2.5 Hz", kPhone, {}, kRunning, 0.0, 0.1, phoneScenario("walk 2.5 Hz")},
     };
     Grid oneFrame;
     oneFrame.windows = {1};
     for (const auto& c : cases)
         expectShares(c, oneFrame, 118400);
+}
+
+TEST(ClassShares, AWatchInACarIsStillBesideSoftWalks)
+{
+    // A car's road rocks the wrist in waves of 1 to 6 Hz under the engine's
+    // hum: the watch's step channel counted a slow walk's steps in them,
+    // and the class of the soft swinging walk took a third to half of the
+    // draws for a walk in some frames. No frame of a draw may read a gait.
+    // Beside it the soft and slow walks, on a still and on a swinging arm,
+    // whose norm moves as little, walk.
+    const ShareCase cases[] = {
+        {"watch in a car", kWatch, {Movement::Car, Carriage::Wrist}, kWalking, 0.0, 0.0},
+        {"watch in a car, running", kWatch, {Movement::Car, Carriage::Wrist}, kRunning, 0.0, 0.0},
+        {"still arm, walk 1.2 Hz", kWatch, {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0}, kWalking, 0.9, 1.0},
+        {"still arm, soft walk 1.0 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5},
+         kWalking,
+         0.8,
+         1.0},
+        {"swinging arm, soft walk 1.0 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.0, 0.5, 0.5},
+         kWalking,
+         0.8,
+         1.0},
+        {"swinging arm, soft walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.2, 0.6, 1.0},
+         kWalking,
+         0.85,
+         1.0},
+        {"trainer's riding", kWatch, {}, kWalking, 0.0, 0.05, watchScenario("riding")},
+        {"trainer's walk 1.3 Hz, arm", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk 1.3 Hz, arm")},
+        {"trainer's walk, arm still", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk, arm still")},
+    };
+    for (const auto& c : cases)
+        expectShares(c, Grid{}, 118500);
 }
 
 } // namespace classshares
