@@ -115,6 +115,8 @@ int main(int argc, char** argv)
     };
     BodyMotion verticalWalk = motion(Movement::Walk, Carriage::Trunk, 2.3, 5.0);
     verticalWalk.verticalOnly = true;
+    BodyMotion verticalJog = motion(Movement::Run, Carriage::Wrist, 2.8, 4.0, 2.0);
+    verticalJog.verticalOnly = true;
     const Row rows[] = {
         // What must not walk or run.
         {"watch, cyclist 1.3 rev/s", kWatch, motion(Movement::Bicycle, Carriage::Wrist, 1.3), kWalking},
@@ -178,6 +180,7 @@ int main(int argc, char** argv)
          kRunning},
         {"watch, still arm, jog 2.8 Hz b4 (2 s, 2)", kWatch,
          motion(Movement::Run, Carriage::Wrist, 2.8, 4.0, 2.0), kRunning, false, true},
+        {"watch, vertical jog 2.8 Hz b4 (2 s, 2)", kWatch, verticalJog, kRunning, false, true},
         {"watch, swinging, jog 2.8 Hz b4 (2 s, 2)", kWatch,
          motion(Movement::Run, Carriage::SwingingWrist, 2.8, 4.0, 2.0), kRunning, false, true},
     };

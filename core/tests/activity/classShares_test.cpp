@@ -252,4 +252,44 @@ TEST(ClassShares, AWatchInACarIsStillBesideSoftWalks)
         expectShares(c, Grid{}, 118500);
 }
 
+TEST(ClassShares, AJogOnASwingingWristRunsBesideSwingingWalks)
+{
+    // Frames of 2 s in windows of two. A jog of 2.8 steps a second bouncing
+    // by 4 m/s^2 on a swinging wrist (the arm bent, the watch 0.3-0.4 m
+    // from the shoulder, swinging by half a radian) lay where no run class
+    // of the wrist did and read as a brisk swinging walk in a third of the
+    // draws. Beside it the swinging walks up to 2.2 steps a second walk and
+    // the cyclist's wrist does not.
+    const ShareCase cases[] = {
+        {"swinging wrist, jog 2.8 Hz",
+         kWatch,
+         {Movement::Run, Carriage::SwingingWrist, 2.8, 4.0, 2.0},
+         kRunning,
+         0.75,
+         1.0},
+        {"swinging wrist, walk 2.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 2.2, 2.5, 2.0},
+         kRunning,
+         0.0,
+         0.05},
+        {"swinging wrist, walk 1.8 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.8, 2.0, 2.0},
+         kWalking,
+         0.9,
+         1.0},
+        {"cyclist's wrist", kWatch, {Movement::Bicycle, Carriage::Wrist, 1.3}, kWalking, 0.0, 0.05},
+        {"trainer's run 2.8 Hz, arm", kWatch, {}, kRunning, 0.75, 1.0, watchScenario("run 2.8 Hz, arm")},
+        {"trainer's walk 2.4 Hz, arm", kWatch, {}, kRunning, 0.0, 0.1, watchScenario("walk 2.4 Hz, arm")},
+        {"trainer's walk 2.0 Hz, arm", kWatch, {}, kRunning, 0.0, 0.05, watchScenario("walk 2.0 Hz, arm")},
+    };
+    Grid twoSecondFrames;
+    twoSecondFrames.framesUs = {2000000};
+    twoSecondFrames.windows = {2};
+    twoSecondFrames.draws = 6;
+    for (const auto& c : cases)
+        expectShares(c, twoSecondFrames, 118600);
+}
+
 } // namespace classshares
