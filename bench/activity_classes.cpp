@@ -75,9 +75,10 @@ void printRow(const Row& r, int draws, std::uint64_t seed, bool printCells)
                     truth += taken;
                 }
                 if (printCells)
-                    std::printf("  %4d Hz, frames %.1f s, window %d: %5.1f %% (least draw %5.1f), no gait %d/%d\n",
-                                1000000 / periodUs, frameUs * 1e-6, window, 100 * cell, 100 * cellLow, cellNoGait,
-                                draws);
+                    std::printf(
+                        "  %4d Hz, frames %.1f s, window %d: %5.1f %% (least draw %5.1f), no gait %d/%d\n",
+                        1000000 / periodUs, frameUs * 1e-6, window, 100 * cell, 100 * cellLow, cellNoGait,
+                        draws);
                 lowCell = std::min(lowCell, cell);
                 highCell = std::max(highCell, cell);
                 sum += cell;
@@ -158,8 +159,8 @@ int main(int argc, char** argv)
          kWalking},
         {"watch, swinging, walk 1.2 Hz", kWatch,
          motion(Movement::Walk, Carriage::SwingingWrist, 1.2, 1.2, 2.0), kWalking},
-        {"watch, still arm, soft walk 1.0 Hz", kWatch,
-         motion(Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5), kWalking},
+        {"watch, still arm, soft walk 1.0 Hz", kWatch, motion(Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5),
+         kWalking},
         {"watch, swinging, soft walk 1.0 Hz", kWatch,
          motion(Movement::Walk, Carriage::SwingingWrist, 1.0, 0.5, 0.5), kWalking},
         {"watch, swinging, soft walk 1.2 Hz", kWatch,

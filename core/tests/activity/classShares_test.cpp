@@ -69,8 +69,9 @@ void expectShares(const ShareCase& c, const Grid& grid, std::uint64_t seed)
                 double share = 0;
                 for (int draw = 0; draw < grid.draws; ++draw) {
                     const auto records =
-                        c.scenario != nullptr ? scenarioRecords(*c.scenario, periodUs, grid.seconds, seed + draw)
-                                              : bodyRecords(c.motion, periodUs, grid.seconds, seed + draw);
+                        c.scenario != nullptr
+                            ? scenarioRecords(*c.scenario, periodUs, grid.seconds, seed + draw)
+                            : bodyRecords(c.motion, periodUs, grid.seconds, seed + draw);
                     const auto v = runTrackerCase({c.device, frameUs, window, periodUs}, records);
                     ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                     ASSERT_GT(v.lda.size(), 15u);
@@ -201,8 +202,18 @@ TEST(ClassShares, QuickRunsRunBesideBriskWalks)
         {"trunk, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Trunk, 3.6, 10.0, 3.0}, kRunning, 0.4, 1.0},
         {"hand, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Hand, 3.6, 10.0, 3.0}, kRunning, 0.8, 1.0},
         {"trunk, jog 2.8 Hz", kPhone, {Movement::Run, Carriage::Trunk, 2.8, 3.0, 2.0}, kRunning, 0.7, 1.0},
-        {"trunk, brisk walk 2.6 Hz", kPhone, {Movement::Walk, Carriage::Trunk, 2.6, 3.0, 2.0}, kRunning, 0.0, 0.1},
-        {"hand, brisk walk 2.6 Hz", kPhone, {Movement::Walk, Carriage::Hand, 2.6, 5.0, 2.0}, kRunning, 0.0, 0.1},
+        {"trunk, brisk walk 2.6 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Trunk, 2.6, 3.0, 2.0},
+         kRunning,
+         0.0,
+         0.1},
+        {"hand, brisk walk 2.6 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 2.6, 5.0, 2.0},
+         kRunning,
+         0.0,
+         0.1},
         {"trainer's sprint", kPhone, {}, kRunning, 0.9, 1.0, phoneScenario("sprint")},
         {"trainer's run 3.0 Hz", kPhone, {}, kRunning, 0.9, 1.0, phoneScenario("run 3.0 Hz")},
         {"trainer's brisk walk", kPhone, {}, kRunning, 0.0, 0.3, phoneScenario("brisk walk")},
@@ -225,7 +236,12 @@ TEST(ClassShares, AWatchInACarIsStillBesideSoftWalks)
     const ShareCase cases[] = {
         {"watch in a car", kWatch, {Movement::Car, Carriage::Wrist}, kWalking, 0.0, 0.0},
         {"watch in a car, running", kWatch, {Movement::Car, Carriage::Wrist}, kRunning, 0.0, 0.0},
-        {"still arm, walk 1.2 Hz", kWatch, {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0}, kWalking, 0.9, 1.0},
+        {"still arm, walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0},
+         kWalking,
+         0.9,
+         1.0},
         {"still arm, soft walk 1.0 Hz",
          kWatch,
          {Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5},
