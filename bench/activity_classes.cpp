@@ -5,10 +5,11 @@
 // share of the frames after the window's warm-up that read the activity it
 // is judged by, its least, mean and largest cell (the mean of the cell's
 // draws), its least and largest draw, the draws whose every frame read no
-// gait, and the steps reported against those taken. A plain program that
-// prints a table, never a pass/fail.
+// gait, and the steps reported against those taken; with --cells 1 also
+// each cell (its mean, least draw and draws without a gait). A plain
+// program that prints a table, never a pass/fail.
 //
-//   activity_classes [--draws N] [--seed S] [--only TEXT]
+//   activity_classes [--draws N] [--seed S] [--only TEXT] [--cells 1]
 
 #include <algorithm>
 #include <cstdint>
@@ -38,7 +39,7 @@ struct Row
     bool twoSecondFramesWindowTwo = false;
 };
 
-void printRow(const Row& r, int draws, std::uint64_t seed)
+void printRow(const Row& r, int draws, std::uint64_t seed, bool printCells)
 {
     static const std::int32_t kPeriodsUs[] = {40000, 20000, 10000, 2500};
     static const std::uint32_t kFramesUs[] = {1000000, 1500000, 2000000};
@@ -53,7 +54,8 @@ void printRow(const Row& r, int draws, std::uint64_t seed)
                     continue;
                 if (r.twoSecondFramesWindowTwo && (window != 2 || frameUs != 2000000))
                     continue;
-                double cell = 0;
+                double cell = 0, cellLow = 1;
+                int cellNoGait = 0;
                 for (int draw = 0; draw < draws; ++draw) {
                     std::size_t taken = 0;
                     const auto records = bodyRecords(r.motion, periodUs, 40.0, seed + draw, &taken);
@@ -63,6 +65,8 @@ void printRow(const Row& r, int draws, std::uint64_t seed)
                     for (std::size_t f = window; f < v.lda.size(); ++f)
                         none = none && v.lda[f] != kWalking && v.lda[f] != kRunning;
                     noGait += none;
+                    cellNoGait += none;
+                    cellLow = std::min(cellLow, share);
                     ++runs;
                     cell += share / draws;
                     lowDraw = std::min(lowDraw, share);
@@ -70,6 +74,11 @@ void printRow(const Row& r, int draws, std::uint64_t seed)
                     steps += v.steps;
                     truth += taken;
                 }
+                if (printCells)
+                    std::printf(
+                        "  %4d Hz, frames %.1f s, window %d: %5.1f %% (least draw %5.1f), no gait %d/%d\n",
+                        1000000 / periodUs, frameUs * 1e-6, window, 100 * cell, 100 * cellLow, cellNoGait,
+                        draws);
                 lowCell = std::min(lowCell, cell);
                 highCell = std::max(highCell, cell);
                 sum += cell;
@@ -90,11 +99,14 @@ int main(int argc, char** argv)
     int draws = 3;
     std::uint64_t seed = 118000;
     const char* only = nullptr;
+    bool cells = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--draws") == 0)
             draws = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--seed") == 0)
             seed = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--cells") == 0)
+            cells = std::strcmp(argv[i + 1], "1") == 0;
         else if (std::strcmp(argv[i], "--only") == 0)
             only = argv[i + 1];
     }
@@ -104,6 +116,8 @@ int main(int argc, char** argv)
     };
     BodyMotion verticalWalk = motion(Movement::Walk, Carriage::Trunk, 2.3, 5.0);
     verticalWalk.verticalOnly = true;
+    BodyMotion verticalJog = motion(Movement::Run, Carriage::Wrist, 2.8, 4.0, 2.0);
+    verticalJog.verticalOnly = true;
     const Row rows[] = {
         // What must not walk or run.
         {"watch, cyclist 1.3 rev/s", kWatch, motion(Movement::Bicycle, Carriage::Wrist, 1.3), kWalking},
@@ -145,6 +159,12 @@ int main(int argc, char** argv)
          kWalking},
         {"watch, swinging, walk 1.2 Hz", kWatch,
          motion(Movement::Walk, Carriage::SwingingWrist, 1.2, 1.2, 2.0), kWalking},
+        {"watch, still arm, soft walk 1.0 Hz", kWatch, motion(Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5),
+         kWalking},
+        {"watch, swinging, soft walk 1.0 Hz", kWatch,
+         motion(Movement::Walk, Carriage::SwingingWrist, 1.0, 0.5, 0.5), kWalking},
+        {"watch, swinging, soft walk 1.2 Hz", kWatch,
+         motion(Movement::Walk, Carriage::SwingingWrist, 1.2, 0.6, 1.0), kWalking},
         {"watch, swinging, walk 1.4 Hz", kWatch,
          motion(Movement::Walk, Carriage::SwingingWrist, 1.4, 1.5, 2.0), kWalking},
         {"phone, trunk, run 3.2 Hz (window 1)", kPhone, motion(Movement::Run, Carriage::Trunk, 3.2, 8.0, 3.0),
@@ -161,6 +181,7 @@ int main(int argc, char** argv)
          kRunning},
         {"watch, still arm, jog 2.8 Hz b4 (2 s, 2)", kWatch,
          motion(Movement::Run, Carriage::Wrist, 2.8, 4.0, 2.0), kRunning, false, true},
+        {"watch, vertical jog 2.8 Hz b4 (2 s, 2)", kWatch, verticalJog, kRunning, false, true},
         {"watch, swinging, jog 2.8 Hz b4 (2 s, 2)", kWatch,
          motion(Movement::Run, Carriage::SwingingWrist, 2.8, 4.0, 2.0), kRunning, false, true},
     };
@@ -170,6 +191,6 @@ int main(int argc, char** argv)
                 "motion", "verdict");
     for (const Row& r : rows)
         if (only == nullptr || std::string(r.name).find(only) != std::string::npos)
-            printRow(r, draws, seed);
+            printRow(r, draws, seed, cells);
     return 0;
 }

@@ -108,7 +108,10 @@ inline constexpr double kLargestStrikeMs2 = 8.0;
 // left too little of itself where a jog's quick soft steps lie, which then
 // read as a ride. So the still arm walks slowly or briskly and jogs or runs
 // hard, each a class of its own; its brisk walk reaches up to 2.65 steps a
-// second and its hard run down to 2.63.
+// second and its hard run down to 2.63. The swinging arm's run reaches
+// down to a jog's bounce of 2 m/s^2, on an arm bent to 0.35 m that swings
+// by half a radian and more: a jog of 4 m/s^2 on such an arm lay where no
+// run class was and read as a brisk swinging walk.
 // The phone's gentlest jogs reach down to 2.77 with bounces of 1.6 to
 // 5.4 m/s^2, or a gentle run reads as a brisk walk and quick soft steps as
 // a ride; its brisk walk sways by up to 1.4 m/s^2, for more lifts the norm
@@ -147,7 +150,7 @@ inline constexpr Scenario kPhoneScenarios[16] = {
 inline constexpr Scenario kWatchScenarios[20] = {
     //                      cadence spread gait  range  sway vibr vibrS  surge bumps turn  turnHz radius pedal inStep buzz
     {"sprint",              2.2,    0.05,  28.0, 0.2,   2.0, 0,   0,     0,    0,    0.8,  0,     0.4},
-    {"run 2.8 Hz, arm",     2.8,    0.04,  6.0,  0.5,   0.8, 0,   0,     0,    0,    0.5,  0,     0.3},
+    {"run 2.8 Hz, arm",     2.8,    0.04,  5.0,  0.6,   0.8, 0,   0,     0,    0,    0.55, 0,     0.35},
     {"jog, arm still",      2.85,   0.05,  4.0,  0.5,   0.6, 0,   0,     0,    0,    0,    0,     0},
     {"run, arm still",      2.8,    0.06,  6.5,  0.45,  0.6, 0,   0,     0,    0,    0,    0,     0},
     {"run 3.0 Hz, arm",     3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,     0,    0,    0.5,  0,     0.3},

@@ -111,8 +111,10 @@ std::uint8_t LdaClassifierWatch::decide()
     // The largest group; the lower one wins a tie. A window with fewer steps
     // than any gait is still or a motion of the arm, whatever its norm
     // does: a wearer standing in a lift that speeds up and slows down read
-    // as a slow walk whose arm's arc cancels its bounce.
-    const std::uint8_t first = fewerStepsThanAnyGait(features_[5]) ? kNotWalking : 0;
+    // as a slow walk whose arm's arc cancels its bounce. A car's shaking
+    // with a step counted now and then read so too.
+    const bool noGait = fewerStepsThanAnyGait(features_[5]) || isShaking(features_[3], features_[1]);
+    const std::uint8_t first = noGait ? kNotWalking : 0;
     std::uint8_t best = first;
     for (auto g = static_cast<std::uint8_t>(first + 1); g < 4; ++g)
         if (coarse_[g] > coarse_[best])

@@ -9,7 +9,7 @@
 // whatever N is, so one model serves every frame length and every window
 // length from 1 to 4. Its fourth coarse group is a motion of the arm without
 // steps; a window with fewer than two steps per 3 s is still or such a
-// motion, never a gait.
+// motion, never a gait, and so is a vehicle's shaking (isShaking).
 //
 // The norm's rate of change is taken across kFittedPeriod, the period the
 // tables are fitted at (25 Hz), whatever the input rate: at 400 Hz each
@@ -38,6 +38,22 @@ class LdaClassifierWatch : public LdaClassifier
 
     void reportNewMotion(const vnx_Mobile_Output_s* in) override;
     void reportNewStep(const vnx_StepDetector_Output_s* step) override;
+
+    /// A window whose norm moves by less than kShakeSpreadMs2 (its
+    /// deviation) and quicker than any walk's bounce: its rate's deviation
+    /// over kShakeQuickness times the norm's, as a swing quicker than about
+    /// 3 Hz gives (across the fitted period's 40 ms, a sine of f Hz gives
+    /// 2 sin(pi f 0.04 s) / 0.04 s). A car's road rocks a watch in waves of
+    /// 1 to 6 Hz with the engine's hum on top, which its step channel counts
+    /// as a slow walk's steps; a walk's bounce and an arm's swing that move
+    /// the norm so little (a shuffle's, or a swing that cancels the bounce)
+    /// come at the step's pace, slower.
+    static constexpr float kShakeSpreadMs2 = 0.35f;
+    static constexpr float kShakeQuickness = 18.0f;
+    static bool isShaking(float normDeviationMs2, float rateDeviation)
+    {
+        return normDeviationMs2 < kShakeSpreadMs2 && rateDeviation > kShakeQuickness * normDeviationMs2;
+    }
 
     /// The rate statistics' mean of the current frame (for checks of the first rate).
     float rateMean() const { return rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f; }

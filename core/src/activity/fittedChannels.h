@@ -17,8 +17,12 @@ struct ChannelSettings
     float threshold;     ///< detection threshold of the position signal
 };
 
-/// The steps of a gait: as the step detectors' own raw channel.
-inline constexpr ChannelSettings kFittedStepChannel{0.17f, 0.2f, 0.3f, 0.0015f};
+/// The steps of a gait: as the step detectors' own raw channel, but a step
+/// may follow the last one after six blocks of the fitted period (0.24 s),
+/// so a run of 3.6 steps a second keeps every step. At 0.3 s (seven
+/// blocks) it kept about every other one, and the classifier took the run
+/// for a brisk walk; a run of 3.2 steps a second lost some.
+inline constexpr ChannelSettings kFittedStepChannel{0.17f, 0.2f, 0.25f, 0.0015f};
 /// Quick small shakes (the wrist's vibration count): a quicker, more
 /// sensitive channel.
 inline constexpr ChannelSettings kFittedVibrationChannel{0.05f, 0.05f, 0.08f, 0.0003f};

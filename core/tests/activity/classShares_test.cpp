@@ -1,16 +1,19 @@
 // The gait verdicts of motions near the classes' borders, on both sides of
 // each: what must read walking or running beside what must not, over input
 // rates, frame lengths and windows, on fresh draws of the tests' generator
-// (bodyMotion.h), which the gait tables were never fitted on.
+// (bodyMotion.h), which the gait tables were never fitted on, and beside
+// them on fresh draws of the trainer's own scenarios.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "bodyMotion.h"
 #include "gaitMatrix.h"
+#include "ldaScenarios.h"
 
 namespace classshares {
 
@@ -40,7 +43,23 @@ struct ShareCase
     BodyMotion motion;
     std::uint8_t activity;
     double least, most;
+    /// A trainer's scenario drawn instead of the motion (its seeds far from
+    /// those the tables were fitted on).
+    const vnx::ldatraining::Scenario* scenario = nullptr;
 };
+
+std::vector<vnx_Mobile_Output_s> scenarioRecords(const vnx::ldatraining::Scenario& scenario,
+                                                 std::int32_t periodUs, double seconds, std::uint64_t seed)
+{
+    vnx::ldatraining::ScenarioSignal signal(scenario, seed);
+    std::vector<vnx_Mobile_Output_s> records(static_cast<std::size_t>(seconds * 1e6 / periodUs));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].validBits = VNX_MOBILE_BIT_ACCELEROMETER;
+        records[i].timeUs = static_cast<std::uint32_t>(i) * static_cast<std::uint32_t>(periodUs);
+        signal.sample(static_cast<int>(i), records[i].accelerometer, periodUs);
+    }
+    return records;
+}
 
 void expectShares(const ShareCase& c, const Grid& grid, std::uint64_t seed)
 {
@@ -49,7 +68,10 @@ void expectShares(const ShareCase& c, const Grid& grid, std::uint64_t seed)
             for (std::uint8_t window : grid.windows) {
                 double share = 0;
                 for (int draw = 0; draw < grid.draws; ++draw) {
-                    const auto records = bodyRecords(c.motion, periodUs, grid.seconds, seed + draw);
+                    const auto records =
+                        c.scenario != nullptr
+                            ? scenarioRecords(*c.scenario, periodUs, grid.seconds, seed + draw)
+                            : bodyRecords(c.motion, periodUs, grid.seconds, seed + draw);
                     const auto v = runTrackerCase({c.device, frameUs, window, periodUs}, records);
                     ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                     ASSERT_GT(v.lda.size(), 15u);
@@ -142,6 +164,148 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
     };
     for (const auto& c : cases)
         expectShares(c, Grid{}, 118200);
+}
+
+template <std::size_t N>
+const vnx::ldatraining::Scenario* trainerScenario(const vnx::ldatraining::Scenario (&scenarios)[N],
+                                                  const char* name)
+{
+    for (const auto& s : scenarios)
+        if (std::string_view(s.name) == name)
+            return &s;
+    ADD_FAILURE() << "no trainer's scenario " << name;
+    return &scenarios[0];
+}
+
+const vnx::ldatraining::Scenario* phoneScenario(const char* name)
+{
+    return trainerScenario(vnx::ldatraining::kPhoneScenarios, name);
+}
+
+const vnx::ldatraining::Scenario* watchScenario(const char* name)
+{
+    return trainerScenario(vnx::ldatraining::kWatchScenarios, name);
+}
+
+TEST(ClassShares, QuickRunsRunBesideBriskWalks)
+{
+    // Windows of one frame. Runs of 3.2 and 3.6 steps a second, on the
+    // trunk and in a hand, bouncing by 8-10 m/s^2: the gait classifier's
+    // step channel refused a step within 0.28 s of the last, kept about
+    // every other step of the quicker run and read it as a brisk walk (in
+    // up to all frames of a draw), the slower one in a quarter of some
+    // cells. Beside them the brisk walks at 2.6 steps a second, bouncing as
+    // hard as a jog, walk, and the gentlest jog still runs.
+    const ShareCase cases[] = {
+        {"trunk, run 3.2 Hz", kPhone, {Movement::Run, Carriage::Trunk, 3.2, 8.0, 3.0}, kRunning, 0.9, 1.0},
+        {"hand, run 3.2 Hz", kPhone, {Movement::Run, Carriage::Hand, 3.2, 8.0, 3.0}, kRunning, 0.9, 1.0},
+        {"trunk, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Trunk, 3.6, 10.0, 3.0}, kRunning, 0.4, 1.0},
+        {"hand, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Hand, 3.6, 10.0, 3.0}, kRunning, 0.8, 1.0},
+        {"trunk, jog 2.8 Hz", kPhone, {Movement::Run, Carriage::Trunk, 2.8, 3.0, 2.0}, kRunning, 0.7, 1.0},
+        {"trunk, brisk walk 2.6 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Trunk, 2.6, 3.0, 2.0},
+         kRunning,
+         0.0,
+         0.1},
+        {"hand, brisk walk 2.6 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 2.6, 5.0, 2.0},
+         kRunning,
+         0.0,
+         0.1},
+        {"trainer's sprint", kPhone, {}, kRunning, 0.9, 1.0, phoneScenario("sprint")},
+        {"trainer's run 3.0 Hz", kPhone, {}, kRunning, 0.9, 1.0, phoneScenario("run 3.0 Hz")},
+        {"trainer's brisk walk", kPhone, {}, kRunning, 0.0, 0.3, phoneScenario("brisk walk")},
+        {"trainer's walk 2.5 Hz", kPhone, {}, kRunning, 0.0, 0.1, phoneScenario("walk 2.5 Hz")},
+    };
+    Grid oneFrame;
+    oneFrame.windows = {1};
+    for (const auto& c : cases)
+        expectShares(c, oneFrame, 118400);
+}
+
+TEST(ClassShares, AWatchInACarIsStillBesideSoftWalks)
+{
+    // A car's road rocks the wrist in waves of 1 to 6 Hz under the engine's
+    // hum: the watch's step channel counted a slow walk's steps in them,
+    // and the class of the soft swinging walk took a third to half of the
+    // draws for a walk in some frames. No frame of a draw may read a gait.
+    // Beside it the soft and slow walks, on a still and on a swinging arm,
+    // whose norm moves as little, walk.
+    const ShareCase cases[] = {
+        {"watch in a car", kWatch, {Movement::Car, Carriage::Wrist}, kWalking, 0.0, 0.0},
+        {"watch in a car, running", kWatch, {Movement::Car, Carriage::Wrist}, kRunning, 0.0, 0.0},
+        {"still arm, walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0},
+         kWalking,
+         0.9,
+         1.0},
+        {"still arm, soft walk 1.0 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5},
+         kWalking,
+         0.8,
+         1.0},
+        {"swinging arm, soft walk 1.0 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.0, 0.5, 0.5},
+         kWalking,
+         0.8,
+         1.0},
+        {"swinging arm, soft walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.2, 0.6, 1.0},
+         kWalking,
+         0.85,
+         1.0},
+        {"trainer's riding", kWatch, {}, kWalking, 0.0, 0.05, watchScenario("riding")},
+        {"trainer's walk 1.3 Hz, arm", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk 1.3 Hz, arm")},
+        {"trainer's walk, arm still", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk, arm still")},
+    };
+    for (const auto& c : cases)
+        expectShares(c, Grid{}, 118500);
+}
+
+TEST(ClassShares, AJogOnASwingingWristRunsBesideSwingingWalks)
+{
+    // Frames of 2 s in windows of two. A jog of 2.8 steps a second bouncing
+    // by 4 m/s^2 on a swinging wrist (the arm bent, the watch 0.3-0.4 m
+    // from the shoulder, swinging by half a radian) lay where no run class
+    // of the wrist did and read as a brisk swinging walk in a third of the
+    // draws. Beside it the swinging walks up to 2.2 steps a second walk and
+    // the cyclist's wrist does not.
+    const ShareCase cases[] = {
+        {"swinging wrist, jog 2.8 Hz",
+         kWatch,
+         {Movement::Run, Carriage::SwingingWrist, 2.8, 4.0, 2.0},
+         kRunning,
+         0.75,
+         1.0},
+        {"swinging wrist, walk 2.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 2.2, 2.5, 2.0},
+         kRunning,
+         0.0,
+         0.05},
+        {"swinging wrist, walk 1.8 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.8, 2.0, 2.0},
+         kWalking,
+         0.9,
+         1.0},
+        {"cyclist's wrist", kWatch, {Movement::Bicycle, Carriage::Wrist, 1.3}, kWalking, 0.0, 0.05},
+        {"trainer's run 2.8 Hz, arm", kWatch, {}, kRunning, 0.75, 1.0, watchScenario("run 2.8 Hz, arm")},
+        {"trainer's walk 2.4 Hz, arm", kWatch, {}, kRunning, 0.0, 0.1, watchScenario("walk 2.4 Hz, arm")},
+        {"trainer's walk 2.0 Hz, arm", kWatch, {}, kRunning, 0.0, 0.05, watchScenario("walk 2.0 Hz, arm")},
+    };
+    Grid twoSecondFrames;
+    twoSecondFrames.framesUs = {2000000};
+    twoSecondFrames.windows = {2};
+    twoSecondFrames.draws = 6;
+    for (const auto& c : cases)
+        expectShares(c, twoSecondFrames, 118600);
 }
 
 } // namespace classshares
