@@ -255,7 +255,10 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
         c.window = Half{};
         c.window.startUs = clockUs_;
     }
-    add(c.window, rate, gravity, temperatureDegC);
+    // Successive samples tell the noise only while the rest follows on.
+    if (clockUs_ - c.lastRestUs > kParams.restGraceUs)
+        c.hasLastGravity = false;
+    add(rate, gravity, temperatureDegC);
     c.lastRestUs = clockUs_;
     if (clockUs_ - c.window.startUs < kParams.shortWindowUs)
         return Verdict::kNone;
@@ -303,14 +306,41 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
     return judge(temperatureDegC);
 }
 
-void RestAnchor::add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+void RestAnchor::add(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
 {
+    Challenge& c = challenge_;
+    Half& half = c.window;
     for (int i = 0; i < 3; ++i) {
         half.rateSum[i] += static_cast<double>(rate[i].value());
         half.gravitySum[i] += static_cast<double>(gravity[i].value());
     }
+    if (c.hasLastGravity) {
+        for (int i = 0; i < 3; ++i) {
+            const double d = static_cast<double>((gravity[i] - c.lastGravity[i]).value());
+            half.gravityDiffSq += d * d;
+        }
+        ++half.diffCount;
+    }
+    c.hasLastGravity = true;
+    c.lastGravity = gravity;
     ++half.count;
     half.temperatureDegC = temperatureDegC;
+}
+
+double RestAnchor::gravityAngleVariance(const Half& half) const
+{
+    const double declared = static_cast<double>(terms_.gravityAngleNoise.value());
+    double sq = 0.0;
+    for (const double g : half.gravitySum)
+        sq += g * g;
+    if (half.diffCount == 0 || !(sq > 0.0))
+        return declared * declared;
+    // A difference of two samples holds the noise twice, on each of three
+    // axes; as an angle, against the length of the mean gravity.
+    const double n = static_cast<double>(half.count);
+    const double measured =
+        half.gravityDiffSq / (2.0 * 3.0 * static_cast<double>(half.diffCount)) / (sq / (n * n));
+    return measured > declared * declared ? measured : declared * declared;
 }
 
 void RestAnchor::merge(Half& into, const Half& from)
@@ -319,6 +349,8 @@ void RestAnchor::merge(Half& into, const Half& from)
         into.rateSum[i] += from.rateSum[i];
         into.gravitySum[i] += from.gravitySum[i];
     }
+    into.gravityDiffSq += from.gravityDiffSq;
+    into.diffCount += from.diffCount;
     into.count += from.count;
     into.temperatureDegC = from.temperatureDegC;
 }
@@ -380,8 +412,8 @@ bool RestAnchor::gravityStayed(const Half& before, const Half& after) const
     // Within the noise of one sample: a device put back otherwise lies
     // degrees away, while the first windows after a touch may still hold a
     // little of it.
-    const double angleNoise = static_cast<double>(terms_.gravityAngleNoise.value()) *
-                              std::sqrt(1.0 + 1.0 / static_cast<double>(before.count));
+    const double angleNoise =
+        std::sqrt(gravityAngleVariance(before) * (1.0 + 1.0 / static_cast<double>(before.count)));
     return angleBetween(before.gravitySum, after.gravitySum) <=
            static_cast<double>(kParams.gateSigmas) * angleNoise;
 }
@@ -421,8 +453,7 @@ bool RestAnchor::gravityStill(const Half& older, const Half& newer) const
     // A turn across gravity, however slow, moves it between the halves.
     const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
     const double angle = angleBetween(older.gravitySum, newer.gravitySum);
-    const double angleNoise =
-        static_cast<double>(terms_.gravityAngleNoise.value()) * std::sqrt(1.0 / a + 1.0 / b);
+    const double angleNoise = std::sqrt(gravityAngleVariance(older) / a + gravityAngleVariance(newer) / b);
     return angle <= static_cast<double>(kParams.gateSigmas) * angleNoise;
 }
 
