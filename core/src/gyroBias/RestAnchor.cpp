@@ -255,15 +255,13 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
         c.window = Half{};
         c.window.startUs = clockUs_;
     }
-    // Successive samples tell the noise only while the rest follows on.
-    if (clockUs_ - c.lastRestUs > kParams.restGraceUs)
-        c.hasLastGravity = false;
-    add(rate, gravity, temperatureDegC);
+    add(c.window, rate, gravity, temperatureDegC);
     c.lastRestUs = clockUs_;
     if (clockUs_ - c.window.startUs < kParams.shortWindowUs)
         return Verdict::kNone;
-    const Half window = c.window;
+    Half window = c.window;
     c.window = Half{};
+    closeWindow(window);
     return observeWindow(window);
 }
 
@@ -306,25 +304,27 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
     return judge(temperatureDegC);
 }
 
-void RestAnchor::add(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+void RestAnchor::add(Half& window, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
 {
-    Challenge& c = challenge_;
-    Half& half = c.window;
     for (int i = 0; i < 3; ++i) {
-        half.rateSum[i] += static_cast<double>(rate[i].value());
-        half.gravitySum[i] += static_cast<double>(gravity[i].value());
+        const double g = static_cast<double>(gravity[i].value());
+        window.rateSum[i] += static_cast<double>(rate[i].value());
+        window.gravitySum[i] += g;
+        window.gravitySq += g * g;
     }
-    if (c.hasLastGravity) {
-        for (int i = 0; i < 3; ++i) {
-            const double d = static_cast<double>((gravity[i] - c.lastGravity[i]).value());
-            half.gravityDiffSq += d * d;
-        }
-        ++half.diffCount;
-    }
-    c.hasLastGravity = true;
-    c.lastGravity = gravity;
-    ++half.count;
-    half.temperatureDegC = temperatureDegC;
+    ++window.count;
+    window.temperatureDegC = temperatureDegC;
+}
+
+void RestAnchor::closeWindow(Half& window)
+{
+    const double n = static_cast<double>(window.count);
+    double spread = window.gravitySq;
+    for (const double g : window.gravitySum)
+        spread -= g * g / n;
+    // Rounding never makes a spread negative.
+    window.gravitySpread = spread > 0.0 ? spread : 0.0;
+    window.spreadDof = window.count - 1;
 }
 
 double RestAnchor::gravityAngleVariance(const Half& half) const
@@ -333,13 +333,12 @@ double RestAnchor::gravityAngleVariance(const Half& half) const
     double sq = 0.0;
     for (const double g : half.gravitySum)
         sq += g * g;
-    if (half.diffCount == 0 || !(sq > 0.0))
+    if (half.spreadDof == 0 || !(sq > 0.0))
         return declared * declared;
-    // A difference of two samples holds the noise twice, on each of three
-    // axes; as an angle, against the length of the mean gravity.
+    // The spread on each of three axes, as an angle against the length of
+    // the mean gravity.
     const double n = static_cast<double>(half.count);
-    const double measured =
-        half.gravityDiffSq / (2.0 * 3.0 * static_cast<double>(half.diffCount)) / (sq / (n * n));
+    const double measured = half.gravitySpread / (3.0 * static_cast<double>(half.spreadDof)) / (sq / (n * n));
     return measured > declared * declared ? measured : declared * declared;
 }
 
@@ -349,8 +348,8 @@ void RestAnchor::merge(Half& into, const Half& from)
         into.rateSum[i] += from.rateSum[i];
         into.gravitySum[i] += from.gravitySum[i];
     }
-    into.gravityDiffSq += from.gravityDiffSq;
-    into.diffCount += from.diffCount;
+    into.gravitySpread += from.gravitySpread;
+    into.spreadDof += from.spreadDof;
     into.count += from.count;
     into.temperatureDegC = from.temperatureDegC;
 }

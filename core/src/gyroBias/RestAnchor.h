@@ -212,8 +212,8 @@ class RestAnchor
 
     /// One sample of a device at rest: its rate (rad/s) and gravity (the
     /// acceleration itself, or its direction, sample by sample and not
-    /// filtered: only the direction of its half sums counts, and the
-    /// differences of successive samples measure its noise; zero when
+    /// filtered: only the direction of its half sums counts, and its
+    /// spread over each short window measures its noise; zero when
     /// unknown) go into the test of a moved rest
     /// (rule 2), a short window (kParams.shortWindowUs) at a time. The owner
     /// calls it for every sample its own detectors find at rest, and
@@ -225,7 +225,6 @@ class RestAnchor
     void observeMotion()
     {
         Challenge& c = challenge_;
-        c.hasLastGravity = false;
         if (!c.active || clockUs_ - c.lastRestUs <= kParams.restGraceUs)
             return;
         if (!c.touched)
@@ -278,11 +277,14 @@ class RestAnchor
     {
         double rateSum[3] = {0.0, 0.0, 0.0};
         double gravitySum[3] = {0.0, 0.0, 0.0}; ///< of gravity as the owner gives it
-        /// Of the squared differences of successive gravity samples, and
-        /// how many: the accelerometer's own noise, which may be well above
-        /// the declared one.
-        double gravityDiffSq = 0.0;
-        std::uint32_t diffCount = 0;
+        /// Of the squares of the gravity samples of a window that fills.
+        double gravitySq = 0.0;
+        /// Of the squared deviations of gravity from the mean of each short
+        /// window of the half, and their degrees of freedom: the
+        /// accelerometer's own noise, which may be well above the declared
+        /// one (over a short window a slow turn adds next to nothing).
+        double gravitySpread = 0.0;
+        std::uint32_t spreadDof = 0;
         std::uint32_t count = 0;
         std::uint64_t startUs = 0;
         Fp32 temperatureDegC{}; ///< at its last sample
@@ -313,10 +315,6 @@ class RestAnchor
         /// The short window of rest samples that fills; it joins the rest
         /// once complete.
         Half window;
-        /// Gravity of the last sample at rest, while rest samples follow on
-        /// (its difference to the next measures the noise).
-        bool hasLastGravity = false;
-        Vector3 lastGravity{};
     };
 
     /// Whether a half that began at startUs and holds `count` samples is
@@ -344,8 +342,11 @@ class RestAnchor
     /// and the rate came back, and replaces it when they did not; it also
     /// replaces it when the touch lasts too long.
     void duringTouch(const Half& window);
-    /// Adds one sample to the window that fills.
-    void add(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// Adds one sample to a window.
+    static void add(Half& window, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// The spread of gravity about a complete window's mean, in its half
+    /// sums.
+    static void closeWindow(Half& window);
     /// (rad)^2: the variance of the direction of one gravity sample of a
     /// half, the declared noise or the one its samples show, the larger.
     double gravityAngleVariance(const Half& half) const;
