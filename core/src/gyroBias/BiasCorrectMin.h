@@ -336,10 +336,12 @@ class BiasCorrectMin
     /// The device turned from the first sample and no steady rest has set
     /// the rest anchor since.
     bool turnedFromStart() const;
-    /// Feeds the rates of this sample (per channel) to the test of a moved
-    /// rest when the device is at rest: true when the rest has shown an
-    /// offset the filters must start over from, `rest` per channel.
-    bool restOverrulesFilters(const Fp32* rates, Vector3& rest);
+    /// Feeds the rates (per channel) and the acceleration (m/s^2) of this
+    /// sample to the test of a moved rest when the device is at rest: true
+    /// when the rest has shown an offset the filters must start over from,
+    /// `rest` per channel. The acceleration goes in as measured, not the
+    /// window's mean direction, so that the rest sees its noise.
+    bool restOverrulesFilters(const Fp32* rates, const Vector3& acc, Vector3& rest);
     /// A table window whose mean rate is m: false when it cannot be the
     /// offset of the last rest; else it joins that rest, and `rest` is the
     /// rest's offset per channel.

@@ -199,7 +199,7 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         }
         Vector3 rest{};
         bool tookRest = false;
-        if (restOverrulesFilters(statsInput, rest)) {
+        if (restOverrulesFilters(statsInput, sample.acc, rest)) {
             // The rest has shown an offset the filters would not reach by
             // themselves: they start over from it, as from a table none of
             // them accepts.
@@ -368,7 +368,7 @@ bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m) const
     return restAnchor_.plausibleBeforeRest(axesOf(m), windowCheck_.gravity(), state_.temperature.current);
 }
 
-bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, Vector3& rest)
+bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, const Vector3& acc, Vector3& rest)
 {
     // At rest: gravity known and not turning. A turn about gravity is left
     // to the test itself, which takes only a steady rate.
@@ -380,7 +380,7 @@ bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, Vector3& rest)
     if (coefficients_.rsChannels < 3)
         r[2] = Fp32(0.0f); // the third entry is an acceleration
     const RestAnchor::Verdict verdict =
-        restAnchor_.observeRest(axesOf(r), windowCheck_.gravity(), state_.temperature.current);
+        restAnchor_.observeRest(axesOf(r), acc, state_.temperature.current);
     if (verdict == RestAnchor::Verdict::kNone)
         return false;
     rest = channelsOf(restAnchor_.offset());

@@ -281,8 +281,9 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
     c.lastRestUs = clockUs_;
     if (clockUs_ - c.window.startUs < kParams.shortWindowUs)
         return Verdict::kNone;
-    const Half window = c.window;
+    Half window = c.window;
     c.window = Half{};
+    closeWindow(window);
     return observeWindow(window);
 }
 
@@ -372,14 +373,42 @@ RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDe
     return Verdict::kMoved;
 }
 
-void RestAnchor::add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+void RestAnchor::add(Half& window, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
 {
     for (int i = 0; i < 3; ++i) {
-        half.rateSum[i] += static_cast<double>(rate[i].value());
-        half.gravitySum[i] += static_cast<double>(gravity[i].value());
+        const double g = static_cast<double>(gravity[i].value());
+        window.rateSum[i] += static_cast<double>(rate[i].value());
+        window.gravitySum[i] += g;
+        window.gravitySq += g * g;
     }
-    ++half.count;
-    half.temperatureDegC = temperatureDegC;
+    ++window.count;
+    window.temperatureDegC = temperatureDegC;
+}
+
+void RestAnchor::closeWindow(Half& window)
+{
+    const double n = static_cast<double>(window.count);
+    double spread = window.gravitySq;
+    for (const double g : window.gravitySum)
+        spread -= g * g / n;
+    // Rounding never makes a spread negative.
+    window.gravitySpread = spread > 0.0 ? spread : 0.0;
+    window.spreadDof = window.count - 1;
+}
+
+double RestAnchor::gravityAngleVariance(const Half& half) const
+{
+    const double declared = static_cast<double>(terms_.gravityAngleNoise.value());
+    double sq = 0.0;
+    for (const double g : half.gravitySum)
+        sq += g * g;
+    if (half.spreadDof == 0 || !(sq > 0.0))
+        return declared * declared;
+    // The spread on each of three axes, as an angle against the length of
+    // the mean gravity.
+    const double n = static_cast<double>(half.count);
+    const double measured = half.gravitySpread / (3.0 * static_cast<double>(half.spreadDof)) / (sq / (n * n));
+    return measured > declared * declared ? measured : declared * declared;
 }
 
 void RestAnchor::merge(Half& into, const Half& from)
@@ -388,6 +417,8 @@ void RestAnchor::merge(Half& into, const Half& from)
         into.rateSum[i] += from.rateSum[i];
         into.gravitySum[i] += from.gravitySum[i];
     }
+    into.gravitySpread += from.gravitySpread;
+    into.spreadDof += from.spreadDof;
     into.count += from.count;
     into.temperatureDegC = from.temperatureDegC;
 }
@@ -449,8 +480,8 @@ bool RestAnchor::gravityStayed(const Half& before, const Half& after) const
     // Within the noise of one sample: a device put back otherwise lies
     // degrees away, while the first windows after a touch may still hold a
     // little of it.
-    const double angleNoise = static_cast<double>(terms_.gravityAngleNoise.value()) *
-                              std::sqrt(1.0 + 1.0 / static_cast<double>(before.count));
+    const double angleNoise =
+        std::sqrt(gravityAngleVariance(before) * (1.0 + 1.0 / static_cast<double>(before.count)));
     return angleBetween(before.gravitySum, after.gravitySum) <=
            static_cast<double>(kParams.gateSigmas) * angleNoise;
 }
@@ -490,8 +521,7 @@ bool RestAnchor::gravityStill(const Half& older, const Half& newer) const
     // A turn across gravity, however slow, moves it between the halves.
     const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
     const double angle = angleBetween(older.gravitySum, newer.gravitySum);
-    const double angleNoise =
-        static_cast<double>(terms_.gravityAngleNoise.value()) * std::sqrt(1.0 / a + 1.0 / b);
+    const double angleNoise = std::sqrt(gravityAngleVariance(older) / a + gravityAngleVariance(newer) / b);
     return angle <= static_cast<double>(kParams.gateSigmas) * angleNoise;
 }
 

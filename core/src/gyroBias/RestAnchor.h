@@ -50,7 +50,8 @@ namespace vnx {
 ///    only gravity did (the offset moved at rest), and starts over from the
 ///    rest since the touch if neither came back within longestTouchUs. When
 ///    gravity and the mean rate stayed the same from one half to the next
-///    (within the noise of the half means and the calibrated drift), the
+///    (within the noise of the half means, gravity's as its samples show it
+///    where that exceeds the declared, and the calibrated drift), the
 ///    newer half's mean is the offset, whatever the anchor said, up to the
 ///    largest offset the calibration allows (gyroBias::OffsetRange). Across
 ///    gravity the accelerometer vouches for any such move; along gravity a
@@ -231,9 +232,11 @@ class RestAnchor
     /// first evidence sets it.
     void accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
 
-    /// One sample of a device at rest: its rate (rad/s) and gravity (a unit
-    /// direction or the acceleration itself: only the direction of its
-    /// half sums counts; zero when unknown) go into the test of a moved rest
+    /// One sample of a device at rest: its rate (rad/s) and gravity (the
+    /// acceleration itself, or its direction, sample by sample and not
+    /// filtered: only the direction of its half sums counts, and its
+    /// spread over each short window measures its noise; zero when
+    /// unknown) go into the test of a moved rest
     /// (rule 2), a short window (kParams.shortWindowUs) at a time. The owner
     /// calls it for every sample its own detectors find at rest, and
     /// observeMotion for every other.
@@ -302,6 +305,14 @@ class RestAnchor
     {
         double rateSum[3] = {0.0, 0.0, 0.0};
         double gravitySum[3] = {0.0, 0.0, 0.0}; ///< of gravity as the owner gives it
+        /// Of the squares of the gravity samples of a window that fills.
+        double gravitySq = 0.0;
+        /// Of the squared deviations of gravity from the mean of each short
+        /// window of the half, and their degrees of freedom: the
+        /// accelerometer's own noise, which may be well above the declared
+        /// one (over a short window a slow turn adds next to nothing).
+        double gravitySpread = 0.0;
+        std::uint32_t spreadDof = 0;
         std::uint32_t count = 0;
         std::uint64_t startUs = 0;
         Fp32 temperatureDegC{}; ///< at its last sample
@@ -359,12 +370,18 @@ class RestAnchor
     /// and the rate came back, and replaces it when they did not; it also
     /// replaces it when the touch lasts too long.
     void duringTouch(const Half& window);
-    /// Adds one sample to a half.
-    static void add(Half& half, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// Adds one sample to a window.
+    static void add(Half& window, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// The spread of gravity about a complete window's mean, in its half
+    /// sums.
+    static void closeWindow(Half& window);
+    /// (rad)^2: the variance of the direction of one gravity sample of a
+    /// half, the declared noise or the one its samples show, the larger.
+    double gravityAngleVariance(const Half& half) const;
     /// Adds the samples of `from` to `into`.
     static void merge(Half& into, const Half& from);
     /// Whether gravity after a touch lies where it lay before, within a
-    /// sample's noise.
+    /// sample's noise (as the rest before it shows it).
     bool gravityStayed(const Half& before, const Half& after) const;
     /// Whether the mean rate after a touch is the one before, within the
     /// noise of the two means.
@@ -379,7 +396,8 @@ class RestAnchor
     bool plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
                        Fp32 temperatureDegC) const;
     /// Whether gravity stayed where it was from one half to the next,
-    /// within the noise of their means.
+    /// within the noise of their means, as their samples show it: a noisier
+    /// accelerometer than declared, or a vibration, moves them further.
     bool gravityStill(const Half& older, const Half& newer) const;
     /// rad/s per s: how fast the rate across gravity moved from one half to
     /// the next while gravity stayed, beyond the noise of their means (else

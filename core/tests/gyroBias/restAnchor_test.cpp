@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -568,6 +569,91 @@ TEST(RestAnchor, WithoutAReadingTheOffsetMayDriftAsFastAsARestShowsItDriftingAcr
         } else {
             EXPECT_NEAR(drift, calibrations, 1e-3 * calibrations);
         }
+    }
+}
+
+} // namespace
+} // namespace vnx::biastest
+
+namespace vnx::biastest {
+namespace {
+
+TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhoseGravityAgreesWithinTheAccelerometersOwnNoise)
+{
+    // A device lying still for 160 s, fed the raw acceleration as its
+    // owners feed it. Accelerometers are often noisier than their
+    // calibration declares (and a table's vibration adds to it): gravity's
+    // half means then wander by that noise, not the declared one, and a
+    // still device must still confirm its rest with every pair of halves.
+    // A tilt beyond that noise (a slow turn across gravity, which the
+    // gyroscope shows as a rate within the anchor's gate) must still be
+    // turned down at every noise level.
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    const double declaredAcc = cal.accNoise.infNorm().value();
+    const double rateNoise = 0.002;
+    constexpr double kRestS = 160.0;
+    constexpr double kGravity = 9.80665;
+    struct Case
+    {
+        double hz;
+        double accNoiseTimesDeclared;
+        double tiltRadPerS; ///< about x; 0: still
+    };
+    const Case cases[] = {
+        {25.0, 1.0, 0.0},    {25.0, 4.0, 0.0},    {25.0, 8.4, 0.0},    {125.0, 1.0, 0.0},
+        {125.0, 4.0, 0.0},   {125.0, 8.4, 0.0},   {125.0, 16.0, 0.0},  {1000.0, 1.0, 0.0},
+        {1000.0, 4.0, 0.0},  {1000.0, 8.4, 0.0},  {25.0, 8.4, 6e-4},   {125.0, 1.0, 3e-4},
+        {125.0, 8.4, 3e-4},  {125.0, 16.0, 6e-4}, {1000.0, 8.4, 3e-4},
+    };
+    for (const Case& c : cases) {
+        char what[120];
+        std::snprintf(what, sizeof what, "%.0f Hz, accelerometer noise %.1f x declared, tilt %.4f rad/s", c.hz,
+                      c.accNoiseTimesDeclared, c.tiltRadPerS);
+        SCOPED_TRACE(what);
+        std::mt19937 random(17);
+        std::normal_distribution<double> gauss(0.0, 1.0);
+        const double accNoise = c.accNoiseTimesDeclared * declaredAcc;
+        const auto periodUs = static_cast<std::uint64_t>(std::lround(1e6 / c.hz));
+        const double periodS = static_cast<double>(periodUs) * 1e-6;
+        RestAnchor anchor;
+        anchor.init(cal);
+        int verdicts = 0;
+        double firstS = -1.0;
+        double lastS = 0.0;
+        double longestGapS = 0.0;
+        for (long n = 1; static_cast<double>(n) * periodS <= kRestS; ++n) {
+            const double t = static_cast<double>(n) * periodS;
+            anchor.advance(periodUs);
+            const double tilt = c.tiltRadPerS * t;
+            const Vector3 r = kRest + v3(static_cast<float>(c.tiltRadPerS + rateNoise * gauss(random)),
+                                         static_cast<float>(rateNoise * gauss(random)),
+                                         static_cast<float>(rateNoise * gauss(random)));
+            const Vector3 acc = v3(static_cast<float>(accNoise * gauss(random)),
+                                   static_cast<float>(kGravity * std::sin(tilt) + accNoise * gauss(random)),
+                                   static_cast<float>(kGravity * std::cos(tilt) + accNoise * gauss(random)));
+            if (anchor.observeRest(r, acc, Fp32(25.0f)) == RestAnchor::Verdict::kNone)
+                continue;
+            ++verdicts;
+            if (firstS < 0.0)
+                firstS = t;
+            else
+                longestGapS = std::max(longestGapS, t - lastS);
+            lastS = t;
+        }
+        // A half lasts its shortest length, or its fewest samples at a low
+        // rate (plus a window of rounding).
+        const double halfS = std::max(static_cast<double>(RestAnchor::kParams.minHalfS),
+                                      RestAnchor::kParams.minHalfSamples / c.hz) +
+                             0.2;
+        std::printf("[ %s ] %d verdicts, first after %.1f s, longest gap %.1f s (half %.1f s)\n", what, verdicts,
+                    firstS, longestGapS, halfS);
+        if (c.tiltRadPerS > 0.0) {
+            EXPECT_EQ(verdicts, 0);
+            continue;
+        }
+        EXPECT_LE(firstS, 2.0 * halfS);
+        EXPECT_LE(longestGapS, halfS);
+        EXPECT_GE(verdicts, static_cast<int>(kRestS / halfS) - 1);
     }
 }
 

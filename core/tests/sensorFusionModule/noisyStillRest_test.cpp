@@ -1,0 +1,100 @@
+// A device lying still whose accelerometer is noisier than its calibration
+// declares (the bench trace's is eight times as noisy), and whose offset
+// steps in the middle of the rest: its rest must confirm as a quiet one's
+// does, so that the step is learned from the rest that shows it, in the same
+// time. Both roads, 25 Hz to 1 kHz.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "fusionRig.h"
+#include "restRoads.h"
+#include "support/MotionTrace.h"
+
+namespace sensorFusionTest {
+namespace noisyStillRest_test {
+
+using namespace restRoads;
+
+constexpr double kBeforeStepS = 40.0;
+constexpr double kAfterStepS = 120.0;
+/// s: the drift is read over the end of the rest.
+constexpr double kDriftS = 30.0;
+
+struct Outcome
+{
+    double lostDeg[Roads::kCount]{};       ///< heading from the step to the end
+    double driftDegPerMin[Roads::kCount]{}; ///< over the last kDriftS
+};
+
+Outcome stepInNoisyRest(const scdGen4Float_s& scd, double accNoiseTimesDeclared, double stepDegPerS)
+{
+    ts::MotionTraceOptions options = declaredNoise();
+    options.accNoise *= accNoiseTimesDeclared;
+    ts::MotionTrace trace(scd, options);
+    trace.still(kBeforeStepS);
+    const long step = static_cast<long>(trace.sampleCount());
+    trace.offsetStep({0.0, 0.0, stepDegPerS * kRadPerDeg}).still(kAfterStepS);
+    const long driftFrom = static_cast<long>(trace.sampleCount()) - std::lround(kDriftS / trace.periodS());
+    Roads roads(scd);
+    HeadingGain gain;
+    double atStep[Roads::kCount]{};
+    double atDrift[Roads::kCount]{};
+    long n = 0;
+    for (const ts::MotionSample& s : trace) {
+        roads.process(s);
+        gain.add(roads, s.truth.orientation);
+        ++n;
+        for (int r = 0; r < Roads::kCount; ++r) {
+            if (n == step)
+                atStep[r] = gain.deg(r);
+            if (n == driftFrom)
+                atDrift[r] = gain.deg(r);
+        }
+    }
+    Outcome out;
+    for (int r = 0; r < Roads::kCount; ++r) {
+        out.lostDeg[r] = gain.deg(r) - atStep[r];
+        out.driftDegPerMin[r] = (gain.deg(r) - atDrift[r]) * 60.0 / kDriftS;
+    }
+    return out;
+}
+
+TEST(NoisyStillRest, AnOffsetStepAtRestIsLearnedWhateverTheAccelerometersNoise)
+{
+    CoreLibrary core;
+    const Terms devices[] = {defaultTerms(), declaredWithReading()};
+    constexpr double kStepDegPerS = 0.5;
+    /// deg: how much more heading a noisy accelerometer's row may lose than
+    /// the quiet one's of the same device and rate (fresh noise draws move
+    /// the learning by a window or two).
+    constexpr double kMarginDeg = 1.5;
+    constexpr double kDriftLimitDegPerMin = 1.0;
+    for (const Terms& device : devices) {
+        for (const double hz : {25.0, 125.0, 1000.0}) {
+            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
+            Outcome quiet;
+            for (const double noise : {1.0, 4.0, 8.4}) {
+                char what[120];
+                std::snprintf(what, sizeof what, "%s, %.0f Hz, accelerometer noise %.1f x declared", device.name,
+                              hz, noise);
+                SCOPED_TRACE(what);
+                const Outcome o = stepInNoisyRest(scd, noise, kStepDegPerS);
+                std::printf("[ %s ] lost %.2f / %.2f deg, drift %.3f / %.3f deg/min\n", what, o.lostDeg[0],
+                            o.lostDeg[1], o.driftDegPerMin[0], o.driftDegPerMin[1]);
+                if (noise == 1.0)
+                    quiet = o;
+                for (int r = 0; r < Roads::kCount; ++r) {
+                    EXPECT_LE(std::fabs(o.lostDeg[r]), std::fabs(quiet.lostDeg[r]) + kMarginDeg)
+                        << Roads::kNames[r];
+                    EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kDriftLimitDegPerMin) << Roads::kNames[r];
+                }
+            }
+        }
+    }
+}
+
+} // namespace noisyStillRest_test
+} // namespace sensorFusionTest
