@@ -333,6 +333,12 @@ class BiasCorrectMin
     /// set the anchor: a turn about gravity from the first sample on is no
     /// offset once it is faster than an offset plausibly moves.
     bool plausibleBeforeRest(const Vector3& m) const;
+    /// The same, gravity along `gravity` (zero when unknown).
+    bool plausibleBeforeRest(const Vector3& m, const Vector3& gravity) const;
+    /// The direction of gravity for the first samples: the window's, else
+    /// that of the acceleration `acc` (m/s^2) alone; zero when neither
+    /// holds enough of gravity.
+    Vector3 startGravity(const Vector3& acc) const;
     /// The device turned from the first sample and no steady rest has set
     /// the rest anchor since.
     bool turnedFromStart() const;

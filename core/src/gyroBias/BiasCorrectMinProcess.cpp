@@ -272,8 +272,11 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         bool& moved = state_.startMoved;
         for (int c = 0; c < derived.rsChannels; ++c)
             moved = moved || abs(r[c]) > windowCheck_.calibrationBound();
-        // A turn about gravity faster than an offset plausibly moves, too.
-        moved = moved || windowCheck_.turning() || !plausibleBeforeRest(r);
+        // A turn about gravity faster than an offset plausibly moves, too,
+        // judged from the first sample on: at a low rate the short window
+        // is full before it knows gravity, and a mean taken until then
+        // would stand as the offset through the whole turn.
+        moved = moved || windowCheck_.turning() || !plausibleBeforeRest(r, startGravity(sample.acc));
         main_.processBeforeBuffersAreFull(state_.referenceOffset, r, wMain, state_.initialVariance,
                                           averageMain_, moved);
         check_ = main_;
@@ -363,9 +366,28 @@ bool BiasCorrectMin::turnedFromStart() const
 
 bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m) const
 {
+    return plausibleBeforeRest(m, windowCheck_.gravity());
+}
+
+bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m, const Vector3& gravity) const
+{
     if (restAnchor_.isSet())
         return true;
-    return restAnchor_.plausibleBeforeRest(axesOf(m), windowCheck_.gravity(), state_.temperature.current);
+    return restAnchor_.plausibleBeforeRest(axesOf(m), gravity, state_.temperature.current);
+}
+
+BiasCorrectMin::Vector3 BiasCorrectMin::startGravity(const Vector3& acc) const
+{
+    const Vector3& window = windowCheck_.gravity();
+    if (!(window == Vector3{}))
+        return window;
+    // Too few samples for the window: the sample's own direction, once it
+    // holds as much of gravity as the window asks of its mean (and is a
+    // number).
+    const Fp32 norm = acc.norm();
+    if (!(norm >= Fp32(OffsetWindowCheck::kParams.minGravityMps2)) || !std::isfinite(norm.value()))
+        return Vector3{};
+    return acc / norm;
 }
 
 bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, const Vector3& acc, Vector3& rest)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -93,6 +94,12 @@ TEST(OffsetStepTimeline, CostsNoMoreHeadingThanAReferenceFilter)
 
 // --- switched on while it turns -------------------------------------------------
 
+/// The SCD kinds a device is switched on with.
+std::array<Terms, 3> powerOnDevices()
+{
+    return {defaultTerms(), declaredWithReading(), Terms{"undeclared, no reading", testDevice()}};
+}
+
 /// The heading (deg) each road loses when the device turns about the
 /// vertical at `rateDegPerS` for 3 s from the first sample, then rests
 /// kFinalRestS.
@@ -108,11 +115,7 @@ void powerOnDuringATurn(const scdGen4Float_s& scd, double rateDegPerS, double lo
 TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
 {
     CoreLibrary core;
-    const Terms devices[] = {
-        defaultTerms(),
-        declaredWithReading(),
-        {"undeclared, no reading", testDevice()},
-    };
+    const std::array<Terms, 3> devices = powerOnDevices();
     struct Turn
     {
         double rateDegPerS;
@@ -123,10 +126,6 @@ TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
         for (const double hz : {25.0, 50.0, 125.0, 1000.0}) {
             const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
             for (const Turn& turn : turns) {
-                // Not yet at 25 Hz: there the first samples of the fast turn
-                // are still taken for the offset (10 deg lost).
-                if (hz == 25.0 && turn.rateDegPerS == 3.0)
-                    continue;
                 char what[120];
                 std::snprintf(what, sizeof what, "%s, %.0f Hz, %.1f deg/s for 3 s from the first sample",
                               device.name, hz, turn.rateDegPerS);
@@ -137,6 +136,37 @@ TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
                             turn.referenceDeg);
                 for (int r = 0; r < Roads::kCount; ++r)
                     EXPECT_LE(std::fabs(lost[r]), turn.referenceDeg + kMarginDeg) << Roads::kNames[r];
+            }
+        }
+    }
+}
+
+// The other side of the turn at power-on: a device that lies still from the
+// first sample with an offset about gravity just inside the largest move an
+// offset plausibly makes is no turn, and its offset is learned.
+TEST(PowerOnAtRest, AnOffsetAboutGravityJustInsideThePlausibleMoveIsLearned)
+{
+    CoreLibrary core;
+    const std::array<Terms, 3> devices = powerOnDevices();
+    for (const Terms& device : devices) {
+        for (const double hz : {25.0, 50.0, 125.0, 1000.0}) {
+            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
+            for (const double offsetDegPerS : {1.5, 2.0, 2.4, 2.45}) {
+                char what[120];
+                std::snprintf(what, sizeof what, "%s, %.0f Hz, still with %.2f deg/s about gravity", device.name,
+                              hz, offsetDegPerS);
+                SCOPED_TRACE(what);
+                ts::MotionTrace trace(scd, declaredNoise());
+                // The whole offset about gravity, the trace's own included.
+                trace.offsetStep({0.0, 0.0, offsetDegPerS * kRadPerDeg - kOffset[2]}).still(kFinalRestS);
+                const RestOutcome out = restAtEnd(scd, trace, 1);
+                std::printf("[ %s ] heading lost %.1f / %.1f deg, drift %.2f / %.2f deg/min\n", what,
+                            out.lostDeg[0], out.lostDeg[1], out.driftDegPerMin[0], out.driftDegPerMin[1]);
+                // Learned: little heading lost on the way, no drift after.
+                for (int r = 0; r < Roads::kCount; ++r) {
+                    EXPECT_LE(std::fabs(out.driftDegPerMin[r]), 1.0) << Roads::kNames[r];
+                    EXPECT_LE(std::fabs(out.lostDeg[r]), kMarginDeg) << Roads::kNames[r];
+                }
             }
         }
     }
