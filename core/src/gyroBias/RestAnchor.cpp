@@ -95,6 +95,8 @@ void RestAnchor::reset()
     state_ = State{};
     challenge_ = Challenge{};
     run_ = Half{};
+    rateNoise_ = RateNoise{};
+    rateNoise_.variance = terms_.noiseVariance;
 }
 
 void RestAnchor::pause(std::uint64_t pauseUs)
@@ -260,7 +262,7 @@ bool RestAnchor::complete(const Half& half) const
     // (a x age)^2 reaches 2 (k sigma)^2 / count.
     const double ramp = static_cast<double>(kParams.gentlestRampRadPerS2) * seconds(ageUs);
     const double k = static_cast<double>(kParams.gateSigmas);
-    const double noise = 2.0 * k * k * static_cast<double>(terms_.noiseVariance.value()) / half.count;
+    const double noise = 2.0 * k * k * static_cast<double>(rateNoise_.variance.value()) / half.count;
     return ramp * ramp >= noise;
 }
 
@@ -291,6 +293,7 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
 {
     Challenge& c = challenge_;
     const Fp32 temperatureDegC = window.temperatureDegC;
+    measureRate(window);
     if (followRun(window, temperatureDegC) == Verdict::kMoved)
         return Verdict::kMoved;
     if (c.active && c.touched) {
@@ -336,7 +339,8 @@ RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDe
         run_.count = 0;
         return Verdict::kNone;
     }
-    if (run_.count == 0 || window.startUs - runLastUs_ > kParams.restGraceUs || !rateStayed(run_, window)) {
+    if (run_.count == 0 || window.startUs - runLastUs_ > kParams.restGraceUs ||
+        !rateStayed(run_, window, rateNoise_.variance)) {
         run_ = window;
     } else {
         merge(run_, window);
@@ -423,6 +427,57 @@ void RestAnchor::merge(Half& into, const Half& from)
     into.temperatureDegC = from.temperatureDegC;
 }
 
+void RestAnchor::measureRate(const Half& window)
+{
+    RateNoise& r = rateNoise_;
+    // Chunks hold rest that followed on.
+    if (r.chunk.count > 0 && window.startUs - r.lastWindowUs > kParams.restGraceUs) {
+        r.chunk = Half{};
+        r.chunks = 0;
+    }
+    r.lastWindowUs = clockUs_;
+    if (r.chunk.count == 0)
+        r.chunk.startUs = window.startUs;
+    merge(r.chunk, window);
+    if (clockUs_ - r.chunk.startUs < kRateChunkUs)
+        return;
+    const Vector3 mean = r.chunk.mean();
+    const double count = static_cast<double>(r.chunk.count);
+    if (r.chunks >= 2) {
+        // The second difference of three chunk means: a ramp (a drifting
+        // offset, a gentle start) leaves none of it. Of white noise it has
+        // the variance of one sample times 1/a + 4/b + 1/c.
+        const double scale = 1.0 / (1.0 / r.counts[0] + 4.0 / r.counts[1] + 1.0 / count);
+        for (int i = 0; i < 3; ++i) {
+            const double second =
+                static_cast<double>((mean[i] - r.means[1][i] * Fp32(2.0f) + r.means[0][i]).value());
+            r.secondSq[r.next] = static_cast<float>(second * second * scale);
+            r.next = (r.next + 1) % kRateStepsKept;
+            r.kept = std::min(r.kept + 1, kRateStepsKept);
+        }
+        r.variance = terms_.noiseVariance;
+        if (r.kept >= kFewestRateSteps) {
+            // The median is left alone by a touch or a moved offset between
+            // two chunks; that of a squared normal deviate is 0.455 of its
+            // variance.
+            constexpr float kMedianOfSquaredNormal = 0.455f;
+            float sorted[kRateStepsKept];
+            std::copy(r.secondSq, r.secondSq + r.kept, sorted);
+            float* const median = sorted + r.kept / 2;
+            std::nth_element(sorted, median, sorted + r.kept);
+            const Fp32 measured(*median / kMedianOfSquaredNormal);
+            if (measured > Fp32(kNoisierThanDeclared) * terms_.noiseVariance)
+                r.variance = measured;
+        }
+    }
+    r.means[0] = r.means[1];
+    r.counts[0] = r.counts[1];
+    r.means[1] = mean;
+    r.counts[1] = count;
+    r.chunks = std::min(r.chunks + 1, 2u);
+    r.chunk = Half{};
+}
+
 void RestAnchor::touch(std::uint64_t atUs)
 {
     Challenge& c = challenge_;
@@ -443,7 +498,7 @@ void RestAnchor::duringTouch(const Half& window)
     // it shows whether gravity and the rate came back.
     const bool settled = clockUs_ - c.since.startUs >= kParams.restGraceUs;
     const bool sameGravity = settled && gravityStayed(reference(), c.since);
-    if (sameGravity && rateStayed(reference(), c.since)) {
+    if (sameGravity && rateStayed(reference(), c.since, rateNoise_.variance)) {
         // Back where it was: the rest goes on, the touch left out of its time.
         Half& paused = c.olderComplete ? c.newer : c.older;
         paused.startUs = later(paused.startUs, c.since.startUs - c.touchUs);
@@ -486,12 +541,12 @@ bool RestAnchor::gravityStayed(const Half& before, const Half& after) const
            static_cast<double>(kParams.gateSigmas) * angleNoise;
 }
 
-bool RestAnchor::rateStayed(const Half& before, const Half& after) const
+bool RestAnchor::rateStayed(const Half& before, const Half& after, Fp32 variance) const
 {
     if (before.count == 0)
         return true;
-    const Fp32 noise = sqrt(terms_.noiseVariance / Fp32(static_cast<float>(before.count)) +
-                            terms_.noiseVariance / Fp32(static_cast<float>(after.count)));
+    const Fp32 noise = sqrt(variance / Fp32(static_cast<float>(before.count)) +
+                            variance / Fp32(static_cast<float>(after.count)));
     return (after.mean() - before.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise;
 }
 
@@ -501,7 +556,11 @@ bool RestAnchor::jumped(const Half& half, const Half& window) const
         return false;
     const double n = static_cast<double>(half.count);
     const double w = static_cast<double>(window.count);
-    const double limit = static_cast<double>(terms_.jumpLimit.value());
+    // A gyroscope noisier than declared moves its windows' means further.
+    const Fp32 measuredLimit = rateNoise_.variance > terms_.noiseVariance
+                                   ? Fp32(kParams.jumpSigmas) * sqrt(rateNoise_.variance)
+                                   : Fp32(0.0f);
+    const double limit = static_cast<double>(max(terms_.jumpLimit, measuredLimit).value());
     for (int i = 0; i < 3; ++i)
         if (std::fabs(window.rateSum[i] / w - half.rateSum[i] / n) > limit)
             return true;
@@ -547,7 +606,7 @@ Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer) const
         acrossSq += across * across;
     }
     const double noise = static_cast<double>(kParams.gateSigmas) *
-                         std::sqrt(static_cast<double>(terms_.noiseVariance.value()) * (1.0 / a + 1.0 / b));
+                         std::sqrt(static_cast<double>(rateNoise_.variance.value()) * (1.0 / a + 1.0 / b));
     const double apartS = seconds(newer.startUs - older.startUs);
     if (!(std::sqrt(acrossSq) > noise) || !(apartS > 0.0))
         return Fp32(0.0f);
@@ -568,8 +627,9 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
     } else {
         allowed += unreadDriftPerS() * apartS;
     }
-    const Fp32 noise = sqrt(terms_.noiseVariance / Fp32(static_cast<float>(older.count)) +
-                            terms_.noiseVariance / Fp32(static_cast<float>(newer.count)));
+    const Fp32 variance = rateNoise_.variance;
+    const Fp32 noise = sqrt(variance / Fp32(static_cast<float>(older.count)) +
+                            variance / Fp32(static_cast<float>(newer.count)));
     return (newer.mean() - older.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise + allowed;
 }
 

@@ -43,7 +43,12 @@ namespace vnx {
 ///    samples each, longer where the gyroscope's noise needs it to tell a
 ///    ramp of gentlestRampRadPerS2 from a constant rate, a short window
 ///    (shortWindowUs) at a time: a vibration has zero mean over it and is
-///    rest. A touch (motion, a pause, or a window whose mean rate left the
+///    rest. The gyroscope's noise is the declared one, or the one the rest
+///    shows where that is well above it (kNoisierThanDeclared), measured
+///    from the second differences of the means of chunks of rest
+///    (kRateChunkUs): a vibration has averaged out over a chunk, a ramp
+///    leaves nothing, and a touch or a step moves only the few that their
+///    median leaves out. A touch (motion, a pause, or a window whose mean rate left the
 ///    half's mean) pauses the rest: once a
 ///    rest has lasted restGraceUs after it, it goes on if gravity and the
 ///    mean rate came back where they were, starts over from the new rate if
@@ -51,7 +56,8 @@ namespace vnx {
 ///    rest since the touch if neither came back within longestTouchUs. When
 ///    gravity and the mean rate stayed the same from one half to the next
 ///    (within the noise of the half means, gravity's as its samples show it
-///    where that exceeds the declared, and the calibrated drift), the
+///    where that exceeds the declared, the rate's as above, and the
+///    calibrated drift), the
 ///    newer half's mean is the offset, whatever the anchor said, up to the
 ///    largest offset the calibration allows (gyroBias::OffsetRange). Across
 ///    gravity the accelerometer vouches for any such move; along gravity a
@@ -90,8 +96,8 @@ namespace vnx {
 /// The price on the offset side: an offset that moved beyond the drift is
 /// learned only after two such halves of rest (10 s at 125 Hz, from the step
 /// when it moves within a rest, across touches; longer for a noisy
-/// gyroscope at a low rate), and in the meantime the device seems to turn
-/// at the difference. Without a temperature reading, an offset that drifts
+/// gyroscope at a low rate, or one noisier than it declares), and in the
+/// meantime the device seems to turn at the difference. Without a temperature reading, an offset that drifts
 /// along gravity faster than the gentlest start is followed only as fast as
 /// the offset across gravity drifts with it, from the third pair of halves
 /// of the ramp on; the rest of it is learned once the ramp ends.
@@ -344,6 +350,39 @@ class RestAnchor
         /// once complete.
         Half window;
     };
+    /// us: the rate's noise is measured from the means of chunks of rest
+    /// this long: a vibration has averaged out over one.
+    static constexpr std::uint64_t kRateChunkUs = 1000000;
+    /// The squared second differences (one per axis) of successive chunk
+    /// means kept.
+    static constexpr std::uint32_t kRateStepsKept = 48;
+    /// The rate's noise is measured once this many of them show it...
+    static constexpr std::uint32_t kFewestRateSteps = 24;
+    /// ...as a variance more than this many times the declared one: a
+    /// gyroscope as noisy as declared keeps the declared noise, whatever its
+    /// chunks show by chance.
+    static constexpr float kNoisierThanDeclared = 3.0f;
+    /// The gyroscope's own noise, as the second differences of successive
+    /// chunks of every rest window show it (it may be well above the
+    /// declared one).
+    struct RateNoise
+    {
+        Half chunk; ///< fills
+        /// The means and sample counts of the last two complete chunks
+        /// (the newest at 1) since motion, and how many there are.
+        Vector3 means[2]{};
+        double counts[2]{};
+        std::uint32_t chunks = 0;
+        std::uint64_t lastWindowUs = 0;
+        /// Each over its expected noise in one sample's variance, newest at
+        /// next - 1.
+        float secondSq[kRateStepsKept]{};
+        std::uint32_t next = 0;
+        std::uint32_t kept = 0;
+        /// (rad/s)^2 of one rate sample: the declared, or the measured once
+        /// well above it.
+        Fp32 variance{};
+    };
 
     /// Whether a half that began at startUs and holds `count` samples is
     /// long enough: it tells the gentlest ramp from a constant rate.
@@ -380,12 +419,15 @@ class RestAnchor
     double gravityAngleVariance(const Half& half) const;
     /// Adds the samples of `from` to `into`.
     static void merge(Half& into, const Half& from);
+    /// A complete window of rest fills a chunk; the step from the last
+    /// chunk to a complete one measures the rate's noise (rateNoise_).
+    void measureRate(const Half& window);
     /// Whether gravity after a touch lies where it lay before, within a
     /// sample's noise (as the rest before it shows it).
     bool gravityStayed(const Half& before, const Half& after) const;
     /// Whether the mean rate after a touch is the one before, within the
-    /// noise of the two means.
-    bool rateStayed(const Half& before, const Half& after) const;
+    /// noise of the two means, for samples of rate variance `variance`.
+    bool rateStayed(const Half& before, const Half& after, Fp32 variance) const;
     /// Whether the mean rate of a short window left the half's mean by more
     /// than noise or a vibration can.
     bool jumped(const Half& half, const Half& window) const;
@@ -453,6 +495,7 @@ class RestAnchor
     /// of one another, and the clock of its last window.
     Half run_;
     std::uint64_t runLastUs_ = 0;
+    RateNoise rateNoise_;
     std::uint64_t clockUs_ = 0; ///< time passed since init, saturating
 };
 

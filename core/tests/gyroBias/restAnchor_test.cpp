@@ -578,6 +578,41 @@ TEST(RestAnchor, WithoutAReadingTheOffsetMayDriftAsFastAsARestShowsItDriftingAcr
 namespace vnx::biastest {
 namespace {
 
+/// The verdicts of a rest of restS at hz, whose samples `sample(t, rate,
+/// acceleration)` gives: how many, the first, and the longest gap.
+struct RestVerdicts
+{
+    int count = 0;
+    double firstS = -1.0;
+    double longestGapS = 0.0;
+};
+
+template <typename Sample>
+RestVerdicts verdictsOfRest(const FixedPointCal::Output& cal, double hz, double restS, Sample sample)
+{
+    const auto periodUs = static_cast<std::uint64_t>(std::lround(1e6 / hz));
+    const double periodS = static_cast<double>(periodUs) * 1e-6;
+    RestAnchor anchor;
+    anchor.init(cal);
+    RestVerdicts v;
+    double lastS = 0.0;
+    for (long n = 1; static_cast<double>(n) * periodS <= restS; ++n) {
+        const double t = static_cast<double>(n) * periodS;
+        anchor.advance(periodUs);
+        Vector3 r, acc;
+        sample(t, r, acc);
+        if (anchor.observeRest(r, acc, Fp32(25.0f)) == RestAnchor::Verdict::kNone)
+            continue;
+        ++v.count;
+        if (v.firstS < 0.0)
+            v.firstS = t;
+        else
+            v.longestGapS = std::max(v.longestGapS, t - lastS);
+        lastS = t;
+    }
+    return v;
+}
+
 TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhoseGravityAgreesWithinTheAccelerometersOwnNoise)
 {
     // A device lying still for 160 s, fed the raw acceleration as its
@@ -613,47 +648,104 @@ TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhoseGravityAgreesWithinTh
         std::mt19937 random(17);
         std::normal_distribution<double> gauss(0.0, 1.0);
         const double accNoise = c.accNoiseTimesDeclared * declaredAcc;
-        const auto periodUs = static_cast<std::uint64_t>(std::lround(1e6 / c.hz));
-        const double periodS = static_cast<double>(periodUs) * 1e-6;
-        RestAnchor anchor;
-        anchor.init(cal);
-        int verdicts = 0;
-        double firstS = -1.0;
-        double lastS = 0.0;
-        double longestGapS = 0.0;
-        for (long n = 1; static_cast<double>(n) * periodS <= kRestS; ++n) {
-            const double t = static_cast<double>(n) * periodS;
-            anchor.advance(periodUs);
+        const RestVerdicts v = verdictsOfRest(cal, c.hz, kRestS, [&](double t, Vector3& r, Vector3& acc) {
             const double tilt = c.tiltRadPerS * t;
-            const Vector3 r = kRest + v3(static_cast<float>(c.tiltRadPerS + rateNoise * gauss(random)),
-                                         static_cast<float>(rateNoise * gauss(random)),
-                                         static_cast<float>(rateNoise * gauss(random)));
-            const Vector3 acc = v3(static_cast<float>(accNoise * gauss(random)),
-                                   static_cast<float>(kGravity * std::sin(tilt) + accNoise * gauss(random)),
-                                   static_cast<float>(kGravity * std::cos(tilt) + accNoise * gauss(random)));
-            if (anchor.observeRest(r, acc, Fp32(25.0f)) == RestAnchor::Verdict::kNone)
-                continue;
-            ++verdicts;
-            if (firstS < 0.0)
-                firstS = t;
-            else
-                longestGapS = std::max(longestGapS, t - lastS);
-            lastS = t;
-        }
+            r = kRest + v3(static_cast<float>(c.tiltRadPerS + rateNoise * gauss(random)),
+                           static_cast<float>(rateNoise * gauss(random)),
+                           static_cast<float>(rateNoise * gauss(random)));
+            acc = v3(static_cast<float>(accNoise * gauss(random)),
+                     static_cast<float>(kGravity * std::sin(tilt) + accNoise * gauss(random)),
+                     static_cast<float>(kGravity * std::cos(tilt) + accNoise * gauss(random)));
+        });
         // A half lasts its shortest length, or its fewest samples at a low
         // rate (plus a window of rounding).
         const double halfS = std::max(static_cast<double>(RestAnchor::kParams.minHalfS),
                                       RestAnchor::kParams.minHalfSamples / c.hz) +
                              0.2;
-        std::printf("[ %s ] %d verdicts, first after %.1f s, longest gap %.1f s (half %.1f s)\n", what, verdicts,
-                    firstS, longestGapS, halfS);
+        std::printf("[ %s ] %d verdicts, first after %.1f s, longest gap %.1f s (half %.1f s)\n", what, v.count,
+                    v.firstS, v.longestGapS, halfS);
         if (c.tiltRadPerS > 0.0) {
-            EXPECT_EQ(verdicts, 0);
+            EXPECT_EQ(v.count, 0);
             continue;
         }
-        EXPECT_LE(firstS, 2.0 * halfS);
-        EXPECT_LE(longestGapS, halfS);
-        EXPECT_GE(verdicts, static_cast<int>(kRestS / halfS) - 1);
+        EXPECT_LE(v.firstS, 2.0 * halfS);
+        EXPECT_LE(v.longestGapS, halfS);
+        EXPECT_GE(v.count, static_cast<int>(kRestS / halfS) - 1);
+    }
+}
+
+} // namespace
+} // namespace vnx::biastest
+
+namespace vnx::biastest {
+namespace {
+
+TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhateverTheGyroscopesNoise)
+{
+    // A device lying still for 160 s whose gyroscope is noisier than its
+    // calibration declares: the half means and the short windows' means
+    // wander by that noise, not the declared one, and a still device must
+    // still confirm its rest with every pair of halves, in halves as long
+    // as that noise needs to tell the gentlest start from a constant rate.
+    // A slow ramp of the rate (a gentle start about gravity) must still be
+    // turned down at every noise level.
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    const double declaredRate = cal.rsNoise.infNorm().value();
+    const double accNoise = cal.accNoise.infNorm().value();
+    constexpr double kRestS = 160.0;
+    constexpr double kGravity = 9.80665;
+    struct Case
+    {
+        double hz;
+        double rateNoiseTimesDeclared;
+        double rampRadPerS2; ///< about gravity (z); 0: still
+    };
+    const Case cases[] = {
+        {25.0, 1.0, 0.0},    {25.0, 2.0, 0.0},   {25.0, 4.0, 0.0},   {25.0, 8.0, 0.0},   {125.0, 1.0, 0.0},
+        {125.0, 2.0, 0.0},   {125.0, 4.0, 0.0},  {125.0, 8.0, 0.0},  {1000.0, 1.0, 0.0}, {1000.0, 2.0, 0.0},
+        {1000.0, 4.0, 0.0},  {1000.0, 8.0, 0.0}, {125.0, 1.0, 1e-3}, {125.0, 8.0, 1e-3}, {1000.0, 8.0, 1e-3},
+        {25.0, 1.0, 2e-4},   {25.0, 8.0, 2e-4},  {125.0, 1.0, 2e-4}, {125.0, 8.0, 2e-4}, {1000.0, 1.0, 2e-4},
+        {1000.0, 8.0, 2e-4},
+    };
+    for (const Case& c : cases) {
+        char what[120];
+        std::snprintf(what, sizeof what, "%.0f Hz, gyroscope noise %.1f x declared, ramp %.4f rad/s^2", c.hz,
+                      c.rateNoiseTimesDeclared, c.rampRadPerS2);
+        SCOPED_TRACE(what);
+        std::mt19937 random(23);
+        std::normal_distribution<double> gauss(0.0, 1.0);
+        const double rateNoise = c.rateNoiseTimesDeclared * declaredRate;
+        const RestVerdicts v = verdictsOfRest(cal, c.hz, kRestS, [&](double t, Vector3& r, Vector3& acc) {
+            r = kRest + v3(static_cast<float>(rateNoise * gauss(random)),
+                           static_cast<float>(rateNoise * gauss(random)),
+                           static_cast<float>(c.rampRadPerS2 * t + rateNoise * gauss(random)));
+            acc =
+                v3(static_cast<float>(accNoise * gauss(random)), static_cast<float>(accNoise * gauss(random)),
+                   static_cast<float>(kGravity + accNoise * gauss(random)));
+        });
+        // A half lasts its shortest length, its fewest samples at a low
+        // rate, or until its mean tells the gentlest ramp from a constant
+        // rate through the gyroscope's own noise: the half means of a ramp
+        // a apart by a x age differ by k sigma sqrt(2 / count) once age^3 =
+        // 2 (k sigma)^2 / (rate a^2). The measured noise wanders by a few
+        // percent, a window of rounding on top.
+        const double k = RestAnchor::kParams.gateSigmas;
+        const double gentlest = RestAnchor::kParams.gentlestRampRadPerS2;
+        const double rampS = std::cbrt(2.0 * k * k * rateNoise * rateNoise / (c.hz * gentlest * gentlest));
+        const double halfS = 1.1 * std::max({static_cast<double>(RestAnchor::kParams.minHalfS),
+                                             RestAnchor::kParams.minHalfSamples / c.hz, rampS}) +
+                             0.2;
+        std::printf("[ %s ] %d verdicts, first after %.1f s, longest gap %.1f s (half %.1f s)\n", what,
+                    v.count, v.firstS, v.longestGapS, halfS);
+        if (c.rampRadPerS2 > 0.0) {
+            EXPECT_EQ(v.count, 0);
+            continue;
+        }
+        // The measured noise may turn down one pair now and then (and while
+        // it is first measured), never two in a row.
+        EXPECT_LE(v.firstS, 3.0 * halfS);
+        EXPECT_LE(v.longestGapS, 2.0 * halfS);
+        EXPECT_GE(v.count, static_cast<int>(kRestS / halfS) - 2);
     }
 }
 

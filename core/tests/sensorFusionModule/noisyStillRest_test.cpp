@@ -1,15 +1,17 @@
-// A device lying still whose accelerometer is noisier than its calibration
-// declares (the bench trace's is eight times as noisy), and whose offset
-// steps in the middle of the rest: its rest must confirm as a quiet one's
-// does, so that the step is learned from the rest that shows it, in the same
-// time. Both roads, 25 Hz to 1 kHz.
+// A device lying still whose accelerometer or gyroscope is noisier than its
+// calibration declares (the bench trace's accelerometer is eight times as
+// noisy), and whose offset steps in the middle of the rest: its rest must
+// confirm as a quiet one's does, so that the step is learned from the rest
+// that shows it, in the same time. Both roads, 25 Hz to 1 kHz.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "fusionRig.h"
+#include "gyroBias/RestAnchor.h"
 #include "restRoads.h"
 #include "support/MotionTrace.h"
 
@@ -25,14 +27,16 @@ constexpr double kDriftS = 30.0;
 
 struct Outcome
 {
-    double lostDeg[Roads::kCount]{};       ///< heading from the step to the end
+    double lostDeg[Roads::kCount]{};        ///< heading from the step to the end
     double driftDegPerMin[Roads::kCount]{}; ///< over the last kDriftS
 };
 
-Outcome stepInNoisyRest(const scdGen4Float_s& scd, double accNoiseTimesDeclared, double stepDegPerS)
+Outcome stepInNoisyRest(const scdGen4Float_s& scd, double accNoiseTimesDeclared, double stepDegPerS,
+                        double gyroNoiseTimesDeclared = 1.0)
 {
     ts::MotionTraceOptions options = declaredNoise();
     options.accNoise *= accNoiseTimesDeclared;
+    options.gyroNoise *= gyroNoiseTimesDeclared;
     ts::MotionTrace trace(scd, options);
     trace.still(kBeforeStepS);
     const long step = static_cast<long>(trace.sampleCount());
@@ -90,6 +94,69 @@ TEST(NoisyStillRest, AnOffsetStepAtRestIsLearnedWhateverTheAccelerometersNoise)
                     EXPECT_LE(std::fabs(o.lostDeg[r]), std::fabs(quiet.lostDeg[r]) + kMarginDeg)
                         << Roads::kNames[r];
                     EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kDriftLimitDegPerMin) << Roads::kNames[r];
+                }
+            }
+        }
+    }
+}
+
+/// s: how long a half of a rest lasts for a gyroscope of noise `rateNoise`
+/// (rad/s) at `hz`: its shortest length, its fewest samples, or until its
+/// mean tells the gentlest start from a constant rate, which takes age^3 =
+/// 2 (k sigma)^2 / (rate a^2).
+double halfS(double rateNoise, double hz)
+{
+    const double k = vnx::RestAnchor::kParams.gateSigmas;
+    const double gentlest = vnx::RestAnchor::kParams.gentlestRampRadPerS2;
+    const double rampS = std::cbrt(2.0 * k * k * rateNoise * rateNoise / (hz * gentlest * gentlest));
+    return std::max({static_cast<double>(vnx::RestAnchor::kParams.minHalfS),
+                     vnx::RestAnchor::kParams.minHalfSamples / hz, rampS});
+}
+
+/// deg/s: one deviation of the heading that white rate noise `rateNoise`
+/// (rad/s) at `hz` turns over `spanS`, a random walk no estimator takes
+/// back.
+double walkDeg(double rateNoise, double hz, double spanS)
+{
+    return rateNoise * std::sqrt(spanS / hz) / kRadPerDeg;
+}
+
+TEST(NoisyStillRest, AnOffsetStepAtRestIsLearnedWhateverTheGyroscopesNoise)
+{
+    // A gyroscope noisier than declared moves the half means and the short
+    // windows' means by its own noise: the rest must still confirm, and the
+    // step be learned within three halves (the one it falls in and the two
+    // that show the new rate), each as long as that noise needs to tell the
+    // gentlest start from a constant rate; beyond that the heading moves
+    // only by what the noise itself turns.
+    CoreLibrary core;
+    const Terms devices[] = {defaultTerms(), declaredWithReading()};
+    constexpr double kStepDegPerS = 0.5;
+    /// deg: fresh draws move the learning by a window or two.
+    constexpr double kMarginDeg = 2.0;
+    constexpr double kHalvesToLearn = 3.0;
+    constexpr double kDriftLimitDegPerMin = 1.0;
+    constexpr double kWalkDeviations = 3.0;
+    const double declared = declaredNoise().gyroNoise;
+    for (const Terms& device : devices) {
+        for (const double hz : {25.0, 125.0, 1000.0}) {
+            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
+            for (const double noise : {1.0, 2.0, 4.0, 8.0}) {
+                char what[120];
+                std::snprintf(what, sizeof what, "%s, %.0f Hz, gyroscope noise %.1f x declared", device.name,
+                              hz, noise);
+                SCOPED_TRACE(what);
+                const Outcome o = stepInNoisyRest(scd, 1.0, kStepDegPerS, noise);
+                std::printf("[ %s ] lost %.2f / %.2f deg, drift %.3f / %.3f deg/min\n", what, o.lostDeg[0],
+                            o.lostDeg[1], o.driftDegPerMin[0], o.driftDegPerMin[1]);
+                const double rateNoise = noise * declared;
+                const double lostLimit = kStepDegPerS * kHalvesToLearn * halfS(rateNoise, hz) + kMarginDeg +
+                                         kWalkDeviations * walkDeg(rateNoise, hz, kAfterStepS);
+                const double driftLimit =
+                    kDriftLimitDegPerMin + kWalkDeviations * walkDeg(rateNoise, hz, kDriftS) * 60.0 / kDriftS;
+                for (int r = 0; r < Roads::kCount; ++r) {
+                    EXPECT_LE(std::fabs(o.lostDeg[r]), lostLimit) << Roads::kNames[r];
+                    EXPECT_LE(std::fabs(o.driftDegPerMin[r]), driftLimit) << Roads::kNames[r];
                 }
             }
         }
