@@ -160,7 +160,9 @@ settings_for() {
   file=$home/data/Pelvaro/DeviceSetting.plist
   [ -f "$file" ] || return 0
   sed -i -E "/<key>button_setting<\/key>/{n;s|<integer>[0-9]+</integer>|<integer>${button_setting[$mode]}</integer>|}" "$file"
-  grep -A1 '<key>button_setting</key>' "$file" | grep -q "<integer>${button_setting[$mode]}</integer>" || {
+  # Not grep -q: leaving at the first match could kill the first grep with
+  # SIGPIPE, which pipefail reports as a failure.
+  grep -A1 '<key>button_setting</key>' "$file" | grep "<integer>${button_setting[$mode]}</integer>" >/dev/null || {
     echo "the settings file holds no button mode to set: $file" >&2
     exit 1
   }

@@ -32,6 +32,10 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package check failed: $*"; exit 1; }
+# Under pipefail a pipeline ending in `grep -q` fails at random: grep leaves at
+# the first match, and a writer still writing dies of SIGPIPE (a busy machine
+# makes it likely). So the checks below let grep read all of its input and
+# throw its output away instead.
 
 # The packages need the libraries and the program built.
 cmake --build "$build" --target pelvaro >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
@@ -58,7 +62,7 @@ has() {
 }
 # lacks <deb> <regex> <what>: no path of the package matches.
 lacks() {
-  if dpkg-deb -c "$1" | awk '{print $6}' | grep -qE "$2"; then
+  if dpkg-deb -c "$1" | awk '{print $6}' | grep -E "$2" >/dev/null; then
     fail "$3 in $(basename "$1")"
   fi
 }
@@ -74,25 +78,25 @@ version=$(dpkg-deb -f "$libs_deb" Version)
 
 has "$libs_deb" "$libdir/libKinemora-core.so.3" "$libdir/libKinemora-bundle.so.3" "$libdir/libKinemora-ext.so.3"
 lacks "$libs_deb" '^\./usr/include/|\.pc$|/cmake/|\.so$|^\./usr/bin/' "development files or programs"
-dpkg-deb --ctrl-tarfile "$libs_deb" | tar -t | grep -qx './shlibs' || fail "libkinemora3 has no shlibs file"
-dpkg-deb --ctrl-tarfile "$libs_deb" | tar -xO ./triggers | grep -qx 'activate-noawait ldconfig' \
+dpkg-deb --ctrl-tarfile "$libs_deb" | tar -t | grep -x './shlibs' >/dev/null || fail "libkinemora3 has no shlibs file"
+dpkg-deb --ctrl-tarfile "$libs_deb" | tar -xO ./triggers | grep -x 'activate-noawait ldconfig' >/dev/null \
   || fail "libkinemora3 does not trigger the linker cache"
 for lib in core bundle ext; do
   dpkg-deb --ctrl-tarfile "$libs_deb" | tar -xO ./shlibs \
-    | grep -qx "libKinemora-$lib 3 libkinemora3 (>= $version)" || fail "shlibs lacks libKinemora-$lib"
+    | grep -x "libKinemora-$lib 3 libkinemora3 (>= $version)" >/dev/null || fail "shlibs lacks libKinemora-$lib"
 done
 
 has "$dev_deb" "$libdir/libKinemora-core.so" "$libdir/libKinemora-bundle.so" "$libdir/libKinemora-ext.so" \
   "$libdir/pkgconfig/kinemora-core.pc" "$libdir/pkgconfig/kinemora-bundle.pc" "$libdir/pkgconfig/kinemora-ext.pc" \
   "$libdir/cmake/Kinemora/KinemoraConfig.cmake" usr/include/kinemora/sensorFusionMobile/mobileApi.h
 lacks "$dev_deb" '\.so\.[0-9]|^\./usr/bin/' "shared libraries or programs"
-dpkg-deb -f "$dev_deb" Depends | grep -qxF "libkinemora3 (= $version)" \
+dpkg-deb -f "$dev_deb" Depends | grep -xF "libkinemora3 (= $version)" >/dev/null \
   || fail "libkinemora-dev does not depend on libkinemora3 of its own version"
 
 has "$program_deb" usr/bin/pelvaro usr/lib/udev/rules.d/70-pelvaro.rules usr/share/applications/pelvaro.desktop \
   usr/share/icons/hicolor/256x256/apps/pelvaro.png
 lacks "$program_deb" '^\./usr/include/|\.pc$|/cmake/|\.so(\.[0-9.]+)?$' "engine libraries or development files"
-dpkg-deb -f "$program_deb" Depends | tr ',' '\n' | grep -qE '^ *libkinemora3( |$)' \
+dpkg-deb -f "$program_deb" Depends | tr ',' '\n' | grep -E '^ *libkinemora3( |$)' >/dev/null \
   || fail "pelvaro does not depend on libkinemora3"
 
 # Unpacked together, as the three would be installed.
@@ -109,7 +113,7 @@ for deb in "$libs_deb" "$dev_deb" "$program_deb"; do
 done
 # Installed, the program finds the libraries in the system's library folder:
 # it carries no search path of its own (here the folder is the unpacked one).
-if readelf -d "$root/usr/bin/pelvaro" | grep -qE '\((RPATH|RUNPATH)\)'; then
+if readelf -d "$root/usr/bin/pelvaro" | grep -E '\((RPATH|RUNPATH)\)' >/dev/null; then
   fail "usr/bin/pelvaro carries a run-time search path"
 fi
 program_version=$(LD_LIBRARY_PATH="$root/$libdir" "$root/usr/bin/pelvaro" --version)
@@ -181,7 +185,7 @@ if [ "$installed_before" -eq 0 ] && "${sudo_cmd[@]}" true 2>/dev/null; then
     done <"$work/$package.files"
     echo "-- $package removed, nothing of it left"
   done
-  if /sbin/ldconfig -p | grep -q libKinemora; then
+  if /sbin/ldconfig -p | grep libKinemora >/dev/null; then
     fail "the linker cache still names the engine libraries"
   fi
 else
