@@ -233,6 +233,9 @@ class BiasCorrectMin
     const ZroKfMin::StaticCalConstants_t& constants() const { return coefficients_.constants; }
     const CalcPeak2Peak::Output& statistics() const { return state_.stats; }
     const OffsetWindowCheck& windowCheck() const { return windowCheck_; }
+    /// The offset of the last rest, which this estimator feeds and keeps
+    /// on its clock: another estimator of the same engine may consult it.
+    const RestAnchor& restAnchor() const { return restAnchor_; }
     /// The learning constants the last sample used (null before any).
     const ZroKfMin::TimeVaryingConstants_t* lastTimeVaryingConstants() const
     {

@@ -87,6 +87,7 @@ void RestAnchor::init(const FixedPointCal::Output& cal)
     clockUs_ = 0;
     startOffset_ = Vector3{};
     driftMemo_ = DriftMemo{};
+    judgedAxes_ = 0x7;
     reset();
 }
 
@@ -186,7 +187,11 @@ bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) c
         return false;
     if (!state_.set)
         return true;
-    const Fp32 distance = (m - state_.offset).infNorm();
+    Vector3 difference = m - state_.offset;
+    for (int i = 0; i < 3; ++i)
+        if (!judges(i))
+            difference[i] = Fp32(0.0f);
+    const Fp32 distance = difference.infNorm();
     // The drift is never negative, and it is a number unless the temperature
     // change it reads is none: evidence within the noise alone agrees
     // whatever the drift, which a still device then never works out.
@@ -665,6 +670,8 @@ bool RestAnchor::returned(const Half& half, Fp32 temperatureDegC)
 void RestAnchor::moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
 {
     State& s = state_;
+    lastMove_ = m - s.offset;
+    ++moves_;
     s.set = true;
     s.offset = m;
     s.variance = variance;

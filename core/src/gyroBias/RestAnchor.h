@@ -186,6 +186,12 @@ class RestAnchor
     void init(const FixedPointCal::Output& cal);
     /// Forgets the rest: the next evidence sets the anchor.
     void reset();
+    /// The axes (bit i: axis i) whose offset the feeder learns; evidence is
+    /// judged on them only. A gyroscope that estimates fewer axes feeds zero
+    /// on the others, where an estimator that consults this anchor sees the
+    /// offset it never learns. init judges every axis.
+    void judgeAxes(std::uint8_t axes) { judgedAxes_ = axes; }
+    bool judges(int axis) const { return ((judgedAxes_ >> axis) & 1U) != 0; }
     /// The offset the run starts from (a stored one; zero after init): a
     /// steady rest may move the anchor as far from it as from the anchor
     /// itself, so an anchor first set while the device moved still gives
@@ -208,6 +214,12 @@ class RestAnchor
 
     bool isSet() const { return state_.set; }
     const Vector3& offset() const { return state_.offset; }
+    /// How often a steady rest (or a run) has moved the anchor since it was
+    /// made, wrapping, and by how much the last move shifted it: an
+    /// estimator that consults an anchor another one feeds follows its
+    /// moves by these.
+    std::uint32_t moves() const { return moves_; }
+    const Vector3& lastMove() const { return lastMove_; }
     std::uint64_t sinceUs() const { return state_.sinceUs; }
 
     /// rad/s a real offset may have moved since the anchor was last taken,
@@ -497,6 +509,9 @@ class RestAnchor
     std::uint64_t runLastUs_ = 0;
     RateNoise rateNoise_;
     std::uint64_t clockUs_ = 0; ///< time passed since init, saturating
+    std::uint8_t judgedAxes_ = 0x7;
+    std::uint32_t moves_ = 0;
+    Vector3 lastMove_{};
 };
 
 inline constexpr RestAnchor::Params RestAnchor::kParams{};

@@ -194,7 +194,7 @@ void ZroFromStable::reportRs(std::uint32_t timeUs, bool magPresent, const Vec3& 
         state_.sample[kRate + i] = rateRadPerS[i];
         clamped[i] = Fp(rateRadPerS[i].value());
     }
-    onTable_.reportRs(timeUs, magPresent, clamped, temperatureDegC, &rest_);
+    onTable_.reportRs(timeUs, magPresent, clamped, temperatureDegC, &rest());
     isStable_.reportRs(timeUs, rateRadPerS);
 }
 
@@ -260,11 +260,21 @@ ZroFromStable::Vec3 ZroFromStable::lastAcc() const
     return channelsOf(state_.sample, kAcc);
 }
 
+void ZroFromStable::consultRest(const RestAnchor* owner)
+{
+    owner_ = owner;
+    if (owner != nullptr)
+        followedMoves_ = owner->moves();
+}
+
 bool ZroFromStable::joinRest(const Vec3& m, Fp variance, Fp temperatureDegC)
 {
-    if (!rest_.agrees(m, variance, temperatureDegC))
+    if (!rest().agrees(m, variance, temperatureDegC))
         return false;
-    rest_.accept(m, variance, temperatureDegC);
+    // An anchor this estimator only consults takes its evidence from its
+    // owner's windows.
+    if (&rest() == &rest_)
+        rest_.accept(m, variance, temperatureDegC);
     return true;
 }
 
@@ -276,6 +286,14 @@ bool ZroFromStable::joinRestOfRun(const Vec3& m, Fp temperatureDegC)
 
 void ZroFromStable::observeRest(std::uint32_t timeUs, bool magPresent, Fp temperatureDegC)
 {
+    if (owner_ != nullptr) {
+        // The owner feeds its rest test; the fit follows where it moved.
+        if (owner_->moves() != followedMoves_) {
+            followedMoves_ = owner_->moves();
+            onTable_.shiftFit(owner_->lastMove());
+        }
+        return;
+    }
     // At rest: gravity has not moved since the low-pass settled after its
     // last change.
     if (isStable_.gravityStillAgeUs(timeUs, magPresent) <= zroFromStable::kIsStableParams.holdUs) {
@@ -300,7 +318,7 @@ Fp ZroFromStable::windowMeanVariance() const
 bool ZroFromStable::windowAgreesWithRest(Fp temperatureDegC) const
 {
     const auto& stats = detector_.stats;
-    return rest_.agrees(channelsOf(stats.mean, kRate), windowMeanVariance(), temperatureDegC);
+    return rest().agrees(channelsOf(stats.mean, kRate), windowMeanVariance(), temperatureDegC);
 }
 
 Fp ZroFromStable::windowWeight(std::uint32_t count) const
@@ -400,7 +418,12 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
                 estimate.blend(m, w);
                 // Windows that each agree with the rest can still walk the
                 // estimate away from it: it stays where the rest agrees.
-                estimate.keepWithin(rest_.offset(), rest_.estimateBand(temperatureDegC));
+                // On an axis the anchor does not judge, nothing holds it.
+                Vec3 centre = rest().offset();
+                for (int i = 0; i < 3; ++i)
+                    if (!rest().judges(i))
+                        centre[i] = estimate.value[i];
+                estimate.keepWithin(centre, rest().estimateBand(temperatureDegC));
             }
         }
     }

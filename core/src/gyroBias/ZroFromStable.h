@@ -131,6 +131,18 @@ class ZroFromStable
     /// the noise levels and the fit from the DCD innards when given.
     /// dcdFlag: initial value of the pending-DCD flag (1 without a DCD).
     void init(const FixedPointCal::Output& cal, const dcdAlg4MinFixedInnards_s* dcd, bool dcdFlag);
+    /// Judges evidence against `owner`, the rest anchor another estimator
+    /// of the same engine keeps and feeds (its clock, its steady-rest test,
+    /// the windows that move it), once that anchor is set: one engine, one
+    /// answer to "is this the offset of the last rest". This estimator then
+    /// runs no steady-rest test, and its windows only consult the anchor:
+    /// they see the same samples as the owner's, so they would count the
+    /// same evidence twice. Until the owner has found a rest, its windows
+    /// judge by and set an anchor of their own (windows only, no
+    /// steady-rest test), so that a turn after a short first rest is still
+    /// no still window. The fit follows the owner's moves. nullptr: no
+    /// owner.
+    void consultRest(const RestAnchor* owner);
     /// Sensor periods and the sample period, in s; restarts the windows.
     /// Sample periods below 1 ms are ignored.
     void updatePeriods(Fp rsPeriodS, Fp accPeriodS, Fp magPeriodS, Fp samplePeriodS);
@@ -163,6 +175,8 @@ class ZroFromStable
     Fp magNoiseLevel() const { return state_.noiseM; }
     const Detector& detector() const { return detector_; }
     const OnTable& onTable() const { return onTable_; }
+    /// The anchor this estimator's evidence is judged against.
+    const RestAnchor& restAnchor() const { return rest(); }
 
   private:
     struct Estimate
@@ -252,6 +266,8 @@ class ZroFromStable
     /// the temperature fit with it.
     void observeRest(std::uint32_t timeUs, bool magPresent, Fp temperatureDegC);
     void writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const;
+    /// The anchor evidence is judged against: the owner's, or this one's.
+    const RestAnchor& rest() const { return owner_ != nullptr && owner_->isSet() ? *owner_ : rest_; }
     /// The offset the innards hold, when they hold a learned one.
     static bool learnedOffset(const dcdAlg4MinFixedInnards_s& innards, Vec3& offset);
 
@@ -262,6 +278,10 @@ class ZroFromStable
     OnTable onTable_;
     IsStable isStable_;
     RestAnchor rest_;
+    /// The anchor another estimator keeps, when this one consults it, and
+    /// how many of its moves the fit has followed.
+    const RestAnchor* owner_ = nullptr;
+    std::uint32_t followedMoves_ = 0;
 };
 
 // The gyroscope part of the DCD as this estimator reads and writes it.

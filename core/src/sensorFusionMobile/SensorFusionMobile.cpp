@@ -111,6 +111,9 @@ int SensorFusionMobile::init(const vnx_Mobile_Configuration_s& config)
     // 6. A stored offset of a device that asks for it warms BiasCorrectMin up.
     if (innards != nullptr && (cal.deviceKind & kDeviceKindWarmUp) != 0)
         warmUpBiasCorrectMin(*innards);
+    // One rest per engine: BiasCorrectMin keeps and feeds it, and
+    // ZroFromStable judges its windows against it.
+    zroFromStable_.consultRest(&biasCorrectMin_.restAnchor());
 
     // 7. Integrator and accelerometer filter.
     gyroInteg_.init();

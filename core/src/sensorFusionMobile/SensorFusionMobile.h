@@ -156,6 +156,7 @@ class SensorFusionMobile
     const Vector3& correctedRate() const { return state_.correctedRate; }
     const ZroFromStable::Output& zroOutput() const { return state_.zro; }
     const BiasCorrectMin& biasCorrector() const { return biasCorrectMin_; }
+    const ZroFromStable& stillPeriodEstimator() const { return zroFromStable_; }
     const Quaternion& outputReorientation() const { return state_.reorientation; }
     const FixedPointCal::Output& calibration() const { return cal_.output(); }
     const SensorFusionWeightedFusion& rotationVectorFusion() const { return sf_; }
