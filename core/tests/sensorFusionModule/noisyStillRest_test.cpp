@@ -25,11 +25,8 @@ constexpr double kAfterStepS = 120.0;
 /// s: the drift is read over the end of the rest.
 constexpr double kDriftS = 30.0;
 
-struct Outcome
-{
-    double lostDeg[Roads::kCount]{};        ///< heading from the step to the end
-    double driftDegPerMin[Roads::kCount]{}; ///< over the last kDriftS
-};
+/// The heading from the step to the end, and the drift over the last kDriftS.
+using Outcome = RestOutcome;
 
 Outcome stepInNoisyRest(const scdGen4Float_s& scd, double accNoiseTimesDeclared, double stepDegPerS,
                         double gyroNoiseTimesDeclared = 1.0)
@@ -41,29 +38,7 @@ Outcome stepInNoisyRest(const scdGen4Float_s& scd, double accNoiseTimesDeclared,
     trace.still(kBeforeStepS);
     const long step = static_cast<long>(trace.sampleCount());
     trace.offsetStep({0.0, 0.0, stepDegPerS * kRadPerDeg}).still(kAfterStepS);
-    const long driftFrom = static_cast<long>(trace.sampleCount()) - std::lround(kDriftS / trace.periodS());
-    Roads roads(scd);
-    HeadingGain gain;
-    double atStep[Roads::kCount]{};
-    double atDrift[Roads::kCount]{};
-    long n = 0;
-    for (const ts::MotionSample& s : trace) {
-        roads.process(s);
-        gain.add(roads, s.truth.orientation);
-        ++n;
-        for (int r = 0; r < Roads::kCount; ++r) {
-            if (n == step)
-                atStep[r] = gain.deg(r);
-            if (n == driftFrom)
-                atDrift[r] = gain.deg(r);
-        }
-    }
-    Outcome out;
-    for (int r = 0; r < Roads::kCount; ++r) {
-        out.lostDeg[r] = gain.deg(r) - atStep[r];
-        out.driftDegPerMin[r] = (gain.deg(r) - atDrift[r]) * 60.0 / kDriftS;
-    }
-    return out;
+    return restAtEnd(scd, trace, step, kDriftS);
 }
 
 TEST(NoisyStillRest, AnOffsetStepAtRestIsLearnedWhateverTheAccelerometersNoise)

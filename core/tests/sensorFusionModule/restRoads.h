@@ -84,15 +84,17 @@ class HeadingGain
 struct RestOutcome
 {
     double lostDeg[Roads::kCount]{};        ///< heading, from the sample counted from to the last
-    double driftDegPerMin[Roads::kCount]{}; ///< over the read window: the last kReadToS - kReadFromS s
+    double driftDegPerMin[Roads::kCount]{}; ///< over the last seconds read (the read window by default)
 };
 
 /// Feeds the trace to both roads: the heading each loses from sample `from`
-/// (counted from 1) to the last, and its drift over the read window.
-inline RestOutcome restAtEnd(const scdGen4Float_s& scd, ts::MotionTrace& trace, long from)
+/// (counted from 1) to the last, and its drift over the last `readS` seconds
+/// (the read window unless told otherwise).
+inline RestOutcome restAtEnd(const scdGen4Float_s& scd, ts::MotionTrace& trace, long from,
+                             double readS = kReadToS - kReadFromS)
 {
     const long last = static_cast<long>(trace.sampleCount());
-    const long readFrom = last - std::lround((kReadToS - kReadFromS) / trace.periodS());
+    const long readFrom = last - std::lround(readS / trace.periodS());
     Roads roads(scd);
     HeadingGain gain;
     double atFrom[Roads::kCount]{}, atRead[Roads::kCount]{};
@@ -111,7 +113,7 @@ inline RestOutcome restAtEnd(const scdGen4Float_s& scd, ts::MotionTrace& trace, 
     RestOutcome out;
     for (int r = 0; r < Roads::kCount; ++r) {
         out.lostDeg[r] = gain.deg(r) - atFrom[r];
-        out.driftDegPerMin[r] = (gain.deg(r) - atRead[r]) / (kReadToS - kReadFromS) * 60.0;
+        out.driftDegPerMin[r] = (gain.deg(r) - atRead[r]) / readS * 60.0;
     }
     return out;
 }
