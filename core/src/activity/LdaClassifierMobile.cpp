@@ -27,6 +27,9 @@ constexpr FittedPeriod kQuickBlock{20000};
 /// (10 to 14 in 40-ms blocks, past kMostGaitTurnsPer3S); a bicycle's buzz
 /// 19 times and more, from 50 Hz to 1 kHz.
 constexpr float kMostQuickGaitTurnsPer3S = 50.0f;
+/// Steps per 3 s beyond any walk's: 3.3 steps a second (a brisk walk takes
+/// 2.6, the fitted runs 2.85 to 3).
+constexpr float kMostWalkStepsPer3S = 10.0f;
 
 } // namespace
 
@@ -151,6 +154,12 @@ std::uint8_t LdaClassifierMobile::decide()
     const float run = coarse_[kRunning], walk = coarse_[kWalking], still = coarse_[kNotWalking];
     if (still > run && still > walk)
         return kNotWalking;
+    // A gait quicker than any walk's is a run: a run of 3.6 steps a second
+    // lies beyond the fitted runs' cadences (up to 3 a second) as beyond
+    // every walk's, and the class broadest in steps, a pocket's walk, took
+    // most of its frames.
+    if (features_[2] > kMostWalkStepsPer3S)
+        return kRunning;
     return walk > run ? kWalking : kRunning;
 }
 

@@ -51,12 +51,14 @@ bool StepCounter::agree(std::int32_t a, std::int32_t b) const
 void StepCounter::steadyFlags(int* f) const
 {
     const std::int32_t* I = intervals_;
-    const std::int32_t T = toleranceSamples_;
     const std::int32_t M = minIntervalSamples_;
-    f[4] = I[4] > M && agree(I[4], I[6]) && agree(I[4], I[2]);
+    const bool ownRhythm = agree(I[4], I[6]) && agree(I[4], I[2]);
+    f[4] = I[4] > M && ownRhythm;
     // A step whose own neighbours disagree may still sit in a rhythm that
-    // holds on one side of it.
-    if (I[4] > M && !(distance(I[4], I[2]) <= T && distance(I[6], I[4]) <= T)) {
+    // holds on one side of it. Both tests read agreement alike: a step just
+    // the tolerance away from a neighbour was judged by neither and never
+    // counted (at 25 Hz, 4 samples: the quick first step of a restart).
+    if (I[4] > M && !ownRhythm) {
         f[4] =
             (agree(I[2], I[0]) && agree(I[3], I[1]) && I[0] > M) || (agree(I[6], I[8]) && agree(I[5], I[7]));
     }

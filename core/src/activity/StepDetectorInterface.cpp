@@ -38,10 +38,16 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
     settings_.keepRatio = fptToFloat32(c.keepRatioQ30, 30);
     settings_.rawSilenceS = fptToFloat32(c.rawSilenceQ28, 28);
 
+    // The norm's rate also swings with the bumps within a step (a phone in
+    // a trouser pocket): closer than a walk's steps, the channel took about
+    // three of them for every two steps, and its shorter period made it the
+    // channel to follow. It keeps a walk's spacing however short the
+    // configuration's; the other channels keep every step of a sprint.
+    const float velocitySpacingS = std::max(settings_.minSpacingS, kNormRateSpacingS);
     raw_.init(settings_.toleranceS, settings_.timeConstantS, settings_.minSpacingS, settings_.rawThreshold);
-    second_.init(settings_.toleranceS, settings_.timeConstantS, settings_.minSpacingS,
-                 secondThreshold(settings_));
-    velocity_.init(settings_.toleranceS, settings_.timeConstantS, settings_.minSpacingS,
+    second_.init(settings_.toleranceS, settings_.timeConstantS,
+                 ownVelocity_ ? settings_.minSpacingS : velocitySpacingS, secondThreshold(settings_));
+    velocity_.init(settings_.toleranceS, settings_.timeConstantS, velocitySpacingS,
                    settings_.velocityThreshold);
 
     resetNegotiation();

@@ -50,6 +50,9 @@ class StepDetectorInterface : public DetectorBase
     /// The channel on the rate of change of the acceleration norm: the
     /// wrist's second channel, and the phone's third.
     static constexpr int kVelocityChannel = 1;
+    /// The shortest spacing of the velocity channel's steps (s): a walk's,
+    /// up to 3.3 steps a second.
+    static constexpr float kNormRateSpacingS = 0.3f;
     /// Peak marker of a channel record on a sample where the channel took a peak.
     static constexpr std::uint16_t kPeakMarker = 5;
     /// The shortest period the filters run at: the fastest input the step

@@ -195,11 +195,15 @@ TEST(ClassShares, QuickRunsRunBesideBriskWalks)
     // every other step of the quicker run and read it as a brisk walk (in
     // up to all frames of a draw), the slower one in a quarter of some
     // cells. Beside them the brisk walks at 2.6 steps a second, bouncing as
-    // hard as a jog, walk, and the gentlest jog still runs.
+    // hard as a jog, walk, and the gentlest jog still runs. With every step
+    // kept, the run on the trunk still read walking in up to all frames of
+    // a draw (half of them over the cells): 3.6 steps a second lie beyond
+    // the fitted runs' cadences as beyond every walk's, and the class
+    // broadest in steps, a pocket's walk, took them. At every rate.
     const ShareCase cases[] = {
         {"trunk, run 3.2 Hz", kPhone, {Movement::Run, Carriage::Trunk, 3.2, 8.0, 3.0}, kRunning, 0.9, 1.0},
         {"hand, run 3.2 Hz", kPhone, {Movement::Run, Carriage::Hand, 3.2, 8.0, 3.0}, kRunning, 0.9, 1.0},
-        {"trunk, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Trunk, 3.6, 10.0, 3.0}, kRunning, 0.4, 1.0},
+        {"trunk, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Trunk, 3.6, 10.0, 3.0}, kRunning, 0.7, 1.0},
         {"hand, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Hand, 3.6, 10.0, 3.0}, kRunning, 0.8, 1.0},
         {"trunk, jog 2.8 Hz", kPhone, {Movement::Run, Carriage::Trunk, 2.8, 3.0, 2.0}, kRunning, 0.7, 1.0},
         {"trunk, brisk walk 2.6 Hz",
@@ -220,6 +224,7 @@ TEST(ClassShares, QuickRunsRunBesideBriskWalks)
         {"trainer's walk 2.5 Hz", kPhone, {}, kRunning, 0.0, 0.1, phoneScenario("walk 2.5 Hz")},
     };
     Grid oneFrame;
+    oneFrame.periodsUs = {40000, 20000, 10000, 2500, 1000};
     oneFrame.windows = {1};
     for (const auto& c : cases)
         expectShares(c, oneFrame, 118400);

@@ -73,14 +73,19 @@ TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
     // first pass's), at 50 and 25 Hz and each frame length. A swing whose
     // two half-strides grow unequal (0.4 and 0.7 s) breaks the step
     // counter's same-foot rhythm for a step now and then: the stretches keep
-    // 82 to 98 % of their steps, the whole walks 97 and 99 %.
+    // 82 to 98 % of their steps, the whole walks 97 and 99 %. A phone in a
+    // front trouser pocket (at 100 and 50 Hz): its norm's rate also swings
+    // with the bumps within each step, which that channel must not take for
+    // steps however short a spacing the configuration allows a sprint (73
+    // of 56 at 100 Hz).
     const struct
     {
         const char* file;
         double lowest, highest; ///< share of the steps taken
     } walks[] = {{"phone-swung-in-the-hand-1.txt", 0.8, 1.1},
                  {"phone-swung-in-the-hand-2.txt", 0.8, 1.1},
-                 {"phone-held-in-the-hand.txt", 0.9, 1.1}};
+                 {"phone-held-in-the-hand.txt", 0.9, 1.1},
+                 {"phone-in-a-front-pocket.txt", 0.9, 1.1}};
     for (const auto& row : walks) {
         const char* file = row.file;
         const RecordedWalk walk = recordedWalk(file);

@@ -61,6 +61,41 @@ TEST(StepCounter, RegularRhythmCountsEveryPeakOnceWarmedUp)
     }
 }
 
+TEST(StepCounter, AStepOffTheRhythmByUpToTheToleranceAndBeyondCounts)
+{
+    // One quick step inside a steady walk (the first of a restart comes
+    // early): its interval differs from those of the same foot around it by
+    // just under, just at or just over the tolerance T. Under it the step
+    // keeps the rhythm; at or over it the rhythm on either side of it still
+    // holds. A step just T away was judged by neither test (one read
+    // agreement as under T, the other as at most T) and never counted: at
+    // 25 Hz T is 4 samples, and a wrist's restarts lost a step each.
+    const struct
+    {
+        float dtS;
+        std::int32_t intervalSamples;
+    } rates[] = {{0.04f, 13}, {0.02f, 27}, {0.01f, 54}};
+    for (const auto& rate : rates) {
+        StepCounter counter;
+        counter.init({0.17f, 0.3f});
+        counter.setSamplePeriod(rate.dtS);
+        const std::int32_t T = counter.toleranceSamples();
+        for (std::int32_t off : {T - 1, T, T + 1}) {
+            SCOPED_TRACE(testing::Message() << "dt " << rate.dtS << ", T " << T << ", off by " << off);
+            counter.init({0.17f, 0.3f});
+            counter.setSamplePeriod(rate.dtS);
+            ASSERT_GT(rate.intervalSamples - off, counter.minIntervalSamples());
+            for (int peak = 0; peak < 30; ++peak)
+                counter.process(rate.intervalSamples);
+            ASSERT_EQ(counter.total(), 30);
+            counter.process(rate.intervalSamples - off);
+            for (int peak = 0; peak < 20; ++peak)
+                counter.process(rate.intervalSamples);
+            EXPECT_EQ(counter.total(), 51);
+        }
+    }
+}
+
 TEST(StepCounter, IntervalsShorterThanTheMinimumAreNoSteps)
 {
     StepCounter counter;

@@ -24,7 +24,9 @@
 //     than the minimum spacing and would count every step twice;
 //   - velocity-channel threshold 0.05 (wrist): that channel swings about
 //     +-0.17 at 2.0 Hz and +-0.14 at 2.8 Hz for 2.5 m/s^2 steps;
-//   - minimum step spacing 0.3 s (cadences up to 3.3 Hz);
+//   - minimum step spacing 0.2 s: a sprint's 4-4.5 steps a second (0.3 s
+//     kept every other step of a run at 3.6 steps a second); the detector's
+//     channel on the norm's rate keeps a walk's 0.3 s of its own;
 //   - tolerance 0.17 s: same-foot intervals of a gait whose steps vary by
 //     +-8 % differ by up to 0.12 s at 1.4 Hz. The counter compares intervals
 //     in whole samples, strictly within floor(tolerance / period), which
@@ -58,7 +60,7 @@ inline vnx_StepDetectorConfig_s stepFixtureConfig()
     c.timeConstantQ30 = q(0.2f, 30);
     c.rawThresholdQ31 = q(0.0015f, 31);
     c.toleranceQ31 = q(0.17f, 31);
-    c.minSpacingQ31 = q(0.3f, 31);
+    c.minSpacingQ31 = q(0.2f, 31);
     c.velocityThresholdQ31 = q(0.05f, 31);
     c.positionThresholdQ31 = q(8e-4f, 31);
     c.reportFractionQ31 = q(0.5f, 31);

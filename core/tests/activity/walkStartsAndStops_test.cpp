@@ -172,8 +172,11 @@ TEST(WalkStartsAndStops, AWristWalkWithStopsKeepsTheStepsItsCounterConfirmsAtOnc
     // step counter may still confirm several of its first peaks at once
     // (the one-time correction of its rhythm). Taken over before that, the
     // first report carried 1 step where the next sample confirmed 4, and the
-    // walk ended 4-6 steps short. Both sides: every step counted within 3 %,
-    // none twice, the stops' handling none.
+    // walk ended 4-6 steps short. At 25 and 50 Hz the counter then dropped
+    // a restart's quick first step whose interval lay just the tolerance
+    // from the next one's (6-9 steps over the six stops). Both sides, from
+    // 25 Hz to 1 kHz: every step counted within 3 %, none twice, the stops'
+    // handling none.
     const WalkPlace& place = kWalkPlaces[3];
     ASSERT_EQ(place.device, 1);
     const BodyMotion& walk = place.motion;
@@ -183,7 +186,7 @@ TEST(WalkStartsAndStops, AWristWalkWithStopsKeepsTheStepsItsCounterConfirmsAtOnc
         BodyMotion stop;
     } stops[] = {{"standing", standing(walk)}, {"handling things", {Movement::Fidget, Carriage::Wrist}}};
     for (const auto& [stopName, stop] : stops) {
-        for (std::int32_t periodUs : {10000, 5000}) {
+        for (std::int32_t periodUs : {40000, 20000, 10000, 5000, 1000}) {
             for (std::uint8_t window : {1, 3}) {
                 SCOPED_TRACE(testing::Message() << "stops " << stopName << ", window " << int(window) << ", "
                                                 << periodUs << " us");
