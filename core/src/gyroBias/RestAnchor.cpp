@@ -613,7 +613,7 @@ Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer, Fp32& alongPe
         const double across = change[i] - along * newer.gravitySum[i] / gravitySq;
         acrossSq += across * across;
     }
-    const double noise = static_cast<double>(kParams.gateSigmas) *
+    const double noise = static_cast<double>(kDriftSigmas) *
                          std::sqrt(static_cast<double>(rateNoise_.variance.value()) * (1.0 / a + 1.0 / b));
     const double apartS = seconds(newer.startUs - older.startUs);
     if (!(std::sqrt(acrossSq) > noise) || !(apartS > 0.0))

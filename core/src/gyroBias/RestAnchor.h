@@ -31,19 +31,20 @@ namespace vnx {
 ///    across gravity drifting, where that is faster: at rest the
 ///    accelerometer vouches that a rate across gravity is offset, and the
 ///    part's axes share one temperature. It must show it between every one
-///    of the last kDriftPairs pairs of halves (rule 2), beyond the noise of
-///    their means and with gravity still: a step shows between two at
-///    most. Where every pair since that drift began also showed the rate
-///    along gravity moving beyond that noise, the offset may drift as fast
-///    as the slowest of the last kDriftPairs showed it along gravity (no
-///    faster than kLargestAlongPerAcross times the drift across): a drift
-///    is the part's coefficients times one temperature's rate, and moves
-///    the offset along gravity from the same pair on, while a start about
-///    gravity that begins during the drift left the pairs before it still
-///    along gravity. Agreeing evidence is rest: the estimators may learn
-///    from it, but their estimates stay within the anchor's own noise and the
-///    measured drift (estimateBand), and only evidence within takeSigmas
-///    moves the anchor. Evidence that does not agree is a turn.
+///    of the last kDriftPairs pairs of halves (rule 2), beyond kDriftSigmas
+///    deviations of the noise of their means and with gravity still: a
+///    step shows between two at most. Where every pair since that drift
+///    began also showed the rate along gravity moving beyond that noise,
+///    the offset may drift as fast as the slowest of the last kDriftPairs
+///    showed it along gravity (no faster than kLargestAlongPerAcross times
+///    the drift across): a drift is the part's coefficients times one
+///    temperature's rate, and moves the offset along gravity from the same
+///    pair on, while a start about gravity that begins during the drift
+///    left the pairs before it still along gravity. Agreeing evidence is
+///    rest: the estimators may learn from it, but their estimates stay
+///    within the anchor's own noise and the measured drift (estimateBand),
+///    and only evidence within takeSigmas moves the anchor. Evidence that
+///    does not agree is a turn.
 /// 2. A rest at another rate wins in bounded time. A device at rest
 ///    (gravity known and not turning, interruptions up to restGraceUs left
 ///    out) is watched in two halves of at least minHalfS and minHalfSamples
@@ -356,6 +357,12 @@ class RestAnchor
     /// before the offset is taken to drift: a step moves the means of at
     /// most two pairs, a temperature ramp those of every pair.
     static constexpr int kDriftPairs = 3;
+    /// A pair shows the rate moving beyond this many deviations of the
+    /// noise of its half means: fewer than gateSigmas, since the drift must
+    /// show between every one of kDriftPairs pairs, which noise alone does
+    /// about once in a million. Tuned: a ramp of 0.5 degC/s on a part of
+    /// 0.03 deg/s per degC tilted 60 deg shows at 125 Hz.
+    static constexpr float kDriftSigmas = 3.0f;
     /// The drift along gravity that came with the drift across it is
     /// followed no faster than this many times that: a part whose two axes
     /// drift alike, tilted 60 deg, drifts 3.7 times as fast along gravity

@@ -52,19 +52,19 @@ double referenceLossDeg(double degCPerS)
 /// docs/engine-interface.md states. At 25 and 50 Hz a half lasts 7 to 9 s,
 /// so a ramp shows between pairs of halves later, and a slow one is
 /// followed a longer half behind. Tilted, the drift along gravity is
-/// followed as fast as it goes once the drift across gravity has shown
-/// between three pairs of halves beyond the noise of their means; a ramp of
-/// 0.5 degC/s at 125 Hz (0.25 degC/s where the coefficient is undeclared)
-/// moves the offset across gravity by less, and its drift along gravity is
-/// learned once it ends.
+/// followed as fast as it goes only once the drift across gravity has shown
+/// between three pairs of halves beyond the noise of their means; on the
+/// SCD that declares no coefficient a ramp of 0.25 degC/s moves the offset
+/// across gravity by less, and its drift along gravity is learned once the
+/// ramp ends.
 double allowedLossDeg(double rateHz, double degCPerS, double tiltDeg)
 {
     constexpr double kLowRateDeg = 20.0;
-    constexpr double kTiltedDeg = 25.0;
-    constexpr double kTiltedUnshownDeg = 61.0;
+    constexpr double kTiltedDeg = 27.0;
+    constexpr double kTiltedUnshownDeg = 55.0;
     if (tiltDeg == 0.0)
         return rateHz >= 125.0 ? referenceLossDeg(degCPerS) + kMarginDeg : kLowRateDeg;
-    return degCPerS == 0.25 || degCPerS == 0.5 ? kTiltedUnshownDeg : kTiltedDeg;
+    return degCPerS == 0.25 ? kTiltedUnshownDeg : kTiltedDeg;
 }
 
 /// The heading each road has gained over the truth (deg) after each sample
