@@ -107,9 +107,10 @@ namespace vnx {
 /// gyroscope at a low rate, or one noisier than it declares), and in the
 /// meantime the device seems to turn at the difference. Without a temperature reading, an offset that drifts
 /// along gravity faster than the gentlest start is followed from the third
-/// pair of halves of the ramp on, as fast as it drifts where its drift
-/// across gravity shows beyond the noise of the half means from the pair
-/// the ramp began in, else as fast as the drift across; the rest of it is
+/// pair of halves of the ramp on: as fast as it drifts where it showed
+/// along gravity with the drift across from the pair that drift began in,
+/// else as fast as the drift across (none where that stays within
+/// kDriftSigmas of the noise of the half means); the rest of it is
 /// learned once the ramp ends. On the turn side, a start about gravity
 /// that begins in the pair of halves where such a drift begins is followed
 /// as the drift along gravity (up to kLargestAlongPerAcross times the drift
