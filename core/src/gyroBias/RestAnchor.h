@@ -114,7 +114,9 @@ namespace vnx {
 /// learned once the ramp ends. On the turn side, a start about gravity
 /// that begins in the pair of halves where such a drift begins is followed
 /// as the drift along gravity (up to kLargestAlongPerAcross times the drift
-/// across).
+/// across): at 125 Hz a start of 0.1 deg/s^2 that begins with a drift of
+/// 0.03 deg/s^2 across gravity loses up to 30 deg, one of 0.03 deg/s^2 with
+/// a drift of 0.0075 deg/s^2 up to 5.6 deg.
 ///
 /// Vectors are in the sensor's axes (x, y, z), rad/s. Fixed storage, no
 /// allocation.
@@ -367,10 +369,11 @@ class RestAnchor
     /// The drift along gravity that came with the drift across it is
     /// followed no faster than this many times that: a part whose two axes
     /// drift alike, tilted 60 deg, drifts 3.7 times as fast along gravity
-    /// as across it (more the nearer the tilt is to 45 deg); what it bounds
-    /// is how fast a start about gravity that begins with a drift is taken
-    /// for it. Tuned.
-    static constexpr float kLargestAlongPerAcross = 6.0f;
+    /// as across it (more the nearer the tilt is to 45 deg), and the
+    /// slowest pairs of its ramps show up to 4.9 through the noise; what it
+    /// bounds is how fast a start about gravity that begins with a drift is
+    /// taken for it. Tuned: just above 4.9.
+    static constexpr float kLargestAlongPerAcross = 5.0f;
     /// The test of a moved rest: the older half is complete, the newer one
     /// fills.
     struct Challenge

@@ -253,5 +253,79 @@ TEST(TemperatureRampTimeline, AGentleStartAboutGravityIsNotTakenForTheDriftAcros
     }
 }
 
+/// The largest heading error (deg) of each road over a gentle start about
+/// gravity at `a` deg/s^2 and the rest after it, where the offset across
+/// gravity (y; the device lies flat) begins to drift at `driftDegPerS2`
+/// `leadS` before the start and drifts to the trace's end, in slices short
+/// enough that it reads as a drift at 25 Hz too.
+void startDuringDrift(const scdGen4Float_s& scd, double a, double driftDegPerS2, double leadS,
+                      double largest[Roads::kCount])
+{
+    constexpr double kDriftSlice = 0.2;
+    ts::MotionTrace trace(scd, declaredNoise());
+    const ts::Vec3d step{0.0, driftDegPerS2 * kRadPerDeg * kDriftSlice, 0.0};
+    trace.still(20.0);
+    for (int k = 0; k * kDriftSlice < leadS - 1e-9; ++k)
+        trace.offsetStep(step).still(kDriftSlice);
+    const long from = static_cast<long>(trace.sampleCount());
+    for (int k = 0; k * kDriftSlice < kStartS - 1e-9; ++k)
+        trace.offsetStep(step).ramp({0, 0, 1}, a * kRadPerDeg * k * kDriftSlice,
+                                    a * kRadPerDeg * (k + 1) * kDriftSlice, kDriftSlice);
+    for (int k = 0; k * kDriftSlice < 5.0 - 1e-9; ++k)
+        trace.offsetStep(step).still(kDriftSlice);
+    largestHeadingError(scd, trace, from, largest);
+}
+
+TEST(TemperatureRampTimeline, AGentleStartThatBeginsWithADriftAcrossGravityCostsNoMoreThanItsStatedPrice)
+{
+    // Without a reading, the offset may drift along gravity as fast as the
+    // pairs of halves show it where it moved along gravity from the pair the
+    // drift across began in: a start about gravity that begins in that pair
+    // is taken for the drift, up to kLargestAlongPerAcross times the drift
+    // across (the price docs/engine-interface.md states). A start that
+    // begins a pair of halves (5 s at 125 Hz) or more after the drift began
+    // is kept a turn as before that rule, except the part the drift across
+    // lets through (a start no faster than the drift).
+    struct Row
+    {
+        double a;             ///< deg/s^2, the start's
+        double driftDegPerS2; ///< the offset's across gravity
+        double samePairDeg;   ///< the largest error allowed where it begins within 5 s of the drift
+        double laterDeg;      ///< and 5 s or more after it
+    };
+    const Row rows[] = {
+        {0.03, 0.0075, 6.5, 3.0},
+        {0.03, 0.03, 10.0, 9.5},
+        {0.1, 0.0075, 3.0, 3.0},
+        {0.1, 0.03, 31.5, 3.0},
+    };
+    constexpr double kOnePairS = 5.0;
+    CoreLibrary core;
+    const Terms devices[] = {
+        {"default terms", testDevice().zroTerms(0.0f, 0.0f)},
+        {"undeclared, no reading", testDevice()},
+    };
+    for (const Terms& device : devices)
+        for (const double rateHz : {125.0, 25.0}) {
+            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rateHz).build();
+            for (const Row& row : rows)
+                for (const double leadS : {0.0, 2.5, 5.0, 10.0, 20.0}) {
+                    char what[200];
+                    std::snprintf(what, sizeof what,
+                                  "%s, %.0f Hz, a start of %.2f deg/s^2 %.1f s after the offset across "
+                                  "gravity began to drift %.4f deg/s^2",
+                                  device.name, rateHz, row.a, leadS, row.driftDegPerS2);
+                    SCOPED_TRACE(what);
+                    double largest[Roads::kCount]{};
+                    startDuringDrift(scd, row.a, row.driftDegPerS2, leadS, largest);
+                    const double allowed = leadS < kOnePairS ? row.samePairDeg : row.laterDeg;
+                    std::printf("[ %s ] largest heading error %.2f / %.2f deg (allowed %.1f)\n", what, largest[0],
+                                largest[1], allowed);
+                    for (int r = 0; r < Roads::kCount; ++r)
+                        EXPECT_LE(largest[r], allowed) << Roads::kNames[r];
+                }
+        }
+}
+
 } // namespace temperatureRampTimeline_test
 } // namespace sensorFusionTest
