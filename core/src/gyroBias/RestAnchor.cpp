@@ -95,6 +95,8 @@ void RestAnchor::reset()
 {
     state_ = State{};
     challenge_ = Challenge{};
+    drifting_ = false;
+    alongWithAcross_ = false;
     run_ = Half{};
     rateNoise_ = RateNoise{};
     rateNoise_.variance = terms_.noiseVariance;
@@ -589,8 +591,9 @@ bool RestAnchor::gravityStill(const Half& older, const Half& newer) const
     return angle <= static_cast<double>(kParams.gateSigmas) * angleNoise;
 }
 
-Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer) const
+Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer, Fp32& alongPerS) const
 {
+    alongPerS = Fp32(0.0f);
     if (!gravityStill(older, newer))
         return Fp32(0.0f);
     const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
@@ -610,11 +613,15 @@ Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer) const
         const double across = change[i] - along * newer.gravitySum[i] / gravitySq;
         acrossSq += across * across;
     }
-    const double noise = static_cast<double>(kParams.gateSigmas) *
+    const double noise = static_cast<double>(kDriftSigmas) *
                          std::sqrt(static_cast<double>(rateNoise_.variance.value()) * (1.0 / a + 1.0 / b));
     const double apartS = seconds(newer.startUs - older.startUs);
     if (!(std::sqrt(acrossSq) > noise) || !(apartS > 0.0))
         return Fp32(0.0f);
+    // Along gravity only a change beyond the noise counts.
+    const double alongChange = std::fabs(along) / std::sqrt(gravitySq);
+    if (alongChange > noise)
+        alongPerS = Fp32(static_cast<float>(alongChange / apartS));
     return Fp32(static_cast<float>(std::sqrt(acrossSq) / apartS));
 }
 
@@ -683,12 +690,35 @@ void RestAnchor::moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
 RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
 {
     Challenge& c = challenge_;
-    for (int i = kDriftPairs - 1; i > 0; --i)
+    for (int i = kDriftPairs - 1; i > 0; --i) {
         c.acrossDriftPerS[i] = c.acrossDriftPerS[i - 1];
-    c.acrossDriftPerS[0] = acrossDrift(c.older, c.newer);
+        c.alongDriftPerS[i] = c.alongDriftPerS[i - 1];
+    }
+    c.acrossDriftPerS[0] = acrossDrift(c.older, c.newer, c.alongDriftPerS[0]);
     c.shownDriftPerS = c.acrossDriftPerS[0];
-    for (const Fp32 pair : c.acrossDriftPerS)
-        c.shownDriftPerS = min(c.shownDriftPerS, pair);
+    Fp32 alongShown = c.alongDriftPerS[0];
+    for (int i = 0; i < kDriftPairs; ++i) {
+        c.shownDriftPerS = min(c.shownDriftPerS, c.acrossDriftPerS[i]);
+        alongShown = min(alongShown, c.alongDriftPerS[i]);
+    }
+    // A drift is the part's coefficients times the temperature's rate: it
+    // moves the offset along gravity from the same pair on as across it.
+    // Where every pair since the drift across began showed the rate along
+    // gravity moving too, that is the same drift, followed as fast as the
+    // slowest of the last pairs showed it; a start about gravity that
+    // begins while the drift goes on is left to the drift across, through
+    // the touches and motion that the start may bring.
+    const bool alongMoved = c.alongDriftPerS[0] > Fp32(0.0f);
+    if (!(c.acrossDriftPerS[0] > Fp32(0.0f))) {
+        drifting_ = false;
+        alongWithAcross_ = false;
+    } else {
+        alongWithAcross_ = (alongWithAcross_ || !drifting_) && alongMoved;
+        drifting_ = true;
+    }
+    if (alongWithAcross_ && c.shownDriftPerS > Fp32(0.0f))
+        c.shownDriftPerS =
+            max(c.shownDriftPerS, min(alongShown, Fp32(kLargestAlongPerAcross) * c.shownDriftPerS));
     const bool isSteady = steady(c.older, c.newer, temperatureDegC);
     const Vector3 newer = c.newer.mean();
     const Fp32 newerVariance = terms_.noiseVariance / Fp32(static_cast<float>(c.newer.count));

@@ -31,12 +31,20 @@ namespace vnx {
 ///    across gravity drifting, where that is faster: at rest the
 ///    accelerometer vouches that a rate across gravity is offset, and the
 ///    part's axes share one temperature. It must show it between every one
-///    of the last kDriftPairs pairs of halves (rule 2), beyond the noise of
-///    their means and with gravity still: a step shows between two at
-///    most. Agreeing evidence is rest: the estimators may learn from it,
-///    but their estimates stay within the anchor's own noise and the
-///    measured drift (estimateBand), and only evidence within takeSigmas
-///    moves the anchor. Evidence that does not agree is a turn.
+///    of the last kDriftPairs pairs of halves (rule 2), beyond kDriftSigmas
+///    deviations of the noise of their means and with gravity still: a
+///    step shows between two at most. Where every pair since that drift
+///    began also showed the rate along gravity moving beyond that noise,
+///    the offset may drift as fast as the slowest of the last kDriftPairs
+///    showed it along gravity (no faster than kLargestAlongPerAcross times
+///    the drift across): a drift is the part's coefficients times one
+///    temperature's rate, and moves the offset along gravity from the same
+///    pair on, while a start about gravity that begins during the drift
+///    left the pairs before it still along gravity. Agreeing evidence is
+///    rest: the estimators may learn from it, but their estimates stay
+///    within the anchor's own noise and the measured drift (estimateBand),
+///    and only evidence within takeSigmas moves the anchor. Evidence that
+///    does not agree is a turn.
 /// 2. A rest at another rate wins in bounded time. A device at rest
 ///    (gravity known and not turning, interruptions up to restGraceUs left
 ///    out) is watched in two halves of at least minHalfS and minHalfSamples
@@ -98,9 +106,17 @@ namespace vnx {
 /// when it moves within a rest, across touches; longer for a noisy
 /// gyroscope at a low rate, or one noisier than it declares), and in the
 /// meantime the device seems to turn at the difference. Without a temperature reading, an offset that drifts
-/// along gravity faster than the gentlest start is followed only as fast as
-/// the offset across gravity drifts with it, from the third pair of halves
-/// of the ramp on; the rest of it is learned once the ramp ends.
+/// along gravity faster than the gentlest start is followed from the third
+/// pair of halves of the ramp on: as fast as it drifts where it showed
+/// along gravity with the drift across from the pair that drift began in,
+/// else as fast as the drift across (none where that stays within
+/// kDriftSigmas of the noise of the half means); the rest of it is
+/// learned once the ramp ends. On the turn side, a start about gravity
+/// that begins in the pair of halves where such a drift begins is followed
+/// as the drift along gravity (up to kLargestAlongPerAcross times the drift
+/// across): at 125 Hz a start of 0.1 deg/s^2 that begins with a drift of
+/// 0.03 deg/s^2 across gravity loses up to 30 deg, one of 0.03 deg/s^2 with
+/// a drift of 0.0075 deg/s^2 up to 5.6 deg.
 ///
 /// Vectors are in the sensor's axes (x, y, z), rad/s. Fixed storage, no
 /// allocation.
@@ -124,9 +140,12 @@ class RestAnchor
         /// below largestMoveRadPerS that are taken for an offset shrink
         /// with it. Tuned.
         float minHalfS = 5.0f;
-        /// Samples: the fewest in each half, so that at low sample rates a
-        /// half mean still averages the noise down.
-        std::uint32_t minHalfSamples = 400;
+        /// Samples: the fewest in each half (minHalfS at 25 Hz). Below
+        /// 125 Hz the half lasts as long as its noise needs to tell the
+        /// gentlest ramp (8.8 s at 25 Hz, 7 s at 50 Hz for a gyroscope of
+        /// 0.002 rad/s), no longer: a temperature ramp is shown between
+        /// pairs of halves, and longer halves show it after it ended.
+        std::uint32_t minHalfSamples = 125;
         /// rad/s^2 (0.005 deg/s^2): the gentlest start of a turn the rule
         /// keeps a turn. A half lasts until its mean tells a ramp this
         /// gentle from a constant rate; without a temperature reading the
@@ -341,6 +360,20 @@ class RestAnchor
     /// before the offset is taken to drift: a step moves the means of at
     /// most two pairs, a temperature ramp those of every pair.
     static constexpr int kDriftPairs = 3;
+    /// A pair shows the rate moving beyond this many deviations of the
+    /// noise of its half means: fewer than gateSigmas, since the drift must
+    /// show between every one of kDriftPairs pairs, which noise alone does
+    /// about once in a million. Tuned: a ramp of 0.5 degC/s on a part of
+    /// 0.03 deg/s per degC tilted 60 deg shows at 125 Hz.
+    static constexpr float kDriftSigmas = 3.0f;
+    /// The drift along gravity that came with the drift across it is
+    /// followed no faster than this many times that: a part whose two axes
+    /// drift alike, tilted 60 deg, drifts 3.7 times as fast along gravity
+    /// as across it (more the nearer the tilt is to 45 deg), and the
+    /// slowest pairs of its ramps show up to 4.9 through the noise; what it
+    /// bounds is how fast a start about gravity that begins with a drift is
+    /// taken for it. Tuned: just above 4.9.
+    static constexpr float kLargestAlongPerAcross = 5.0f;
     /// The test of a moved rest: the older half is complete, the newer one
     /// fills.
     struct Challenge
@@ -358,6 +391,9 @@ class RestAnchor
         /// the slowest of them: the drift the rest shows.
         Fp32 acrossDriftPerS[kDriftPairs]{};
         Fp32 shownDriftPerS{};
+        /// rad/s per s: how fast the rate along gravity moved beyond the
+        /// noise between the same pairs, where the rate across moved.
+        Fp32 alongDriftPerS[kDriftPairs]{};
         /// The short window of rest samples that fills; it joins the rest
         /// once complete.
         Half window;
@@ -456,7 +492,9 @@ class RestAnchor
     /// rad/s per s: how fast the rate across gravity moved from one half to
     /// the next while gravity stayed, beyond the noise of their means (else
     /// zero). At rest the accelerometer vouches that it is the offset.
-    Fp32 acrossDrift(const Half& older, const Half& newer) const;
+    /// Also how fast the rate along gravity moved beyond that noise
+    /// (alongPerS; zero where the rate across did not move).
+    Fp32 acrossDrift(const Half& older, const Half& newer, Fp32& alongPerS) const;
     /// rad/s per s the offset may drift while samples come in without a
     /// temperature reading.
     Fp32 unreadDriftPerS() const;
@@ -508,6 +546,11 @@ class RestAnchor
     Half run_;
     std::uint64_t runLastUs_ = 0;
     RateNoise rateNoise_;
+    /// The last pair of halves judged showed the offset across gravity
+    /// drifting, and every pair since that drift began showed the rate
+    /// along gravity moving with it. Kept across the rests the drift spans.
+    bool drifting_ = false;
+    bool alongWithAcross_ = false;
     std::uint64_t clockUs_ = 0; ///< time passed since init, saturating
     std::uint8_t judgedAxes_ = 0x7;
     std::uint32_t moves_ = 0;

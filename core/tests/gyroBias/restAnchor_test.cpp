@@ -613,6 +613,20 @@ RestVerdicts verdictsOfRest(const FixedPointCal::Output& cal, double hz, double 
     return v;
 }
 
+/// s: how long a half lasts: its shortest length, its fewest samples, or
+/// until its mean tells the gentlest ramp from a constant rate through the
+/// gyroscope's noise `rateNoise` (rad/s): the half means of a ramp a apart
+/// by a x age differ by k sigma sqrt(2 / count) once age^3 = 2 (k sigma)^2 /
+/// (rate a^2).
+double halfLengthS(double rateNoise, double hz)
+{
+    const double k = RestAnchor::kParams.gateSigmas;
+    const double gentlest = RestAnchor::kParams.gentlestRampRadPerS2;
+    const double rampS = std::cbrt(2.0 * k * k * rateNoise * rateNoise / (hz * gentlest * gentlest));
+    return std::max({static_cast<double>(RestAnchor::kParams.minHalfS), RestAnchor::kParams.minHalfSamples / hz,
+                     rampS});
+}
+
 TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhoseGravityAgreesWithinTheAccelerometersOwnNoise)
 {
     // A device lying still for 160 s, fed the raw acceleration as its
@@ -657,11 +671,8 @@ TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhoseGravityAgreesWithinTh
                      static_cast<float>(kGravity * std::sin(tilt) + accNoise * gauss(random)),
                      static_cast<float>(kGravity * std::cos(tilt) + accNoise * gauss(random)));
         });
-        // A half lasts its shortest length, or its fewest samples at a low
-        // rate (plus a window of rounding).
-        const double halfS = std::max(static_cast<double>(RestAnchor::kParams.minHalfS),
-                                      RestAnchor::kParams.minHalfSamples / c.hz) +
-                             0.2;
+        // A half as the declared noise needs it, plus a window of rounding.
+        const double halfS = halfLengthS(cal.rsNoise.infNorm().value(), c.hz) + 0.2;
         std::printf("[ %s ] %d verdicts, first after %.1f s, longest gap %.1f s (half %.1f s)\n", what, v.count,
                     v.firstS, v.longestGapS, halfS);
         if (c.tiltRadPerS > 0.0) {
@@ -723,18 +734,9 @@ TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhateverTheGyroscopesNoise
                 v3(static_cast<float>(accNoise * gauss(random)), static_cast<float>(accNoise * gauss(random)),
                    static_cast<float>(kGravity + accNoise * gauss(random)));
         });
-        // A half lasts its shortest length, its fewest samples at a low
-        // rate, or until its mean tells the gentlest ramp from a constant
-        // rate through the gyroscope's own noise: the half means of a ramp
-        // a apart by a x age differ by k sigma sqrt(2 / count) once age^3 =
-        // 2 (k sigma)^2 / (rate a^2). The measured noise wanders by a few
-        // percent, a window of rounding on top.
-        const double k = RestAnchor::kParams.gateSigmas;
-        const double gentlest = RestAnchor::kParams.gentlestRampRadPerS2;
-        const double rampS = std::cbrt(2.0 * k * k * rateNoise * rateNoise / (c.hz * gentlest * gentlest));
-        const double halfS = 1.1 * std::max({static_cast<double>(RestAnchor::kParams.minHalfS),
-                                             RestAnchor::kParams.minHalfSamples / c.hz, rampS}) +
-                             0.2;
+        // A half as the gyroscope's own noise needs it; the measured noise
+        // wanders by a few percent, a window of rounding on top.
+        const double halfS = 1.1 * halfLengthS(rateNoise, c.hz) + 0.2;
         std::printf("[ %s ] %d verdicts, first after %.1f s, longest gap %.1f s (half %.1f s)\n", what,
                     v.count, v.firstS, v.longestGapS, halfS);
         if (c.rampRadPerS2 > 0.0) {

@@ -1,9 +1,11 @@
 // The heading a temperature ramp costs on a device that reads no
 // temperature, while the offset follows the ramp, against a reference
 // filter (VQF 6D, default parameters, 125 Hz) on the same rows, and the
-// drift once the temperature settles. Both roads, the declared noise, 125 Hz
-// and 1 kHz, the device lying flat, its offset following 0.03 deg/s per
-// degC on y and z (z along gravity), on three ways an SCD describes that:
+// drift once the temperature settles. Both roads, the declared noise, 25 Hz
+// to 1 kHz, the device lying flat (z along gravity) or tilted 60 deg about
+// x (then the offset drifts 3.7 times as fast along gravity as across it),
+// its offset following 0.03 deg/s per degC on y and z, on three ways an
+// SCD describes that:
 // its default terms (a coefficient far larger than the real one), the real
 // coefficient declared, and none declared (the calibration's smallest,
 // below the real one). A start about gravity while the offset across it
@@ -29,9 +31,11 @@ constexpr double kMarginDeg = 2.0;
 constexpr double kRestBeforeS = 10.0;
 constexpr double kFromDegC = 5.0;
 constexpr double kToDegC = 40.0;
-/// The final rest; its drift is read over its last 15 s.
+/// The final rest; its drift is read over its last 30 s, long enough that
+/// the heading's own random walk under the declared noise (0.36 deg/min
+/// over 15 s at 25 Hz, one deviation) leaves the bound to the offset.
 constexpr double kFinalRestS = 75.0;
-constexpr double kReadS = 15.0;
+constexpr double kReadS = 30.0;
 constexpr double kLargestDriftDegPerMin = 1.0;
 
 /// deg of heading the reference filter loses on a ramp at `degCPerS`. It
@@ -41,6 +45,26 @@ constexpr double kLargestDriftDegPerMin = 1.0;
 double referenceLossDeg(double degCPerS)
 {
     return degCPerS < 0.25 ? 11.4 : 11.7;
+}
+
+/// deg of heading a row may lose: the reference filter's loss and the
+/// margin, except where the rule pays more, at the prices
+/// docs/engine-interface.md states. At 25 and 50 Hz a half lasts 7 to 9 s,
+/// so a ramp shows between pairs of halves later, and a slow one is
+/// followed a longer half behind. Tilted, the drift along gravity is
+/// followed as fast as it goes only once the drift across gravity has shown
+/// between three pairs of halves beyond the noise of their means; on the
+/// SCD that declares no coefficient a ramp of 0.25 degC/s moves the offset
+/// across gravity by less, and its drift along gravity is learned once the
+/// ramp ends.
+double allowedLossDeg(double rateHz, double degCPerS, double tiltDeg)
+{
+    constexpr double kLowRateDeg = 20.0;
+    constexpr double kTiltedDeg = 27.0;
+    constexpr double kTiltedUnshownDeg = 55.0;
+    if (tiltDeg == 0.0)
+        return rateHz >= 125.0 ? referenceLossDeg(degCPerS) + kMarginDeg : kLowRateDeg;
+    return degCPerS == 0.25 ? kTiltedUnshownDeg : kTiltedDeg;
 }
 
 /// The heading each road has gained over the truth (deg) after each sample
@@ -76,9 +100,11 @@ struct Outcome
     double driftDegPerMin[Roads::kCount]{}; ///< over the last kReadS of the final rest
 };
 
-Outcome run(const scdGen4Float_s& scd, double degCPerS)
+Outcome run(const scdGen4Float_s& scd, double degCPerS, double tiltDeg)
 {
-    ts::MotionTrace trace(scd, declaredNoise({0.0, kCoefficient, kCoefficient}, kFromDegC));
+    ts::MotionTraceOptions options = declaredNoise({0.0, kCoefficient, kCoefficient}, kFromDegC);
+    options.initialOrientation = ts::axisAngle({1, 0, 0}, tiltDeg * kRadPerDeg);
+    ts::MotionTrace trace(scd, options);
     trace.still(kRestBeforeS);
     const long rampStart = static_cast<long>(trace.sampleCount());
     trace.temperatureDrift(kToDegC, (kToDegC - kFromDegC) / degCPerS).still(kFinalRestS);
@@ -105,26 +131,34 @@ TEST(TemperatureRampTimeline, WithoutAReadingCostsNoMoreHeadingThanAReferenceFil
     {
         double rateHz;
         double degCPerS;
+        double tiltDeg;
     };
-    // Every ramp at 125 Hz; at 1 kHz (eight times the samples) the slowest
-    // and the fastest of those faster than the offset may drift unshown.
-    const Row rows[] = {{125.0, 0.05}, {125.0, 0.125}, {125.0, 0.25}, {125.0, 0.5},
-                        {125.0, 1.0},  {1000.0, 0.25}, {1000.0, 1.0}};
+    // Every ramp from 25 to 125 Hz, flat and tilted; at 1 kHz (eight times
+    // the samples of 125 Hz) the slowest and the fastest of those faster
+    // than the offset may drift unshown, flat.
+    std::vector<Row> rows;
+    for (const double degCPerS : {0.05, 0.125, 0.25, 0.5, 1.0})
+        for (const double rateHz : {25.0, 50.0, 125.0})
+            for (const double tiltDeg : {0.0, 60.0})
+                rows.push_back({rateHz, degCPerS, tiltDeg});
+    rows.push_back({1000.0, 0.25, 0.0});
+    rows.push_back({1000.0, 1.0, 0.0});
     for (const Terms& device : devices) {
-        for (const auto& [rateHz, degCPerS] : rows) {
+        for (const auto& [rateHz, degCPerS, tiltDeg] : rows) {
             const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rateHz).build();
             char what[160];
-            std::snprintf(what, sizeof what, "%s, %.0f Hz, %.0f to %.0f degC at %.3f degC/s", device.name,
-                          rateHz, kFromDegC, kToDegC, degCPerS);
+            std::snprintf(what, sizeof what, "%s, tilted %.0f deg, %.0f Hz, %.0f to %.0f degC at %.3f degC/s",
+                          device.name, tiltDeg, rateHz, kFromDegC, kToDegC, degCPerS);
             SCOPED_TRACE(what);
-            const Outcome o = run(scd, degCPerS);
-            const double reference = referenceLossDeg(degCPerS);
-            std::printf("[ %s ] heading lost %.1f / %.1f deg (reference %.1f), drift at rest %.2f / %.2f "
-                        "deg/min\n",
-                        what, o.lostDeg[0], o.lostDeg[1], reference, o.driftDegPerMin[0],
-                        o.driftDegPerMin[1]);
+            const Outcome o = run(scd, degCPerS, tiltDeg);
+            const double allowed = allowedLossDeg(rateHz, degCPerS, tiltDeg);
+            std::printf(
+                "[ %s ] heading lost %.1f / %.1f deg (reference %.1f, allowed %.1f), drift at rest %.2f / "
+                "%.2f deg/min\n",
+                what, o.lostDeg[0], o.lostDeg[1], referenceLossDeg(degCPerS), allowed, o.driftDegPerMin[0],
+                o.driftDegPerMin[1]);
             for (int r = 0; r < Roads::kCount; ++r) {
-                EXPECT_LE(std::fabs(o.lostDeg[r]), reference + kMarginDeg) << Roads::kNames[r];
+                EXPECT_LE(std::fabs(o.lostDeg[r]), allowed) << Roads::kNames[r];
                 EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
             }
         }
@@ -217,6 +251,80 @@ TEST(TemperatureRampTimeline, AGentleStartAboutGravityIsNotTakenForTheDriftAcros
             }
         }
     }
+}
+
+/// The largest heading error (deg) of each road over a gentle start about
+/// gravity at `a` deg/s^2 and the rest after it, where the offset across
+/// gravity (y; the device lies flat) begins to drift at `driftDegPerS2`
+/// `leadS` before the start and drifts to the trace's end, in slices short
+/// enough that it reads as a drift at 25 Hz too.
+void startDuringDrift(const scdGen4Float_s& scd, double a, double driftDegPerS2, double leadS,
+                      double largest[Roads::kCount])
+{
+    constexpr double kDriftSlice = 0.2;
+    ts::MotionTrace trace(scd, declaredNoise());
+    const ts::Vec3d step{0.0, driftDegPerS2 * kRadPerDeg * kDriftSlice, 0.0};
+    trace.still(20.0);
+    for (int k = 0; k * kDriftSlice < leadS - 1e-9; ++k)
+        trace.offsetStep(step).still(kDriftSlice);
+    const long from = static_cast<long>(trace.sampleCount());
+    for (int k = 0; k * kDriftSlice < kStartS - 1e-9; ++k)
+        trace.offsetStep(step).ramp({0, 0, 1}, a * kRadPerDeg * k * kDriftSlice,
+                                    a * kRadPerDeg * (k + 1) * kDriftSlice, kDriftSlice);
+    for (int k = 0; k * kDriftSlice < 5.0 - 1e-9; ++k)
+        trace.offsetStep(step).still(kDriftSlice);
+    largestHeadingError(scd, trace, from, largest);
+}
+
+TEST(TemperatureRampTimeline, AGentleStartThatBeginsWithADriftAcrossGravityCostsNoMoreThanItsStatedPrice)
+{
+    // Without a reading, the offset may drift along gravity as fast as the
+    // pairs of halves show it where it moved along gravity from the pair the
+    // drift across began in: a start about gravity that begins in that pair
+    // is taken for the drift, up to kLargestAlongPerAcross times the drift
+    // across (the price docs/engine-interface.md states). A start that
+    // begins a pair of halves (5 s at 125 Hz) or more after the drift began
+    // is kept a turn as before that rule, except the part the drift across
+    // lets through (a start no faster than the drift).
+    struct Row
+    {
+        double a;             ///< deg/s^2, the start's
+        double driftDegPerS2; ///< the offset's across gravity
+        double samePairDeg;   ///< the largest error allowed where it begins within 5 s of the drift
+        double laterDeg;      ///< and 5 s or more after it
+    };
+    const Row rows[] = {
+        {0.03, 0.0075, 6.5, 3.0},
+        {0.03, 0.03, 10.0, 9.5},
+        {0.1, 0.0075, 3.0, 3.0},
+        {0.1, 0.03, 31.5, 3.0},
+    };
+    constexpr double kOnePairS = 5.0;
+    CoreLibrary core;
+    const Terms devices[] = {
+        {"default terms", testDevice().zroTerms(0.0f, 0.0f)},
+        {"undeclared, no reading", testDevice()},
+    };
+    for (const Terms& device : devices)
+        for (const double rateHz : {125.0, 25.0}) {
+            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rateHz).build();
+            for (const Row& row : rows)
+                for (const double leadS : {0.0, 2.5, 5.0, 10.0, 20.0}) {
+                    char what[200];
+                    std::snprintf(what, sizeof what,
+                                  "%s, %.0f Hz, a start of %.2f deg/s^2 %.1f s after the offset across "
+                                  "gravity began to drift %.4f deg/s^2",
+                                  device.name, rateHz, row.a, leadS, row.driftDegPerS2);
+                    SCOPED_TRACE(what);
+                    double largest[Roads::kCount]{};
+                    startDuringDrift(scd, row.a, row.driftDegPerS2, leadS, largest);
+                    const double allowed = leadS < kOnePairS ? row.samePairDeg : row.laterDeg;
+                    std::printf("[ %s ] largest heading error %.2f / %.2f deg (allowed %.1f)\n", what, largest[0],
+                                largest[1], allowed);
+                    for (int r = 0; r < Roads::kCount; ++r)
+                        EXPECT_LE(largest[r], allowed) << Roads::kNames[r];
+                }
+        }
 }
 
 } // namespace temperatureRampTimeline_test
