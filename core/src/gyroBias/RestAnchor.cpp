@@ -288,6 +288,12 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
     c.lastRestUs = clockUs_;
     if (clockUs_ - c.window.startUs < kParams.shortWindowUs)
         return Verdict::kNone;
+    return closeShortWindow();
+}
+
+RestAnchor::Verdict RestAnchor::closeShortWindow()
+{
+    Challenge& c = challenge_;
     Half window = c.window;
     c.window = Half{};
     closeWindow(window);

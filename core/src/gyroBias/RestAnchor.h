@@ -414,6 +414,9 @@ class RestAnchor
     void handOver();
     /// The rest is paused from atUs on.
     void touch(std::uint64_t atUs);
+    /// The short window that fills is complete: it goes to observeWindow,
+    /// out of the per-sample path.
+    Verdict closeShortWindow();
     /// A complete short window of rest: the test of a moved rest.
     Verdict observeWindow(const Half& window);
     /// A window at rest during a touch goes into the rest since the touch.

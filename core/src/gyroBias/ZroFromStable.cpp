@@ -284,16 +284,14 @@ bool ZroFromStable::joinRestOfRun(const Vec3& m, Fp temperatureDegC)
     return joinRest(m, variance, temperatureDegC);
 }
 
+void ZroFromStable::followOwner()
+{
+    followedMoves_ = owner_->moves();
+    onTable_.shiftFit(owner_->lastMove());
+}
+
 void ZroFromStable::observeRest(std::uint32_t timeUs, bool magPresent, Fp temperatureDegC)
 {
-    if (owner_ != nullptr) {
-        // The owner feeds its rest test; the fit follows where it moved.
-        if (owner_->moves() != followedMoves_) {
-            followedMoves_ = owner_->moves();
-            onTable_.shiftFit(owner_->lastMove());
-        }
-        return;
-    }
     // At rest: gravity has not moved since the low-pass settled after its
     // last change.
     if (isStable_.gravityStillAgeUs(timeUs, magPresent) <= zroFromStable::kIsStableParams.holdUs) {
@@ -366,12 +364,23 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
 {
     const std::uint32_t onTableAgeUs = onTable_.onTableTimeUs(magPresent);
     const std::uint32_t stillAgeUs = isStable_.stillAgeUs(timeUs, magPresent);
-    if (state_.processed)
+    if (owner_ != nullptr && owner_->isSet()) {
+        // Its own anchor serves only until the owner holds a rest; then it
+        // is forgotten and its clock stops, so that it starts afresh should
+        // the owner forget its rest (after a pause of unknown length).
+        if (rest_.isSet())
+            rest_.reset();
+    } else if (state_.processed) {
         rest_.advance(timeUs - state_.lastProcessUs);
+    }
     state_.lastProcessUs = timeUs;
     state_.processed = true;
 
-    observeRest(timeUs, magPresent, temperatureDegC);
+    // The owner feeds its rest test; the fit follows where it moved.
+    if (owner_ == nullptr)
+        observeRest(timeUs, magPresent, temperatureDegC);
+    else if (owner_->moves() != followedMoves_)
+        followOwner();
 
     Detector::Output det;
     detector_.process(state_.sample, &det);

@@ -260,11 +260,14 @@ class ZroFromStable
     bool joinRest(const Vec3& m, Fp variance, Fp temperatureDegC);
     /// The same for the mean rate of a run of still samples (a table, a long
     /// stillness), no more certain than the noise over a still window.
-    bool joinRestOfRun(const Vec3& m, Fp temperatureDegC);
-    /// Feeds the last reported rate to the test of a moved rest while
-    /// gravity (and the field) stay where they are; a rest that moved moves
-    /// the temperature fit with it.
+    /// Inlined into process: a long stillness asks every sample.
+    [[gnu::always_inline]] inline bool joinRestOfRun(const Vec3& m, Fp temperatureDegC);
+    /// Without an owner: feeds the last reported rate to the test of a
+    /// moved rest while gravity (and the field) stay where they are; a rest
+    /// that moved moves the temperature fit with it.
     void observeRest(std::uint32_t timeUs, bool magPresent, Fp temperatureDegC);
+    /// The owner's anchor moved: the fit moves with it.
+    void followOwner();
     void writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const;
     /// The anchor evidence is judged against: the owner's, or this one's.
     const RestAnchor& rest() const { return owner_ != nullptr && owner_->isSet() ? *owner_ : rest_; }

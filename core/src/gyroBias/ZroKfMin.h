@@ -189,7 +189,12 @@ class ZroKfMin
     /// estimate gathered from samples that turned out to be no offset.
     void discardStart(const Vector3& xRef, Fp32 variance);
     /// x moves into centre +- halfWidth on every active channel; P stays.
-    void keepWithin(const Vector3& centre, Fp32 halfWidth);
+    /// Inline: the owner asks every sample.
+    void keepWithin(const Vector3& centre, Fp32 halfWidth)
+    {
+        for (int c = 0; c < rsChannels_; ++c)
+            state_.x[c] = min(max(state_.x[c], centre[c] - halfWidth), centre[c] + halfWidth);
+    }
     /// Per channel |m - x|; consistent when none exceeds consistencyLimit.
     /// Entries of inactive channels are 0.
     void isZroConsistent(const TimeVaryingConstants_t& tv, const Vector3& m, bool& consistent,
