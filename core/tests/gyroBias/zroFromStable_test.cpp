@@ -312,6 +312,44 @@ TEST(ZroFromStable, StillInHandForTwentySecondsTakesTheMeanRateSinceTheLastChang
     EXPECT_LT(first, 2200);
 }
 
+// Until the engine's owner of the rest holds one, the estimator judges its
+// windows by an anchor of its own, which it drops once the owner holds a
+// rest. An owner that forgets its rest (after a pause of unknown length)
+// leaves the estimator as at power-on: windows at the offset the pause left
+// are rest, not turns measured against the anchor from before the owner's
+// first rest.
+TEST(ZroFromStable, AnOwnerThatForgetsItsRestLeavesNoStaleAnchorBehind)
+{
+    ZroRig rig;
+    RestAnchor owner;
+    owner.init(rig.cal);
+    rig.zro.consultRest(&owner);
+    HandDevice hand(0.03f);
+    for (int k = 0; k < 500; ++k)
+        rig.step(hand.rate(), hand.acc());
+    ASSERT_TRUE(rig.zro.restAnchor().isSet()); // its own, from its windows
+    ASSERT_FALSE(owner.isSet());
+
+    owner.accept(kTrueZro, Fp(1e-8f), Fp(rig.temperature));
+    for (int k = 0; k < 500; ++k)
+        rig.step(hand.rate(), hand.acc());
+
+    // The pause: the owner forgets its rest, the device is picked up and
+    // put down, and its offset moved by far more than a window's noise.
+    owner.reset();
+    for (int k = 0; k < 100; ++k) {
+        const float s = std::sin(0.3f * static_cast<float>(k));
+        rig.step(v3(s, -s, 0.5f * s), hand.acc());
+    }
+    const Vec3 moved = v3(0.05f, 0.0f, 0.0f);
+    int reported = 0;
+    for (int k = 0; k < 500; ++k)
+        reported += rig.step(hand.rate() + moved, hand.acc()).windowReported;
+    EXPECT_GT(reported, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(rig.out.zro[i].value(), (kTrueZro + moved)[i].value(), 2e-3f) << i;
+}
+
 // An unusable magnetometer sample (-2^31) must not become the reference of
 // the normalised field: with a field norm above 1 the samples after it would
 // all read about 2^30, and a real change of the field would go unseen.
