@@ -221,6 +221,13 @@ class RestAnchor
     std::uint32_t moves() const { return moves_; }
     const Vector3& lastMove() const { return lastMove_; }
     std::uint64_t sinceUs() const { return state_.sinceUs; }
+    /// (rad/s)^2: the variance of one rate sample as the rest has shown it,
+    /// once well above the declared one (kNoisierThanDeclared); zero while
+    /// the declared noise stands.
+    Fp32 shownRateVariance() const
+    {
+        return rateNoise_.variance > terms_.noiseVariance ? rateNoise_.variance : Fp32(0.0f);
+    }
 
     /// rad/s a real offset may have moved since the anchor was last taken,
     /// at the temperature `temperatureDegC` (VNX_DCD_NO_TEMPERATURE or a

@@ -344,6 +344,19 @@ Fp ZroFromStable::windowWeight(std::uint32_t count) const
     return Fp(c.value() / static_cast<float>(coefficients_.windowLength)) * Fp(p) * Fp(p - kSmallValue);
 }
 
+Fp ZroFromStable::quietRateLimit() const
+{
+    // Measured against the noise learned so far alone, a gyroscope well
+    // noisier than it declares never shows a window that quiet, and its
+    // noise is never learned. The rest's own measure of its noise (from
+    // means over a second, which a hand's tremor leaves alone) widens it.
+    const RestAnchor& feeder = owner_ != nullptr ? *owner_ : rest_;
+    const Fp shown = feeder.shownRateVariance();
+    if (!(shown > Fp(0.0f)))
+        return inHand_.quietGyroLimit;
+    return max(inHand_.quietGyroLimit, Fp(kStableParams.quietRateRanges) * sqrt(shown));
+}
+
 void ZroFromStable::updateOnTableNoise()
 {
     // A window quiet enough to be on a table measures the sensors' own noise;
@@ -409,7 +422,7 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
         for (int i = 0; i < 3; ++i)
             out->accMean[i] = stats.mean[kAcc + i];
 
-        if (inHand_.quietGyroLimit > stats.largestRange(kRate, 3))
+        if (quietRateLimit() > stats.largestRange(kRate, 3))
             updateOnTableNoise();
 
         const std::uint32_t c = stats.count;
