@@ -363,7 +363,7 @@ class BiasCorrectMin
         bool isPlausible = false; ///< may move a running filter's offset
         bool rest = false;        ///< there is a last rest to hold them to
         Vector3 restOffset{};     ///< its offset, per channel
-        Fp32 restBand;            ///< how far from it an estimate may stray
+        Fp32 restNoiseBand;       ///< how far from it an estimate may always stray
     };
     /// Runs processNormal when the window may move this filter's offset: a
     /// filter in its start phase follows the rate closely and needs the whole

@@ -176,7 +176,7 @@ Fp32 RestAnchor::estimateBand(Fp32 temperatureDegC) const
     Fp32 measured = terms_.agingPerS * Fp32(static_cast<float>(secondsSaturated(state_.sinceUs)));
     if (readsTemperature(temperatureDegC))
         measured += terms_.tempCoef * abs(temperatureDegC - state_.temperatureDegC);
-    return Fp32(kParams.gateSigmas) * sqrt(state_.variance) + min(measured, terms_.largestOffset);
+    return noiseBand() + min(measured, terms_.largestOffset);
 }
 
 bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) const

@@ -242,6 +242,9 @@ class RestAnchor
     /// The drift merely assumed without a reading moves the anchor only
     /// where evidence of rest takes it there (before any rest, unbounded).
     Fp32 estimateBand(Fp32 temperatureDegC) const;
+    /// rad/s: the part of estimateBand that the anchor's own noise makes,
+    /// below which the band never falls: an estimate within it stays.
+    Fp32 noiseBand() const { return Fp32(kParams.gateSigmas) * sqrt(state_.variance); }
     /// Whether a mean rate m whose variance is `variance` ((rad/s)^2) can be
     /// the offset of this rest, on every axis. Before any rest, true for any
     /// rate within the value type's range.
