@@ -188,9 +188,12 @@ bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) c
     if (!state_.set)
         return true;
     Vector3 difference = m - state_.offset;
-    for (int i = 0; i < 3; ++i)
-        if (!judges(i))
-            difference[i] = Fp32(0.0f);
+    // Every axis is judged but on a gyroscope of fewer axes (the owners ask
+    // every sample).
+    if (judgedAxes_ != 0x7)
+        for (int i = 0; i < 3; ++i)
+            if (!judges(i))
+                difference[i] = Fp32(0.0f);
     const Fp32 distance = difference.infNorm();
     // The drift is never negative, and it is a number unless the temperature
     // change it reads is none: evidence within the noise alone agrees
