@@ -349,8 +349,9 @@ class BiasCorrectMin
     /// sample to the test of a moved rest when the device is at rest: true
     /// when the rest has shown an offset the filters must start over from,
     /// `rest` per channel. The acceleration goes in as measured, not the
-    /// window's mean direction, so that the rest sees its noise.
-    bool restOverrulesFilters(const Fp32* rates, const Vector3& acc, Vector3& rest);
+    /// window's mean direction, so that the rest sees its noise. Inlined
+    /// into process: it runs every sample.
+    [[gnu::always_inline]] inline bool restOverrulesFilters(const Fp32* rates, const Vector3& acc, Vector3& rest);
     /// A table window whose mean rate is m: false when it cannot be the
     /// offset of the last rest; else it joins that rest, and `rest` is the
     /// rest's offset per channel.
@@ -362,7 +363,7 @@ class BiasCorrectMin
         bool isPlausible = false; ///< may move a running filter's offset
         bool rest = false;        ///< there is a last rest to hold them to
         Vector3 restOffset{};     ///< its offset, per channel
-        Fp32 restBand;            ///< how far from it an estimate may stray
+        Fp32 restNoiseBand;       ///< how far from it an estimate may always stray
     };
     /// Runs processNormal when the window may move this filter's offset: a
     /// filter in its start phase follows the rate closely and needs the whole

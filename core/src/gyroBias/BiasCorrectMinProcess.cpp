@@ -236,7 +236,7 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         window.rest = restAnchor_.isSet();
         if (window.rest) {
             window.restOffset = channelsOf(restAnchor_.offset());
-            window.restBand = restAnchor_.estimateBand(state_.temperature.current);
+            window.restNoiseBand = restAnchor_.noiseBand();
         }
         learn(main_, window, tv, r, d, wMain);
         if (p == 1) {
@@ -428,9 +428,11 @@ void BiasCorrectMin::learn(ZroKfMin& filter, const Window& window, const ZroKfMi
         filter.processNormal(tv, r, d, w, state_.stats);
         // Windows that each agree with the rest can still walk the estimate
         // away from it (a turn whose rate grows within their noise): the
-        // estimate stays where the rest agrees with it.
-        if (window.rest)
-            filter.keepWithin(window.restOffset, window.restBand);
+        // estimate stays where the rest agrees with it. The whole band
+        // (never narrower than the noise band) is worked out only for an
+        // estimate beyond the noise band.
+        if (window.rest && !filter.within(window.restOffset, window.restNoiseBand))
+            filter.keepWithin(window.restOffset, restAnchor_.estimateBand(state_.temperature.current));
         return;
     }
     filter.processRefused(r);

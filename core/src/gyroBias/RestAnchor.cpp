@@ -178,7 +178,7 @@ Fp32 RestAnchor::estimateBand(Fp32 temperatureDegC) const
     Fp32 measured = terms_.agingPerS * Fp32(static_cast<float>(secondsSaturated(state_.sinceUs)));
     if (readsTemperature(temperatureDegC))
         measured += terms_.tempCoef * abs(temperatureDegC - state_.temperatureDegC);
-    return Fp32(kParams.gateSigmas) * sqrt(state_.variance) + min(measured, terms_.largestOffset);
+    return noiseBand() + min(measured, terms_.largestOffset);
 }
 
 bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) const
@@ -190,9 +190,12 @@ bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) c
     if (!state_.set)
         return true;
     Vector3 difference = m - state_.offset;
-    for (int i = 0; i < 3; ++i)
-        if (!judges(i))
-            difference[i] = Fp32(0.0f);
+    // Every axis is judged but on a gyroscope of fewer axes (the owners ask
+    // every sample).
+    if (judgedAxes_ != 0x7)
+        for (int i = 0; i < 3; ++i)
+            if (!judges(i))
+                difference[i] = Fp32(0.0f);
     const Fp32 distance = difference.infNorm();
     // The drift is never negative, and it is a number unless the temperature
     // change it reads is none: evidence within the noise alone agrees
@@ -290,6 +293,12 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
     c.lastRestUs = clockUs_;
     if (clockUs_ - c.window.startUs < kParams.shortWindowUs)
         return Verdict::kNone;
+    return closeShortWindow();
+}
+
+RestAnchor::Verdict RestAnchor::closeShortWindow()
+{
+    Challenge& c = challenge_;
     Half window = c.window;
     c.window = Half{};
     closeWindow(window);

@@ -240,6 +240,13 @@ class RestAnchor
     std::uint32_t moves() const { return moves_; }
     const Vector3& lastMove() const { return lastMove_; }
     std::uint64_t sinceUs() const { return state_.sinceUs; }
+    /// (rad/s)^2: the variance of one rate sample as the rest has shown it,
+    /// once well above the declared one (kNoisierThanDeclared); zero while
+    /// the declared noise stands.
+    Fp32 shownRateVariance() const
+    {
+        return rateNoise_.variance > terms_.noiseVariance ? rateNoise_.variance : Fp32(0.0f);
+    }
 
     /// rad/s a real offset may have moved since the anchor was last taken,
     /// at the temperature `temperatureDegC` (VNX_DCD_NO_TEMPERATURE or a
@@ -254,6 +261,9 @@ class RestAnchor
     /// The drift merely assumed without a reading moves the anchor only
     /// where evidence of rest takes it there (before any rest, unbounded).
     Fp32 estimateBand(Fp32 temperatureDegC) const;
+    /// rad/s: the part of estimateBand that the anchor's own noise makes,
+    /// below which the band never falls: an estimate within it stays.
+    Fp32 noiseBand() const { return Fp32(kParams.gateSigmas) * sqrt(state_.variance); }
     /// Whether a mean rate m whose variance is `variance` ((rad/s)^2) can be
     /// the offset of this rest, on every axis. Before any rest, true for any
     /// rate within the value type's range.
@@ -450,6 +460,9 @@ class RestAnchor
     void handOver();
     /// The rest is paused from atUs on.
     void touch(std::uint64_t atUs);
+    /// The short window that fills is complete: it goes to observeWindow,
+    /// out of the per-sample path.
+    Verdict closeShortWindow();
     /// A complete short window of rest: the test of a moved rest.
     Verdict observeWindow(const Half& window);
     /// A window at rest during a touch goes into the rest since the touch.

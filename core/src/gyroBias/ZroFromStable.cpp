@@ -284,16 +284,14 @@ bool ZroFromStable::joinRestOfRun(const Vec3& m, Fp temperatureDegC)
     return joinRest(m, variance, temperatureDegC);
 }
 
+void ZroFromStable::followOwner()
+{
+    followedMoves_ = owner_->moves();
+    onTable_.shiftFit(owner_->lastMove());
+}
+
 void ZroFromStable::observeRest(std::uint32_t timeUs, bool magPresent, Fp temperatureDegC)
 {
-    if (owner_ != nullptr) {
-        // The owner feeds its rest test; the fit follows where it moved.
-        if (owner_->moves() != followedMoves_) {
-            followedMoves_ = owner_->moves();
-            onTable_.shiftFit(owner_->lastMove());
-        }
-        return;
-    }
     // At rest: gravity has not moved since the low-pass settled after its
     // last change.
     if (isStable_.gravityStillAgeUs(timeUs, magPresent) <= zroFromStable::kIsStableParams.holdUs) {
@@ -346,6 +344,19 @@ Fp ZroFromStable::windowWeight(std::uint32_t count) const
     return Fp(c.value() / static_cast<float>(coefficients_.windowLength)) * Fp(p) * Fp(p - kSmallValue);
 }
 
+Fp ZroFromStable::quietRateLimit() const
+{
+    // Measured against the noise learned so far alone, a gyroscope well
+    // noisier than it declares never shows a window that quiet, and its
+    // noise is never learned. The rest's own measure of its noise (from
+    // means over a second, which a hand's tremor leaves alone) widens it.
+    const RestAnchor& feeder = owner_ != nullptr ? *owner_ : rest_;
+    const Fp shown = feeder.shownRateVariance();
+    if (!(shown > Fp(0.0f)))
+        return inHand_.quietGyroLimit;
+    return max(inHand_.quietGyroLimit, Fp(kStableParams.quietRateRanges) * sqrt(shown));
+}
+
 void ZroFromStable::updateOnTableNoise()
 {
     // A window quiet enough to be on a table measures the sensors' own noise;
@@ -366,12 +377,23 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
 {
     const std::uint32_t onTableAgeUs = onTable_.onTableTimeUs(magPresent);
     const std::uint32_t stillAgeUs = isStable_.stillAgeUs(timeUs, magPresent);
-    if (state_.processed)
+    if (owner_ != nullptr && owner_->isSet()) {
+        // Its own anchor serves only until the owner holds a rest; then it
+        // is forgotten and its clock stops, so that it starts afresh should
+        // the owner forget its rest (after a pause of unknown length).
+        if (rest_.isSet())
+            rest_.reset();
+    } else if (state_.processed) {
         rest_.advance(timeUs - state_.lastProcessUs);
+    }
     state_.lastProcessUs = timeUs;
     state_.processed = true;
 
-    observeRest(timeUs, magPresent, temperatureDegC);
+    // The owner feeds its rest test; the fit follows where it moved.
+    if (owner_ == nullptr)
+        observeRest(timeUs, magPresent, temperatureDegC);
+    else if (owner_->moves() != followedMoves_)
+        followOwner();
 
     Detector::Output det;
     detector_.process(state_.sample, &det);
@@ -400,7 +422,7 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
         for (int i = 0; i < 3; ++i)
             out->accMean[i] = stats.mean[kAcc + i];
 
-        if (inHand_.quietGyroLimit > stats.largestRange(kRate, 3))
+        if (quietRateLimit() > stats.largestRange(kRate, 3))
             updateOnTableNoise();
 
         const std::uint32_t c = stats.count;

@@ -77,8 +77,9 @@ class ZroFromStable
         /// Stillness thresholds of the detector, in in-hand variances.
         /// Tuned.
         float stillVariances = 8.0f;
-        /// A window whose rate range is below this many rate noise levels is
-        /// as quiet as a table and measures the sensors' own noise. Tuned.
+        /// A window whose rate range is below this many rate noise levels
+        /// (the learned one, or the one the rest shows where larger) is as
+        /// quiet as a table and measures the sensors' own noise. Tuned.
         float quietRateRanges = 10.0f;
         /// (rad/s)^2: a quiet window's rate variance below this (2^-20) is
         /// too fine to trust; half its range stands in for the noise.
@@ -140,8 +141,8 @@ class ZroFromStable
     /// same evidence twice. Until the owner has found a rest, its windows
     /// judge by and set an anchor of their own (windows only, no
     /// steady-rest test), so that a turn after a short first rest is still
-    /// no still window. The fit follows the owner's moves. nullptr: no
-    /// owner.
+    /// no still window; once the owner holds a rest that one is dropped.
+    /// The fit follows the owner's moves. nullptr: no owner.
     void consultRest(const RestAnchor* owner);
     /// Sensor periods and the sample period, in s; restarts the windows.
     /// Sample periods below 1 ms are ignored.
@@ -243,6 +244,8 @@ class ZroFromStable
 
     void setPeriodConstants(float periodS, float rateHz);
     void updateInHandNoise(Fp g, Fp a, Fp m);
+    /// rad/s: the largest rate range of a window as quiet as a table.
+    Fp quietRateLimit() const;
     void updateOnTableNoise();
     void overrideEstimate(const Vec3& m, Fp temperatureDegC, Output* out);
     /// Weight of a reported still window of count samples (0 to 1).
@@ -260,11 +263,14 @@ class ZroFromStable
     bool joinRest(const Vec3& m, Fp variance, Fp temperatureDegC);
     /// The same for the mean rate of a run of still samples (a table, a long
     /// stillness), no more certain than the noise over a still window.
-    bool joinRestOfRun(const Vec3& m, Fp temperatureDegC);
-    /// Feeds the last reported rate to the test of a moved rest while
-    /// gravity (and the field) stay where they are; a rest that moved moves
-    /// the temperature fit with it.
+    /// Inlined into process: a long stillness asks every sample.
+    [[gnu::always_inline]] inline bool joinRestOfRun(const Vec3& m, Fp temperatureDegC);
+    /// Without an owner: feeds the last reported rate to the test of a
+    /// moved rest while gravity (and the field) stay where they are; a rest
+    /// that moved moves the temperature fit with it.
     void observeRest(std::uint32_t timeUs, bool magPresent, Fp temperatureDegC);
+    /// The owner's anchor moved: the fit moves with it.
+    void followOwner();
     void writeLearnedFields(dcdAlg4MinFixedInnards_s* innards) const;
     /// The anchor evidence is judged against: the owner's, or this one's.
     const RestAnchor& rest() const { return owner_ != nullptr && owner_->isSet() ? *owner_ : rest_; }

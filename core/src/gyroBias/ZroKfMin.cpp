@@ -251,11 +251,6 @@ void ZroKfMin::discardStart(const Vector3& xRef, Fp32 variance)
     }
 }
 
-void ZroKfMin::keepWithin(const Vector3& centre, Fp32 halfWidth)
-{
-    for (int c = 0; c < rsChannels_; ++c)
-        state_.x[c] = min(max(state_.x[c], centre[c] - halfWidth), centre[c] + halfWidth);
-}
 
 void ZroKfMin::processDeviceOnTable(const TimeVaryingConstants_t& tv, bool consistent, const Vector3& m)
 {

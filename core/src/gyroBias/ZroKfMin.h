@@ -188,8 +188,22 @@ class ZroKfMin
     /// Start phase only: x = xRef and P = variance per channel, for an
     /// estimate gathered from samples that turned out to be no offset.
     void discardStart(const Vector3& xRef, Fp32 variance);
+    /// Whether x lies within centre +- halfWidth on every active channel (as
+    /// keepWithin bounds it: there it leaves x as it is).
+    bool within(const Vector3& centre, Fp32 halfWidth) const
+    {
+        for (int c = 0; c < rsChannels_; ++c)
+            if (state_.x[c] < centre[c] - halfWidth || centre[c] + halfWidth < state_.x[c])
+                return false;
+        return true;
+    }
     /// x moves into centre +- halfWidth on every active channel; P stays.
-    void keepWithin(const Vector3& centre, Fp32 halfWidth);
+    /// Inline: the owner asks every sample.
+    void keepWithin(const Vector3& centre, Fp32 halfWidth)
+    {
+        for (int c = 0; c < rsChannels_; ++c)
+            state_.x[c] = min(max(state_.x[c], centre[c] - halfWidth), centre[c] + halfWidth);
+    }
     /// Per channel |m - x|; consistent when none exceeds consistencyLimit.
     /// Entries of inactive channels are 0.
     void isZroConsistent(const TimeVaryingConstants_t& tv, const Vector3& m, bool& consistent,

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "zroFromStableRig.h"
@@ -310,6 +312,94 @@ TEST(ZroFromStable, StillInHandForTwentySecondsTakesTheMeanRateSinceTheLastChang
     }
     EXPECT_GE(first, 2000);
     EXPECT_LT(first, 2200);
+}
+
+// Until the engine's owner of the rest holds one, the estimator judges its
+// windows by an anchor of its own, which it drops once the owner holds a
+// rest. An owner that forgets its rest (after a pause of unknown length)
+// leaves the estimator as at power-on: windows at the offset the pause left
+// are rest, not turns measured against the anchor from before the owner's
+// first rest.
+TEST(ZroFromStable, AnOwnerThatForgetsItsRestLeavesNoStaleAnchorBehind)
+{
+    ZroRig rig;
+    RestAnchor owner;
+    owner.init(rig.cal);
+    rig.zro.consultRest(&owner);
+    HandDevice hand(0.03f);
+    for (int k = 0; k < 500; ++k)
+        rig.step(hand.rate(), hand.acc());
+    ASSERT_TRUE(rig.zro.restAnchor().isSet()); // its own, from its windows
+    ASSERT_FALSE(owner.isSet());
+
+    owner.accept(kTrueZro, Fp(1e-8f), Fp(rig.temperature));
+    for (int k = 0; k < 500; ++k)
+        rig.step(hand.rate(), hand.acc());
+
+    // The pause: the owner forgets its rest, the device is picked up and
+    // put down, and its offset moved by far more than a window's noise.
+    owner.reset();
+    for (int k = 0; k < 100; ++k) {
+        const float s = std::sin(0.3f * static_cast<float>(k));
+        rig.step(v3(s, -s, 0.5f * s), hand.acc());
+    }
+    const Vec3 moved = v3(0.05f, 0.0f, 0.0f);
+    int reported = 0;
+    for (int k = 0; k < 500; ++k)
+        reported += rig.step(hand.rate() + moved, hand.acc()).windowReported;
+    EXPECT_GT(reported, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(rig.out.zro[i].value(), (kTrueZro + moved)[i].value(), 2e-3f) << i;
+}
+
+// The noise level it learns (and stores) comes from windows as quiet as a
+// table. A gyroscope noisier than it declares shows no window that quiet
+// beside the declared level; the rest's own measure of its noise admits its
+// windows, so it learns its level on a table as one that declares it does.
+// A hand's tremor (0.03 rad/s at 8 Hz) stays no noise where the sensor's
+// own is well below it.
+TEST(ZroFromStable, LearnsTheGyroscopeNoiseOnATableWhateverItDeclared)
+{
+    struct Case
+    {
+        double rateHz;
+        float noiseTimesDeclared;
+        float tremorRadPerS;
+    };
+    std::vector<Case> cases;
+    for (const double rateHz : {25.0, 125.0, 1000.0}) {
+        for (const float times : {1.0f, 2.0f, 4.0f, 8.0f})
+            cases.push_back({rateHz, times, 0.0f});
+        for (const float times : {1.0f, 2.0f})
+            cases.push_back({rateHz, times, 0.03f});
+    }
+    constexpr float kDeclaredRadPerS = 0.002f; // presenterCal
+    for (const Case& c : cases) {
+        ZroRig rig(1.0 / c.rateHz);
+        std::mt19937 generator(5);
+        std::normal_distribution<float> normal(0.0f, 1.0f);
+        const float sigma = kDeclaredRadPerS * c.noiseTimesDeclared;
+        const float accSigma = rig.cal.accNoise.infNorm().value();
+        const int samples = static_cast<int>(60.0 * c.rateHz);
+        for (int k = 0; k < samples; ++k) {
+            const float hand =
+                c.tremorRadPerS * std::sin(2.0f * 3.14159265f * 8.0f * static_cast<float>(k / c.rateHz));
+            const Vec3 noise = v3(normal(generator), normal(generator), normal(generator));
+            const Vec3 accNoise = v3(normal(generator), normal(generator), normal(generator));
+            rig.step(kTrueZro + v3(hand, -hand, 0.5f * hand) + noise * Fp(sigma), kGravity + accNoise * Fp(accSigma));
+        }
+        dcdAlg4MinFixedInnards_s innards{};
+        ASSERT_TRUE(rig.zro.getPartialDcd(&innards));
+        const float ratio = innards.algSpecific[0] / sigma;
+        const std::string row = std::to_string(static_cast<int>(c.rateHz)) + " Hz, " +
+                                std::to_string(static_cast<int>(c.noiseTimesDeclared)) + " x declared" +
+                                (c.tremorRadPerS > 0.0f ? ", in the hand" : ", on a table");
+        // The largest axis of a window: a little above the noise of one.
+        EXPECT_LE(ratio, 1.3f) << row;
+        if (c.tremorRadPerS == 0.0f) {
+            EXPECT_GE(ratio, 0.8f) << row;
+        }
+    }
 }
 
 // An unusable magnetometer sample (-2^31) must not become the reference of
