@@ -1,0 +1,105 @@
+// A phone in a trouser pocket, on a bicycle or an exercise bike and on
+// foot. Seated, the thigh swings up and down once per pedal turn; the step
+// channel counts the turns as steps, and the phone read walking in nearly
+// every frame. On foot, the thigh swings once per stride under the trunk's
+// bounce at each step: those steps count.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "activity/ActivityClassifier.h"
+#include "bodyMotion.h"
+#include "common/statusCode.h"
+#include "gaitMatrix.h"
+
+namespace {
+
+using namespace vnx::activitytest;
+using vnx::activity::kActivityRunning;
+using vnx::activity::kActivityWalking;
+
+constexpr std::int32_t kPhone = 0;
+constexpr std::int32_t kPeriodsUs[] = {40000, 20000, 10000, 2500};
+constexpr std::uint64_t kFirstSeed = 118800;
+constexpr std::uint64_t kSeeds = 4;
+constexpr double kSeconds = 60.0;
+
+/// Share of the gait verdicts after the warm-up that read a gait.
+double gaitShare(const MatrixVerdicts& v)
+{
+    return matrixShare(v.lda, 4, kActivityWalking) + matrixShare(v.lda, 4, kActivityRunning);
+}
+
+TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
+{
+    // Pedalling at 0.8 to 1.6 turns a second, on a road and on a fixed
+    // bike, at 25 to 400 Hz, four fresh draws each. Where the swing turns
+    // the device and the norm follows it, no frame reads a gait and no step
+    // is counted: at 0.8 turns a second a ride reads a gait in at most a
+    // tenth of its frames (a road's buzz folded down by 25-Hz sampling)
+    // and counts at most a quarter of its turns. At faster cadences the
+    // pocket's own acceleration across the thigh can offset gravity's turn
+    // (a pocket far from the hip, a thigh tilted far down), and a road's
+    // buzz shakes both: such draws still read walking, and over the table
+    // the steps counted stay under half the turns. Before, the table
+    // counted 1.09 steps a turn and the 0.8-turn rides read a gait
+    // throughout.
+    double turns = 0, steps = 0;
+    for (Movement movement : {Movement::Bicycle, Movement::ExerciseBike}) {
+        for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
+            for (std::int32_t periodUs : kPeriodsUs) {
+                for (std::uint64_t seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (movement == Movement::Bicycle ? "bicycle" : "exercise bike") << ", "
+                                 << cadenceHz << " turns/s, " << periodUs << " us, seed " << seed);
+                    const auto v = runTrackerCase(
+                        {kPhone, 1000000, 0, periodUs},
+                        bodyRecords({movement, Carriage::Pocket, cadenceHz}, periodUs, kSeconds, seed));
+                    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                    ASSERT_GT(v.lda.size(), 50u);
+                    if (cadenceHz < 1.0) {
+                        EXPECT_LE(v.steps, cadenceHz * kSeconds / 4);
+                        EXPECT_LE(gaitShare(v), 0.1);
+                    }
+                    steps += v.steps;
+                    turns += cadenceHz * kSeconds;
+                }
+            }
+        }
+    }
+    EXPECT_LT(steps, turns / 2) << steps << " steps counted over " << turns << " pedal turns";
+
+    // Beside them, walks and runs with the phone in the pocket, slow to
+    // brisk, soft to hard, and stairs, at the same rates and fresh draws:
+    // each keeps its steps within 10 % and reads its gait.
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+    } gaits[] = {
+        {"slow walk 1.2 Hz", {Movement::Walk, Carriage::Pocket, 1.2, 1.2, 1.0}},
+        {"soft walk 1.6 Hz", {Movement::Walk, Carriage::Pocket, 1.6, 1.0, 0.5}},
+        {"walk 2.0 Hz", {Movement::Walk, Carriage::Pocket, 2.0, 2.5, 3.0}},
+        {"brisk walk 2.4 Hz", {Movement::Walk, Carriage::Pocket, 2.4, 3.0, 2.0}},
+        {"stairs down 1.8 Hz", {Movement::StairsDown, Carriage::Pocket, 1.8, 3.0, 3.0}},
+        {"jog 2.6 Hz", {Movement::Run, Carriage::Pocket, 2.6, 6.0, 3.0}},
+        {"run 3.0 Hz", {Movement::Run, Carriage::Pocket, 3.0, 12.0, 5.0}},
+    };
+    for (const auto& gait : gaits) {
+        for (std::int32_t periodUs : kPeriodsUs) {
+            for (std::uint64_t seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
+                SCOPED_TRACE(testing::Message() << gait.name << ", " << periodUs << " us, seed " << seed);
+                std::size_t truth = 0;
+                const auto v = runTrackerCase({kPhone, 1000000, 0, periodUs},
+                                              bodyRecords(gait.motion, periodUs, kSeconds, seed, &truth));
+                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                ASSERT_GT(truth, 60u);
+                EXPECT_NEAR(v.steps, static_cast<double>(truth), 0.1 * static_cast<double>(truth));
+                EXPECT_GE(gaitShare(v), 0.9);
+            }
+        }
+    }
+}
+
+} // namespace
