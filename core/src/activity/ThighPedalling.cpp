@@ -34,6 +34,9 @@ void ThighPedalling::add(const float* acceleration, float norm)
         return;
     const double v[3] = {a[0], a[1], a[2]};
     const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    // The sums fade but never restart: a damaged block would stay in them.
+    if (!std::isfinite(n))
+        return;
     weight_ = kFade * weight_ + 1.0;
     norm_ = kFade * norm_ + n;
     norm2_ = kFade * norm2_ + n * n;

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "activity/ActivityClassifier.h"
+#include "activity/ThighPedalling.h"
 #include "bodyMotion.h"
 #include "common/statusCode.h"
 #include "gaitMatrix.h"
@@ -99,6 +102,29 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
                 EXPECT_GE(gaitShare(v), 0.9);
             }
         }
+    }
+}
+
+TEST(PocketCyclist, ADamagedSampleLeavesThePedallingThighKnown)
+{
+    // The swing's sums fade over seconds and never restart while the
+    // period holds: a sample with a NaN or an infinity, were it summed,
+    // would leave them undefined, and no later pedalling would be known.
+    for (float damaged : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(testing::Message() << "damaged by " << damaged);
+        const std::int32_t periodUs = 20000;
+        const auto records =
+            bodyRecords({Movement::ExerciseBike, Carriage::Pocket, 0.8}, periodUs, 20.0, kFirstSeed);
+        vnx::activity::ThighPedalling thigh;
+        thigh.setPeriod(periodUs);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            float a[3] = {records[i].accelerometer[0], records[i].accelerometer[1],
+                          records[i].accelerometer[2]};
+            if (i == records.size() / 2)
+                a[1] = damaged;
+            thigh.add(a, std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]));
+        }
+        EXPECT_TRUE(thigh.pedalling());
     }
 }
 
