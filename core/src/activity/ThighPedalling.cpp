@@ -1,6 +1,8 @@
 #include "activity/ThighPedalling.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "activity/LdaClassifier.h"
 
@@ -11,6 +13,29 @@ namespace {
 /// Each block fades the sums by this: exp(-0.12 s / 4 s), a time constant
 /// of three to six pedal turns or strides.
 constexpr double kFade = 0.9704;
+
+/// The smallest eigenvalue of a symmetric 3x3 matrix (its trigonometric
+/// solution: the eigenvalues are the mean plus 2p cos of three angles).
+double smallestEigenvalue(const double (&c)[3][3])
+{
+    const double mean = (c[0][0] + c[1][1] + c[2][2]) / 3.0;
+    const double offDiagonal = c[0][1] * c[0][1] + c[0][2] * c[0][2] + c[1][2] * c[1][2];
+    double spread = 2.0 * offDiagonal;
+    for (int k = 0; k < 3; ++k)
+        spread += (c[k][k] - mean) * (c[k][k] - mean);
+    const double p = std::sqrt(spread / 6.0);
+    if (p <= 0)
+        return mean;
+    double b[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            b[i][j] = (c[i][j] - (i == j ? mean : 0.0)) / p;
+    const double halfDeterminant = 0.5 * (b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) -
+                                          b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                                          b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]));
+    const double angle = std::acos(std::clamp(halfDeterminant, -1.0, 1.0)) / 3.0;
+    return mean + 2.0 * p * std::cos(angle + 2.0 * std::numbers::pi / 3.0);
+}
 
 } // namespace
 
@@ -47,6 +72,43 @@ void ThighPedalling::add(const float* acceleration, float norm)
     const double products[6] = {v[0] * v[0], v[1] * v[1], v[2] * v[2], v[0] * v[1], v[0] * v[2], v[1] * v[2]};
     for (int k = 0; k < 6; ++k)
         accAcc_[k] = kFade * accAcc_[k] + products[k];
+    addLags(v, n);
+}
+
+void ThighPedalling::addLags(const double* block, double norm)
+{
+    const double length = std::sqrt(acc_[0] * acc_[0] + acc_[1] * acc_[1] + acc_[2] * acc_[2]);
+    if (length <= 0)
+        return;
+    const double along = (block[0] * acc_[0] + block[1] * acc_[1] + block[2] * acc_[2]) / length;
+    Past now;
+    now.norm = norm - norm_ / weight_;
+    for (int k = 0; k < 3; ++k)
+        now.tilt[k] = block[k] - along * acc_[k] / length;
+    past_[next_] = now;
+    const int size = kLongestLag + 1;
+    filled_ = std::min(filled_ + 1, size);
+    for (int lag = 0; lag < filled_; ++lag) {
+        const Past& then = past_[(next_ - lag + size) % size];
+        normLag_[lag] = kFade * normLag_[lag] + now.norm * then.norm;
+        tiltLag_[lag] = kFade * tiltLag_[lag] +
+                        now.tilt[0] * then.tilt[0] + now.tilt[1] * then.tilt[1] + now.tilt[2] * then.tilt[2];
+    }
+    next_ = (next_ + 1) % size;
+}
+
+bool ThighPedalling::tiltInStepWithNorm() const
+{
+    if (normLag_[0] <= 0 || tiltLag_[0] <= 0)
+        return false;
+    // The norm's period: its first lag that repeats it better than both
+    // neighbours.
+    for (int lag = kShortestLag; lag < kLongestLag; ++lag) {
+        const double here = normLag_[lag];
+        if (here >= kRhythmicNorm * normLag_[0] && here >= normLag_[lag - 1] && here >= normLag_[lag + 1])
+            return tiltLag_[lag] >= kTiltInStep * tiltLag_[0];
+    }
+    return false;
 }
 
 bool ThighPedalling::pedalling() const
@@ -65,18 +127,28 @@ bool ThighPedalling::pedalling() const
     // yz): its trace less its part along the mean direction is the tilt's
     // variance.
     constexpr int kProduct[3][3] = {{0, 3, 4}, {3, 1, 5}, {4, 5, 2}};
+    double covariance[3][3];
     double trace = 0, along = 0;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             const double c = accAcc_[kProduct[i][j]] / weight_ - mean[i] * mean[j];
+            covariance[i][j] = c;
             along += up[i] * c * up[j];
             trace += i == j ? c : 0.0;
         }
     }
     const double tiltVariance = trace - along;
     const double normVariance = norm2_ / weight_ - meanNorm * meanNorm;
-    const double least = kLeastTiltMs2, most = kMostTiltMs2;
-    if (tiltVariance <= least * least || tiltVariance >= most * most || normVariance <= 0)
+    const double least = kLeastTiltMs2, most = kMostTiltMs2, leastInPlane = kLeastTiltInPlaneMs2;
+    if (tiltVariance >= most * most || normVariance <= 0)
+        return false;
+    // The swing turns the device about the hip's axis alone: every
+    // acceleration lies in the thigh's plane of swing, and the tilt repeats
+    // with each of the norm's rises.
+    if (tiltVariance > leastInPlane * leastInPlane && smallestEigenvalue(covariance) < kOutOfPlaneShare * trace &&
+        tiltInStepWithNorm())
+        return true;
+    if (tiltVariance <= least * least)
         return false;
     // The norm's covariance with the acceleration, less its part along the
     // mean direction: its covariance with the tilt.

@@ -14,6 +14,15 @@
 // norm follows it in part (at most 0.40 of its variance on the real walks
 // of the Oxford step counter data set, CC BY 4.0).
 //
+// At 1.2 turns a second and faster the pocket's own acceleration across
+// the thigh offsets much of gravity's turn, and the norm hardly follows
+// what tilt is left. The swing still turns the device about the hip's one
+// axis: every acceleration lies in the thigh's plane, and the tilt repeats
+// with each of the norm's rises. A real walk never moves in one plane; a
+// drawn one may (a bounce with a sway, an arm swinging in the bounce's
+// plane), but its sway or swing turns once per stride, and after one of
+// the norm's rises the tilt is reversed.
+//
 // Kept over the last few seconds as exponentially fading sums of 120-ms
 // blocks, so the figures are the same at every input rate: the tilt's
 // spread (the acceleration across its mean direction) and the share of the
@@ -46,6 +55,31 @@ class ThighPedalling
     /// or a road's buzz shakes both), at most 0.40 on real walks and 0.11
     /// on the tests' walks.
     static constexpr float kFollowingShare = 0.5f;
+    /// The share of the acceleration's variance out of its plane of most
+    /// variance (the covariance's smallest eigenvalue over its trace) below
+    /// which the device moves in one plane: a thigh that pedals swings in
+    /// its sagittal plane alone (below 0.002 at 50 Hz and above, wherever
+    /// the pocket's own acceleration offsets gravity's turn and the norm no
+    /// longer follows the tilt), while a real walk adds its lateral sway
+    /// (0.01 and above on the real walks; the tests' drawn walks from 0).
+    static constexpr float kOutOfPlaneShare = 0.0015f;
+    /// m/s^2: the least tilt spread at which a device that moves in one
+    /// plane may turn with a pedalling thigh (0.16 where the pocket's own
+    /// acceleration all but offsets gravity's turn); below, the tilt is a
+    /// sensor's noise.
+    static constexpr float kLeastTiltInPlaneMs2 = 0.1f;
+    /// Lags, in blocks, over which the norm's rhythm is sought: 0.24 to
+    /// 1.2 s, a step's or a pedal turn's period.
+    static constexpr int kShortestLag = 2;
+    static constexpr int kLongestLag = 10;
+    /// The norm repeats after its period at least this well (its
+    /// autocorrelation there), or it has no rhythm to judge the tilt by.
+    static constexpr float kRhythmicNorm = 0.3f;
+    /// The tilt repeats after the norm's period at least this well where
+    /// the device turns with a pedal turn; a walk's arm, thigh or sway
+    /// turns once per stride, two of the norm's periods, and the tilt is
+    /// reversed after one.
+    static constexpr float kTiltInStep = 0.5f;
 
     void setPeriod(std::int32_t periodUs) { blocks_.setPeriod(kBlock, periodUs); }
     /// Forgets the sums; the blocks keep their period.
@@ -64,6 +98,20 @@ class ThighPedalling
     // zz, xy, xz, yz).
     double weight_ = 0, norm_ = 0, norm2_ = 0;
     double acc_[3] = {}, normAcc_[3] = {}, accAcc_[6] = {};
+    // The last blocks' norms and tilts (across the mean direction), newest
+    // at next_ - 1, and fading sums of their products with the newest at
+    // each lag (0: the variances).
+    struct Past
+    {
+        double norm = 0, tilt[3] = {};
+    };
+    Past past_[kLongestLag + 1] = {};
+    int next_ = 0, filled_ = 0;
+    double normLag_[kLongestLag + 1] = {}, tiltLag_[kLongestLag + 1] = {};
+
+    void addLags(const double* block, double norm);
+    /// Whether the tilt repeats after the norm's period.
+    bool tiltInStepWithNorm() const;
 };
 
 } // namespace vnx::activity

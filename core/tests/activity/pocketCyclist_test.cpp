@@ -1,7 +1,7 @@
 // A phone in a trouser pocket, on a bicycle or an exercise bike and on
-// foot. Seated, the thigh swings up and down once per pedal turn; the step
-// channel counts the turns as steps, and the phone read walking in nearly
-// every frame. On foot, the thigh swings once per stride under the trunk's
+// foot. Seated, the thigh swings up and down once per pedal turn, in its
+// one plane; the step channel counts the turns as steps, and the phone read
+// walking in nearly every frame. On foot, the thigh swings once per stride under the trunk's
 // bounce at each step: those steps count.
 
 #include <gtest/gtest.h>
@@ -38,17 +38,20 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
 {
     // Pedalling at 0.8 to 1.6 turns a second, on a road and on a fixed
     // bike, at 25 to 400 Hz, four fresh draws each. Where the swing turns
-    // the device and the norm follows it, no frame reads a gait and no step
-    // is counted: at 0.8 turns a second a ride reads a gait in at most a
-    // tenth of its frames (a road's buzz folded down by 25-Hz sampling)
-    // and counts at most a quarter of its turns. At faster cadences the
-    // pocket's own acceleration across the thigh can offset gravity's turn
-    // (a pocket far from the hip, a thigh tilted far down), and a road's
-    // buzz shakes both: such draws still read walking, and over the table
-    // the steps counted stay under half the turns. Before, the table
-    // counted 1.09 steps a turn and the 0.8-turn rides read a gait
-    // throughout.
-    double turns = 0, steps = 0;
+    // the device and the norm follows it, or the device moves in the
+    // thigh's plane alone with the tilt repeating at each of the norm's
+    // rises, no frame reads a gait and no step is counted. On a fixed bike
+    // every ride reads a gait in at most a tenth of its frames and counts
+    // at most a quarter of its turns, at every cadence; so does every ride
+    // at 0.8 turns a second. On a road, the buzz's lateral shake leaves
+    // the plane at 50 Hz and above in hardly a ride; sampled at 25 Hz it
+    // folds down into the blocks and some rides still read walking: over
+    // the table 0.07 steps a turn (0.06 to 0.08 on other draws). Before, the table
+    // counted 1.09 steps a turn; with the norm following the swing alone,
+    // 0.46 (at 1.2 to 1.6 turns a second the pocket's own acceleration
+    // offsets gravity's turn and the norm no longer follows it: the fixed
+    // bike counted 928 and 1074 steps at 1.4 and 1.6).
+    double turns = 0, steps = 0, roadTurnsAbove25Hz = 0, roadStepsAbove25Hz = 0;
     for (Movement movement : {Movement::Bicycle, Movement::ExerciseBike}) {
         for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
             for (std::int32_t periodUs : kPeriodsUs) {
@@ -61,17 +64,24 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
                         bodyRecords({movement, Carriage::Pocket, cadenceHz}, periodUs, kSeconds, seed));
                     ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                     ASSERT_GT(v.lda.size(), 50u);
-                    if (cadenceHz < 1.0) {
-                        EXPECT_LE(v.steps, cadenceHz * kSeconds / 4);
+                    const double rideTurns = cadenceHz * kSeconds;
+                    if (cadenceHz < 1.0 || movement == Movement::ExerciseBike) {
+                        EXPECT_LE(v.steps, rideTurns / 4);
                         EXPECT_LE(gaitShare(v), 0.1);
                     }
+                    if (movement == Movement::Bicycle && periodUs < 40000) {
+                        roadStepsAbove25Hz += v.steps;
+                        roadTurnsAbove25Hz += rideTurns;
+                    }
                     steps += v.steps;
-                    turns += cadenceHz * kSeconds;
+                    turns += rideTurns;
                 }
             }
         }
     }
-    EXPECT_LT(steps, turns / 2) << steps << " steps counted over " << turns << " pedal turns";
+    EXPECT_LT(roadStepsAbove25Hz, roadTurnsAbove25Hz / 40)
+        << roadStepsAbove25Hz << " steps counted over " << roadTurnsAbove25Hz << " pedal turns on a road, 50-400 Hz";
+    EXPECT_LT(steps, turns / 6) << steps << " steps counted over " << turns << " pedal turns";
 
     // Beside them, walks and runs with the phone in the pocket, slow to
     // brisk, soft to hard, and stairs, at the same rates and fresh draws:
