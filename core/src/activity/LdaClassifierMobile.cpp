@@ -48,6 +48,7 @@ void LdaClassifierMobile::reportNewMotion(const vnx_Mobile_Output_s* in)
     const float* a = in->accelerometer;
     const float norm = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
     noteNorm(norm);
+    thigh_.add(a, norm);
     sample_ = gaitNorm(norm);
     accInStats_.addSample(&sample_);
     float block = 0;
@@ -119,7 +120,9 @@ void LdaClassifierMobile::resetKindStatistics()
     if (periodUs_ > 0) {
         gaitBlocks_.setPeriod(kFittedPeriod, periodUs_);
         quickBlocks_.setPeriod(kQuickBlock, periodUs_);
+        thigh_.setPeriod(periodUs_);
     }
+    thigh_.reset();
     turns_.reset();
     quickTurns_.reset();
 }
@@ -144,6 +147,12 @@ bool LdaClassifierMobile::turnsQuickerThanAnyGait() const
 
 std::uint8_t LdaClassifierMobile::decide()
 {
+    // A thigh that pedals: its swing, not a gait's bounce, moves the norm,
+    // and the step channel counts its turns as steps.
+    if (thigh_.pedalling()) {
+        coarse_[kNotWalking] = 1.0f;
+        return kNotWalking;
+    }
     // Fewer steps than any gait takes. Nor a norm that turns quicker than
     // any gait's: a road's buzz under a cyclist whose pedal strokes, or the
     // buzz's slowest fold, count as a soft walk's steps.

@@ -5,12 +5,14 @@
 // the last N frames: mean norm above gravity, mean range, and the steps of
 // the window as so many per 3 s (three 1-s frames, the window the model's
 // given rows describe). Fewer than two steps per 3 s is never a gait, nor
-// is a norm that turns in small swings quicker than any gait (ShakeTurns).
+// is a norm that turns in small swings quicker than any gait (ShakeTurns),
+// nor a phone that turns with a thigh that pedals (ThighPedalling).
 
 #include <cmath>
 
 #include "activity/BlockAverage.h"
 #include "activity/LdaClassifier.h"
+#include "activity/ThighPedalling.h"
 
 namespace vnx::activity {
 
@@ -90,6 +92,8 @@ class LdaClassifierMobile : public LdaClassifier
     /// slow walk (4 to 7 Hz) hardly more.
     BlockAverage<1> quickBlocks_;
     ShakeTurns quickTurns_;
+    /// Whether the phone turns with a pedalling thigh, from every sample.
+    ThighPedalling thigh_;
 };
 
 } // namespace vnx::activity

@@ -4,7 +4,8 @@
 // scenarios the gait tables are fitted on nor the gait matrix's bounce):
 // walks whose every step has a heel strike (and, if asked, a hard knock),
 // runs with a flight phase, stairs up and down, a car, a bicycle on a road
-// or fixed to the floor, a lift, fidgeting, stillness (under gravity or a
+// or fixed to the floor (a trouser pocket on it turns with the seated
+// thigh, once per pedal turn, with no step's bounce or strike), a lift, fidgeting, stillness (under gravity or a
 // steady load of another size),
 // each carried on the trunk, in a trouser pocket, in a hand or on a wrist
 // (swinging with the stride or not), read by an accelerometer with noise at
@@ -314,6 +315,24 @@ class BodyTrace
                 w = {between(0.15, 0.4), between(8.0, 40.0), between(0.0, 2.0 * pi)};
         bumpMs2_ = between(1.5, 4.0);
         surgeHz_ = between(0.05, 0.1);
+        if (m_.carriage == Carriage::Pocket)
+            drawSeatedThigh();
+    }
+
+    /// A seated rider's thigh: it points forward from the hip, tilted down
+    /// towards the knee, and swings up and down in the sagittal plane once
+    /// per pedal turn (20-35 degrees peak to peak, near a sine); the saddle
+    /// rocks the hip a little, without a stride's rise and fall.
+    void drawSeatedThigh()
+    {
+        thighDownRad_ = between(0.2, 0.6);
+        pedalThighRad_ = between(0.175, 0.305);
+        pedalThighHarmonic_ = between(0.0, 0.1);
+        pedalThighHarmonicPhase_ = between(0.0, 2.0 * std::numbers::pi);
+        pocketM_ = between(0.15, 0.3);
+        if (m_.bounceMs2 <= 0)
+            rockMs2_ = between(0.05, 0.2);
+        swayMs2_ = between(0.05, 0.2);
     }
 
     /// Road bumps of a bicycle, about one every two seconds; a fidget's
@@ -382,7 +401,29 @@ class BodyTrace
         if (m_.movement == Movement::Bicycle)
             f[0] += 0.8 * std::sin(2.0 * pi * surgeHz_ * t);
         if (m_.carriage == Carriage::Pocket)
-            carry(pedalHz_ * t + pedalPhase_ / (2.0 * pi), pedalHz_, f);
+            seatedThigh(turn, f);
+    }
+
+    /// The pocket at pocketM_ along a seated thigh from the hip, the turn
+    /// being the pedals' phase: the thigh's angle below the horizontal
+    /// swings about thighDownRad_, and the device turns with it.
+    void seatedThigh(double turn, double* f) const
+    {
+        const double w = 2.0 * std::numbers::pi * pedalHz_; // rad/s of the pedals
+        const double h = pedalThighHarmonic_, hp = pedalThighHarmonicPhase_;
+        const double down =
+            thighDownRad_ + pedalThighRad_ * (std::sin(turn) + h * std::sin(2.0 * turn + hp));
+        const double rate = pedalThighRad_ * w * (std::cos(turn) + 2.0 * h * std::cos(2.0 * turn + hp));
+        const double angular =
+            -pedalThighRad_ * w * w * (std::sin(turn) + 4.0 * h * std::sin(2.0 * turn + hp));
+        const double c = std::cos(down), s = std::sin(down);
+        // Forward and up: the pocket at (c, -s) * pocketM_ from the hip;
+        // along the turn (down grows) and towards the hip.
+        const double world[3] = {f[0] + pocketM_ * (-angular * s - rate * rate * c), f[1],
+                                 f[2] + pocketM_ * (-angular * c + rate * rate * s)};
+        f[0] = c * world[0] - s * world[2];
+        f[1] = world[1];
+        f[2] = s * world[0] + c * world[2];
     }
 
     /// A lift's rides: each speeding up or slowing down a smooth pulse
@@ -445,6 +486,8 @@ class BodyTrace
     double engineHz_ = 30, engineMs2_ = 0, enginePhase_[3] = {};
     double surgeHz_ = 0.05;
     double pedalHz_ = 0, rockMs2_ = 0, swayMs2_ = 0, pedalPhase_ = 0, bumpMs2_ = 0;
+    double thighDownRad_ = 0, pedalThighRad_ = 0, pedalThighHarmonic_ = 0, pedalThighHarmonicPhase_ = 0;
+    double pocketM_ = 0;
     struct Move
     {
         double startS, lengthS, strengthMs2;

@@ -1,5 +1,6 @@
 // The activity tracker on stretches of real walks: a phone swung in the
-// walking hand, one held in front and one held on a slow walk, 30 s each,
+// walking hand, one held in front, one held on a slow walk and one in a
+// front and in a back trouser pocket, 30 s each,
 // cut from the Oxford step counter data set (Creative Commons Attribution
 // 4.0) with the steps its foot switches took (recordedWalk.h).
 
@@ -59,6 +60,32 @@ std::vector<vnx_Mobile_Output_s> walkedTwice(const std::vector<vnx_Mobile_Output
     return twice;
 }
 
+/// The tracker on a stretch walked twice in a row at `by` times its period:
+/// the steps reported in the second pass (the classifier's warm-up, and
+/// the steps taken over after it, are the first pass's) and the share of
+/// its frames that read walking.
+struct SecondPass
+{
+    bool ran = false;
+    double steps = 0;
+    double walkingShare = 0;
+};
+
+SecondPass secondPass(const RecordedWalk& walk, std::size_t by, std::uint32_t frameUs)
+{
+    const std::int32_t periodUs = walk.periodUs * static_cast<std::int32_t>(by);
+    const auto once = averaged(walk.records, by);
+    const TrackerSetup setup{0, frameUs, 0, periodUs};
+    const MatrixVerdicts first = runTrackerCase(setup, once);
+    const MatrixVerdicts both = runTrackerCase(setup, walkedTwice(once, periodUs));
+    SecondPass pass;
+    pass.ran = both.status == VNX_STATUS_SUCCESS && both.mostLikely.size() > 2 * first.mostLikely.size() - 2;
+    pass.steps = static_cast<double>(both.steps) - static_cast<double>(first.steps);
+    pass.walkingShare =
+        matrixShare(both.mostLikely, first.mostLikely.size(), vnx::activity::kActivityWalking);
+    return pass;
+}
+
 TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
 {
     // A phone swung in the walking hand swings once per stride: its own
@@ -85,7 +112,7 @@ TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
     } walks[] = {{"phone-swung-in-the-hand-1.txt", 0.8, 1.1},
                  {"phone-swung-in-the-hand-2.txt", 0.8, 1.1},
                  {"phone-held-in-the-hand.txt", 0.9, 1.1},
-                 {"phone-in-a-front-pocket.txt", 0.9, 1.1}};
+                 {"phone-in-a-front-pocket-at-100-hz.txt", 0.9, 1.1}};
     for (const auto& row : walks) {
         const char* file = row.file;
         const RecordedWalk walk = recordedWalk(file);
@@ -94,20 +121,47 @@ TEST(RecordedWalks, APhoneSwungOrHeldInTheHandCountsEveryStep)
         const std::size_t truth = walk.stepsS.size();
         ASSERT_GT(truth, 40u) << file;
         for (std::size_t by : {1u, 2u}) {
-            const std::int32_t periodUs = walk.periodUs * static_cast<std::int32_t>(by);
-            const auto once = averaged(walk.records, by);
-            const auto twice = walkedTwice(once, periodUs);
             for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
-                SCOPED_TRACE(testing::Message() << file << ", " << periodUs << " us, " << frameUs << "-us frames");
-                const TrackerSetup setup{0, frameUs, 0, periodUs};
-                const MatrixVerdicts first = runTrackerCase(setup, once);
-                const MatrixVerdicts both = runTrackerCase(setup, twice);
-                ASSERT_EQ(both.status, VNX_STATUS_SUCCESS);
-                const double counted = static_cast<double>(both.steps) - static_cast<double>(first.steps);
+                SCOPED_TRACE(testing::Message()
+                             << file << ", " << walk.periodUs * static_cast<std::int32_t>(by) << " us, "
+                             << frameUs << "-us frames");
+                const SecondPass pass = secondPass(walk, by, frameUs);
+                ASSERT_TRUE(pass.ran);
+                const double counted = pass.steps;
                 EXPECT_GE(counted, row.lowest * static_cast<double>(truth))
                     << counted << " steps counted in the second pass of " << truth;
                 EXPECT_LE(counted, row.highest * static_cast<double>(truth))
                     << counted << " steps counted in the second pass of " << truth;
+            }
+        }
+    }
+}
+
+TEST(RecordedWalks, APhoneInATrouserPocketWalksBesideAPedallingThigh)
+{
+    // A thigh that pedals turns the phone in its pocket once per turn and
+    // the norm follows it; a walking thigh swings it wider, once per
+    // stride, under the steps' bounce, and on these walks the norm follows
+    // the swing in at most a third of its variance. A stretch from a front
+    // and one from a back pocket, walked twice in a row at 50 and 25 Hz:
+    // the second pass reads walking in at least 90 % of the frames and
+    // counts its steps within 10 %.
+    for (const char* file : {"phone-in-a-front-pocket.txt", "phone-in-a-back-pocket.txt"}) {
+        const RecordedWalk walk = recordedWalk(file);
+        ASSERT_EQ(walk.periodUs, 20000) << file;
+        ASSERT_GT(walk.records.size(), 1000u) << file;
+        const auto truth = static_cast<double>(walk.stepsS.size());
+        ASSERT_GT(truth, 40.0) << file;
+        for (std::size_t by : {1u, 2u}) {
+            for (std::uint32_t frameUs : {1000000u, 2000000u}) {
+                SCOPED_TRACE(testing::Message()
+                             << file << ", " << walk.periodUs * static_cast<std::int32_t>(by) << " us, "
+                             << frameUs << "-us frames");
+                const SecondPass pass = secondPass(walk, by, frameUs);
+                ASSERT_TRUE(pass.ran);
+                EXPECT_GE(pass.walkingShare, 0.9);
+                EXPECT_NEAR(pass.steps, truth, 0.1 * truth)
+                    << pass.steps << " steps counted in the second pass of " << truth;
             }
         }
     }

@@ -1,0 +1,141 @@
+// A phone in a trouser pocket, on a bicycle or an exercise bike and on
+// foot. Seated, the thigh swings up and down once per pedal turn, in its
+// one plane; the step channel counts the turns as steps, and the phone read
+// walking in nearly every frame. On foot, the thigh swings once per stride under the trunk's
+// bounce at each step: those steps count.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "activity/ActivityClassifier.h"
+#include "activity/ThighPedalling.h"
+#include "bodyMotion.h"
+#include "common/statusCode.h"
+#include "gaitMatrix.h"
+
+namespace {
+
+using namespace vnx::activitytest;
+using vnx::activity::kActivityRunning;
+using vnx::activity::kActivityWalking;
+
+constexpr std::int32_t kPhone = 0;
+constexpr std::int32_t kPeriodsUs[] = {40000, 20000, 10000, 2500};
+constexpr std::uint64_t kFirstSeed = 118800;
+constexpr std::uint64_t kSeeds = 4;
+constexpr double kSeconds = 60.0;
+
+/// Share of the gait verdicts after the warm-up that read a gait.
+double gaitShare(const MatrixVerdicts& v)
+{
+    return matrixShare(v.lda, 4, kActivityWalking) + matrixShare(v.lda, 4, kActivityRunning);
+}
+
+TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
+{
+    // Pedalling at 0.8 to 1.6 turns a second, on a road and on a fixed
+    // bike, at 25 to 400 Hz, four fresh draws each. Where the swing turns
+    // the device and the norm follows it, or the device moves in the
+    // thigh's plane alone with the tilt repeating at each of the norm's
+    // rises, no frame reads a gait and no step is counted. On a fixed bike
+    // every ride reads a gait in at most a tenth of its frames and counts
+    // at most a quarter of its turns, at every cadence; so does every ride
+    // at 0.8 turns a second. On a road, the buzz's lateral shake leaves
+    // the plane at 50 Hz and above in hardly a ride; sampled at 25 Hz it
+    // folds down into the blocks and some rides still read walking: over
+    // the table 0.07 steps a turn (0.06 to 0.08 on other draws). Before, the table
+    // counted 1.09 steps a turn; with the norm following the swing alone,
+    // 0.46 (at 1.2 to 1.6 turns a second the pocket's own acceleration
+    // offsets gravity's turn and the norm no longer follows it: the fixed
+    // bike counted 928 and 1074 steps at 1.4 and 1.6).
+    double turns = 0, steps = 0, roadTurnsAbove25Hz = 0, roadStepsAbove25Hz = 0;
+    for (Movement movement : {Movement::Bicycle, Movement::ExerciseBike}) {
+        for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
+            for (std::int32_t periodUs : kPeriodsUs) {
+                for (std::uint64_t seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (movement == Movement::Bicycle ? "bicycle" : "exercise bike") << ", "
+                                 << cadenceHz << " turns/s, " << periodUs << " us, seed " << seed);
+                    const auto v = runTrackerCase(
+                        {kPhone, 1000000, 0, periodUs},
+                        bodyRecords({movement, Carriage::Pocket, cadenceHz}, periodUs, kSeconds, seed));
+                    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                    ASSERT_GT(v.lda.size(), 50u);
+                    const double rideTurns = cadenceHz * kSeconds;
+                    if (cadenceHz < 1.0 || movement == Movement::ExerciseBike) {
+                        EXPECT_LE(v.steps, rideTurns / 4);
+                        EXPECT_LE(gaitShare(v), 0.1);
+                    }
+                    if (movement == Movement::Bicycle && periodUs < 40000) {
+                        roadStepsAbove25Hz += v.steps;
+                        roadTurnsAbove25Hz += rideTurns;
+                    }
+                    steps += v.steps;
+                    turns += rideTurns;
+                }
+            }
+        }
+    }
+    EXPECT_LT(roadStepsAbove25Hz, roadTurnsAbove25Hz / 40)
+        << roadStepsAbove25Hz << " steps counted over " << roadTurnsAbove25Hz << " pedal turns on a road, 50-400 Hz";
+    EXPECT_LT(steps, turns / 6) << steps << " steps counted over " << turns << " pedal turns";
+
+    // Beside them, walks and runs with the phone in the pocket, slow to
+    // brisk, soft to hard, and stairs, at the same rates and fresh draws:
+    // each keeps its steps within 10 % and reads its gait.
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+    } gaits[] = {
+        {"slow walk 1.2 Hz", {Movement::Walk, Carriage::Pocket, 1.2, 1.2, 1.0}},
+        {"soft walk 1.6 Hz", {Movement::Walk, Carriage::Pocket, 1.6, 1.0, 0.5}},
+        {"walk 2.0 Hz", {Movement::Walk, Carriage::Pocket, 2.0, 2.5, 3.0}},
+        {"brisk walk 2.4 Hz", {Movement::Walk, Carriage::Pocket, 2.4, 3.0, 2.0}},
+        {"stairs down 1.8 Hz", {Movement::StairsDown, Carriage::Pocket, 1.8, 3.0, 3.0}},
+        {"jog 2.6 Hz", {Movement::Run, Carriage::Pocket, 2.6, 6.0, 3.0}},
+        {"run 3.0 Hz", {Movement::Run, Carriage::Pocket, 3.0, 12.0, 5.0}},
+    };
+    for (const auto& gait : gaits) {
+        for (std::int32_t periodUs : kPeriodsUs) {
+            for (std::uint64_t seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
+                SCOPED_TRACE(testing::Message() << gait.name << ", " << periodUs << " us, seed " << seed);
+                std::size_t truth = 0;
+                const auto v = runTrackerCase({kPhone, 1000000, 0, periodUs},
+                                              bodyRecords(gait.motion, periodUs, kSeconds, seed, &truth));
+                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                ASSERT_GT(truth, 60u);
+                EXPECT_NEAR(v.steps, static_cast<double>(truth), 0.1 * static_cast<double>(truth));
+                EXPECT_GE(gaitShare(v), 0.9);
+            }
+        }
+    }
+}
+
+TEST(PocketCyclist, ADamagedSampleLeavesThePedallingThighKnown)
+{
+    // The swing's sums fade over seconds and never restart while the
+    // period holds: a sample with a NaN or an infinity, were it summed,
+    // would leave them undefined, and no later pedalling would be known.
+    for (float damaged : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(testing::Message() << "damaged by " << damaged);
+        const std::int32_t periodUs = 20000;
+        const auto records =
+            bodyRecords({Movement::ExerciseBike, Carriage::Pocket, 0.8}, periodUs, 20.0, kFirstSeed);
+        vnx::activity::ThighPedalling thigh;
+        thigh.setPeriod(periodUs);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            float a[3] = {records[i].accelerometer[0], records[i].accelerometer[1],
+                          records[i].accelerometer[2]};
+            if (i == records.size() / 2)
+                a[1] = damaged;
+            thigh.add(a, std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]));
+        }
+        EXPECT_TRUE(thigh.pedalling());
+    }
+}
+
+} // namespace
