@@ -201,13 +201,18 @@ bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) c
     return distance <= noiseBand + drift(temperatureDegC);
 }
 
-bool RestAnchor::plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC) const
+bool RestAnchor::plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC,
+                                     std::uint32_t samples) const
 {
     if (state_.set || isZero(gravity))
         return true;
     const double along[3] = {static_cast<double>(gravity[0].value()), static_cast<double>(gravity[1].value()),
                              static_cast<double>(gravity[2].value())};
-    return plausibleMove(startOffset_, rate, along, temperatureDegC);
+    const double noise =
+        samples > 0 ? static_cast<double>(kParams.gateSigmas) *
+                          std::sqrt(static_cast<double>(terms_.noiseVariance.value()) / static_cast<double>(samples))
+                    : 0.0;
+    return plausibleMove(startOffset_, rate, along, temperatureDegC, noise);
 }
 
 void RestAnchor::accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
@@ -639,7 +644,7 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
 }
 
 bool RestAnchor::plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
-                               Fp32 temperatureDegC) const
+                               Fp32 temperatureDegC, double noise) const
 {
     double along = 0.0;
     double gravitySq = 0.0;
@@ -647,7 +652,7 @@ bool RestAnchor::plausibleMove(const Vector3& from, const Vector3& m, const doub
         along += static_cast<double>((m[i] - from[i]).value()) * gravitySum[i];
         gravitySq += gravitySum[i] * gravitySum[i];
     }
-    const double limit = static_cast<double>(max(terms_.largestMove, drift(temperatureDegC)).value());
+    const double limit = static_cast<double>(max(terms_.largestMove, drift(temperatureDegC)).value()) + noise;
     return std::fabs(along) <= limit * std::sqrt(gravitySq);
 }
 

@@ -242,8 +242,13 @@ class RestAnchor
     /// Whether a rate seen before any rest set the anchor can be the offset,
     /// gravity along `gravity` (zero when unknown): a move an offset
     /// plausibly makes from the offset the run started from, as rule 2
-    /// bounds it. Once the anchor is set, true: rule 1 judges then.
-    bool plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC) const;
+    /// bounds it. Once the anchor is set, true: rule 1 judges then. A rate
+    /// that is the mean of `samples` samples may lie beyond that bound by
+    /// gateSigmas deviations of such a mean's noise: the first samples of a
+    /// still device whose offset lies just inside the bound cross it by
+    /// their noise alone, their mean ever less.
+    bool plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC,
+                             std::uint32_t samples = 0) const;
     /// Takes m as evidence of rest: the anchor moves freely by the drift and
     /// averages the rest of the difference with its own noise, unless that
     /// rest lies beyond takeSigmas of their joint noise (then it stays). The
@@ -446,9 +451,10 @@ class RestAnchor
     /// Whether a steady rest at mean rate m, gravity along the direction
     /// of `gravitySum`, is a move an offset can make from `from`: across
     /// gravity the accelerometer vouches for any; along it a turn about
-    /// gravity would look the same, so only a plausible move is.
+    /// gravity would look the same, so only a plausible move is, beyond
+    /// which m may lie by `noise` (rad/s).
     bool plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
-                       Fp32 temperatureDegC) const;
+                       Fp32 temperatureDegC, double noise = 0.0) const;
     /// Whether gravity stayed where it was from one half to the next,
     /// within the noise of their means, as their samples show it: a noisier
     /// accelerometer than declared, or a vibration, moves them further.

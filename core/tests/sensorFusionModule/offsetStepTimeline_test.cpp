@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "fusionRig.h"
 #include "restRoads.h"
@@ -143,30 +146,41 @@ TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
 
 // The other side of the turn at power-on: a device that lies still from the
 // first sample with an offset about gravity just inside the largest move an
-// offset plausibly makes is no turn, and its offset is learned.
+// offset plausibly makes is no turn, and its offset is learned. Its first
+// samples' noise crosses the bound at random, so each row draws the noise
+// afresh: the fixed seed of the other tables and eight more.
 TEST(PowerOnAtRest, AnOffsetAboutGravityJustInsideThePlausibleMoveIsLearned)
 {
     CoreLibrary core;
     const std::array<Terms, 3> devices = powerOnDevices();
+    constexpr std::uint64_t kSeeds[] = {3, 11, 12, 13, 14, 15, 16, 17, 18};
     for (const Terms& device : devices) {
         for (const double hz : {25.0, 50.0, 125.0, 1000.0}) {
             const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
             for (const double offsetDegPerS : {1.5, 2.0, 2.4, 2.45}) {
-                char what[120];
-                std::snprintf(what, sizeof what, "%s, %.0f Hz, still with %.2f deg/s about gravity", device.name,
-                              hz, offsetDegPerS);
-                SCOPED_TRACE(what);
-                ts::MotionTrace trace(scd, declaredNoise());
-                // The whole offset about gravity, the trace's own included.
-                trace.offsetStep({0.0, 0.0, offsetDegPerS * kRadPerDeg - kOffset[2]}).still(kFinalRestS);
-                const RestOutcome out = restAtEnd(scd, trace, 1);
-                std::printf("[ %s ] heading lost %.1f / %.1f deg, drift %.2f / %.2f deg/min\n", what,
-                            out.lostDeg[0], out.lostDeg[1], out.driftDegPerMin[0], out.driftDegPerMin[1]);
-                // Learned: little heading lost on the way, no drift after.
-                for (int r = 0; r < Roads::kCount; ++r) {
-                    EXPECT_LE(std::fabs(out.driftDegPerMin[r]), 1.0) << Roads::kNames[r];
-                    EXPECT_LE(std::fabs(out.lostDeg[r]), kMarginDeg) << Roads::kNames[r];
+                double worstLostDeg = 0.0, worstDriftDegPerMin = 0.0;
+                for (const std::uint64_t seed : kSeeds) {
+                    char what[120];
+                    std::snprintf(what, sizeof what, "%s, %.0f Hz, still with %.2f deg/s about gravity, seed %llu",
+                                  device.name, hz, offsetDegPerS, static_cast<unsigned long long>(seed));
+                    SCOPED_TRACE(what);
+                    ts::MotionTraceOptions noise = declaredNoise();
+                    noise.seed = seed;
+                    ts::MotionTrace trace(scd, noise);
+                    // The whole offset about gravity, the trace's own included.
+                    trace.offsetStep({0.0, 0.0, offsetDegPerS * kRadPerDeg - kOffset[2]}).still(kFinalRestS);
+                    const RestOutcome out = restAtEnd(scd, trace, 1);
+                    // Learned: little heading lost on the way, no drift after.
+                    for (int r = 0; r < Roads::kCount; ++r) {
+                        EXPECT_LE(std::fabs(out.driftDegPerMin[r]), 1.0) << Roads::kNames[r];
+                        EXPECT_LE(std::fabs(out.lostDeg[r]), kMarginDeg) << Roads::kNames[r];
+                        worstLostDeg = std::max(worstLostDeg, std::fabs(out.lostDeg[r]));
+                        worstDriftDegPerMin = std::max(worstDriftDegPerMin, std::fabs(out.driftDegPerMin[r]));
+                    }
                 }
+                std::printf("[ %s, %.0f Hz, still with %.2f deg/s about gravity ] worst of %zu seeds: heading "
+                            "lost %.1f deg, drift %.2f deg/min\n",
+                            device.name, hz, offsetDegPerS, std::size(kSeeds), worstLostDeg, worstDriftDegPerMin);
             }
         }
     }
