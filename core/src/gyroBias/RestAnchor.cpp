@@ -318,6 +318,9 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
         return Verdict::kNone;
     }
     if (!c.active) {
+        // A rest that was followed part of the way and ended left the
+        // anchor there: a new rest is weighed from it.
+        state_.following = false;
         const std::uint64_t lastRestUs = c.lastRestUs;
         c = Challenge{};
         c.active = true;
@@ -337,8 +340,44 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
         return Verdict::kNone;
     }
     if (!complete(c.newer))
-        return Verdict::kNone;
+        return follow(temperatureDegC);
     return judge(temperatureDegC);
+}
+
+RestAnchor::Verdict RestAnchor::follow(Fp32 temperatureDegC)
+{
+    const Challenge& c = challenge_;
+    State& s = state_;
+    if (!s.set || !s.confirmed || s.restUs == 0 || clockUs_ - c.newer.startUs < kParams.shortestRunUs)
+        return Verdict::kNone;
+    Half rest = c.older;
+    merge(rest, c.newer);
+    const Vector3 m = rest.mean();
+    const Fp32 variance = terms_.noiseVariance / Fp32(static_cast<float>(rest.count));
+    if (!s.following && agrees(m, variance, temperatureDegC))
+        return Verdict::kNone;
+    // Both halves so far must show one rate: a start that grows is no rest.
+    if (!steady(c.older, c.newer, temperatureDegC))
+        return Verdict::kNone;
+    const Vector3 anchor = s.following ? s.before : s.offset;
+    if (!(m.infNorm() <= terms_.largestOffset) ||
+        (!plausibleMove(anchor, m, rest.gravitySum, temperatureDegC) &&
+         !plausibleMove(startOffset_, m, rest.gravitySum, temperatureDegC)))
+        return Verdict::kNone;
+    const double restS = seconds(clockUs_ - c.older.startUs);
+    const Fp32 weight(static_cast<float>(restS / (restS + seconds(s.restUs))));
+    if (!s.following) {
+        s.hasBefore = true;
+        s.before = s.offset;
+        s.beforeVariance = s.variance;
+        s.following = true;
+    }
+    const std::uint64_t restUs = s.restUs;
+    moveTo(anchor + (m - anchor) * weight, variance, temperatureDegC);
+    s.restUs = restUs;
+    // The filters keep to the anchor by themselves while the rest goes on:
+    // restarting them would start the rest over.
+    return Verdict::kNone;
 }
 
 RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDegC)
@@ -695,6 +734,9 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     for (const Fp32 pair : c.acrossDriftPerS)
         c.shownDriftPerS = min(c.shownDriftPerS, pair);
     const bool isSteady = steady(c.older, c.newer, temperatureDegC);
+    const std::uint64_t restUs = clockUs_ - c.older.startUs;
+    const bool followed = state_.following;
+    state_.following = false;
     const Vector3 newer = c.newer.mean();
     const Fp32 newerVariance = terms_.noiseVariance / Fp32(static_cast<float>(c.newer.count));
     // The newer half is the older one of the next verdict.
@@ -708,6 +750,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         // evidence of rest sets the anchor, and moves nothing yet).
         take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
         state_.confirmed = true;
+        state_.restUs = restUs;
         return Verdict::kConfirmed;
     }
     if (!plausibleMove(state_.offset, newer, c.older.gravitySum, temperatureDegC) &&
@@ -715,10 +758,13 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         return Verdict::kNone;
     // The rest has moved: its own mean is the offset now.
     state_.hasBefore = true;
-    state_.before = state_.offset;
-    state_.beforeVariance = state_.variance;
+    if (!followed) {
+        state_.before = state_.offset;
+        state_.beforeVariance = state_.variance;
+    }
     moveTo(newer, newerVariance, temperatureDegC);
     state_.confirmed = true;
+    state_.restUs = restUs;
     return Verdict::kMoved;
 }
 

@@ -66,7 +66,12 @@ namespace vnx {
 ///    the drift when it is larger) from the anchor or from the offset the
 ///    run started from (startFrom). A first half back at the anchor before
 ///    the last move returns the anchor there at once: that move may have
-///    been a steady turn.
+///    been a steady turn. Such a rest counts as it grows: once the newer
+///    half holds shortestRunUs and the halves so far show one rate (within
+///    the same bounds), the anchor lies L / (L + A) of the way from a
+///    confirmed anchor to their mean, L the length of the rest so far and
+///    A that of the steady rest that confirmed the anchor (follow): half
+///    way when the newer half is complete, all of it then.
 /// 3. Evidence counts by its length. An anchor that no steady rest has set
 ///    or confirmed stands on the windows that set it; while they span less
 ///    than minHalfS, a run of rest at another rate (short windows whose
@@ -81,8 +86,9 @@ namespace vnx {
 /// largestMoveRadPerS (2.5 deg/s) whose rate stays constant within the
 /// noise of the half means (about 0.04 deg/s for a gyroscope of 0.005 rad/s
 /// noise at 125 Hz) for two halves at rest (10 s) is taken for an offset
-/// from then on, and the rest after it counts as a turn back for one half
-/// (5 s); a faster one stays a turn however long it lasts. A rate that
+/// from then on, followed part of the way from the sixth second, and the
+/// rest after it counts as a turn back for one half (5 s); a faster one
+/// stays a turn however long it lasts. A rate that
 /// keeps changing (a gentle start, a sway) and any turn across gravity are
 /// never taken whole; what a start grows within the noise of a window and
 /// the drift allowance is followed (a start of 0.01 deg/s^2 almost wholly
@@ -94,10 +100,11 @@ namespace vnx {
 /// the anchor for less than minHalfS is taken once it has lasted as long
 /// as they did (at least shortestRunUs), not after two halves.
 /// The price on the offset side: an offset that moved beyond the drift is
-/// learned only after two such halves of rest (10 s at 125 Hz, from the step
-/// when it moves within a rest, across touches; longer for a noisy
+/// learned whole only after two such halves of rest (10 s at 125 Hz, from
+/// the step when it moves within a rest, across touches; longer for a noisy
 /// gyroscope at a low rate, or one noisier than it declares), and in the
-/// meantime the device seems to turn at the difference. Without a temperature reading, an offset that drifts
+/// meantime the device seems to turn at the difference, from the sixth
+/// second on at the part of it not yet followed (5/8 at 6 s, 1/2 at 10 s). Without a temperature reading, an offset that drifts
 /// along gravity faster than the gentlest start is followed only as fast as
 /// the offset across gravity drifts with it, from the third pair of halves
 /// of the ramp on; the rest of it is learned once the ramp ends.
@@ -322,6 +329,12 @@ class RestAnchor
         bool confirmed = false;
         std::uint64_t firstEvidenceUs = 0;
         std::uint64_t lastEvidenceUs = 0;
+        /// us: the steady rest behind a confirmed anchor, which a rest at
+        /// another rate is weighed against while it grows.
+        std::uint64_t restUs = 0;
+        /// A rest at another rate has moved the anchor part of the way from
+        /// `before`, the confirmed anchor, and goes on moving it.
+        bool following = false;
     };
     /// The rates of one half of a rest.
     struct Half
@@ -476,6 +489,11 @@ class RestAnchor
     /// The two complete halves of a rest: the verdict, and the newer half
     /// becomes the older.
     Verdict judge(Fp32 temperatureDegC);
+    /// While the newer half fills: a steady rest at another rate than a
+    /// confirmed anchor moves the anchor toward its mean by its length
+    /// against the anchor's (kMoved), as a filter whose offset may drift
+    /// would, rather than all at once when the newer half is complete.
+    Verdict follow(Fp32 temperatureDegC);
 
     /// The last drift worked out, with what it was worked out from: the
     /// owner asks for it several times a sample at one temperature.
