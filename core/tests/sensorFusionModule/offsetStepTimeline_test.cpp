@@ -95,6 +95,52 @@ TEST(OffsetStepTimeline, CostsNoMoreHeadingThanAReferenceFilter)
     }
 }
 
+// The evidence counts as it grows: through the rest after a step in the
+// middle of a rest, the heading is lost ever slower, not at the whole step
+// until the rest has lasted two halves (10 s) and then not at all. Read on
+// both roads from 7 to 9 s after the step, before the two halves are
+// complete: by then the rest weighs 7 s against the 10 s of the rest that
+// confirmed the offset, and the anchor has followed it 7/17 of the way.
+TEST(OffsetStepTimeline, TheRestIsFollowedAsItGrows)
+{
+    CoreLibrary core;
+    const scdGen4Float_s scd = testDevice().zroTerms(0.0f, 0.0f).build();
+    constexpr double kFromS = 7.0, kToS = 9.0;
+    constexpr double kLargestShare = 0.75;
+    for (const double stepDegPerS : {0.2, 0.5, 1.0}) {
+        char what[80];
+        std::snprintf(what, sizeof what, "mid-rest, %.1f deg/s", stepDegPerS);
+        SCOPED_TRACE(what);
+        ts::MotionTrace trace(scd, declaredNoise());
+        trace.still(30.0).smoothTurn({0, 0, 1}, 90.0 * kRadPerDeg, 3.0).still(5.0);
+        const long step = static_cast<long>(trace.sampleCount());
+        trace.offsetStep({0.0, 0.0, stepDegPerS * kRadPerDeg}).still(kToS + 1.0);
+        const long from = step + std::lround(kFromS / trace.periodS());
+        const long to = step + std::lround(kToS / trace.periodS());
+        Roads roads(scd);
+        HeadingGain gain;
+        double atFrom[Roads::kCount]{}, atTo[Roads::kCount]{};
+        long n = 0;
+        for (const ts::MotionSample& s : trace) {
+            roads.process(s);
+            gain.add(roads, s.truth.orientation);
+            ++n;
+            for (int r = 0; r < Roads::kCount; ++r) {
+                if (n == from)
+                    atFrom[r] = gain.deg(r);
+                if (n == to)
+                    atTo[r] = gain.deg(r);
+            }
+        }
+        for (int r = 0; r < Roads::kCount; ++r) {
+            const double share = std::fabs(atTo[r] - atFrom[r]) / (kToS - kFromS) / stepDegPerS;
+            std::printf("[ %s, %s ] heading lost from %.0f to %.0f s at %.2f of the step\n", what,
+                        Roads::kNames[r], kFromS, kToS, share);
+            EXPECT_LE(share, kLargestShare) << Roads::kNames[r];
+        }
+    }
+}
+
 // --- switched on while it turns -------------------------------------------------
 
 /// The SCD kinds a device is switched on with.
