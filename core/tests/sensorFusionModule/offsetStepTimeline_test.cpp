@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -194,7 +195,9 @@ TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
 // first sample with an offset about gravity just inside the largest move an
 // offset plausibly makes is no turn, and its offset is learned. Its first
 // samples' noise crosses the bound at random, so each row draws the noise
-// afresh: the fixed seed of the other tables and eight more.
+// afresh: the fixed seed of the other tables and eight more, where the first
+// samples are few (at 1 kHz one more: their mean is far from the bound, and
+// each draw is 75,000 samples).
 TEST(PowerOnAtRest, AnOffsetAboutGravityJustInsideThePlausibleMoveIsLearned)
 {
     CoreLibrary core;
@@ -204,8 +207,10 @@ TEST(PowerOnAtRest, AnOffsetAboutGravityJustInsideThePlausibleMoveIsLearned)
         for (const double hz : {25.0, 50.0, 125.0, 1000.0}) {
             const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
             for (const double offsetDegPerS : {1.5, 2.0, 2.4, 2.45}) {
+                const std::size_t seeds = hz > 125.0 ? 2 : std::size(kSeeds);
                 double worstLostDeg = 0.0, worstDriftDegPerMin = 0.0;
-                for (const std::uint64_t seed : kSeeds) {
+                for (std::size_t i = 0; i < seeds; ++i) {
+                    const std::uint64_t seed = kSeeds[i];
                     char what[120];
                     std::snprintf(what, sizeof what, "%s, %.0f Hz, still with %.2f deg/s about gravity, seed %llu",
                                   device.name, hz, offsetDegPerS, static_cast<unsigned long long>(seed));
@@ -226,7 +231,7 @@ TEST(PowerOnAtRest, AnOffsetAboutGravityJustInsideThePlausibleMoveIsLearned)
                 }
                 std::printf("[ %s, %.0f Hz, still with %.2f deg/s about gravity ] worst of %zu seeds: heading "
                             "lost %.1f deg, drift %.2f deg/min\n",
-                            device.name, hz, offsetDegPerS, std::size(kSeeds), worstLostDeg, worstDriftDegPerMin);
+                            device.name, hz, offsetDegPerS, seeds, worstLostDeg, worstDriftDegPerMin);
             }
         }
     }
