@@ -115,26 +115,11 @@ TEST(OffsetStepTimeline, TheRestIsFollowedAsItGrows)
         ts::MotionTrace trace(scd, declaredNoise());
         trace.still(30.0).smoothTurn({0, 0, 1}, 90.0 * kRadPerDeg, 3.0).still(5.0);
         const long step = static_cast<long>(trace.sampleCount());
-        trace.offsetStep({0.0, 0.0, stepDegPerS * kRadPerDeg}).still(kToS + 1.0);
-        const long from = step + std::lround(kFromS / trace.periodS());
-        const long to = step + std::lround(kToS / trace.periodS());
-        Roads roads(scd);
-        HeadingGain gain;
-        double atFrom[Roads::kCount]{}, atTo[Roads::kCount]{};
-        long n = 0;
-        for (const ts::MotionSample& s : trace) {
-            roads.process(s);
-            gain.add(roads, s.truth.orientation);
-            ++n;
-            for (int r = 0; r < Roads::kCount; ++r) {
-                if (n == from)
-                    atFrom[r] = gain.deg(r);
-                if (n == to)
-                    atTo[r] = gain.deg(r);
-            }
-        }
+        trace.offsetStep({0.0, 0.0, stepDegPerS * kRadPerDeg}).still(kToS);
+        // The drift over the trace's last seconds is the heading lost then.
+        const RestOutcome out = restAtEnd(scd, trace, step, kToS - kFromS);
         for (int r = 0; r < Roads::kCount; ++r) {
-            const double share = std::fabs(atTo[r] - atFrom[r]) / (kToS - kFromS) / stepDegPerS;
+            const double share = std::fabs(out.driftDegPerMin[r]) / 60.0 / stepDegPerS;
             std::printf("[ %s, %s ] heading lost from %.0f to %.0f s at %.2f of the step\n", what,
                         Roads::kNames[r], kFromS, kToS, share);
             EXPECT_LE(share, kLargestShare) << Roads::kNames[r];
