@@ -201,6 +201,13 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             // lies just inside the bound is no turn by chance. Once it has
             // turned, a window is held to the bound itself.
             state_.turnedFromStart = !plausibleBeforeRest(m, windowCheck_.gravity(), peak2Peak_.entries());
+            // What the first samples gathered is then the turn, even where
+            // their own mean stayed within its noise: dropped now, before a
+            // refused window would let "Main" converge on it.
+            if (state_.turnedFromStart) {
+                main_.discardStart(state_.referenceOffset, state_.initialVariance);
+                check_ = main_;
+            }
         }
         Vector3 rest{};
         bool tookRest = false;

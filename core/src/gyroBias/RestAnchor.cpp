@@ -209,7 +209,7 @@ bool RestAnchor::plausibleBeforeRest(const Vector3& rate, const Vector3& gravity
     const double along[3] = {static_cast<double>(gravity[0].value()), static_cast<double>(gravity[1].value()),
                              static_cast<double>(gravity[2].value())};
     const double noise =
-        samples > 0 ? static_cast<double>(kParams.gateSigmas) *
+        samples > 0 ? static_cast<double>(kParams.startSigmas) *
                           std::sqrt(static_cast<double>(terms_.noiseVariance.value()) / static_cast<double>(samples))
                     : 0.0;
     return plausibleMove(startOffset_, rate, along, temperatureDegC, noise);

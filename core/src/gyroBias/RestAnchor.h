@@ -147,6 +147,15 @@ class RestAnchor
         /// which it cooled (up to 2 deg/s), below the slowest turntable
         /// (3 deg/s). Tuned.
         float largestMoveRadPerS = 0.043633231f;
+        /// The mean of the first samples, before any rest, may lie beyond
+        /// largestMoveRadPerS by this many deviations of its noise: a still
+        /// device at the bound crosses it by chance in under 1 % of
+        /// power-ons (and then loses about 1 deg). With 3 or more a turn
+        /// 0.2 deg/s beyond the bound is taken whole at 25 Hz, whose first
+        /// window holds 4 samples (16 deg for 3 s); with 2, a turn at the
+        /// bound is judged turned and then taken in part by the windows
+        /// that its noise brings inside it (34 deg). Tuned.
+        float startSigmas = 2.5f;
         /// A short window whose mean lies this many deviations of a
         /// sample's noise from its half's mean is no noise: the rate jumped,
         /// and a new rest begins with it. Tuned.
@@ -251,7 +260,7 @@ class RestAnchor
     /// plausibly makes from the offset the run started from, as rule 2
     /// bounds it. Once the anchor is set, true: rule 1 judges then. A rate
     /// that is the mean of `samples` samples may lie beyond that bound by
-    /// gateSigmas deviations of such a mean's noise: the first samples of a
+    /// startSigmas deviations of such a mean's noise: the first samples of a
     /// still device whose offset lies just inside the bound cross it by
     /// their noise alone, their mean ever less.
     bool plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC,
