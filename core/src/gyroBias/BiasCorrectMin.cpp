@@ -69,6 +69,8 @@ void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixe
         learnedAxes = static_cast<std::uint8_t>(learnedAxes | (1U << rsAxisOfChannel(c, derived.rsChannels)));
     restAnchor_.judgeAxes(learnedAxes);
     state_.startMoved = false;
+    state_.startRateSum = Vector3{};
+    state_.startSamples = 0;
     state_.turnedFromStart = false;
     state_.judgedStart = false;
     averageMain_.init(cal, derived.rsChannels);
@@ -141,6 +143,8 @@ void BiasCorrectMin::setDcdRestore(const dcdAlg4MinFixedInnards_s& innards)
     onTable_.reset();
     peak2Peak_.init(cal, coefficients_.rsChannels);
     state_.startMoved = false;
+    state_.startRateSum = Vector3{};
+    state_.startSamples = 0;
     averageMain_.reset();
     averageChecks_.reset();
     output_ = &main_;

@@ -278,6 +278,11 @@ class BiasCorrectMin
     {
         TemperatureTracking temperature;
         bool startMoved = false; ///< the device turned since the short-window statistics restarted
+        /// The rates (per channel) since then, summed, and how many: the
+        /// first samples are judged by their mean, whose noise shrinks with
+        /// their number.
+        Vector3 startRateSum{};
+        std::uint32_t startSamples = 0;
         /// The first window since init showed a rate no offset plausibly
         /// has: the device turned from the first sample. Until a steady
         /// rest sets the rest anchor, no such window is rest and no window
@@ -336,8 +341,10 @@ class BiasCorrectMin
     /// set the anchor: a turn about gravity from the first sample on is no
     /// offset once it is faster than an offset plausibly moves.
     bool plausibleBeforeRest(const Vector3& m) const;
-    /// The same, gravity along `gravity` (zero when unknown).
-    bool plausibleBeforeRest(const Vector3& m, const Vector3& gravity) const;
+    /// The same, gravity along `gravity` (zero when unknown), m the mean of
+    /// `samples` samples, which may lie beyond the bound by their noise (0:
+    /// held to the bound itself).
+    bool plausibleBeforeRest(const Vector3& m, const Vector3& gravity, std::uint32_t samples) const;
     /// The direction of gravity for the first samples: the window's, else
     /// that of the acceleration `acc` (m/s^2) alone; zero when neither
     /// holds enough of gravity.

@@ -112,6 +112,8 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             peak2Peak_.init(*derived.cal, derived.rsChannels);
             windowCheck_.reset();
             state_.startMoved = false;
+            state_.startRateSum = Vector3{};
+            state_.startSamples = 0;
         }
         restAnchor_.advance(gapUs);
     } else {
@@ -195,7 +197,17 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         const bool table = onTable_.process(stats, statsInput, periods);
         if (!state_.judgedStart) {
             state_.judgedStart = true;
-            state_.turnedFromStart = !plausibleBeforeRest(m);
+            // Beyond the noise of its mean: a still device whose offset
+            // lies just inside the bound is no turn by chance. Once it has
+            // turned, a window is held to the bound itself.
+            state_.turnedFromStart = !plausibleBeforeRest(m, windowCheck_.gravity(), peak2Peak_.entries());
+            // What the first samples gathered is then the turn, even where
+            // their own mean stayed within its noise: dropped now, before a
+            // refused window would let "Main" converge on it.
+            if (state_.turnedFromStart) {
+                main_.discardStart(state_.referenceOffset, state_.initialVariance);
+                check_ = main_;
+            }
         }
         Vector3 rest{};
         bool tookRest = false;
@@ -275,8 +287,17 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         // A turn about gravity faster than an offset plausibly moves, too,
         // judged from the first sample on: at a low rate the short window
         // is full before it knows gravity, and a mean taken until then
-        // would stand as the offset through the whole turn.
-        moved = moved || windowCheck_.turning() || !plausibleBeforeRest(r, startGravity(sample.acc));
+        // would stand as the offset through the whole turn. Judged by the
+        // mean of the samples so far, not sample by sample: the noise of
+        // one sample crosses the bound at random when the offset lies just
+        // inside it.
+        Vector3& sum = state_.startRateSum;
+        std::uint32_t& samples = state_.startSamples;
+        for (int c = 0; c < derived.rsChannels; ++c)
+            sum[c] += r[c];
+        samples = samples < 0xFFFFFFFFu ? samples + 1 : samples;
+        const Vector3 mean = sum / Fp32(static_cast<float>(samples));
+        moved = moved || windowCheck_.turning() || !plausibleBeforeRest(mean, startGravity(sample.acc), samples);
         main_.processBeforeBuffersAreFull(state_.referenceOffset, r, wMain, state_.initialVariance,
                                           averageMain_, moved);
         check_ = main_;
@@ -366,14 +387,14 @@ bool BiasCorrectMin::turnedFromStart() const
 
 bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m) const
 {
-    return plausibleBeforeRest(m, windowCheck_.gravity());
+    return plausibleBeforeRest(m, windowCheck_.gravity(), 0);
 }
 
-bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m, const Vector3& gravity) const
+bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m, const Vector3& gravity, std::uint32_t samples) const
 {
     if (restAnchor_.isSet())
         return true;
-    return restAnchor_.plausibleBeforeRest(axesOf(m), gravity, state_.temperature.current);
+    return restAnchor_.plausibleBeforeRest(axesOf(m), gravity, state_.temperature.current, samples);
 }
 
 BiasCorrectMin::Vector3 BiasCorrectMin::startGravity(const Vector3& acc) const

@@ -206,13 +206,18 @@ bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) c
     return distance <= noiseBand + drift(temperatureDegC);
 }
 
-bool RestAnchor::plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC) const
+bool RestAnchor::plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC,
+                                     std::uint32_t samples) const
 {
     if (state_.set || isZero(gravity))
         return true;
     const double along[3] = {static_cast<double>(gravity[0].value()), static_cast<double>(gravity[1].value()),
                              static_cast<double>(gravity[2].value())};
-    return plausibleMove(startOffset_, rate, along, temperatureDegC);
+    const double noise =
+        samples > 0 ? static_cast<double>(kParams.startSigmas) *
+                          std::sqrt(static_cast<double>(terms_.noiseVariance.value()) / static_cast<double>(samples))
+                    : 0.0;
+    return plausibleMove(startOffset_, rate, along, temperatureDegC, noise);
 }
 
 void RestAnchor::accept(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
@@ -324,6 +329,9 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
         return Verdict::kNone;
     }
     if (!c.active) {
+        // A rest that was followed part of the way and ended left the
+        // anchor there: a new rest is weighed from it.
+        state_.following = false;
         const std::uint64_t lastRestUs = c.lastRestUs;
         c = Challenge{};
         c.active = true;
@@ -343,8 +351,44 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
         return Verdict::kNone;
     }
     if (!complete(c.newer))
-        return Verdict::kNone;
+        return follow(temperatureDegC);
     return judge(temperatureDegC);
+}
+
+RestAnchor::Verdict RestAnchor::follow(Fp32 temperatureDegC)
+{
+    const Challenge& c = challenge_;
+    State& s = state_;
+    if (!s.set || !s.confirmed || s.restUs == 0 || clockUs_ - c.newer.startUs < kParams.shortestRunUs)
+        return Verdict::kNone;
+    Half rest = c.older;
+    merge(rest, c.newer);
+    const Vector3 m = rest.mean();
+    const Fp32 variance = terms_.noiseVariance / Fp32(static_cast<float>(rest.count));
+    if (!s.following && agrees(m, variance, temperatureDegC))
+        return Verdict::kNone;
+    // Both halves so far must show one rate: a start that grows is no rest.
+    if (!steady(c.older, c.newer, temperatureDegC))
+        return Verdict::kNone;
+    const Vector3 anchor = s.following ? s.before : s.offset;
+    if (!(m.infNorm() <= terms_.largestOffset) ||
+        (!plausibleMove(anchor, m, rest.gravitySum, temperatureDegC) &&
+         !plausibleMove(startOffset_, m, rest.gravitySum, temperatureDegC)))
+        return Verdict::kNone;
+    const double restS = seconds(clockUs_ - c.older.startUs);
+    const Fp32 weight(static_cast<float>(restS / (restS + seconds(s.restUs))));
+    if (!s.following) {
+        s.hasBefore = true;
+        s.before = s.offset;
+        s.beforeVariance = s.variance;
+        s.following = true;
+    }
+    const std::uint64_t restUs = s.restUs;
+    moveTo(anchor + (m - anchor) * weight, variance, temperatureDegC);
+    s.restUs = restUs;
+    // The filters keep to the anchor by themselves while the rest goes on:
+    // restarting them would start the rest over.
+    return Verdict::kNone;
 }
 
 RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDegC)
@@ -655,7 +699,7 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
 }
 
 bool RestAnchor::plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
-                               Fp32 temperatureDegC) const
+                               Fp32 temperatureDegC, double noise) const
 {
     double along = 0.0;
     double gravitySq = 0.0;
@@ -663,7 +707,7 @@ bool RestAnchor::plausibleMove(const Vector3& from, const Vector3& m, const doub
         along += static_cast<double>((m[i] - from[i]).value()) * gravitySum[i];
         gravitySq += gravitySum[i] * gravitySum[i];
     }
-    const double limit = static_cast<double>(max(terms_.largestMove, drift(temperatureDegC)).value());
+    const double limit = static_cast<double>(max(terms_.largestMove, drift(temperatureDegC)).value()) + noise;
     return std::fabs(along) <= limit * std::sqrt(gravitySq);
 }
 
@@ -729,6 +773,9 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         c.shownDriftPerS =
             max(c.shownDriftPerS, min(alongShown, Fp32(kLargestAlongPerAcross) * c.shownDriftPerS));
     const bool isSteady = steady(c.older, c.newer, temperatureDegC);
+    const std::uint64_t restUs = clockUs_ - c.older.startUs;
+    const bool followed = state_.following;
+    state_.following = false;
     const Vector3 newer = c.newer.mean();
     const Fp32 newerVariance = terms_.noiseVariance / Fp32(static_cast<float>(c.newer.count));
     // The newer half is the older one of the next verdict.
@@ -742,6 +789,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         // evidence of rest sets the anchor, and moves nothing yet).
         take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
         state_.confirmed = true;
+        state_.restUs = restUs;
         return Verdict::kConfirmed;
     }
     if (!plausibleMove(state_.offset, newer, c.older.gravitySum, temperatureDegC) &&
@@ -749,10 +797,13 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         return Verdict::kNone;
     // The rest has moved: its own mean is the offset now.
     state_.hasBefore = true;
-    state_.before = state_.offset;
-    state_.beforeVariance = state_.variance;
+    if (!followed) {
+        state_.before = state_.offset;
+        state_.beforeVariance = state_.variance;
+    }
     moveTo(newer, newerVariance, temperatureDegC);
     state_.confirmed = true;
+    state_.restUs = restUs;
     return Verdict::kMoved;
 }
 

@@ -74,7 +74,12 @@ namespace vnx {
 ///    the drift when it is larger) from the anchor or from the offset the
 ///    run started from (startFrom). A first half back at the anchor before
 ///    the last move returns the anchor there at once: that move may have
-///    been a steady turn.
+///    been a steady turn. Such a rest counts as it grows: once the newer
+///    half holds shortestRunUs and the halves so far show one rate (within
+///    the same bounds), the anchor lies L / (L + A) of the way from a
+///    confirmed anchor to their mean, L the length of the rest so far and
+///    A that of the steady rest that confirmed the anchor (follow): half
+///    way when the newer half is complete, all of it then.
 /// 3. Evidence counts by its length. An anchor that no steady rest has set
 ///    or confirmed stands on the windows that set it; while they span less
 ///    than minHalfS, a run of rest at another rate (short windows whose
@@ -89,8 +94,9 @@ namespace vnx {
 /// largestMoveRadPerS (2.5 deg/s) whose rate stays constant within the
 /// noise of the half means (about 0.04 deg/s for a gyroscope of 0.005 rad/s
 /// noise at 125 Hz) for two halves at rest (10 s) is taken for an offset
-/// from then on, and the rest after it counts as a turn back for one half
-/// (5 s); a faster one stays a turn however long it lasts. A rate that
+/// from then on, followed part of the way from the sixth second, and the
+/// rest after it counts as a turn back for one half (5 s); a faster one
+/// stays a turn however long it lasts. A rate that
 /// keeps changing (a gentle start, a sway) and any turn across gravity are
 /// never taken whole; what a start grows within the noise of a window and
 /// the drift allowance is followed (a start of 0.01 deg/s^2 almost wholly
@@ -102,10 +108,12 @@ namespace vnx {
 /// the anchor for less than minHalfS is taken once it has lasted as long
 /// as they did (at least shortestRunUs), not after two halves.
 /// The price on the offset side: an offset that moved beyond the drift is
-/// learned only after two such halves of rest (10 s at 125 Hz, from the step
-/// when it moves within a rest, across touches; longer for a noisy
+/// learned whole only after two such halves of rest (10 s at 125 Hz, from
+/// the step when it moves within a rest, across touches; longer for a noisy
 /// gyroscope at a low rate, or one noisier than it declares), and in the
-/// meantime the device seems to turn at the difference. Without a temperature reading, an offset that drifts
+/// meantime the device seems to turn at the difference, from the sixth
+/// second on at the part of it not yet followed (5/8 at 6 s, 1/2 at 10 s).
+/// Without a temperature reading, an offset that drifts
 /// along gravity faster than the gentlest start is followed from the third
 /// pair of halves of the ramp on: as fast as it drifts where it showed
 /// along gravity with the drift across from the pair that drift began in,
@@ -159,6 +167,15 @@ class RestAnchor
         /// which it cooled (up to 2 deg/s), below the slowest turntable
         /// (3 deg/s). Tuned.
         float largestMoveRadPerS = 0.043633231f;
+        /// The mean of the first samples, before any rest, may lie beyond
+        /// largestMoveRadPerS by this many deviations of its noise: a still
+        /// device at the bound crosses it by chance in under 1 % of
+        /// power-ons (and then loses about 1 deg). With 3 or more a turn
+        /// 0.2 deg/s beyond the bound is taken whole at 25 Hz, whose first
+        /// window holds 4 samples (16 deg for 3 s); with 2, a turn at the
+        /// bound is judged turned and then taken in part by the windows
+        /// that its noise brings inside it (34 deg). Tuned.
+        float startSigmas = 2.5f;
         /// A short window whose mean lies this many deviations of a
         /// sample's noise from its half's mean is no noise: the rate jumped,
         /// and a new rest begins with it. Tuned.
@@ -271,8 +288,13 @@ class RestAnchor
     /// Whether a rate seen before any rest set the anchor can be the offset,
     /// gravity along `gravity` (zero when unknown): a move an offset
     /// plausibly makes from the offset the run started from, as rule 2
-    /// bounds it. Once the anchor is set, true: rule 1 judges then.
-    bool plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC) const;
+    /// bounds it. Once the anchor is set, true: rule 1 judges then. A rate
+    /// that is the mean of `samples` samples may lie beyond that bound by
+    /// startSigmas deviations of such a mean's noise: the first samples of a
+    /// still device whose offset lies just inside the bound cross it by
+    /// their noise alone, their mean ever less.
+    bool plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC,
+                             std::uint32_t samples = 0) const;
     /// Takes m as evidence of rest: the anchor moves freely by the drift and
     /// averages the rest of the difference with its own noise, unless that
     /// rest lies beyond takeSigmas of their joint noise (then it stays). The
@@ -346,6 +368,12 @@ class RestAnchor
         bool confirmed = false;
         std::uint64_t firstEvidenceUs = 0;
         std::uint64_t lastEvidenceUs = 0;
+        /// us: the steady rest behind a confirmed anchor, which a rest at
+        /// another rate is weighed against while it grows.
+        std::uint64_t restUs = 0;
+        /// A rest at another rate has moved the anchor part of the way from
+        /// `before`, the confirmed anchor, and goes on moving it.
+        bool following = false;
     };
     /// The rates of one half of a rest.
     struct Half
@@ -495,9 +523,10 @@ class RestAnchor
     /// Whether a steady rest at mean rate m, gravity along the direction
     /// of `gravitySum`, is a move an offset can make from `from`: across
     /// gravity the accelerometer vouches for any; along it a turn about
-    /// gravity would look the same, so only a plausible move is.
+    /// gravity would look the same, so only a plausible move is, beyond
+    /// which m may lie by `noise` (rad/s).
     bool plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
-                       Fp32 temperatureDegC) const;
+                       Fp32 temperatureDegC, double noise = 0.0) const;
     /// Whether gravity stayed where it was from one half to the next,
     /// within the noise of their means, as their samples show it: a noisier
     /// accelerometer than declared, or a vibration, moves them further.
@@ -521,6 +550,11 @@ class RestAnchor
     /// The two complete halves of a rest: the verdict, and the newer half
     /// becomes the older.
     Verdict judge(Fp32 temperatureDegC);
+    /// While the newer half fills: a steady rest at another rate than a
+    /// confirmed anchor moves the anchor toward its mean by its length
+    /// against the anchor's (kMoved), as a filter whose offset may drift
+    /// would, rather than all at once when the newer half is complete.
+    Verdict follow(Fp32 temperatureDegC);
 
     /// The last drift worked out, with what it was worked out from: the
     /// owner asks for it several times a sample at one temperature.

@@ -300,9 +300,11 @@ void ZroFromStable::observeRest(std::uint32_t timeUs, bool magPresent, Fp temper
     }
     const Vec3 before = rest_.offset();
     const bool wasSet = rest_.isSet();
-    const RestAnchor::Verdict verdict =
-        rest_.observeRest(channelsOf(state_.sample, kRate), lastAcc(), temperatureDegC);
-    if (verdict == RestAnchor::Verdict::kMoved && wasSet)
+    const std::uint32_t movesBefore = rest_.moves();
+    rest_.observeRest(channelsOf(state_.sample, kRate), lastAcc(), temperatureDegC);
+    // A rest at another rate moves the anchor part of the way while it
+    // grows, and all of it once it holds.
+    if (rest_.moves() != movesBefore && wasSet)
         onTable_.shiftFit(rest_.offset() - before);
 }
 

@@ -527,16 +527,24 @@ TEST(BiasCorrectMin, RestThatMovedRestartsTheFiltersFromIt)
     ASSERT_EQ(rig.bias.bestDcd().state, 28u);
 
     // The offset jumps by 0.02 rad/s on two axes, far beyond the consistency
-    // limit and every window's noise: no table may take it (it may be a slow
-    // turn), until the rest has held the new rate for two halves of 5 s.
-    // Then it is the offset, as a table that no filter accepts would be.
+    // limit and every window's noise: no table may take it whole (it may be
+    // a slow turn) until the rest has held the new rate for two halves of
+    // 5 s. In the meantime the estimate follows the rest part of the way as
+    // it grows, as far as its length weighs against that of the rest behind
+    // the old offset (at most half way). Then it is the offset, as a table
+    // that no filter accepts would be.
     const float moved[3] = {30, 30, 10};
     int n = 0;
+    float followed = 0.0f;
+    float lastX = 0.0f;
     for (; n < kOneMinute && rig.bias.bestDcd().state != 1; ++n) {
-        ASSERT_LT(rig.bias.mainEstimator().x()[0].value(), 0.0105f) << "taken before the rest held, " << n;
+        lastX = rig.bias.mainEstimator().x()[0].value();
+        ASSERT_LT(lastX, 0.0105f + 0.5f * 0.02f) << "taken whole before the rest held, " << n;
+        followed = std::max(followed, lastX);
         rig.step(moved, 0.0f);
     }
     ASSERT_EQ(rig.bias.bestDcd().state, 1u) << "no restart";
+    EXPECT_GT(followed, 0.0105f + 0.25f * 0.02f) << "the estimate did not follow the rest as it grew";
     EXPECT_GE(n, 10 * 125);
     EXPECT_FALSE(rig.bias.bestDcdWritten());
     EXPECT_NEAR(rig.bias.referenceOffset()[0].value(), 0.03f, 1e-6f);
@@ -544,7 +552,8 @@ TEST(BiasCorrectMin, RestThatMovedRestartsTheFiltersFromIt)
     EXPECT_EQ(rig.bias.mainEstimator().confidenceLevel(), 1);
     EXPECT_EQ(rig.bias.mainEstimator().phase(), kRunning);
     EXPECT_LT(rig.out.rate.infNorm().value(), 1e-6f);
-    EXPECT_NEAR(rig.bias.agingEffect().value(), 0.02f, 1e-3f);
+    // The restart allows for what the estimate still had to go.
+    EXPECT_NEAR(rig.bias.agingEffect().value(), 0.03f - lastX, 1e-3f);
 }
 
 // --- node tree -----------------------------------------------------------------

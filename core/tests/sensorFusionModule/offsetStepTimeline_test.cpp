@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "fusionRig.h"
 #include "restRoads.h"
@@ -92,6 +96,37 @@ TEST(OffsetStepTimeline, CostsNoMoreHeadingThanAReferenceFilter)
     }
 }
 
+// The evidence counts as it grows: through the rest after a step in the
+// middle of a rest, the heading is lost ever slower, not at the whole step
+// until the rest has lasted two halves (10 s) and then not at all. Read on
+// both roads from 7 to 9 s after the step, before the two halves are
+// complete: by then the rest weighs 7 s against the 10 s of the rest that
+// confirmed the offset, and the anchor has followed it 7/17 of the way.
+TEST(OffsetStepTimeline, TheRestIsFollowedAsItGrows)
+{
+    CoreLibrary core;
+    const scdGen4Float_s scd = testDevice().zroTerms(0.0f, 0.0f).build();
+    constexpr double kFromS = 7.0, kToS = 9.0;
+    constexpr double kLargestShare = 0.75;
+    for (const double stepDegPerS : {0.2, 0.5, 1.0}) {
+        char what[80];
+        std::snprintf(what, sizeof what, "mid-rest, %.1f deg/s", stepDegPerS);
+        SCOPED_TRACE(what);
+        ts::MotionTrace trace(scd, declaredNoise());
+        trace.still(30.0).smoothTurn({0, 0, 1}, 90.0 * kRadPerDeg, 3.0).still(5.0);
+        const long step = static_cast<long>(trace.sampleCount());
+        trace.offsetStep({0.0, 0.0, stepDegPerS * kRadPerDeg}).still(kToS);
+        // The drift over the trace's last seconds is the heading lost then.
+        const RestOutcome out = restAtEnd(scd, trace, step, kToS - kFromS);
+        for (int r = 0; r < Roads::kCount; ++r) {
+            const double share = std::fabs(out.driftDegPerMin[r]) / 60.0 / stepDegPerS;
+            std::printf("[ %s, %s ] heading lost from %.0f to %.0f s at %.2f of the step\n", what,
+                        Roads::kNames[r], kFromS, kToS, share);
+            EXPECT_LE(share, kLargestShare) << Roads::kNames[r];
+        }
+    }
+}
+
 // --- switched on while it turns -------------------------------------------------
 
 /// The SCD kinds a device is switched on with.
@@ -141,33 +176,82 @@ TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
     }
 }
 
-// The other side of the turn at power-on: a device that lies still from the
-// first sample with an offset about gravity just inside the largest move an
-// offset plausibly makes is no turn, and its offset is learned.
-TEST(PowerOnAtRest, AnOffsetAboutGravityJustInsideThePlausibleMoveIsLearned)
+// Both sides of the plausible bound at power-on (2.5 deg/s about gravity on
+// these devices), one table: a device that lies still from the first sample
+// with an offset about gravity inside it is no turn, and its offset is
+// learned; a turn about gravity beyond it, from the first sample for 3 s,
+// stays a turn. The trace's own offset about gravity (-0.17 deg/s) lies
+// under each turn, so the sensor turns that much slower: 2.6 deg/s is inside
+// the bound there, 2.7 just beyond it. Close to the bound the first window's
+// few samples (4 at 25 Hz, 35 at 1 kHz) cannot tell the two apart, and such
+// a turn may be taken for the offset: it then costs its whole length and the
+// rest after it until that rest corrects it (about 16 deg), never more. The
+// first samples' noise decides, so each row draws the noise afresh: the
+// fixed seed of the other tables and eight more where the first samples are
+// few (at 1 kHz one more: each draw is 78,000 samples).
+TEST(PowerOnNearThePlausibleBound, AStillOffsetIsLearnedAndATurnStaysATurn)
 {
     CoreLibrary core;
     const std::array<Terms, 3> devices = powerOnDevices();
-    for (const Terms& device : devices) {
-        for (const double hz : {25.0, 50.0, 125.0, 1000.0}) {
-            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
-            for (const double offsetDegPerS : {1.5, 2.0, 2.4, 2.45}) {
-                char what[120];
-                std::snprintf(what, sizeof what, "%s, %.0f Hz, still with %.2f deg/s about gravity", device.name,
-                              hz, offsetDegPerS);
-                SCOPED_TRACE(what);
-                ts::MotionTrace trace(scd, declaredNoise());
-                // The whole offset about gravity, the trace's own included.
-                trace.offsetStep({0.0, 0.0, offsetDegPerS * kRadPerDeg - kOffset[2]}).still(kFinalRestS);
-                const RestOutcome out = restAtEnd(scd, trace, 1);
-                std::printf("[ %s ] heading lost %.1f / %.1f deg, drift %.2f / %.2f deg/min\n", what,
-                            out.lostDeg[0], out.lostDeg[1], out.driftDegPerMin[0], out.driftDegPerMin[1]);
-                // Learned: little heading lost on the way, no drift after.
-                for (int r = 0; r < Roads::kCount; ++r) {
-                    EXPECT_LE(std::fabs(out.driftDegPerMin[r]), 1.0) << Roads::kNames[r];
-                    EXPECT_LE(std::fabs(out.lostDeg[r]), kMarginDeg) << Roads::kNames[r];
+    constexpr std::uint64_t kSeeds[] = {3, 11, 12, 13, 14, 15, 16, 17, 18};
+    // deg: a turn kept a turn, within the reference filter's loss on a
+    // 3 deg/s turn at power-on (5.0 deg) and the margin; one taken for the
+    // offset, its 3 s and the rest that corrects it.
+    constexpr double kKeptDeg = 5.0 + kMarginDeg;
+    constexpr double kTakenDeg = 17.0;
+    struct Rate
+    {
+        double hz;
+        /// deg/s: the slowest turn the first window tells from an offset.
+        double keptFromDegPerS;
+    };
+    const Rate rates[] = {{25.0, 2.9}, {50.0, 2.9}, {125.0, 2.8}, {1000.0, 2.75}};
+    struct Row
+    {
+        bool turns;     ///< a turn for 3 s, else still with the offset
+        double degPerS; ///< the offset about gravity, or the turn's rate
+    };
+    const Row rows[] = {{false, 1.5}, {false, 2.0}, {false, 2.2}, {false, 2.3}, {false, 2.4}, {false, 2.45},
+                        {true, 2.6},  {true, 2.7},  {true, 2.75}, {true, 2.8},  {true, 2.9},  {true, 3.0}};
+    for (const Row& row : rows) {
+        for (const Rate& rate : rates) {
+            const double largestDeg =
+                !row.turns ? kMarginDeg : row.degPerS >= rate.keptFromDegPerS ? kKeptDeg : kTakenDeg;
+            const std::size_t seeds = rate.hz > 125.0 ? 2 : std::size(kSeeds);
+            double worstLostDeg = 0.0, worstDriftDegPerMin = 0.0;
+            for (const Terms& device : devices) {
+                const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rate.hz).build();
+                for (std::size_t i = 0; i < seeds; ++i) {
+                    const std::uint64_t seed = kSeeds[i];
+                    char what[140];
+                    std::snprintf(what, sizeof what, "%s, %.0f Hz, %s %.2f deg/s about gravity, seed %llu",
+                                  device.name, rate.hz, row.turns ? "turning at" : "still with", row.degPerS,
+                                  static_cast<unsigned long long>(seed));
+                    SCOPED_TRACE(what);
+                    ts::MotionTraceOptions noise = declaredNoise();
+                    noise.seed = seed;
+                    ts::MotionTrace trace(scd, noise);
+                    if (row.turns) {
+                        trace.turn({0, 0, 1}, row.degPerS * kRadPerDeg, 3.0);
+                    } else {
+                        // The whole offset about gravity, the trace's own included.
+                        trace.offsetStep({0.0, 0.0, row.degPerS * kRadPerDeg - kOffset[2]});
+                    }
+                    trace.still(kFinalRestS);
+                    const RestOutcome out = restAtEnd(scd, trace, 1);
+                    for (int r = 0; r < Roads::kCount; ++r) {
+                        // Learned either way: no drift in the final rest.
+                        EXPECT_LE(std::fabs(out.driftDegPerMin[r]), 1.0) << Roads::kNames[r];
+                        EXPECT_LE(std::fabs(out.lostDeg[r]), largestDeg) << Roads::kNames[r];
+                        worstLostDeg = std::max(worstLostDeg, std::fabs(out.lostDeg[r]));
+                        worstDriftDegPerMin = std::max(worstDriftDegPerMin, std::fabs(out.driftDegPerMin[r]));
+                    }
                 }
             }
+            std::printf("[ %.0f Hz, %s %.2f deg/s about gravity ] worst of 3 SCDs x %zu seeds x 2 roads: "
+                        "heading lost %.1f deg (bound %.0f), drift %.2f deg/min\n",
+                        rate.hz, row.turns ? "turning at" : "still with", row.degPerS, seeds, worstLostDeg,
+                        largestDeg, worstDriftDegPerMin);
         }
     }
 }
