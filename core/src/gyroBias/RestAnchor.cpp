@@ -368,7 +368,10 @@ RestAnchor::Verdict RestAnchor::follow(Fp32 temperatureDegC)
     if (!s.following && agrees(m, variance, temperatureDegC))
         return Verdict::kNone;
     // Both halves so far must show one rate: a start that grows is no rest.
-    if (!steady(c.older, c.newer, temperatureDegC))
+    // Only the calibration's drift counts here: a rest that the drift the
+    // pairs showed keeps steady is that drift, which the allowance already
+    // follows, or a start about gravity that began with it.
+    if (!steady(c.older, c.newer, temperatureDegC, terms_.unreadDriftPerS))
         return Verdict::kNone;
     const Vector3 anchor = s.following ? s.before : s.offset;
     if (!(m.infNorm() <= terms_.largestOffset) ||
@@ -678,7 +681,7 @@ Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer, Fp32& alongPe
     return Fp32(static_cast<float>(std::sqrt(acrossSq) / apartS));
 }
 
-bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const
+bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDegC, Fp32 unreadDriftRate) const
 {
     if (!gravityStill(older, newer))
         return false;
@@ -690,7 +693,7 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
     if (terms_.temperature && older.temperatureDegC != kNoTemperature && temperatureDegC != kNoTemperature) {
         allowed += terms_.tempCoef * abs(temperatureDegC - older.temperatureDegC);
     } else {
-        allowed += unreadDriftPerS() * apartS;
+        allowed += unreadDriftRate * apartS;
     }
     const Fp32 variance = rateNoise_.variance;
     const Fp32 noise = sqrt(variance / Fp32(static_cast<float>(older.count)) +
@@ -772,7 +775,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     if (alongWithAcross_ && c.shownDriftPerS > Fp32(0.0f))
         c.shownDriftPerS =
             max(c.shownDriftPerS, min(alongShown, Fp32(kLargestAlongPerAcross) * c.shownDriftPerS));
-    const bool isSteady = steady(c.older, c.newer, temperatureDegC);
+    const bool isSteady = steady(c.older, c.newer, temperatureDegC, unreadDriftPerS());
     const std::uint64_t restUs = clockUs_ - c.older.startUs;
     const bool followed = state_.following;
     state_.following = false;

@@ -540,8 +540,10 @@ class RestAnchor
     /// rad/s per s the offset may drift while samples come in without a
     /// temperature reading.
     Fp32 unreadDriftPerS() const;
-    /// Whether two halves show one rest: gravity and the rate stayed.
-    bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC) const;
+    /// Whether two halves show one rest: gravity and the rate stayed, the
+    /// rate within the noise and the drift, at `unreadDriftRate` (rad/s per
+    /// s) where there is no reading.
+    bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC, Fp32 unreadDriftRate) const;
     /// The anchor is now m, a rest of variance `variance`.
     void moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
     /// Whether a complete half is a rest back at the anchor before the last

@@ -56,14 +56,26 @@ double referenceLossDeg(double degCPerS)
 /// between three pairs of halves beyond the noise of their means; on the
 /// SCD that declares no coefficient a ramp of 0.25 degC/s moves the offset
 /// across gravity by less, and its drift along gravity is learned once the
-/// ramp ends.
+/// ramp ends. The slowest ramp moves the offset slower than the rule lets
+/// it drift unshown: a rest it spans is steady and followed toward its
+/// mean, which lags the ramp by half the rest, so below 125 Hz, where the
+/// halves are longest, it costs a little more.
 double allowedLossDeg(double rateHz, double degCPerS, double tiltDeg)
 {
     constexpr double kLowRateDeg = 20.0;
     constexpr double kTiltedDeg = 27.0;
     constexpr double kTiltedUnshownDeg = 55.0;
-    if (tiltDeg == 0.0)
-        return rateHz >= 125.0 ? referenceLossDeg(degCPerS) + kMarginDeg : kLowRateDeg;
+    constexpr double kSlowestDegCPerS = 0.05;
+    constexpr double kSlowestLowRateDeg = 21.0;
+    constexpr double kSlowestTiltedDeg = 29.0;
+    const bool slowestBelow125Hz = degCPerS == kSlowestDegCPerS && rateHz < 125.0;
+    if (tiltDeg == 0.0) {
+        if (rateHz >= 125.0)
+            return referenceLossDeg(degCPerS) + kMarginDeg;
+        return slowestBelow125Hz ? kSlowestLowRateDeg : kLowRateDeg;
+    }
+    if (slowestBelow125Hz)
+        return kSlowestTiltedDeg;
     return degCPerS == 0.25 ? kTiltedUnshownDeg : kTiltedDeg;
 }
 
