@@ -76,7 +76,10 @@ namespace vnx {
 ///    the last move returns the anchor there at once: that move may have
 ///    been a steady turn. Such a rest counts as it grows: once the newer
 ///    half holds shortestRunUs and the halves so far show one rate (within
-///    the same bounds), the anchor lies L / (L + A) of the way from a
+///    the same bounds, the drift only as the calibration allows it: a rest
+///    that only the drift the pairs of halves showed keeps steady is that
+///    drift, which the allowance follows, or a start about gravity that
+///    began with it), the anchor lies L / (L + A) of the way from a
 ///    confirmed anchor to their mean, L the length of the rest so far and
 ///    A that of the steady rest that confirmed the anchor (follow): half
 ///    way when the newer half is complete, all of it then.
