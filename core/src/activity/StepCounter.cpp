@@ -43,6 +43,12 @@ void StepCounter::setSamplePeriod(float dtS)
     minIntervalSamples_ = samplesWithin(config_.minIntervalS, dtS);
 }
 
+void StepCounter::setMinInterval(float minIntervalS, float dtS)
+{
+    config_.minIntervalS = minIntervalS;
+    setSamplePeriod(dtS);
+}
+
 bool StepCounter::agree(std::int32_t a, std::int32_t b) const
 {
     return distance(a, b) < toleranceSamples_;

@@ -40,6 +40,8 @@ class StepCounter
     void init(const vnx_StepCounterConfig_s& config);
     /// Derives the sample counts T and M for samples dtS seconds apart.
     void setSamplePeriod(float dtS);
+    /// A new shortest interval for samples dtS seconds apart; the history stays.
+    void setMinInterval(float minIntervalS, float dtS);
     /// One peak, intervalSamples after the previous one; the change of the total.
     std::int32_t process(std::int32_t intervalSamples);
 

@@ -59,6 +59,15 @@ void Instance::setInputPeriod(std::int32_t periodUs)
     counter_.setSamplePeriod(dtS_);
 }
 
+void Instance::setMinSpacing(float minSpacingS)
+{
+    if (minSpacingS == minSpacingS_)
+        return;
+    minSpacingS_ = minSpacingS;
+    refractorySamples_ = samplesWithin(minSpacingS_, dtS_);
+    counter_.setMinInterval(minSpacingS_, dtS_);
+}
+
 void Instance::process(float x, ChannelRecord& record)
 {
     highPass_ = alpha_ * highPass_ + (x - previousInput_) * gain_;

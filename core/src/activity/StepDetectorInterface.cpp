@@ -38,12 +38,7 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
     settings_.keepRatio = fptToFloat32(c.keepRatioQ30, 30);
     settings_.rawSilenceS = fptToFloat32(c.rawSilenceQ28, 28);
 
-    // The norm's rate also swings with the bumps within a step (a phone in
-    // a trouser pocket): closer than a walk's steps, the channel took about
-    // three of them for every two steps, and its shorter period made it the
-    // channel to follow. It keeps a walk's spacing however short the
-    // configuration's; the other channels keep every step of a sprint.
-    const float velocitySpacingS = std::max(settings_.minSpacingS, kNormRateSpacingS);
+    const float velocitySpacingS = normRateSpacing(0);
     raw_.init(settings_.toleranceS, settings_.timeConstantS, settings_.minSpacingS, settings_.rawThreshold);
     second_.init(settings_.toleranceS, settings_.timeConstantS,
                  ownVelocity_ ? settings_.minSpacingS : velocitySpacingS, secondThreshold(settings_));
@@ -141,6 +136,7 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
         out->rawPosition = channels_[kRawChannel].position;
         return VNX_STATUS_SUCCESS;
     }
+    (ownVelocity_ ? velocity_ : second_).setMinSpacing(normRateSpacing(activity));
     const bool restart = resetPending_;
     if (restart) {
         previousNorm_ = accelerationNorm(a);
@@ -206,6 +202,24 @@ std::uint32_t StepDetectorInterface::unseenSteps(int c, std::uint32_t from) cons
     const std::uint32_t aged = timelines_[c].totalAt(filterSample_ - longestUnseenSamples_, total);
     const std::uint32_t first = std::max({from, runStart_[c], aged});
     return total > first ? total - first : 0;
+}
+
+float StepDetectorInterface::normRateSpacing(std::uint8_t activity) const
+{
+    // The norm's rate also swings with the bumps within a step (a phone in
+    // a trouser pocket): closer than a walk's steps, the channel took about
+    // three of them for every two steps, and its shorter period made it the
+    // channel to follow. It keeps a walk's spacing however short the
+    // configuration's until the classifier reads running: a run of 3.3 or
+    // more steps a second whose norm rises once a stride (a pocket at some
+    // thigh phases) has its steps only on this channel, and a run's step
+    // is one bump, not a walk's heel and toe. Only the
+    // phone's running verdict is trusted for it: the wrist's takes the
+    // pocket walks of real recordings for runs, whose bumps then counted
+    // 18 % over.
+    if (ownVelocity_ && activity == kActivityRunning)
+        return settings_.minSpacingS;
+    return std::max(settings_.minSpacingS, kNormRateSpacingS);
 }
 
 void StepDetectorInterface::reportStep()

@@ -50,8 +50,8 @@ class StepDetectorInterface : public DetectorBase
     /// The channel on the rate of change of the acceleration norm: the
     /// wrist's second channel, and the phone's third.
     static constexpr int kVelocityChannel = 1;
-    /// The shortest spacing of the velocity channel's steps (s): a walk's,
-    /// up to 3.3 steps a second.
+    /// The shortest spacing of the velocity channel's steps (s) unless the
+    /// user is known to run: a walk's, up to 3.3 steps a second.
     static constexpr float kNormRateSpacingS = 0.3f;
     /// Peak marker of a channel record on a sample where the channel took a peak.
     static constexpr std::uint16_t kPeakMarker = 5;
@@ -97,6 +97,9 @@ class StepDetectorInterface : public DetectorBase
 
         void init(float toleranceS, float timeConstantS, float minSpacingS, float threshold);
         void setInputPeriod(std::int32_t periodUs);
+        /// A new shortest spacing of the peaks and the counted steps; the
+        /// filters and the counter's history stay.
+        void setMinSpacing(float minSpacingS);
         /// The next input x is taken as no change: a restart is no step.
         void restart(float x) { previousInput_ = x; }
         void process(float x, ChannelRecord& record);
@@ -201,6 +204,9 @@ class StepDetectorInterface : public DetectorBase
 
   private:
     void reportStep();
+    /// The velocity channel's shortest step spacing while the classifier
+    /// reads `activity`.
+    float normRateSpacing(std::uint8_t activity) const;
     /// An interval counted in blocks as input samples, at most 65535.
     std::uint16_t intervalInSamples(std::uint16_t blocks) const;
     bool changed(int c) const { return channels_[c].total != savedTotals_[c]; }

@@ -45,7 +45,7 @@ typedef struct vnx_ActivityTracker_s* vnx_ActivityTracker_Handle;
 ///
 /// The gait classifier's tables are fitted on these two channels:
 ///   stepChannel:      time constant 0.2 s, threshold 0.0015, tolerance 0.17 s,
-///                     spacing 0.25 s;
+///                     spacing 0.18 s;
 ///   vibrationChannel: time constant 0.05 s, threshold 0.0003, tolerance 0.05 s,
 ///                     spacing 0.08 s.
 /// Their step flags enter the gait features as counts (steps; the wrist's

@@ -115,7 +115,7 @@ TEST(ActivityTracker, ChannelDefaultsAreTheChannelsTheTablesAreFittedOn)
         const char* name;
         const vnx_ActivityTracker_Channel_Config_s* channel;
         float timeConstantS, threshold, toleranceS, minSpacingS;
-    } channels[] = {{"step", &step, 0.2f, 0.0015f, 0.17f, 0.25f},
+    } channels[] = {{"step", &step, 0.2f, 0.0015f, 0.17f, 0.18f},
                     {"vibration", &vibration, 0.05f, 0.0003f, 0.05f, 0.08f}};
     for (const auto& c : channels) {
         SCOPED_TRACE(c.name);

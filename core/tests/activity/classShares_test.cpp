@@ -230,6 +230,51 @@ TEST(ClassShares, QuickRunsRunBesideBriskWalks)
         expectShares(c, oneFrame, 118400);
 }
 
+TEST(ClassShares, SprintsRunBesideWalksThatStrikeTwiceAStep)
+{
+    // Sprints of 4 and 4.4 steps a second (a step every 0.23-0.25 s): the
+    // gait classifier's step channel took no step within 0.28 s of the last,
+    // kept about every other one, and the sprint read as a brisk walk in all
+    // but a few frames on the trunk (a third to three quarters in a hand).
+    // Beside them the walks whose norm rises twice a step (a hard heel
+    // strike, a pocket's thigh swing), which a channel that takes steps
+    // closer together could count twice and read as running. Every rate,
+    // short and long frames, windows of one frame and of four.
+    const ShareCase cases[] = {
+        {"trunk, sprint 4.0 Hz", kPhone, {Movement::Run, Carriage::Trunk, 4.0, 10.0, 3.0}, kRunning, 0.9, 1.0},
+        {"hand, sprint 4.0 Hz", kPhone, {Movement::Run, Carriage::Hand, 4.0, 10.0, 3.0}, kRunning, 0.9, 1.0},
+        {"trunk, sprint 4.4 Hz", kPhone, {Movement::Run, Carriage::Trunk, 4.4, 10.0, 3.0}, kRunning, 0.8, 1.0},
+        {"hand, sprint 4.4 Hz", kPhone, {Movement::Run, Carriage::Hand, 4.4, 10.0, 3.0}, kRunning, 0.7, 1.0},
+        // At 25 Hz in windows of one frame some of its frames read running
+        // as they did before the sprints ran (15 %).
+        {"hand, brisk walk 2.6 Hz, hard strikes",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 2.6, 5.0, 4.0},
+         kRunning,
+         0.0,
+         0.2},
+        {"trunk, walk 1.8 Hz, hard strikes",
+         kPhone,
+         {Movement::Walk, Carriage::Trunk, 1.8, 2.0, 4.0},
+         kRunning,
+         0.0,
+         0.05},
+        {"pocket, walk 1.6 Hz", kPhone, {Movement::Walk, Carriage::Pocket, 1.6, 2.0, 2.0}, kWalking, 0.9, 1.0},
+        {"hand, soft brisk walk 2.3 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 2.3, 1.0, 1.0},
+         kRunning,
+         0.0,
+         0.05},
+        {"trainer's brisk walk", kPhone, {}, kRunning, 0.0, 0.3, phoneScenario("brisk walk")},
+        {"trainer's walk, pocket", kPhone, {}, kRunning, 0.0, 0.1, phoneScenario("walk, pocket")},
+    };
+    Grid grid;
+    grid.periodsUs = {40000, 20000, 10000, 2500, 1000};
+    for (const auto& c : cases)
+        expectShares(c, grid, 118900);
+}
+
 TEST(ClassShares, AWatchInACarIsStillBesideSoftWalks)
 {
     // A car's road rocks the wrist in waves of 1 to 6 Hz under the engine's

@@ -71,11 +71,11 @@ struct SecondPass
     double walkingShare = 0;
 };
 
-SecondPass secondPass(const RecordedWalk& walk, std::size_t by, std::uint32_t frameUs)
+SecondPass secondPass(const RecordedWalk& walk, std::size_t by, std::uint32_t frameUs, std::int32_t device = 0)
 {
     const std::int32_t periodUs = walk.periodUs * static_cast<std::int32_t>(by);
     const auto once = averaged(walk.records, by);
-    const TrackerSetup setup{0, frameUs, 0, periodUs};
+    const TrackerSetup setup{device, frameUs, 0, periodUs};
     const MatrixVerdicts first = runTrackerCase(setup, once);
     const MatrixVerdicts both = runTrackerCase(setup, walkedTwice(once, periodUs));
     SecondPass pass;
@@ -163,6 +163,31 @@ TEST(RecordedWalks, APhoneInATrouserPocketWalksBesideAPedallingThigh)
                 EXPECT_NEAR(pass.steps, truth, 0.1 * truth)
                     << pass.steps << " steps counted in the second pass of " << truth;
             }
+        }
+    }
+}
+
+TEST(RecordedWalks, AWalkInATrouserPocketThatTheWristReadsAsARunCountsNoBumps)
+{
+    // The wrist's configuration reads a walk with a phone in a front
+    // trouser pocket as a run. A run's step is one bump, so a run's norm-
+    // rate channel may keep steps closer than a walk's; taken from the
+    // wrist's verdict, that rule counted the bumps within the pocket walk's
+    // steps too (73 of 56 on this stretch at 100 Hz, the whole walk 316 of
+    // 268). Walked twice in a row at 100, 50 and 25 Hz, the second pass
+    // counts its steps within 10 %.
+    const RecordedWalk walk = recordedWalk("phone-in-a-front-pocket-at-100-hz.txt");
+    ASSERT_GT(walk.records.size(), 1000u);
+    const auto truth = static_cast<double>(walk.stepsS.size());
+    ASSERT_GT(truth, 40.0);
+    for (std::size_t by : {1u, 2u, 4u}) {
+        for (std::uint32_t frameUs : {1000000u, 2000000u}) {
+            SCOPED_TRACE(testing::Message() << walk.periodUs * static_cast<std::int32_t>(by) << " us, " << frameUs
+                                            << "-us frames");
+            const SecondPass pass = secondPass(walk, by, frameUs, 1);
+            ASSERT_TRUE(pass.ran);
+            EXPECT_NEAR(pass.steps, truth, 0.1 * truth)
+                << pass.steps << " steps counted in the second pass of " << truth;
         }
     }
 }

@@ -55,4 +55,49 @@ TEST(RunSteps, ARunCountsEveryStepUpToASprintsCadence)
     }
 }
 
+TEST(RunSteps, APocketRunWhoseNormRisesOnceAStrideCountsEveryStepAndAPocketWalkNoBump)
+{
+    // At some thigh phases a pocket run's norm rises once a stride: the raw
+    // and position channels keep one peak per stride, and only the norm's
+    // rate sees each step. With a walk's step spacing (0.3 s) that channel
+    // kept every other step of a run of 3.6 or 4 steps a second (51-88 %
+    // here); once the run reads running it keeps the run's spacing. A
+    // pocket walk reads walking, and the bumps within its steps stay
+    // uncounted. Draws no table was fitted on; with 2-s frames and a
+    // window of 3 the steps before the first running verdict are still
+    // kept at the walk's spacing (up to a tenth of a 40-s run).
+    const struct
+    {
+        const char* name;
+        Movement movement;
+        double cadenceHz, bounceMs2, strikeMs2;
+        std::uint64_t seed;
+        double shortFrames, longFrames; ///< least share of the steps: 1-s frames, 2-s frames
+    } cases[] = {
+        {"run", Movement::Run, 3.6, 10.0, 3.0, 118900, 0.9, 0.85},
+        {"run", Movement::Run, 4.0, 10.0, 3.0, 118900, 0.9, 0.85},
+        {"run", Movement::Run, 4.0, 10.0, 3.0, 118905, 0.9, 0.85},
+        {"walk", Movement::Walk, 1.6, 2.0, 2.0, 118900, 0.9, 0.9},
+        {"walk", Movement::Walk, 2.0, 2.0, 2.0, 118905, 0.9, 0.9},
+    };
+    for (const auto& c : cases) {
+        const BodyMotion motion{c.movement, Carriage::Pocket, c.cadenceHz, c.bounceMs2, c.strikeMs2};
+        for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
+            for (const auto& [frameUs, window] : {std::pair{1000000u, 1}, std::pair{2000000u, 3}}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << c.cadenceHz << " Hz, seed " << c.seed << ", "
+                                                << periodUs << " us, frames " << frameUs << " us, window "
+                                                << window);
+                std::size_t taken = 0;
+                const auto records = bodyRecords(motion, periodUs, 40.0, c.seed, &taken);
+                const auto v =
+                    runTrackerCase({0, frameUs, static_cast<std::uint8_t>(window), periodUs}, records);
+                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                const double least = frameUs == 1000000u ? c.shortFrames : c.longFrames;
+                EXPECT_GE(static_cast<double>(v.steps), least * static_cast<double>(taken));
+                EXPECT_LE(v.steps, taken);
+            }
+        }
+    }
+}
+
 } // namespace
