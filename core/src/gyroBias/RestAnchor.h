@@ -205,6 +205,21 @@ class RestAnchor
         /// longer one ends it, and the rest found since the touch goes on
         /// from where it began. Tuned.
         std::uint64_t longestTouchUs = 10000000;
+        /// s: the evidence behind a confirmed anchor ages as the offset may
+        /// have drifted since: t after it was counted, rest of W seconds
+        /// weighs 1 / (1 / W + (t / evidenceAgingS)^3 / evidenceAgingS), as
+        /// a filter's variance grows under a drift whose rate wanders.
+        /// Halves that confirm an anchor add up, each aged from its end: a
+        /// rest of a minute weighs about 28 s, a fresh two-half rest 10 s.
+        /// Against it a rest at another rate weighs its length, so the
+        /// anchor follows it further the older its evidence: at 125 Hz,
+        /// 0.6-0.7 of the way when the newer half completes (then whole).
+        /// The time scales with halves longer than minHalfS (a noisy
+        /// gyroscope, a low rate): they hold no more evidence. Tuned:
+        /// shorter takes a steady turn about gravity sooner and moves the
+        /// temperature fit by many small shifts; longer leaves a larger
+        /// jump at two halves and an offset step costs more heading.
+        float evidenceAgingS = 11.0f;
         /// us: the shortest run of rest at another rate that outweighs the
         /// windows behind an anchor no steady rest confirmed (rule 3):
         /// longer than a click or a knock. Tuned.
@@ -372,8 +387,10 @@ class RestAnchor
         std::uint64_t firstEvidenceUs = 0;
         std::uint64_t lastEvidenceUs = 0;
         /// us: the steady rest behind a confirmed anchor, which a rest at
-        /// another rate is weighed against while it grows.
+        /// another rate is weighed against while it grows (evidenceWeightS),
+        /// and the clock at which the last half of it was counted.
         std::uint64_t restUs = 0;
+        std::uint64_t confirmedUs = 0;
         /// A rest at another rate has moved the anchor part of the way from
         /// `before`, the confirmed anchor, and goes on moving it.
         bool following = false;
@@ -432,6 +449,9 @@ class RestAnchor
         /// the slowest of them: the drift the rest shows.
         Fp32 acrossDriftPerS[kDriftPairs]{};
         Fp32 shownDriftPerS{};
+        /// The last verdict counted the older half into the anchor's
+        /// evidence.
+        bool olderCounted = false;
         /// rad/s per s: how fast the rate along gravity moved beyond the
         /// noise between the same pairs, where the rate across moved.
         Fp32 alongDriftPerS[kDriftPairs]{};
@@ -547,6 +567,19 @@ class RestAnchor
     /// rate within the noise and the drift, at `unreadDriftRate` (rad/s per
     /// s) where there is no reading.
     bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC, Fp32 unreadDriftRate) const;
+    /// s: what the evidence behind the confirmed anchor weighs now, aged
+    /// since it was counted (Params::evidenceAgingS).
+    double evidenceWeightS(std::uint64_t halfUs) const;
+    /// s: Params::evidenceAgingS for halves of halfUs: a half longer than
+    /// minHalfS (a noisy gyroscope, a low rate) holds no more evidence, so
+    /// the evidence ages as much slower.
+    static double agingS(std::uint64_t halfUs);
+    /// s: evidence of weightS, forS later.
+    static double aged(double weightS, double forS, double agingS);
+    /// A steady rest of the two halves judged confirmed or set the anchor:
+    /// what they add to its evidence (the older half only where the last
+    /// verdict has not counted it), the prior evidence kept where `keep`.
+    void countRest(std::uint64_t olderUs, std::uint64_t newerUs, bool keep);
     /// The anchor is now m, a rest of variance `variance`.
     void moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
     /// Whether a complete half is a rest back at the anchor before the last

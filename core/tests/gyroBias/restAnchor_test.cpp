@@ -370,6 +370,63 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
     }
 }
 
+TEST(RestAnchor, ARestAtAnotherRateIsFollowedAgainstTheAgedEvidenceOfTheRestBehindTheAnchor)
+{
+    // A still device whose offset steps by 0.02 rad/s about gravity after a
+    // rest of two halves (fresh evidence) or of eleven (long-standing), in
+    // both 0.7 s after the last verdict, so that only what the evidence
+    // weighs differs:
+    // the anchor follows the new rest as it grows, the further the less its
+    // own evidence weighs, and when the newer half completes it takes the
+    // rest of the way. Read: the share followed 8 s into the new rest, and
+    // the share the anchor still had to go when the rest was taken whole.
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    constexpr double kPeriodS = 0.008;
+    constexpr double kStep = 0.02;
+    constexpr double kReadAtS = 8.0;
+    struct Row
+    {
+        const char* what;
+        double restBeforeS;
+        /// The largest share of the step left for the verdict to jump:
+        /// under half, which an anchor that weighs the last two halves
+        /// alone leaves; the less the more its evidence has aged.
+        double largestJump;
+        double followedAtRead = 0.0;
+        double jump = 1.0;
+    };
+    Row rows[] = {{"after two halves of rest", 11.0, 0.4}, {"after eleven halves of rest", 57.4, 0.48}};
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::mt19937 random(3);
+        std::normal_distribution<double> gauss(0.0, 0.002);
+        RestAnchor anchor;
+        anchor.init(cal);
+        bool moved = false;
+        for (long n = 1; !moved && n * kPeriodS <= row.restBeforeS + 30.0; ++n) {
+            const double t = n * kPeriodS;
+            const double rate = t > row.restBeforeS ? kStep : 0.0;
+            const double followed = anchor.offset()[2].value() / kStep;
+            anchor.advance(8000);
+            const Vector3 r = aboutZ(rate) + v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
+                                                static_cast<float>(gauss(random)));
+            moved = anchor.observeRest(r, up(t), Fp32(25.0f)) == RestAnchor::Verdict::kMoved;
+            if (std::fabs(t - row.restBeforeS - kReadAtS) < kPeriodS / 2.0)
+                row.followedAtRead = followed;
+            if (moved)
+                row.jump = 1.0 - followed;
+        }
+        std::printf("[ %s ] followed %.2f of the step at %.0f s, jumped %.2f\n", row.what, row.followedAtRead,
+                    kReadAtS, row.jump);
+        ASSERT_TRUE(moved);
+        EXPECT_NEAR(anchor.offset()[2].value(), kStep, 0.001);
+        EXPECT_GT(row.followedAtRead, 0.0);
+        EXPECT_LE(row.jump, row.largestJump);
+    }
+    // Evidence that has held longer weighs more against the new rest.
+    EXPECT_LT(rows[1].followedAtRead, rows[0].followedAtRead - 0.05);
+}
+
 TEST(RestAnchor, AnAnchorSetWhileMovingGivesWayToARestNearTheOffsetTheRunStartedFrom)
 {
     // The anchor was first set by a window of a turn at 0.1 rad/s about
