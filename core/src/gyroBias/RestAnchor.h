@@ -81,8 +81,11 @@ namespace vnx {
 ///    drift, which the allowance follows, or a start about gravity that
 ///    began with it), the anchor lies L / (L + A) of the way from a
 ///    confirmed anchor to their mean, L the length of the rest so far and
-///    A that of the steady rest that confirmed the anchor (follow): half
-///    way when the newer half is complete, all of it then.
+///    A what the steady rests behind the anchor weigh now (follow): each
+///    half that confirmed it added its length, and the evidence fades as
+///    the offset may have drifted since (evidenceAgingS), as a filter's
+///    would. About two thirds of the way when the newer half is complete
+///    (a half behind a long rest confirmed just before), all of it then.
 /// 3. Evidence counts by its length. An anchor that no steady rest has set
 ///    or confirmed stands on the windows that set it; while they span less
 ///    than minHalfS, a run of rest at another rate (short windows whose
@@ -115,7 +118,8 @@ namespace vnx {
 /// the step when it moves within a rest, across touches; longer for a noisy
 /// gyroscope at a low rate, or one noisier than it declares), and in the
 /// meantime the device seems to turn at the difference, from the sixth
-/// second on at the part of it not yet followed (5/8 at 6 s, 1/2 at 10 s).
+/// second on at the part of it not yet followed (about 1/2 at 8 s, 1/3
+/// at 10 s; behind a long rest confirmed just before, 5/8 and 1/2).
 /// Without a temperature reading, an offset that drifts
 /// along gravity faster than the gentlest start is followed from the third
 /// pair of halves of the ramp on: as fast as it drifts where it showed
