@@ -748,12 +748,12 @@ double RestAnchor::agingS(std::uint64_t halfUs)
     return static_cast<double>(kParams.evidenceAgingS) * std::max(1.0, seconds(halfUs) / minHalfS);
 }
 
-double RestAnchor::aged(double weightS, double forS, double agingS)
+double RestAnchor::aged(double weightS, double forS, double scaleS)
 {
     if (!(weightS > 0.0))
         return 0.0;
-    const double ratio = forS / agingS;
-    return 1.0 / (1.0 / weightS + ratio * ratio * ratio / agingS);
+    const double ratio = forS / scaleS;
+    return 1.0 / (1.0 / weightS + ratio * ratio * ratio / scaleS);
 }
 
 double RestAnchor::evidenceWeightS(std::uint64_t halfUs) const

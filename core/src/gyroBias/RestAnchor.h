@@ -579,7 +579,7 @@ class RestAnchor
     /// the evidence ages as much slower.
     static double agingS(std::uint64_t halfUs);
     /// s: evidence of weightS, forS later.
-    static double aged(double weightS, double forS, double agingS);
+    static double aged(double weightS, double forS, double scaleS);
     /// A steady rest of the two halves judged confirmed or set the anchor:
     /// what they add to its evidence (the older half only where the last
     /// verdict has not counted it), the prior evidence kept where `keep`.
