@@ -385,9 +385,13 @@ RestAnchor::Verdict RestAnchor::follow(Fp32 temperatureDegC)
         s.hasBefore = true;
         s.before = s.offset;
         s.beforeVariance = s.variance;
+        s.followedTo = s.offset;
         s.following = true;
     }
-    moveTo(anchor + (m - anchor) * weight, variance, temperatureDegC);
+    const Vector3 to = anchor + (m - anchor) * weight;
+    moveTo(to, variance, temperatureDegC);
+    lastMove_ = to - s.followedTo;
+    s.followedTo = to;
     // The filters keep to the anchor by themselves while the rest goes on:
     // restarting them would start the rest over.
     return Verdict::kNone;
@@ -828,6 +832,11 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
         countRest(olderCounted ? 0 : olderUs, newerUs, state_.confirmed);
         c.olderCounted = true;
+        if (followed) {
+            // The confirm ends the move the follow began.
+            lastMove_ = state_.offset - state_.followedTo;
+            ++moves_;
+        }
         return Verdict::kConfirmed;
     }
     if (!plausibleMove(state_.offset, newer, c.older.gravitySum, temperatureDegC) &&
@@ -840,6 +849,8 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         state_.beforeVariance = state_.variance;
     }
     moveTo(newer, newerVariance, temperatureDegC);
+    if (followed)
+        lastMove_ = newer - state_.followedTo;
     countRest(olderUs, newerUs, false);
     c.olderCounted = true;
     return Verdict::kMoved;

@@ -275,7 +275,9 @@ class RestAnchor
     /// How often a steady rest (or a run) has moved the anchor since it was
     /// made, wrapping, and by how much the last move shifted it: an
     /// estimator that consults an anchor another one feeds follows its
-    /// moves by these.
+    /// moves by these. A rest followed in parts reports each part, and the
+    /// confirm that ends it what it adds: together, the one move from
+    /// where the anchor stood to where the rest left it.
     std::uint32_t moves() const { return moves_; }
     const Vector3& lastMove() const { return lastMove_; }
     std::uint64_t sinceUs() const { return state_.sinceUs; }
@@ -398,6 +400,10 @@ class RestAnchor
         /// A rest at another rate has moved the anchor part of the way from
         /// `before`, the confirmed anchor, and goes on moving it.
         bool following = false;
+        /// Where the follow last put the anchor. Its moves are reported
+        /// along this path: the evidence that refines the anchor between
+        /// them moves no offset, and undoing it is no move either.
+        Vector3 followedTo{};
     };
     /// The rates of one half of a rest.
     struct Half

@@ -221,6 +221,63 @@ TEST(OffsetEstimatorsAtRest, OffsetThatMovedIsLearnedAfterASteadyRest)
     }
 }
 
+TEST(OffsetEstimatorsAtRest, TheTemperatureFitMovesWithARestFollowedInParts)
+{
+    // A rest at another rate moves the anchor in many small parts while it
+    // grows, and windows that agree refine the anchor between the parts; a
+    // rest that then agrees is confirmed, not moved. The fit must end where
+    // one whole move would leave it, at the new offset: only the moves shift
+    // it, and the refinements between them are none.
+    constexpr double kBeforeS = 40.0;
+    constexpr double kAfterS = 60.0;
+    // Two halves after the step, and a few seconds for the confirm.
+    constexpr double kJudgedFromS = 30.0;
+    struct Step
+    {
+        const char* name;
+        int axis;      ///< 2: along gravity
+        double counts; ///< counts of 1 mrad/s
+    };
+    const Step steps[] = {
+        {"half a count along gravity", 2, 0.5}, {"1 count along gravity", 2, 1.0},
+        {"2 counts along gravity", 2, 2.0},     {"-3 counts along gravity", 2, -3.0},
+        {"1 count across it", 1, 1.0},          {"-2 counts across it", 1, -2.0},
+    };
+    for (const Step& step : steps) {
+        for (const unsigned seed : {5u, 6u, 7u}) {
+            SCOPED_TRACE(::testing::Message() << step.name << ", seed " << seed);
+            ZroRig zro(presenterScd().period(0.008).calibration());
+            zro.useStillEstimate = false;
+            std::mt19937 random(seed);
+            std::normal_distribution<double> gauss(0.0, 1.0);
+            const int samples = static_cast<int>(std::lround((kBeforeS + kAfterS) * 125.0));
+            const int moveAt = static_cast<int>(std::lround(kBeforeS * 125.0));
+            const int judgeFrom = moveAt + static_cast<int>(std::lround(kJudgedFromS * 125.0));
+            double largestError = 0.0;
+            for (int n = 1; n <= samples; ++n) {
+                double offset[3];
+                float counts[3];
+                for (int a = 0; a < 3; ++a) {
+                    offset[a] = kOffset[a] + (n > moveAt && a == step.axis ? step.counts * kRadPerCount : 0.0);
+                    counts[a] =
+                        static_cast<float>(std::round(offset[a] / kRadPerCount + kNoiseCounts * gauss(random)));
+                }
+                bool table = false;
+                const Vec3 removed = zroStep(zro, counts, table);
+                if (n < judgeFrom)
+                    continue;
+                for (int a = 0; a < 3; ++a)
+                    largestError = std::fmax(largestError, std::fabs(removed[a].value() - offset[a]));
+            }
+            std::printf("[ %s, seed %u ] fit error %.5f rad/s from %.0f s after the step\n", step.name, seed,
+                        largestError, kJudgedFromS);
+            // Within the noise of a table window's mean, as a whole move
+            // leaves it.
+            EXPECT_LT(largestError, 0.6 * kRadPerCount);
+        }
+    }
+}
+
 TEST(OffsetEstimatorsAtRest, OffsetDriftingAsTheCalibrationAllowsIsFollowed)
 {
     // presenterScd(): 0.0003 rad/s per degC on every axis, temperature in
