@@ -220,9 +220,10 @@ class RestAnchor
         /// 0.6-0.7 of the way when the newer half completes (then whole).
         /// The time scales with halves longer than minHalfS (a noisy
         /// gyroscope, a low rate): they hold no more evidence. Tuned:
-        /// shorter takes a steady turn about gravity sooner and moves the
-        /// temperature fit by many small shifts; longer leaves a larger
-        /// jump at two halves and an offset step costs more heading.
+        /// shorter takes a steady turn about gravity sooner and weighs a
+        /// long-standing anchor hardly more than a fresh one (at 8 s a new
+        /// rest takes 0.6 of the way from either in 8 s); longer leaves a
+        /// larger jump at two halves and an offset step costs more heading.
         float evidenceAgingS = 11.0f;
         /// us: the shortest run of rest at another rate that outweighs the
         /// windows behind an anchor no steady rest confirmed (rule 3):
