@@ -379,16 +379,19 @@ RestAnchor::Verdict RestAnchor::follow(Fp32 temperatureDegC)
          !plausibleMove(startOffset_, m, rest.gravitySum, temperatureDegC)))
         return Verdict::kNone;
     const double restS = seconds(clockUs_ - c.older.startUs);
-    const Fp32 weight(static_cast<float>(restS / (restS + seconds(s.restUs))));
+    const double anchorS = evidenceWeightS(c.newer.startUs - c.older.startUs);
+    const Fp32 weight(static_cast<float>(restS / (restS + anchorS)));
     if (!s.following) {
         s.hasBefore = true;
         s.before = s.offset;
         s.beforeVariance = s.variance;
+        s.followedTo = s.offset;
         s.following = true;
     }
-    const std::uint64_t restUs = s.restUs;
-    moveTo(anchor + (m - anchor) * weight, variance, temperatureDegC);
-    s.restUs = restUs;
+    const Vector3 to = anchor + (m - anchor) * weight;
+    moveTo(to, variance, temperatureDegC);
+    lastMove_ = to - s.followedTo;
+    s.followedTo = to;
     // The filters keep to the anchor by themselves while the rest goes on:
     // restarting them would start the rest over.
     return Verdict::kNone;
@@ -743,6 +746,39 @@ void RestAnchor::moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC)
     s.pausedUs = 0;
 }
 
+double RestAnchor::agingS(std::uint64_t halfUs)
+{
+    const double minHalfS = static_cast<double>(kParams.minHalfS);
+    return static_cast<double>(kParams.evidenceAgingS) * std::max(1.0, seconds(halfUs) / minHalfS);
+}
+
+double RestAnchor::aged(double weightS, double forS, double scaleS)
+{
+    if (!(weightS > 0.0))
+        return 0.0;
+    const double ratio = forS / scaleS;
+    return 1.0 / (1.0 / weightS + ratio * ratio * ratio / scaleS);
+}
+
+double RestAnchor::evidenceWeightS(std::uint64_t halfUs) const
+{
+    const State& s = state_;
+    return aged(seconds(s.restUs), secondsSaturated(clockUs_ - s.confirmedUs), agingS(halfUs));
+}
+
+void RestAnchor::countRest(std::uint64_t olderUs, std::uint64_t newerUs, bool keep)
+{
+    State& s = state_;
+    double weightS = keep ? evidenceWeightS(newerUs) : 0.0;
+    // The older half, aged across the newer one.
+    if (olderUs > 0)
+        weightS = aged(weightS + seconds(olderUs), seconds(newerUs), agingS(newerUs));
+    weightS += seconds(newerUs);
+    s.confirmed = true;
+    s.restUs = static_cast<std::uint64_t>(std::llround(weightS * 1e6));
+    s.confirmedUs = clockUs_;
+}
+
 RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
 {
     Challenge& c = challenge_;
@@ -776,7 +812,10 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         c.shownDriftPerS =
             max(c.shownDriftPerS, min(alongShown, Fp32(kLargestAlongPerAcross) * c.shownDriftPerS));
     const bool isSteady = steady(c.older, c.newer, temperatureDegC, unreadDriftPerS());
-    const std::uint64_t restUs = clockUs_ - c.older.startUs;
+    const std::uint64_t olderUs = c.newer.startUs - c.older.startUs;
+    const std::uint64_t newerUs = clockUs_ - c.newer.startUs;
+    const bool olderCounted = c.olderCounted;
+    c.olderCounted = false;
     const bool followed = state_.following;
     state_.following = false;
     const Vector3 newer = c.newer.mean();
@@ -791,8 +830,13 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         // A steady rest is surer than any window: taken whole (the first
         // evidence of rest sets the anchor, and moves nothing yet).
         take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
-        state_.confirmed = true;
-        state_.restUs = restUs;
+        countRest(olderCounted ? 0 : olderUs, newerUs, state_.confirmed);
+        c.olderCounted = true;
+        if (followed) {
+            // The confirm ends the move the follow began.
+            lastMove_ = state_.offset - state_.followedTo;
+            ++moves_;
+        }
         return Verdict::kConfirmed;
     }
     if (!plausibleMove(state_.offset, newer, c.older.gravitySum, temperatureDegC) &&
@@ -805,8 +849,10 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         state_.beforeVariance = state_.variance;
     }
     moveTo(newer, newerVariance, temperatureDegC);
-    state_.confirmed = true;
-    state_.restUs = restUs;
+    if (followed)
+        lastMove_ = newer - state_.followedTo;
+    countRest(olderUs, newerUs, false);
+    c.olderCounted = true;
     return Verdict::kMoved;
 }
 

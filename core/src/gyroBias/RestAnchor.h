@@ -81,8 +81,11 @@ namespace vnx {
 ///    drift, which the allowance follows, or a start about gravity that
 ///    began with it), the anchor lies L / (L + A) of the way from a
 ///    confirmed anchor to their mean, L the length of the rest so far and
-///    A that of the steady rest that confirmed the anchor (follow): half
-///    way when the newer half is complete, all of it then.
+///    A what the steady rests behind the anchor weigh now (follow): each
+///    half that confirmed it added its length, and the evidence fades as
+///    the offset may have drifted since (evidenceAgingS), as a filter's
+///    would. About two thirds of the way when the newer half is complete
+///    (a half behind a long rest confirmed just before), all of it then.
 /// 3. Evidence counts by its length. An anchor that no steady rest has set
 ///    or confirmed stands on the windows that set it; while they span less
 ///    than minHalfS, a run of rest at another rate (short windows whose
@@ -115,7 +118,8 @@ namespace vnx {
 /// the step when it moves within a rest, across touches; longer for a noisy
 /// gyroscope at a low rate, or one noisier than it declares), and in the
 /// meantime the device seems to turn at the difference, from the sixth
-/// second on at the part of it not yet followed (5/8 at 6 s, 1/2 at 10 s).
+/// second on at the part of it not yet followed (about 1/2 at 8 s, 1/3
+/// at 10 s; behind a long rest confirmed just before, 5/8 and 1/2).
 /// Without a temperature reading, an offset that drifts
 /// along gravity faster than the gentlest start is followed from the third
 /// pair of halves of the ramp on: as fast as it drifts where it showed
@@ -205,6 +209,22 @@ class RestAnchor
         /// longer one ends it, and the rest found since the touch goes on
         /// from where it began. Tuned.
         std::uint64_t longestTouchUs = 10000000;
+        /// s: the evidence behind a confirmed anchor ages as the offset may
+        /// have drifted since: t after it was counted, rest of W seconds
+        /// weighs 1 / (1 / W + (t / evidenceAgingS)^3 / evidenceAgingS), as
+        /// a filter's variance grows under a drift whose rate wanders.
+        /// Halves that confirm an anchor add up, each aged from its end: a
+        /// rest of a minute weighs about 28 s, a fresh two-half rest 10 s.
+        /// Against it a rest at another rate weighs its length, so the
+        /// anchor follows it further the older its evidence: at 125 Hz,
+        /// 0.6-0.7 of the way when the newer half completes (then whole).
+        /// The time scales with halves longer than minHalfS (a noisy
+        /// gyroscope, a low rate): they hold no more evidence. Tuned:
+        /// shorter takes a steady turn about gravity sooner and weighs a
+        /// long-standing anchor hardly more than a fresh one (at 8 s a new
+        /// rest takes 0.6 of the way from either in 8 s); longer leaves a
+        /// larger jump at two halves and an offset step costs more heading.
+        float evidenceAgingS = 11.0f;
         /// us: the shortest run of rest at another rate that outweighs the
         /// windows behind an anchor no steady rest confirmed (rule 3):
         /// longer than a click or a knock. Tuned.
@@ -256,7 +276,9 @@ class RestAnchor
     /// How often a steady rest (or a run) has moved the anchor since it was
     /// made, wrapping, and by how much the last move shifted it: an
     /// estimator that consults an anchor another one feeds follows its
-    /// moves by these.
+    /// moves by these. A rest followed in parts reports each part, and the
+    /// confirm that ends it what it adds: together, the one move from
+    /// where the anchor stood to where the rest left it.
     std::uint32_t moves() const { return moves_; }
     const Vector3& lastMove() const { return lastMove_; }
     std::uint64_t sinceUs() const { return state_.sinceUs; }
@@ -372,11 +394,17 @@ class RestAnchor
         std::uint64_t firstEvidenceUs = 0;
         std::uint64_t lastEvidenceUs = 0;
         /// us: the steady rest behind a confirmed anchor, which a rest at
-        /// another rate is weighed against while it grows.
+        /// another rate is weighed against while it grows (evidenceWeightS),
+        /// and the clock at which the last half of it was counted.
         std::uint64_t restUs = 0;
+        std::uint64_t confirmedUs = 0;
         /// A rest at another rate has moved the anchor part of the way from
         /// `before`, the confirmed anchor, and goes on moving it.
         bool following = false;
+        /// Where the follow last put the anchor. Its moves are reported
+        /// along this path: the evidence that refines the anchor between
+        /// them moves no offset, and undoing it is no move either.
+        Vector3 followedTo{};
     };
     /// The rates of one half of a rest.
     struct Half
@@ -432,6 +460,9 @@ class RestAnchor
         /// the slowest of them: the drift the rest shows.
         Fp32 acrossDriftPerS[kDriftPairs]{};
         Fp32 shownDriftPerS{};
+        /// The last verdict counted the older half into the anchor's
+        /// evidence.
+        bool olderCounted = false;
         /// rad/s per s: how fast the rate along gravity moved beyond the
         /// noise between the same pairs, where the rate across moved.
         Fp32 alongDriftPerS[kDriftPairs]{};
@@ -547,6 +578,19 @@ class RestAnchor
     /// rate within the noise and the drift, at `unreadDriftRate` (rad/s per
     /// s) where there is no reading.
     bool steady(const Half& older, const Half& newer, Fp32 temperatureDegC, Fp32 unreadDriftRate) const;
+    /// s: what the evidence behind the confirmed anchor weighs now, aged
+    /// since it was counted (Params::evidenceAgingS).
+    double evidenceWeightS(std::uint64_t halfUs) const;
+    /// s: Params::evidenceAgingS for halves of halfUs: a half longer than
+    /// minHalfS (a noisy gyroscope, a low rate) holds no more evidence, so
+    /// the evidence ages as much slower.
+    static double agingS(std::uint64_t halfUs);
+    /// s: evidence of weightS, forS later.
+    static double aged(double weightS, double forS, double scaleS);
+    /// A steady rest of the two halves judged confirmed or set the anchor:
+    /// what they add to its evidence (the older half only where the last
+    /// verdict has not counted it), the prior evidence kept where `keep`.
+    void countRest(std::uint64_t olderUs, std::uint64_t newerUs, bool keep);
     /// The anchor is now m, a rest of variance `variance`.
     void moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
     /// Whether a complete half is a rest back at the anchor before the last

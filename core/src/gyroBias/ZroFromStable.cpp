@@ -298,14 +298,13 @@ void ZroFromStable::observeRest(std::uint32_t timeUs, bool magPresent, Fp temper
         rest_.observeMotion();
         return;
     }
-    const Vec3 before = rest_.offset();
     const bool wasSet = rest_.isSet();
     const std::uint32_t movesBefore = rest_.moves();
     rest_.observeRest(channelsOf(state_.sample, kRate), lastAcc(), temperatureDegC);
     // A rest at another rate moves the anchor part of the way while it
     // grows, and all of it once it holds.
     if (rest_.moves() != movesBefore && wasSet)
-        onTable_.shiftFit(rest_.offset() - before);
+        onTable_.shiftFit(rest_.lastMove());
 }
 
 Fp ZroFromStable::windowMeanVariance() const

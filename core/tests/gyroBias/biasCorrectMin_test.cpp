@@ -530,21 +530,21 @@ TEST(BiasCorrectMin, RestThatMovedRestartsTheFiltersFromIt)
     // limit and every window's noise: no table may take it whole (it may be
     // a slow turn) until the rest has held the new rate for two halves of
     // 5 s. In the meantime the estimate follows the rest part of the way as
-    // it grows, as far as its length weighs against that of the rest behind
-    // the old offset (at most half way). Then it is the offset, as a table
-    // that no filter accepts would be.
+    // it grows, as far as its length weighs against the aged evidence of the
+    // rest behind the old offset (under three quarters of the way). Then it
+    // is the offset, as a table that no filter accepts would be.
     const float moved[3] = {30, 30, 10};
     int n = 0;
     float followed = 0.0f;
     float lastX = 0.0f;
     for (; n < kOneMinute && rig.bias.bestDcd().state != 1; ++n) {
         lastX = rig.bias.mainEstimator().x()[0].value();
-        ASSERT_LT(lastX, 0.0105f + 0.5f * 0.02f) << "taken whole before the rest held, " << n;
+        ASSERT_LT(lastX, 0.0105f + 0.75f * 0.02f) << "taken whole before the rest held, " << n;
         followed = std::max(followed, lastX);
         rig.step(moved, 0.0f);
     }
     ASSERT_EQ(rig.bias.bestDcd().state, 1u) << "no restart";
-    EXPECT_GT(followed, 0.0105f + 0.25f * 0.02f) << "the estimate did not follow the rest as it grew";
+    EXPECT_GT(followed, 0.0105f + 0.5f * 0.02f) << "the estimate did not follow the rest as it grew";
     EXPECT_GE(n, 10 * 125);
     EXPECT_FALSE(rig.bias.bestDcdWritten());
     EXPECT_NEAR(rig.bias.referenceOffset()[0].value(), 0.03f, 1e-6f);

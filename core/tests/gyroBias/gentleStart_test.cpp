@@ -159,6 +159,41 @@ TEST(OffsetEstimatorsAtRest, GentlyGrowingTurnIsNeverTakenForTheOffset)
     }
 }
 
+/// Rest, then an offset step of `stepCounts` (counts of 1 mrad/s per axis)
+/// after kBeforeS, for afterS more seconds, through estimator e: the
+/// largest distance of the removed offset from the true one from judgeFromS
+/// after the step on.
+double largestErrorAfterAStep(const Estimator& e, double noise, const double* stepCounts, unsigned seed,
+                              double afterS, double judgeFromS)
+{
+    constexpr double kBeforeS = 40.0;
+    BiasRig bias(presenterScd(), nullptr, 7, e.channels);
+    ZroRig zro(presenterScd().period(0.008).calibration());
+    zro.useStillEstimate = e.stillEstimate;
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const int samples = static_cast<int>(std::lround((kBeforeS + afterS) * 125.0));
+    const int moveAt = static_cast<int>(std::lround(kBeforeS * 125.0));
+    const int judgeFrom = moveAt + static_cast<int>(std::lround(judgeFromS * 125.0));
+    double largestError = 0.0;
+    for (int n = 1; n <= samples; ++n) {
+        double offset[3];
+        float counts[3];
+        for (int a = 0; a < 3; ++a) {
+            offset[a] = kOffset[a] + (n > moveAt ? stepCounts[a] * kRadPerCount : 0.0);
+            counts[a] = static_cast<float>(std::round(offset[a] / kRadPerCount + noise * gauss(random)));
+        }
+        bool table = false;
+        Vec3 removed = e.bias ? biasStep(bias, counts, table) : zroStep(zro, counts, table);
+        if (n < judgeFrom)
+            continue;
+        // x goes through a two-channel corrector uncorrected.
+        for (int a = e.channels == 2 ? 1 : 0; a < 3; ++a)
+            largestError = std::fmax(largestError, std::fabs(removed[a].value() - offset[a]));
+    }
+    return largestError;
+}
+
 TEST(OffsetEstimatorsAtRest, OffsetThatMovedIsLearnedAfterASteadyRest)
 {
     // The other side of the rule above: an offset that moved at rest by more
@@ -166,7 +201,6 @@ TEST(OffsetEstimatorsAtRest, OffsetThatMovedIsLearnedAfterASteadyRest)
     // was off) must still be learned, once the rest has held its rate for two
     // halves of 15 s. With the temperature read and steady, nothing else
     // could ever let it in.
-    constexpr double kBeforeS = 40.0;
     constexpr double kAfterS = 55.0;
     // A move within a half spoils that half and the next comparison: three
     // halves, and a little.
@@ -186,37 +220,48 @@ TEST(OffsetEstimatorsAtRest, OffsetThatMovedIsLearnedAfterASteadyRest)
             for (const Step& step : steps) {
                 SCOPED_TRACE(::testing::Message() << e.name << ", " << step.name << ", "
                                                   << (noise == 0.0 ? "exact counts" : "2-count noise"));
-                BiasRig bias(presenterScd(), nullptr, 7, e.channels);
-                ZroRig zro(presenterScd().period(0.008).calibration());
-                zro.useStillEstimate = e.stillEstimate;
-                std::mt19937 random(5);
-                std::normal_distribution<double> gauss(0.0, 1.0);
-                const int samples = static_cast<int>(std::lround((kBeforeS + kAfterS) * 125.0));
-                const int moveAt = static_cast<int>(std::lround(kBeforeS * 125.0));
-                const int judgeFrom = moveAt + static_cast<int>(std::lround(kLearnedByS * 125.0));
-                double largestError = 0.0;
-                for (int n = 1; n <= samples; ++n) {
-                    double offset[3];
-                    float counts[3];
-                    for (int a = 0; a < 3; ++a) {
-                        offset[a] = kOffset[a] + (n > moveAt ? step.counts[a] * kRadPerCount : 0.0);
-                        counts[a] =
-                            static_cast<float>(std::round(offset[a] / kRadPerCount + noise * gauss(random)));
-                    }
-                    bool table = false;
-                    Vec3 removed = e.bias ? biasStep(bias, counts, table) : zroStep(zro, counts, table);
-                    if (n < judgeFrom)
-                        continue;
-                    // x goes through a two-channel corrector uncorrected.
-                    for (int a = e.channels == 2 ? 1 : 0; a < 3; ++a)
-                        largestError = std::fmax(largestError, std::fabs(removed[a].value() - offset[a]));
-                }
+                const double largestError = largestErrorAfterAStep(e, noise, step.counts, 5, kAfterS, kLearnedByS);
                 std::printf("[ %s, %s, %g counts ] offset error %.5f rad/s from %.0f s after the move\n",
                             e.name, step.name, noise, largestError, kLearnedByS);
                 // Within the noise of a table window's mean (and not the
                 // whole step, as before the rest could win).
                 EXPECT_LT(largestError, 0.6 * kRadPerCount);
             }
+        }
+    }
+}
+
+TEST(OffsetEstimatorsAtRest, TheTemperatureFitMovesWithARestFollowedInParts)
+{
+    // A rest at another rate moves the anchor in many small parts while it
+    // grows, and windows that agree refine the anchor between the parts; a
+    // rest that then agrees is confirmed, not moved. The fit must end where
+    // one whole move would leave it, at the new offset: only the moves shift
+    // it, and the refinements between them are none.
+    constexpr double kAfterS = 60.0;
+    // Two halves after the step, and a few seconds for the confirm.
+    constexpr double kJudgedFromS = 30.0;
+    const Estimator fit{"ZroFromStable, temperature fit", false, 3, false};
+    struct Step
+    {
+        const char* name;
+        double counts[3]; ///< counts of 1 mrad/s
+    };
+    const Step steps[] = {
+        {"half a count along gravity", {0.0, 0.0, 0.5}}, {"1 count along gravity", {0.0, 0.0, 1.0}},
+        {"2 counts along gravity", {0.0, 0.0, 2.0}},     {"-3 counts along gravity", {0.0, 0.0, -3.0}},
+        {"1 count across it", {0.0, 1.0, 0.0}},          {"-2 counts across it", {0.0, -2.0, 0.0}},
+    };
+    for (const Step& step : steps) {
+        for (const unsigned seed : {5u, 6u, 7u}) {
+            SCOPED_TRACE(::testing::Message() << step.name << ", seed " << seed);
+            const double largestError =
+                largestErrorAfterAStep(fit, kNoiseCounts, step.counts, seed, kAfterS, kJudgedFromS);
+            std::printf("[ %s, seed %u ] fit error %.5f rad/s from %.0f s after the step\n", step.name, seed,
+                        largestError, kJudgedFromS);
+            // Within the noise of a table window's mean, as a whole move
+            // leaves it.
+            EXPECT_LT(largestError, 0.6 * kRadPerCount);
         }
     }
 }

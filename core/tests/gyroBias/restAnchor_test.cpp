@@ -370,6 +370,134 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
     }
 }
 
+TEST(RestAnchor, ARestAtAnotherRateIsFollowedAgainstTheAgedEvidenceOfTheRestBehindTheAnchor)
+{
+    // A still device whose offset steps by 0.02 rad/s about gravity after a
+    // rest of two halves (fresh evidence) or of eleven (long-standing), in
+    // both 0.7 s after the last verdict, so that only what the evidence
+    // weighs differs:
+    // the anchor follows the new rest as it grows, the further the less its
+    // own evidence weighs, and when the newer half completes it takes the
+    // rest of the way. Read: the share followed 8 s into the new rest, and
+    // the share the anchor still had to go when the rest was taken whole.
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    constexpr double kPeriodS = 0.008;
+    constexpr double kStep = 0.02;
+    constexpr double kReadAtS = 8.0;
+    struct Row
+    {
+        const char* what;
+        double restBeforeS;
+        /// The largest share of the step left for the verdict to jump:
+        /// under half, which an anchor that weighs the last two halves
+        /// alone leaves; the less the more its evidence has aged.
+        double largestJump;
+        double followedAtRead = 0.0;
+        double jump = 1.0;
+    };
+    Row rows[] = {{"after two halves of rest", 11.0, 0.4}, {"after eleven halves of rest", 57.4, 0.48}};
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::mt19937 random(3);
+        std::normal_distribution<double> gauss(0.0, 0.002);
+        RestAnchor anchor;
+        anchor.init(cal);
+        bool moved = false;
+        for (long n = 1; !moved && n * kPeriodS <= row.restBeforeS + 30.0; ++n) {
+            const double t = n * kPeriodS;
+            const double rate = t > row.restBeforeS ? kStep : 0.0;
+            const double followed = anchor.offset()[2].value() / kStep;
+            anchor.advance(8000);
+            const Vector3 r = aboutZ(rate) + v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
+                                                static_cast<float>(gauss(random)));
+            moved = anchor.observeRest(r, up(t), Fp32(25.0f)) == RestAnchor::Verdict::kMoved;
+            if (std::fabs(t - row.restBeforeS - kReadAtS) < kPeriodS / 2.0)
+                row.followedAtRead = followed;
+            if (moved)
+                row.jump = 1.0 - followed;
+        }
+        std::printf("[ %s ] followed %.2f of the step at %.0f s, jumped %.2f\n", row.what, row.followedAtRead,
+                    kReadAtS, row.jump);
+        ASSERT_TRUE(moved);
+        EXPECT_NEAR(anchor.offset()[2].value(), kStep, 0.001);
+        EXPECT_GT(row.followedAtRead, 0.0);
+        EXPECT_LE(row.jump, row.largestJump);
+    }
+    // Evidence that has held longer weighs more against the new rest.
+    EXPECT_LT(rows[1].followedAtRead, rows[0].followedAtRead - 0.05);
+}
+
+TEST(RestAnchor, TheMovesOfARestFollowedInPartsAddUpToOneMoveWhateverTheWindowsTookBetween)
+{
+    // An estimator that consults the anchor shifts what it learned by each
+    // move the anchor reports. A rest at another rate is followed in parts,
+    // windows that agree refine the anchor between them, and the verdict at
+    // two halves confirms or moves it: the moves reported must add up to
+    // the one move from where the anchor stood to where the verdict left it,
+    // or the estimator drifts by every refinement the next part undoes.
+    const FixedPointCal::Output cal = presenterScd().calibration();
+    constexpr double kPeriodS = 0.008;
+    constexpr double kRestBeforeS = 11.0;
+    constexpr int kWindowSamples = 32;
+    constexpr double kNoise = 0.002;
+    struct Row
+    {
+        const char* what;
+        Vector3 step; ///< rad/s
+    };
+    const Row rows[] = {
+        {"0.5 mrad/s about gravity", v3(0.0f, 0.0f, 0.0005f)}, {"1 mrad/s about gravity", v3(0.0f, 0.0f, 0.001f)},
+        {"3 mrad/s about gravity", v3(0.0f, 0.0f, 0.003f)},    {"20 mrad/s about gravity", v3(0.0f, 0.0f, 0.02f)},
+        {"1 mrad/s across it", v3(0.0f, 0.001f, 0.0f)},        {"-20 mrad/s across it", v3(-0.02f, 0.0f, 0.0f)},
+    };
+    for (const Row& row : rows) {
+        for (const unsigned seed : {3u, 4u, 5u}) {
+            SCOPED_TRACE(::testing::Message() << row.what << ", seed " << seed);
+            std::mt19937 random(seed);
+            std::normal_distribution<double> gauss(0.0, kNoise);
+            RestAnchor anchor;
+            anchor.init(cal);
+            Vector3 windowSum{};
+            int windowCount = 0;
+            int parts = 0;
+            Vector3 from{};
+            Vector3 reported{};
+            bool ended = false;
+            for (long n = 1; !ended && n * kPeriodS <= kRestBeforeS + 40.0; ++n) {
+                const double t = n * kPeriodS;
+                const Vector3 r = (t > kRestBeforeS ? row.step : Vector3{}) +
+                                  v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
+                                     static_cast<float>(gauss(random)));
+                anchor.advance(8000);
+                const Vector3 before = anchor.offset();
+                const std::uint32_t moves = anchor.moves();
+                const RestAnchor::Verdict verdict = anchor.observeRest(r, up(t), Fp32(25.0f));
+                if (t > kRestBeforeS && anchor.moves() != moves) {
+                    if (parts++ == 0)
+                        from = before;
+                    reported = reported + anchor.lastMove();
+                    ended = verdict != RestAnchor::Verdict::kNone;
+                }
+                // The windows an estimator feeds, as their means agree.
+                windowSum = windowSum + r;
+                if (++windowCount == kWindowSamples) {
+                    const Fp32 count(static_cast<float>(kWindowSamples));
+                    anchor.accept(windowSum / count, Fp32(static_cast<float>(kNoise * kNoise)) / count,
+                                  Fp32(25.0f));
+                    windowSum = Vector3{};
+                    windowCount = 0;
+                }
+            }
+            const Vector3 moved = anchor.offset() - from;
+            std::printf("[ %s, seed %u ] %d moves reported, adding up to %.6f rad/s off the anchor's %.6f\n",
+                        row.what, seed, parts, (reported - moved).infNorm().value(), moved.infNorm().value());
+            ASSERT_TRUE(ended);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(reported[i].value(), moved[i].value(), 1e-6f) << i;
+        }
+    }
+}
+
 TEST(RestAnchor, AnAnchorSetWhileMovingGivesWayToARestNearTheOffsetTheRunStartedFrom)
 {
     // The anchor was first set by a window of a turn at 0.1 rad/s about

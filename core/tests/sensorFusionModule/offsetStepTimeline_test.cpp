@@ -100,14 +100,17 @@ TEST(OffsetStepTimeline, CostsNoMoreHeadingThanAReferenceFilter)
 // middle of a rest, the heading is lost ever slower, not at the whole step
 // until the rest has lasted two halves (10 s) and then not at all. Read on
 // both roads from 7 to 9 s after the step, before the two halves are
-// complete: by then the rest weighs 7 s against the 10 s of the rest that
-// confirmed the offset, and the anchor has followed it 7/17 of the way.
+// complete: by then the rest weighs 7 s against the aged evidence of the
+// rests that confirmed the offset, which have aged since the turn before
+// the step: the anchor has followed most of the way, and the heading is
+// lost at well under half the step (all of it counted against two halves
+// alone, the anchor had followed 7/17 and lost it at about 0.6).
 TEST(OffsetStepTimeline, TheRestIsFollowedAsItGrows)
 {
     CoreLibrary core;
     const scdGen4Float_s scd = testDevice().zroTerms(0.0f, 0.0f).build();
     constexpr double kFromS = 7.0, kToS = 9.0;
-    constexpr double kLargestShare = 0.75;
+    constexpr double kLargestShare = 0.4;
     for (const double stepDegPerS : {0.2, 0.5, 1.0}) {
         char what[80];
         std::snprintf(what, sizeof what, "mid-rest, %.1f deg/s", stepDegPerS);
