@@ -55,7 +55,7 @@ void Instance::setInputPeriod(std::int32_t periodUs)
     windowSamples_ = samplesWithin(kWindowUs, periodUs);
     alpha_ = leakFactor(timeConstantS_, dtS_);
     gain_ = (alpha_ + 1.0f) * 0.5f;
-    refractorySamples_ = samplesWithin(minSpacingS_, dtS_);
+    refractorySamples_ = spacingSamples(minSpacingS_, periodUs);
     counter_.setSamplePeriod(dtS_);
 }
 
@@ -81,7 +81,7 @@ void Instance::process(float x, ChannelRecord& record)
     ++samplesSinceCountedStep_;
     std::uint8_t stepFlag = 0;
     record.peakMarker = 0;
-    if (samplesSincePeak_ > refractorySamples_ && position > threshold_ && position > p1_ && armed_) {
+    if (samplesSincePeak_ >= refractorySamples_ && position > threshold_ && position > p1_ && armed_) {
         stepFlag = 1;
         if (counter_.process(samplesSincePeak_) != 0) {
             record.intervalSamples = static_cast<std::uint16_t>(samplesSincePeak_);
