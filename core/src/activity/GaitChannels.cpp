@@ -27,6 +27,11 @@ void GaitChannels::setInputPeriod(std::int32_t periodUs)
     const auto blockUs = static_cast<std::int32_t>(input_.blockUs());
     step_.setInputPeriod(blockUs);
     vibration_.setInputPeriod(blockUs);
+    // The gait tables were fitted on these counts: the vibration channel's
+    // 0.08 s is two fitted blocks, and the shakes they count lie at least
+    // three apart.
+    step_.keepFittedSpacing();
+    vibration_.keepFittedSpacing();
 }
 
 vnx_StepDetector_Output_s GaitChannels::process(float norm)

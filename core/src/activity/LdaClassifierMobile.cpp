@@ -27,6 +27,14 @@ constexpr FittedPeriod kQuickBlock{20000};
 /// (10 to 14 in 40-ms blocks, past kMostGaitTurnsPer3S); a bicycle's buzz
 /// 19 times and more, from 50 Hz to 1 kHz.
 constexpr float kMostQuickGaitTurnsPer3S = 50.0f;
+/// Where the input has no finer blocks (below 50 Hz): quick turns per 3 s
+/// up to which a slow walk's trembling hand may still turn the norm in the
+/// fitted blocks (10 to 14 a second), and the least range of the step
+/// channel's position with which such a walk moves the norm. A slow walk
+/// in the hand at 25 Hz moves it 0.0155 and more; a road's buzz folded
+/// into the same count moves it less (a bicycle's 0.005 at the median).
+constexpr float kMostTremblingWalkTurnsPer3S = 42.0f;
+constexpr float kLeastTremblingWalkRange = 0.015f;
 /// Steps per 3 s beyond any walk's: 3.3 steps a second (a brisk walk takes
 /// 2.6, the fitted runs 2.85 to 3).
 constexpr float kMostWalkStepsPer3S = 10.0f;
@@ -139,9 +147,13 @@ bool LdaClassifierMobile::turnsQuickerThanAnyGait() const
 {
     if (perReferenceWindow(ringSum(turnsRing_)) <= kMostGaitTurnsPer3S)
         return false;
-    // Slower input has no finer blocks: the fitted count decides alone.
-    if (periodUs_ > kQuickBlock.us())
-        return true;
+    // Slower input has no finer blocks to tell a hand's tremor from a
+    // road's buzz: within a trembling hand's count, a step channel that
+    // moves as a walk's does tells them apart.
+    if (periodUs_ > kQuickBlock.us()) {
+        return perReferenceWindow(ringSum(turnsRing_)) > kMostTremblingWalkTurnsPer3S ||
+               features_[1] < kLeastTremblingWalkRange;
+    }
     return perReferenceWindow(ringSum(quickTurnsRing_)) > kMostQuickGaitTurnsPer3S;
 }
 

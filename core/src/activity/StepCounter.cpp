@@ -49,9 +49,12 @@ void StepCounter::setMinInterval(float minIntervalS, float dtS)
     setSamplePeriod(dtS);
 }
 
+// Two intervals agree when they differ by at most the tolerance's whole
+// samples: read as strictly less, the tolerance lost a sample at every rate
+// (0.12 s of 0.17 s at 25 Hz), and a slow walk in the hand one step in twenty.
 bool StepCounter::agree(std::int32_t a, std::int32_t b) const
 {
-    return distance(a, b) < toleranceSamples_;
+    return distance(a, b) <= toleranceSamples_;
 }
 
 void StepCounter::steadyFlags(int* f) const
@@ -90,7 +93,7 @@ void StepCounter::warmUpFlags(int* f) const
             f[k] = agree(x, before) && before > M;
         }
         if (k == 4 && x > M && (distance(x, I[2]) > T || distance(I[2], I[0]) > T)) {
-            f[4] = !(early && (distance(I[6], I[8]) >= T || distance(I[5], I[7]) >= T));
+            f[4] = !(early && (distance(I[6], I[8]) > T || distance(I[5], I[7]) > T));
         }
     }
 }

@@ -40,6 +40,7 @@ void Instance::init(float toleranceS, float timeConstantS, float minSpacingS, fl
     timeConstantS_ = timeConstantS;
     minSpacingS_ = minSpacingS;
     alpha_ = gain_ = dtS_ = 0;
+    periodUs_ = 0;
     refractorySamples_ = windowSamples_ = 0;
     highPass_ = previousInput_ = velocity_ = position_ = p1_ = p2_ = 0;
     runningMinimum_ = kTwoPow31;
@@ -51,11 +52,12 @@ void Instance::init(float toleranceS, float timeConstantS, float minSpacingS, fl
 
 void Instance::setInputPeriod(std::int32_t periodUs)
 {
+    periodUs_ = periodUs;
     dtS_ = periodSeconds(periodUs);
     windowSamples_ = samplesWithin(kWindowUs, periodUs);
     alpha_ = leakFactor(timeConstantS_, dtS_);
     gain_ = (alpha_ + 1.0f) * 0.5f;
-    refractorySamples_ = samplesWithin(minSpacingS_, dtS_);
+    refractorySamples_ = spacingSamples(minSpacingS_, periodUs);
     counter_.setSamplePeriod(dtS_);
 }
 
@@ -64,7 +66,7 @@ void Instance::setMinSpacing(float minSpacingS)
     if (minSpacingS == minSpacingS_)
         return;
     minSpacingS_ = minSpacingS;
-    refractorySamples_ = samplesWithin(minSpacingS_, dtS_);
+    refractorySamples_ = spacingSamples(minSpacingS_, periodUs_);
     counter_.setMinInterval(minSpacingS_, dtS_);
 }
 
@@ -90,7 +92,7 @@ void Instance::process(float x, ChannelRecord& record)
     ++samplesSinceCountedStep_;
     std::uint8_t stepFlag = 0;
     record.peakMarker = 0;
-    if (samplesSincePeak_ > refractorySamples_ && position > threshold_ && position > p1_ && armed_) {
+    if (samplesSincePeak_ >= refractorySamples_ && position > threshold_ && position > p1_ && armed_) {
         stepFlag = 1;
         if (counter_.process(samplesSincePeak_) != 0) {
             record.intervalSamples = static_cast<std::uint16_t>(samplesSincePeak_);

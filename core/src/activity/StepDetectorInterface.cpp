@@ -305,9 +305,14 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     }
     const float bestPeriod = period[chosen];
 
-    const std::int32_t minimumSpacing = samplesWithin(settings_.minSpacingS, dtS_);
+    // Reports at least the minimum spacing apart, and more than the given
+    // fraction of the best period (read after a take-over restarts the spacing).
     const auto periodSpacing = static_cast<std::int32_t>(std::floor(bestPeriod * settings_.reportFraction));
-    const std::int32_t spacing = minimumSpacing > periodSpacing ? minimumSpacing : periodSpacing;
+    const std::int32_t minimumSpacing =
+        spacingSamples(settings_.minSpacingS, static_cast<std::int32_t>(input_.blockUs()));
+    const auto spaced = [&] {
+        return samplesSinceReport_ >= minimumSpacing && samplesSinceReport_ > periodSpacing;
+    };
     const float rawSilenceS = static_cast<float>(raw_.getSampleSinceLastStep()) * dtS_;
     const bool rawActive = rawSilenceS < settings_.rawSilenceS;
 
@@ -348,11 +353,11 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         // at 1.2 steps a second counted 177 of 144), and waiting for the raw
         // channel dropped the steps of a run whose hard strikes broke the
         // raw channel's rhythm while the kept one counted every step.
-        if (samplesSinceReport_ > spacing && changed(current_))
+        if (spaced() && changed(current_))
             reportStep();
         return total_;
     }
-    if (changed(chosen) && samplesSinceReport_ > spacing && rawActive)
+    if (changed(chosen) && spaced() && rawActive)
         reportStep();
     return total_;
 }

@@ -66,6 +66,16 @@ class StepDetectorInterface : public DetectorBase
     /// pedal strokes a channel counts).
     static constexpr float kLongestUnseenS = 10.0f;
 
+    /// A shortest step spacing in samples of periodUs: the fewest that last
+    /// it, so that a peak or a report exactly the spacing after the last is
+    /// kept. A peak's time is known only to a sample: the steps of a sprint
+    /// at 25 Hz (5.7 samples at 4.4 a second) fall 5 and 6 samples apart,
+    /// and asking for more than the 0.2-s spacing's 5 dropped every other one.
+    static std::int32_t spacingSamples(float spacingS, std::int32_t periodUs)
+    {
+        return samplesAtLeast(spanMicroseconds(spacingS), periodUs);
+    }
+
     /// One channel's result; 24 bytes apart inside the detector.
     struct ChannelRecord
     {
@@ -98,8 +108,12 @@ class StepDetectorInterface : public DetectorBase
         void init(float toleranceS, float timeConstantS, float minSpacingS, float threshold);
         void setInputPeriod(std::int32_t periodUs);
         /// A new shortest spacing of the peaks and the counted steps; the
-        /// filters and the counter's history stay.
+        /// filters and the counter's history stay (call after setInputPeriod).
         void setMinSpacing(float minSpacingS);
+        /// Peaks must lie a whole sample beyond the minimum spacing, as the
+        /// gait tables' channels were fitted to count them (call after
+        /// setInputPeriod).
+        void keepFittedSpacing() { refractorySamples_ = samplesWithin(minSpacingS_, dtS_) + 1; }
         /// The next input x is taken as no change: a restart is no step.
         void restart(float x) { previousInput_ = x; }
         void process(float x, ChannelRecord& record);
@@ -118,7 +132,8 @@ class StepDetectorInterface : public DetectorBase
         float alpha_ = 0;
         float gain_ = 0;
         float dtS_ = 0;
-        std::int32_t refractorySamples_ = 0; ///< R
+        std::int32_t periodUs_ = 0;
+        std::int32_t refractorySamples_ = 0; ///< R, the minimum spacing in samples
         std::int32_t windowSamples_ = 0;     ///< N, samples in 1.5 s
         float highPass_ = 0;
         float previousInput_ = 0;

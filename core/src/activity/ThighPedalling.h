@@ -62,7 +62,12 @@ class ThighPedalling
     /// the pocket's own acceleration offsets gravity's turn and the norm no
     /// longer follows the tilt), while a real walk adds its lateral sway
     /// (0.01 and above on the real walks; the tests' drawn walks from 0).
-    static constexpr float kOutOfPlaneShare = 0.0015f;
+    /// Sampled at 25 Hz, a road's buzz folds below the blocks' reach and
+    /// shakes the device out of the plane: 0.016 and below in nine rides
+    /// of ten, up to 0.05. A real walk's frames whose tilt repeats with the
+    /// norm (one in eight) stay at 0.031 and above (the Oxford step counter
+    /// data set, CC BY 4.0).
+    static constexpr float kOutOfPlaneShare = 0.02f;
     /// m/s^2: the least tilt spread at which a device that moves in one
     /// plane may turn with a pedalling thigh (0.16 where the pocket's own
     /// acceleration all but offsets gravity's turn); below, the tilt is a

@@ -15,7 +15,8 @@
 // - samplesNearest, samplesPerSecond, roundWindowLength: a span of time as
 //   the nearest whole number of samples; samplesWithin: as the whole
 //   samples it holds (rounded down), where a detector's definition counts
-//   so.
+//   so; samplesAtLeast: as the fewest samples that last it (rounded up), a
+//   shortest spacing.
 // - FittedPeriod: the period a detector's constants were fitted at, and what
 //   one fitted sample or count is at the input's period.
 
@@ -75,6 +76,15 @@ constexpr std::int32_t samplesWithin(std::int64_t spanUs, std::int32_t periodUs)
 {
     const std::int64_t n = spanUs / periodUs;
     return n > INT32_MAX ? INT32_MAX : (n < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(n));
+}
+
+/// The fewest whole samples of periodUs that last at least spanUs (rounded
+/// up), at least one: a shortest spacing between events, which an event
+/// exactly that far after the last one keeps. periodUs > 0, spanUs >= 0.
+constexpr std::int32_t samplesAtLeast(std::int64_t spanUs, std::int32_t periodUs)
+{
+    const std::int64_t n = (spanUs + periodUs - 1) / periodUs;
+    return n < 1 ? 1 : (n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n));
 }
 
 /// A whole number held in a float as an int32: beyond the range clamps, NaN

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "activity/ActivityClassifier.h"
@@ -45,16 +46,21 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
     // at most a quarter of its turns, at every cadence; so does every ride
     // at 0.8 turns a second. On a road, the buzz's lateral shake leaves
     // the plane at 50 Hz and above in hardly a ride; sampled at 25 Hz it
-    // folds down into the blocks and some rides still read walking: over
-    // the table 0.07 steps a turn (0.06 to 0.08 on other draws). Before, the table
+    // folds down into the blocks and lifts the share out of the plane to
+    // 0.002-0.035: 25 Hz is held to under a step per six turns, each
+    // faster rate to under one per forty (25 Hz: 0.52 a turn with the
+    // plane's bound at 0.0015 of the variance, 0.14 at 0.02; 50 Hz: 0.043
+    // and under 0.025). Before, the table
     // counted 1.09 steps a turn; with the norm following the swing alone,
     // 0.46 (at 1.2 to 1.6 turns a second the pocket's own acceleration
     // offsets gravity's turn and the norm no longer follows it: the fixed
     // bike counted 928 and 1074 steps at 1.4 and 1.6).
     double turns = 0, steps = 0, roadTurnsAbove25Hz = 0, roadStepsAbove25Hz = 0;
+    double roadTurnsAt[std::size(kPeriodsUs)] = {}, roadStepsAt[std::size(kPeriodsUs)] = {};
     for (Movement movement : {Movement::Bicycle, Movement::ExerciseBike}) {
         for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
-            for (std::int32_t periodUs : kPeriodsUs) {
+            for (std::size_t rate = 0; rate < std::size(kPeriodsUs); ++rate) {
+                const std::int32_t periodUs = kPeriodsUs[rate];
                 for (std::uint64_t seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
                     SCOPED_TRACE(testing::Message()
                                  << (movement == Movement::Bicycle ? "bicycle" : "exercise bike") << ", "
@@ -73,6 +79,10 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
                         roadStepsAbove25Hz += v.steps;
                         roadTurnsAbove25Hz += rideTurns;
                     }
+                    if (movement == Movement::Bicycle) {
+                        roadStepsAt[rate] += v.steps;
+                        roadTurnsAt[rate] += rideTurns;
+                    }
                     steps += v.steps;
                     turns += rideTurns;
                 }
@@ -81,6 +91,12 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
     }
     EXPECT_LT(roadStepsAbove25Hz, roadTurnsAbove25Hz / 40)
         << roadStepsAbove25Hz << " steps counted over " << roadTurnsAbove25Hz << " pedal turns on a road, 50-400 Hz";
+    // Turns a road ride at each rate pedals per step counted, at least.
+    constexpr double kTurnsPerStep[std::size(kPeriodsUs)] = {6, 40, 40, 40};
+    for (std::size_t rate = 0; rate < std::size(kPeriodsUs); ++rate)
+        EXPECT_LT(roadStepsAt[rate], roadTurnsAt[rate] / kTurnsPerStep[rate])
+            << roadStepsAt[rate] << " steps counted over " << roadTurnsAt[rate] << " pedal turns on a road, "
+            << 1000000 / kPeriodsUs[rate] << " Hz";
     EXPECT_LT(steps, turns / 6) << steps << " steps counted over " << turns << " pedal turns";
 
     // Beside them, walks and runs with the phone in the pocket, slow to

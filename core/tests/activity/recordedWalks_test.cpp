@@ -198,29 +198,29 @@ TEST(RecordedWalks, ASlowWalkWithTheHandsTremorIsAWalkBesideRides)
     // carpet): the hand's tremor turns the norm 10 to 14 times a second in
     // 40-ms blocks, as often as a bicycle's road buzz, and the stretch read
     // "not walking" for 10 to 40 s at a time and dropped the steps there.
-    // Walked twice in a row at 50 Hz, its second pass reads walking in at
-    // least 90 % of the frames and counts its steps within 10 %, in each
-    // frame length. (Averaged to 25 Hz it still does not: there the buzz
-    // and the tremor turn 40-ms samples alike.) Beside it, fresh draws of
-    // the rides those turns keep out, from 25 to 400 Hz, stay "not walking"
-    // after 10 s.
+    // Walked twice in a row at 50 and 25 Hz, its second pass reads walking
+    // in at least 90 % of the frames and counts its steps within 10 %, in
+    // each frame length. At 25 Hz there are no finer blocks, and the buzz
+    // and the tremor turn 40-ms samples alike: the walk read "not walking"
+    // in a fifth of its frames there until the step channel's range, which
+    // the walk moves three times as far as a bicycle's buzz, told them
+    // apart. Beside it, fresh draws of the rides those turns keep out, from
+    // 25 to 400 Hz, stay "not walking" after 10 s.
     const RecordedWalk walk = recordedWalk("phone-held-on-a-slow-walk.txt");
     ASSERT_EQ(walk.periodUs, 20000);
     ASSERT_GT(walk.records.size(), 1000u);
     const std::size_t truth = walk.stepsS.size();
     ASSERT_GT(truth, 30u);
-    const auto twice = walkedTwice(walk.records, walk.periodUs);
-    for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
-        SCOPED_TRACE(testing::Message() << "slow walk, " << frameUs << "-us frames");
-        const TrackerSetup setup{0, frameUs, 0, walk.periodUs};
-        const MatrixVerdicts first = runTrackerCase(setup, walk.records);
-        const MatrixVerdicts both = runTrackerCase(setup, twice);
-        ASSERT_EQ(both.status, VNX_STATUS_SUCCESS);
-        ASSERT_GT(both.mostLikely.size(), 2 * first.mostLikely.size() - 2);
-        EXPECT_GE(matrixShare(both.mostLikely, first.mostLikely.size(), vnx::activity::kActivityWalking), 0.9);
-        const double counted = static_cast<double>(both.steps) - static_cast<double>(first.steps);
-        EXPECT_NEAR(counted, static_cast<double>(truth), 0.1 * static_cast<double>(truth))
-            << counted << " steps counted in the second pass of " << truth;
+    for (std::size_t by : {1u, 2u}) {
+        for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
+            SCOPED_TRACE(testing::Message() << "slow walk, " << walk.periodUs * static_cast<std::int32_t>(by)
+                                            << " us, " << frameUs << "-us frames");
+            const SecondPass pass = secondPass(walk, by, frameUs);
+            ASSERT_TRUE(pass.ran);
+            EXPECT_GE(pass.walkingShare, 0.9);
+            EXPECT_NEAR(pass.steps, static_cast<double>(truth), 0.1 * static_cast<double>(truth))
+                << pass.steps << " steps counted in the second pass of " << truth;
+        }
     }
     const struct
     {
@@ -235,8 +235,8 @@ TEST(RecordedWalks, ASlowWalkWithTheHandsTremorIsAWalkBesideRides)
                 for (std::uint64_t draw = 0; draw < 2; ++draw) {
                     SCOPED_TRACE(testing::Message() << ride.name << ", " << periodUs << " us, " << frameUs
                                                     << "-us frames, draw " << draw);
-                    const MatrixVerdicts v = runTrackerCase({0, frameUs, 0, periodUs},
-                                                            bodyRecords(ride.motion, periodUs, 60.0, 118700 + draw));
+                    const MatrixVerdicts v = runTrackerCase(
+                        {0, frameUs, 0, periodUs}, bodyRecords(ride.motion, periodUs, 60.0, 118700 + draw));
                     const std::size_t warmUpFrames = 10000000u / frameUs;
                     ASSERT_GT(v.mostLikely.size(), warmUpFrames + 20);
                     EXPECT_LE(matrixShare(v.mostLikely, warmUpFrames, vnx::activity::kActivityWalking), 0.05);

@@ -23,8 +23,8 @@ TEST(RunSteps, ARunCountsEveryStepUpToASprintsCadence)
     // second. On the trunk, in the hand and on the wrist, at every rate, with short and
     // long frames: every step within 5 %, none counted twice. At 25 Hz a
     // step of 4.4 a second lasts 5.7 samples, and every other one falls 5
-    // samples (0.2 s, the shortest spacing) after the last: up to 4 steps a
-    // second there.
+    // samples (0.2 s, the shortest spacing) after the last: the channels and
+    // the reports kept only steps more than 5 samples apart, half of them.
     const struct
     {
         const char* name;
@@ -38,8 +38,6 @@ TEST(RunSteps, ARunCountsEveryStepUpToASprintsCadence)
     for (const auto& run : runs) {
         const BodyMotion motion{Movement::Run, run.carriage, run.cadenceHz, 10.0, 3.0};
         for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
-            if (periodUs == 40000 && run.cadenceHz > 4.0)
-                continue;
             for (const auto& [frameUs, window] : {std::pair{1000000u, 1}, std::pair{2000000u, 3}}) {
                 SCOPED_TRACE(testing::Message() << run.name << ", " << run.cadenceHz << " Hz, " << periodUs
                                                 << " us, frames " << frameUs << " us, window " << window);

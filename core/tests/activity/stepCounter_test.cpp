@@ -26,7 +26,7 @@ TEST(StepCounter, RegularRhythmCountsEveryPeakOnceWarmedUp)
     const Rhythm rhythms[] = {
         {0.02f, 0.1f, 0.3f, 25},  // walking at 2 Hz sampled at 50 Hz: T 5, M 15
         {0.04f, 0.1f, 0.3f, 12},  // the same at 25 Hz: T 2, M 7
-        {0.02f, 0.02f, 0.3f, 17}, // T 1: only equal intervals agree
+        {0.02f, 0.02f, 0.3f, 17}, // T 1: intervals at most one sample apart agree
         {0.01f, 0.05f, 0.25f, 40},
     };
     for (const Rhythm& r : rhythms) {
@@ -92,6 +92,42 @@ TEST(StepCounter, AStepOffTheRhythmByUpToTheToleranceAndBeyondCounts)
             for (int peak = 0; peak < 20; ++peak)
                 counter.process(rate.intervalSamples);
             EXPECT_EQ(counter.total(), 51);
+        }
+    }
+}
+
+TEST(StepCounter, SameFootIntervalsDifferingByUpToTheToleranceKeepTheRhythm)
+{
+    // A walk at 1.4 steps a second whose one foot's steps vary: every
+    // other step of that foot is longer by d than the one before it. Up to
+    // the tolerance (0.17 s, whole samples of it) every step counts; beyond
+    // it that foot's steps break the rhythm and most go unconfirmed.
+    // Agreement once meant strictly under the tolerance's whole samples,
+    // which left 0.12 s of it at 25 Hz, 0.14 s at 50 Hz and 0.16 s at
+    // 100 Hz, and a slow real walk in the hand lost one step in twenty at
+    // 25 Hz.
+    for (float dtS : {0.04f, 0.02f, 0.01f}) {
+        StepCounter counter;
+        counter.init({0.17f, 0.2f});
+        counter.setSamplePeriod(dtS);
+        const std::int32_t T = counter.toleranceSamples();
+        const auto base = static_cast<std::int32_t>(0.714f / dtS);
+        const struct
+        {
+            std::int32_t d;
+            bool allCount;
+        } cases[] = {{T - 1, true}, {T, true}, {T + 1, false}, {2 * T, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "dt " << dtS << ", T " << T << ", d " << c.d);
+            counter.init({0.17f, 0.2f});
+            counter.setSamplePeriod(dtS);
+            const int peaks = 60;
+            for (int peak = 0; peak < peaks; ++peak)
+                counter.process(peak % 4 == 2 ? base + c.d : base);
+            if (c.allCount)
+                EXPECT_GE(counter.total(), peaks - 1);
+            else
+                EXPECT_LE(counter.total(), peaks * 7 / 8);
         }
     }
 }

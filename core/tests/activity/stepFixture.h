@@ -29,10 +29,11 @@
 //     channel on the norm's rate keeps a walk's 0.3 s of its own;
 //   - tolerance 0.17 s: same-foot intervals of a gait whose steps vary by
 //     +-8 % differ by up to 0.12 s at 1.4 Hz. The counter compares intervals
-//     in whole samples, strictly within floor(tolerance / period), which
-//     leaves 0.12 s at 25 Hz (3 samples), 0.14 s at 50 Hz and 0.16 s at
-//     100 Hz; 0.1 s left only 0.04 s at 25 Hz, and a quarter of the steps of
-//     such a walk went unconfirmed;
+//     in whole samples, agreeing up to floor(tolerance / period), which
+//     leaves 0.16 s at 25 Hz (4 samples) and 50 Hz and 0.17 s at 100 Hz;
+//     0.1 s left only 0.08 s at 25 Hz (and 0.04 s while agreement meant
+//     strictly within, when a quarter of the steps of such a walk went
+//     unconfirmed);
 //   - reported steps at least half the chosen channel's period apart, a kept
 //     channel up to 1.5 times the best period, and steps reported only within
 //     2 s of the raw channel's last counted step.

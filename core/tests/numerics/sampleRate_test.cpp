@@ -35,6 +35,26 @@ TEST(SampleRate, SpansBecomeTheNearestWholeNumberOfSamplesAndNeverNone)
     EXPECT_EQ(FittedPeriod(40000).samplesPer(2500), 16);
 }
 
+TEST(SampleRate, AShortestSpacingIsTheFewestSamplesThatLastIt)
+{
+    // An event exactly the spacing after the last is kept: a 0.2-s step
+    // spacing is 5 samples at 25 Hz (a sprint's 4.4 steps a second fall 5
+    // and 6 samples apart), not the 6 that more than 5 asked for; a
+    // spacing between whole samples asks for the next one up.
+    const struct
+    {
+        std::int64_t spanUs;
+        std::int32_t periodUs;
+        std::int32_t samples;
+    } cases[] = {
+        {200000, 40000, 5}, {200000, 20000, 10}, {200000, 10000, 20},
+        {300000, 40000, 8}, {250000, 20000, 13}, {200001, 40000, 6},
+        {199999, 40000, 5}, {0, 10000, 1},       {INT64_MAX / 2, 1, INT32_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(samplesAtLeast(c.spanUs, c.periodUs), c.samples) << c.spanUs << " us at " << c.periodUs;
+}
+
 TEST(SampleRate, SpansCountedDownAreTheWholeSamplesTheyHold)
 {
     // Counts whose definition rounds down: a tap's peak time, a step
