@@ -333,10 +333,19 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
         // anchor there: a new rest is weighed from it.
         state_.following = false;
         const std::uint64_t lastRestUs = c.lastRestUs;
+        const Challenge before = c;
         c = Challenge{};
         c.active = true;
         c.lastRestUs = lastRestUs;
         c.older.startUs = window.startUs;
+        // A ramp goes on across the rests it spans (a filter restart or a
+        // touch ends one): where the pairs showed it along gravity with the
+        // drift across from the pair it began in, the new rest's pairs are
+        // judged beside the last ones and it is followed as soon as they show
+        // it, not three pairs later. A drift across alone, which a start
+        // about gravity may follow, starts over.
+        if (drifting_ && alongWithAcross_)
+            c.keepDrift(before);
     }
     Half& half = c.olderComplete ? c.newer : c.older;
     merge(half, window);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "calibration/FixedPointCal.h"
 #include "numerics/FloatingPoint.h"
@@ -33,15 +35,18 @@ namespace vnx {
 ///    part's axes share one temperature. It must show it between every one
 ///    of the last kDriftPairs pairs of halves (rule 2), beyond kDriftSigmas
 ///    deviations of the noise of their means and with gravity still: a
-///    step shows between two at most. Where every pair since that drift
-///    began also showed the rate along gravity moving beyond that noise,
-///    the offset may drift as fast as the slowest of the last kDriftPairs
-///    showed it along gravity (no faster than kLargestAlongPerAcross times
-///    the drift across): a drift is the part's coefficients times one
-///    temperature's rate, and moves the offset along gravity from the same
-///    pair on, while a start about gravity that begins during the drift
-///    left the pairs before it still along gravity. Agreeing evidence is
-///    rest: the estimators may learn from it, but their estimates stay
+///    step shows between two at most (the pairs of the rests before count
+///    where they showed a ramp, the drift along gravity with the drift
+///    across from the pair it began in: a restart of the rest does not hide
+///    one). Where every pair since that drift began also showed the rate
+///    along gravity moving beyond that noise, the offset may drift as fast
+///    as the slowest of the last kDriftPairs showed it along gravity (no
+///    faster than kLargestAlongPerAcross times the drift across): a drift
+///    is the part's coefficients times one temperature's rate, and moves
+///    the offset along gravity from the same pair on, while a start about
+///    gravity that begins during the drift left the pairs before it still
+///    along gravity. Agreeing evidence is rest: the estimators may learn
+///    from it, but their estimates stay
 ///    within the anchor's own noise and the measured drift (estimateBand),
 ///    and only evidence within takeSigmas moves the anchor. Evidence that
 ///    does not agree is a turn.
@@ -438,6 +443,13 @@ class RestAnchor
         /// The short window of rest samples that fills; it joins the rest
         /// once complete.
         Half window;
+
+        /// Takes the drift the pairs of halves of an earlier rest showed.
+        void keepDrift(const Challenge& from)
+        {
+            std::copy(std::begin(from.acrossDriftPerS), std::end(from.acrossDriftPerS), acrossDriftPerS);
+            std::copy(std::begin(from.alongDriftPerS), std::end(from.alongDriftPerS), alongDriftPerS);
+        }
     };
     /// us: the rate's noise is measured from the means of chunks of rest
     /// this long: a vibration has averaged out over one.

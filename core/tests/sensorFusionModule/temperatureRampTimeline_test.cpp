@@ -49,34 +49,38 @@ double referenceLossDeg(double degCPerS)
 
 /// deg of heading a row may lose: the reference filter's loss and the
 /// margin, except where the rule pays more, at the prices
-/// docs/engine-interface.md states. At 25 and 50 Hz a half lasts 7 to 9 s,
-/// so a ramp shows between pairs of halves later, and a slow one is
-/// followed a longer half behind. Tilted, the drift along gravity is
-/// followed as fast as it goes only once the drift across gravity has shown
-/// between three pairs of halves beyond the noise of their means; on the
-/// SCD that declares no coefficient a ramp of 0.25 degC/s moves the offset
-/// across gravity by less, and its drift along gravity is learned once the
-/// ramp ends. The slowest ramp moves the offset slower than the rule lets
-/// it drift unshown: a rest it spans is steady and followed toward its
-/// mean, which lags the ramp by half the rest, so below 125 Hz, where the
-/// halves are longest, it costs a little more.
+/// docs/engine-interface.md states. The slowest ramp moves the offset slower
+/// than the rule lets it drift unshown: a rest it spans is steady and
+/// followed toward its mean, which lags the ramp by half the rest, so below
+/// 125 Hz, where the halves are longest (7 to 9 s), it costs more. At 25 Hz
+/// the fastest ramp lying flat ends before three pairs of halves show it.
+/// Tilted, the drift along gravity is followed as fast as it goes only once
+/// the drift across gravity has shown between three pairs of halves beyond
+/// the noise of their means, which below 125 Hz takes most of a ramp of
+/// 1 degC/s and part of one of 0.5; on the SCD that declares no coefficient
+/// a ramp of 0.25 degC/s moves the offset across gravity by less, and its
+/// drift along gravity is learned once the ramp ends.
 double allowedLossDeg(double rateHz, double degCPerS, double tiltDeg)
 {
-    constexpr double kLowRateDeg = 20.0;
+    constexpr double kSlowestDegCPerS = 0.05;
+    constexpr double kUnshownDegCPerS = 0.25;
+    constexpr double kSlowestLowRateDeg = 21.0;
+    constexpr double kSlowestTiltedLowRateDeg = 29.0;
+    constexpr double kFastestFlatAt25HzDeg = 20.0;
     constexpr double kTiltedDeg = 27.0;
     constexpr double kTiltedUnshownDeg = 55.0;
-    constexpr double kSlowestDegCPerS = 0.05;
-    constexpr double kSlowestLowRateDeg = 21.0;
-    constexpr double kSlowestTiltedDeg = 29.0;
-    const bool slowestBelow125Hz = degCPerS == kSlowestDegCPerS && rateHz < 125.0;
-    if (tiltDeg == 0.0) {
-        if (rateHz >= 125.0)
-            return referenceLossDeg(degCPerS) + kMarginDeg;
-        return slowestBelow125Hz ? kSlowestLowRateDeg : kLowRateDeg;
-    }
-    if (slowestBelow125Hz)
-        return kSlowestTiltedDeg;
-    return degCPerS == 0.25 ? kTiltedUnshownDeg : kTiltedDeg;
+    constexpr double kTiltedHalfDegreeLowRateDeg = 17.0;
+    const double reference = referenceLossDeg(degCPerS) + kMarginDeg;
+    const bool belowRate125Hz = rateHz < 125.0;
+    if (degCPerS == kSlowestDegCPerS && belowRate125Hz)
+        return tiltDeg == 0.0 ? kSlowestLowRateDeg : kSlowestTiltedLowRateDeg;
+    if (tiltDeg == 0.0)
+        return degCPerS == 1.0 && rateHz == 25.0 ? kFastestFlatAt25HzDeg : reference;
+    if (degCPerS == kUnshownDegCPerS)
+        return kTiltedUnshownDeg;
+    if (belowRate125Hz)
+        return degCPerS == 0.5 ? kTiltedHalfDegreeLowRateDeg : kTiltedDeg;
+    return degCPerS == kSlowestDegCPerS ? kTiltedDeg : reference;
 }
 
 /// The heading each road has gained over the truth (deg) after each sample
