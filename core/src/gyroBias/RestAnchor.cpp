@@ -307,6 +307,14 @@ RestAnchor::Verdict RestAnchor::closeShortWindow()
     Half window = c.window;
     c.window = Half{};
     closeWindow(window);
+    // Its samples are taken at its middle: over a window a ramp moves the
+    // rate by next to nothing.
+    const double midS = 0.5 * (seconds(window.startUs) + seconds(c.lastRestUs));
+    const double n = static_cast<double>(window.count);
+    window.timeSum = n * midS;
+    window.timeSq = n * midS * midS;
+    for (int i = 0; i < 3; ++i)
+        window.rateTimeSum[i] = window.rateSum[i] * midS;
     return observeWindow(window);
 }
 
@@ -493,6 +501,10 @@ void RestAnchor::merge(Half& into, const Half& from)
         into.rateSum[i] += from.rateSum[i];
         into.gravitySum[i] += from.gravitySum[i];
     }
+    into.timeSum += from.timeSum;
+    into.timeSq += from.timeSq;
+    for (int i = 0; i < 3; ++i)
+        into.rateTimeSum[i] += from.rateTimeSum[i];
     into.gravitySpread += from.gravitySpread;
     into.spreadDof += from.spreadDof;
     into.count += from.count;
@@ -690,6 +702,44 @@ Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer, Fp32& alongPe
     return Fp32(static_cast<float>(std::sqrt(acrossSq) / apartS));
 }
 
+bool RestAnchor::driftsEvenly(const Half& older, const Half& newer) const
+{
+    const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
+    const double apartS = seconds(newer.startUs - older.startUs);
+    double gravitySq = 0.0;
+    for (int i = 0; i < 3; ++i)
+        gravitySq += newer.gravitySum[i] * newer.gravitySum[i];
+    if (!(gravitySq > 0.0) || !(apartS > 0.0))
+        return false;
+    const double variance = static_cast<double>(rateNoise_.variance.value());
+    const double betweenVariance = variance * (1.0 / a + 1.0 / b) / (apartS * apartS);
+    for (const Half* half : {&older, &newer}) {
+        const double n = static_cast<double>(half->count);
+        const double spreadSq = half->timeSq - half->timeSum * half->timeSum / n;
+        if (!(spreadSq > 0.0))
+            return false;
+        // The half's own slope less the one between the halves, across
+        // gravity.
+        double excess[3];
+        double along = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double within = (half->rateTimeSum[i] - half->rateSum[i] * half->timeSum / n) / spreadSq;
+            const double between = (newer.rateSum[i] / b - older.rateSum[i] / a) / apartS;
+            excess[i] = within - between;
+            along += excess[i] * newer.gravitySum[i];
+        }
+        double acrossSq = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double across = excess[i] - along * newer.gravitySum[i] / gravitySq;
+            acrossSq += across * across;
+        }
+        const double noise = std::sqrt(variance / spreadSq + betweenVariance);
+        if (!(std::sqrt(acrossSq) <= static_cast<double>(kDriftSigmas) * noise))
+            return false;
+    }
+    return true;
+}
+
 bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDegC, Fp32 unreadDriftRate) const
 {
     if (!gravityStill(older, newer))
@@ -762,9 +812,12 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     c.acrossDriftPerS[0] = acrossDrift(c.older, c.newer, c.alongDriftPerS[0]);
     c.shownDriftPerS = c.acrossDriftPerS[0];
     Fp32 alongShown = c.alongDriftPerS[0];
+    Fp32 evenShown = c.acrossDriftPerS[0];
     for (int i = 0; i < kDriftPairs; ++i) {
         c.shownDriftPerS = min(c.shownDriftPerS, c.acrossDriftPerS[i]);
         alongShown = min(alongShown, c.alongDriftPerS[i]);
+        if (i < kEvenDriftPairs)
+            evenShown = min(evenShown, c.acrossDriftPerS[i]);
     }
     // A drift is the part's coefficients times the temperature's rate: it
     // moves the offset along gravity from the same pair on as across it.
@@ -784,6 +837,8 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     if (alongWithAcross_ && c.shownDriftPerS > Fp32(0.0f))
         c.shownDriftPerS =
             max(c.shownDriftPerS, min(alongShown, Fp32(kLargestAlongPerAcross) * c.shownDriftPerS));
+    if (alongWithAcross_ && evenShown > Fp32(0.0f) && driftsEvenly(c.older, c.newer))
+        c.shownDriftPerS = max(c.shownDriftPerS, evenShown);
     const bool isSteady = steady(c.older, c.newer, temperatureDegC, unreadDriftPerS());
     const std::uint64_t restUs = clockUs_ - c.older.startUs;
     const bool followed = state_.following;

@@ -38,7 +38,9 @@ namespace vnx {
 ///    step shows between two at most (the pairs of the rests before count
 ///    where they showed a ramp, the drift along gravity with the drift
 ///    across from the pair it began in: a restart of the rest does not hide
-///    one). Where every pair since that drift began also showed the rate
+///    one). Such a ramp shows in kEvenDriftPairs pairs where the rate
+///    across gravity also moved within each half of the last pair as fast
+///    as between them (a step within a half does not). Where every pair since that drift began also showed the rate
 ///    along gravity moving beyond that noise, the offset may drift as fast
 ///    as the slowest of the last kDriftPairs showed it along gravity (no
 ///    faster than kLargestAlongPerAcross times the drift across): a drift
@@ -123,7 +125,8 @@ namespace vnx {
 /// second on at the part of it not yet followed (5/8 at 6 s, 1/2 at 10 s).
 /// Without a temperature reading, an offset that drifts
 /// along gravity faster than the gentlest start is followed from the third
-/// pair of halves of the ramp on: as fast as it drifts where it showed
+/// pair of halves of the ramp on (the second where it drifts evenly): as
+/// fast as it drifts where it showed
 /// along gravity with the drift across from the pair that drift began in,
 /// else as fast as the drift across (none where that stays within
 /// kDriftSigmas of the noise of the half means); the rest of it is
@@ -399,6 +402,12 @@ class RestAnchor
         std::uint32_t count = 0;
         std::uint64_t startUs = 0;
         Fp32 temperatureDegC{}; ///< at its last sample
+        /// Of the time (s since init) of each sample, taken at its window's
+        /// middle, of its square, and of the rates times it: how the rate
+        /// moved within the half.
+        double timeSum = 0.0;
+        double timeSq = 0.0;
+        double rateTimeSum[3] = {0.0, 0.0, 0.0};
 
         Vector3 mean() const;
     };
@@ -406,6 +415,12 @@ class RestAnchor
     /// before the offset is taken to drift: a step moves the means of at
     /// most two pairs, a temperature ramp those of every pair.
     static constexpr int kDriftPairs = 3;
+    /// Fewer pairs do for a ramp that moved the rate along gravity with the
+    /// drift across from the pair it began in, where the rate across moved
+    /// within each half of the last pair as fast as from one to the other:
+    /// a ramp moves it evenly, while a step within a half moves that half's
+    /// rate by more than the pair's and the next half's by nothing.
+    static constexpr int kEvenDriftPairs = 2;
     /// A pair shows the rate moving beyond this many deviations of the
     /// noise of its half means: fewer than gateSigmas, since the drift must
     /// show between every one of kDriftPairs pairs, which noise alone does
@@ -552,6 +567,9 @@ class RestAnchor
     /// Also how fast the rate along gravity moved beyond that noise
     /// (alongPerS; zero where the rate across did not move).
     Fp32 acrossDrift(const Half& older, const Half& newer, Fp32& alongPerS) const;
+    /// Whether the rate across gravity moved within each of two halves as
+    /// fast as from one to the other, within the noise of those slopes.
+    bool driftsEvenly(const Half& older, const Half& newer) const;
     /// rad/s per s the offset may drift while samples come in without a
     /// temperature reading.
     Fp32 unreadDriftPerS() const;

@@ -52,9 +52,7 @@ double referenceLossDeg(double degCPerS)
 /// docs/engine-interface.md states. The slowest ramp moves the offset slower
 /// than the rule lets it drift unshown: a rest it spans is steady and
 /// followed toward its mean, which lags the ramp by half the rest, so below
-/// 125 Hz, where the halves are longest (7 to 9 s), it costs more. At 25 Hz
-/// the fastest ramp lying flat ends before three pairs of halves show it.
-/// Tilted, the drift along gravity is followed as fast as it goes only once
+/// 125 Hz, where the halves are longest (7 to 9 s), it costs more. Tilted, the drift along gravity is followed as fast as it goes only once
 /// the drift across gravity has shown between three pairs of halves beyond
 /// the noise of their means, which below 125 Hz takes most of a ramp of
 /// 1 degC/s and part of one of 0.5; on the SCD that declares no coefficient
@@ -66,7 +64,6 @@ double allowedLossDeg(double rateHz, double degCPerS, double tiltDeg)
     constexpr double kUnshownDegCPerS = 0.25;
     constexpr double kSlowestLowRateDeg = 21.0;
     constexpr double kSlowestTiltedLowRateDeg = 29.0;
-    constexpr double kFastestFlatAt25HzDeg = 20.0;
     constexpr double kTiltedDeg = 27.0;
     constexpr double kTiltedUnshownDeg = 55.0;
     constexpr double kTiltedHalfDegreeLowRateDeg = 17.0;
@@ -75,7 +72,7 @@ double allowedLossDeg(double rateHz, double degCPerS, double tiltDeg)
     if (degCPerS == kSlowestDegCPerS && belowRate125Hz)
         return tiltDeg == 0.0 ? kSlowestLowRateDeg : kSlowestTiltedLowRateDeg;
     if (tiltDeg == 0.0)
-        return degCPerS == 1.0 && rateHz == 25.0 ? kFastestFlatAt25HzDeg : reference;
+        return reference;
     if (degCPerS == kUnshownDegCPerS)
         return kTiltedUnshownDeg;
     if (belowRate125Hz)
@@ -301,7 +298,9 @@ TEST(TemperatureRampTimeline, AGentleStartThatBeginsWithADriftAcrossGravityCosts
     // across (the price docs/engine-interface.md states). A start that
     // begins a pair of halves (5 s at 125 Hz) or more after the drift began
     // is kept a turn as before that rule, except the part the drift across
-    // lets through (a start no faster than the drift).
+    // lets through (a start no faster than the drift). A start as fast as
+    // the drift across that begins with it is a ramp lying flat to the rule,
+    // which follows it once two pairs show it evenly.
     struct Row
     {
         double a;             ///< deg/s^2, the start's
@@ -311,7 +310,7 @@ TEST(TemperatureRampTimeline, AGentleStartThatBeginsWithADriftAcrossGravityCosts
     };
     const Row rows[] = {
         {0.03, 0.0075, 6.5, 3.0},
-        {0.03, 0.03, 10.0, 9.5},
+        {0.03, 0.03, 12.0, 9.5},
         {0.1, 0.0075, 3.0, 3.0},
         {0.1, 0.03, 31.5, 3.0},
     };
