@@ -760,6 +760,33 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
     return (newer.mean() - older.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise + allowed;
 }
 
+RestAnchor::Vector3 RestAnchor::ledByDrift(const Half& older, const Half& newer, Fp32 temperatureDegC) const
+{
+    Vector3 m = newer.mean();
+    if (readsTemperature(temperatureDegC))
+        return m;
+    const double apartS = seconds(newer.startUs - older.startUs);
+    const double n = static_cast<double>(newer.count);
+    if (!(apartS > 0.0) || !(n > 0.0))
+        return m;
+    // The mean lies where the offset was at the half's middle (in time):
+    // a slope between the halves that the calibration lets the offset drift
+    // unshown carries it to now. A steeper one (a start about gravity, or a
+    // drift the pairs of halves show and the allowance follows) leaves it.
+    const double lagS = seconds(clockUs_) - newer.timeSum / n;
+    const double limit = static_cast<double>(terms_.unreadDriftPerS.value());
+    const Vector3 olderMean = older.mean();
+    double slope[3];
+    for (int i = 0; i < 3; ++i) {
+        slope[i] = static_cast<double>((m[i] - olderMean[i]).value()) / apartS;
+        if (!(std::fabs(slope[i]) <= limit))
+            return m;
+    }
+    for (int i = 0; i < 3; ++i)
+        m[i] += Fp32(static_cast<float>(slope[i] * lagS));
+    return m;
+}
+
 bool RestAnchor::plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
                                Fp32 temperatureDegC, double noise) const
 {
@@ -844,6 +871,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     const bool followed = state_.following;
     state_.following = false;
     const Vector3 newer = c.newer.mean();
+    const Vector3 led = ledByDrift(c.older, c.newer, temperatureDegC);
     const Fp32 newerVariance = terms_.noiseVariance / Fp32(static_cast<float>(c.newer.count));
     // The newer half is the older one of the next verdict.
     c.older = c.newer;
@@ -854,7 +882,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     if (!state_.set || agrees(newer, newerVariance, temperatureDegC)) {
         // A steady rest is surer than any window: taken whole (the first
         // evidence of rest sets the anchor, and moves nothing yet).
-        take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
+        take(led, newerVariance, temperatureDegC, drift(temperatureDegC));
         state_.confirmed = true;
         state_.restUs = restUs;
         return Verdict::kConfirmed;

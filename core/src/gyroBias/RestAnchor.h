@@ -50,8 +50,12 @@ namespace vnx {
 ///    along gravity. Agreeing evidence is rest: the estimators may learn
 ///    from it, but their estimates stay
 ///    within the anchor's own noise and the measured drift (estimateBand),
-///    and only evidence within takeSigmas moves the anchor. Evidence that
-///    does not agree is a turn.
+///    and only evidence within takeSigmas moves the anchor (a steady rest,
+///    rule 2, that agrees is taken whole: without a reading its newer
+///    half's mean carried to the half's end by the slope between the
+///    halves, where no axis moved faster than the calibration lets the
+///    offset drift unshown, since a rest's mean lags a slow ramp). Evidence
+///    that does not agree is a turn.
 /// 2. A rest at another rate wins in bounded time. A device at rest
 ///    (gravity known and not turning, interruptions up to restGraceUs left
 ///    out) is watched in two halves of at least minHalfS and minHalfSamples
@@ -550,6 +554,12 @@ class RestAnchor
     /// Whether the mean rate of a short window left the half's mean by more
     /// than noise or a vibration can.
     bool jumped(const Half& half, const Half& window) const;
+    /// The newer half's mean, carried from the half's middle to now by the
+    /// slope from the older one where no axis moved faster than the
+    /// calibration lets the offset drift unshown (without a temperature
+    /// reading; with one, or a steeper slope, the mean itself): a rest's
+    /// mean lags a ramp by half the half.
+    Vector3 ledByDrift(const Half& older, const Half& newer, Fp32 temperatureDegC) const;
     /// Whether a steady rest at mean rate m, gravity along the direction
     /// of `gravitySum`, is a move an offset can make from `from`: across
     /// gravity the accelerometer vouches for any; along it a turn about

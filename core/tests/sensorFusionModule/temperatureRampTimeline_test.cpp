@@ -51,8 +51,9 @@ double referenceLossDeg(double degCPerS)
 /// margin, except where the rule pays more, at the prices
 /// docs/engine-interface.md states. The slowest ramp moves the offset slower
 /// than the rule lets it drift unshown: a rest it spans is steady and
-/// followed toward its mean, which lags the ramp by half the rest, so below
-/// 125 Hz, where the halves are longest (7 to 9 s), it costs more. Tilted, the drift along gravity is followed as fast as it goes only once
+/// taken at its mean carried forward by the slope between its halves, a
+/// slope within the noise of the half means, so below 125 Hz, where the
+/// halves are longest (7 to 9 s), it costs more. Tilted, the drift along gravity is followed as fast as it goes only once
 /// the drift across gravity has shown between three pairs of halves beyond
 /// the noise of their means, which below 125 Hz takes most of a ramp of
 /// 1 degC/s and part of one of 0.5; on the SCD that declares no coefficient
@@ -62,8 +63,8 @@ double allowedLossDeg(double rateHz, double degCPerS, double tiltDeg)
 {
     constexpr double kSlowestDegCPerS = 0.05;
     constexpr double kUnshownDegCPerS = 0.25;
-    constexpr double kSlowestLowRateDeg = 21.0;
-    constexpr double kSlowestTiltedLowRateDeg = 29.0;
+    constexpr double kSlowestLowRateDeg = 20.0;
+    constexpr double kSlowestTiltedLowRateDeg = 28.0;
     constexpr double kTiltedDeg = 27.0;
     constexpr double kTiltedUnshownDeg = 55.0;
     constexpr double kTiltedHalfDegreeLowRateDeg = 17.0;
