@@ -307,6 +307,14 @@ RestAnchor::Verdict RestAnchor::closeShortWindow()
     Half window = c.window;
     c.window = Half{};
     closeWindow(window);
+    // Its samples are taken at its middle: over a window a ramp moves the
+    // rate by next to nothing.
+    const double midS = 0.5 * (seconds(window.startUs) + seconds(c.lastRestUs));
+    const double n = static_cast<double>(window.count);
+    window.timeSum = n * midS;
+    window.timeSq = n * midS * midS;
+    for (int i = 0; i < 3; ++i)
+        window.rateTimeSum[i] = window.rateSum[i] * midS;
     return observeWindow(window);
 }
 
@@ -333,10 +341,19 @@ RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
         // anchor there: a new rest is weighed from it.
         state_.following = false;
         const std::uint64_t lastRestUs = c.lastRestUs;
+        const Challenge before = c;
         c = Challenge{};
         c.active = true;
         c.lastRestUs = lastRestUs;
         c.older.startUs = window.startUs;
+        // A ramp goes on across the rests it spans (a filter restart or a
+        // touch ends one): where the pairs showed it along gravity with the
+        // drift across from the pair it began in, the new rest's pairs are
+        // judged beside the last ones and it is followed as soon as they show
+        // it, not three pairs later. A drift across alone, which a start
+        // about gravity may follow, starts over.
+        if (drifting_ && alongWithAcross_)
+            c.keepDrift(before);
     }
     Half& half = c.olderComplete ? c.newer : c.older;
     merge(half, window);
@@ -487,6 +504,10 @@ void RestAnchor::merge(Half& into, const Half& from)
         into.rateSum[i] += from.rateSum[i];
         into.gravitySum[i] += from.gravitySum[i];
     }
+    into.timeSum += from.timeSum;
+    into.timeSq += from.timeSq;
+    for (int i = 0; i < 3; ++i)
+        into.rateTimeSum[i] += from.rateTimeSum[i];
     into.gravitySpread += from.gravitySpread;
     into.spreadDof += from.spreadDof;
     into.count += from.count;
@@ -684,6 +705,44 @@ Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer, Fp32& alongPe
     return Fp32(static_cast<float>(std::sqrt(acrossSq) / apartS));
 }
 
+bool RestAnchor::driftsEvenly(const Half& older, const Half& newer) const
+{
+    const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
+    const double apartS = seconds(newer.startUs - older.startUs);
+    double gravitySq = 0.0;
+    for (int i = 0; i < 3; ++i)
+        gravitySq += newer.gravitySum[i] * newer.gravitySum[i];
+    if (!(gravitySq > 0.0) || !(apartS > 0.0))
+        return false;
+    const double variance = static_cast<double>(rateNoise_.variance.value());
+    const double betweenVariance = variance * (1.0 / a + 1.0 / b) / (apartS * apartS);
+    for (const Half* half : {&older, &newer}) {
+        const double n = static_cast<double>(half->count);
+        const double spreadSq = half->timeSq - half->timeSum * half->timeSum / n;
+        if (!(spreadSq > 0.0))
+            return false;
+        // The half's own slope less the one between the halves, across
+        // gravity.
+        double excess[3];
+        double along = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double within = (half->rateTimeSum[i] - half->rateSum[i] * half->timeSum / n) / spreadSq;
+            const double between = (newer.rateSum[i] / b - older.rateSum[i] / a) / apartS;
+            excess[i] = within - between;
+            along += excess[i] * newer.gravitySum[i];
+        }
+        double acrossSq = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double across = excess[i] - along * newer.gravitySum[i] / gravitySq;
+            acrossSq += across * across;
+        }
+        const double noise = std::sqrt(variance / spreadSq + betweenVariance);
+        if (!(std::sqrt(acrossSq) <= static_cast<double>(kDriftSigmas) * noise))
+            return false;
+    }
+    return true;
+}
+
 bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDegC, Fp32 unreadDriftRate) const
 {
     if (!gravityStill(older, newer))
@@ -702,6 +761,33 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
     const Fp32 noise = sqrt(variance / Fp32(static_cast<float>(older.count)) +
                             variance / Fp32(static_cast<float>(newer.count)));
     return (newer.mean() - older.mean()).infNorm() <= Fp32(kParams.gateSigmas) * noise + allowed;
+}
+
+RestAnchor::Vector3 RestAnchor::ledByDrift(const Half& older, const Half& newer, Fp32 temperatureDegC) const
+{
+    Vector3 m = newer.mean();
+    if (readsTemperature(temperatureDegC))
+        return m;
+    const double apartS = seconds(newer.startUs - older.startUs);
+    const double n = static_cast<double>(newer.count);
+    if (!(apartS > 0.0) || !(n > 0.0))
+        return m;
+    // The mean lies where the offset was at the half's middle (in time):
+    // a slope between the halves that the calibration lets the offset drift
+    // unshown carries it to now. A steeper one (a start about gravity, or a
+    // drift the pairs of halves show and the allowance follows) leaves it.
+    const double lagS = seconds(clockUs_) - newer.timeSum / n;
+    const double limit = static_cast<double>(terms_.unreadDriftPerS.value());
+    const Vector3 olderMean = older.mean();
+    double slope[3];
+    for (int i = 0; i < 3; ++i) {
+        slope[i] = static_cast<double>((m[i] - olderMean[i]).value()) / apartS;
+        if (!(std::fabs(slope[i]) <= limit))
+            return m;
+    }
+    for (int i = 0; i < 3; ++i)
+        m[i] += Fp32(static_cast<float>(slope[i] * lagS));
+    return m;
 }
 
 bool RestAnchor::plausibleMove(const Vector3& from, const Vector3& m, const double gravitySum[3],
@@ -789,9 +875,12 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     c.acrossDriftPerS[0] = acrossDrift(c.older, c.newer, c.alongDriftPerS[0]);
     c.shownDriftPerS = c.acrossDriftPerS[0];
     Fp32 alongShown = c.alongDriftPerS[0];
+    Fp32 evenShown = c.acrossDriftPerS[0];
     for (int i = 0; i < kDriftPairs; ++i) {
         c.shownDriftPerS = min(c.shownDriftPerS, c.acrossDriftPerS[i]);
         alongShown = min(alongShown, c.alongDriftPerS[i]);
+        if (i < kEvenDriftPairs)
+            evenShown = min(evenShown, c.acrossDriftPerS[i]);
     }
     // A drift is the part's coefficients times the temperature's rate: it
     // moves the offset along gravity from the same pair on as across it.
@@ -811,6 +900,8 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     if (alongWithAcross_ && c.shownDriftPerS > Fp32(0.0f))
         c.shownDriftPerS =
             max(c.shownDriftPerS, min(alongShown, Fp32(kLargestAlongPerAcross) * c.shownDriftPerS));
+    if (alongWithAcross_ && evenShown > Fp32(0.0f) && driftsEvenly(c.older, c.newer))
+        c.shownDriftPerS = max(c.shownDriftPerS, evenShown);
     const bool isSteady = steady(c.older, c.newer, temperatureDegC, unreadDriftPerS());
     const std::uint64_t olderUs = c.newer.startUs - c.older.startUs;
     const std::uint64_t newerUs = clockUs_ - c.newer.startUs;
@@ -819,6 +910,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     const bool followed = state_.following;
     state_.following = false;
     const Vector3 newer = c.newer.mean();
+    const Vector3 led = ledByDrift(c.older, c.newer, temperatureDegC);
     const Fp32 newerVariance = terms_.noiseVariance / Fp32(static_cast<float>(c.newer.count));
     // The newer half is the older one of the next verdict.
     c.older = c.newer;
@@ -829,7 +921,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     if (!state_.set || agrees(newer, newerVariance, temperatureDegC)) {
         // A steady rest is surer than any window: taken whole (the first
         // evidence of rest sets the anchor, and moves nothing yet).
-        take(newer, newerVariance, temperatureDegC, drift(temperatureDegC));
+        take(led, newerVariance, temperatureDegC, drift(temperatureDegC));
         countRest(olderCounted ? 0 : olderUs, newerUs, state_.confirmed);
         c.olderCounted = true;
         if (followed) {

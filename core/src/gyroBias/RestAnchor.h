@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "calibration/FixedPointCal.h"
 #include "numerics/FloatingPoint.h"
@@ -33,18 +35,27 @@ namespace vnx {
 ///    part's axes share one temperature. It must show it between every one
 ///    of the last kDriftPairs pairs of halves (rule 2), beyond kDriftSigmas
 ///    deviations of the noise of their means and with gravity still: a
-///    step shows between two at most. Where every pair since that drift
-///    began also showed the rate along gravity moving beyond that noise,
-///    the offset may drift as fast as the slowest of the last kDriftPairs
-///    showed it along gravity (no faster than kLargestAlongPerAcross times
-///    the drift across): a drift is the part's coefficients times one
-///    temperature's rate, and moves the offset along gravity from the same
-///    pair on, while a start about gravity that begins during the drift
-///    left the pairs before it still along gravity. Agreeing evidence is
-///    rest: the estimators may learn from it, but their estimates stay
+///    step shows between two at most (the pairs of the rests before count
+///    where they showed a ramp, the drift along gravity with the drift
+///    across from the pair it began in: a restart of the rest does not hide
+///    one). Such a ramp shows in kEvenDriftPairs pairs where the rate
+///    across gravity also moved within each half of the last pair as fast
+///    as between them (a step within a half does not). Where every pair since that drift began also showed the rate
+///    along gravity moving beyond that noise, the offset may drift as fast
+///    as the slowest of the last kDriftPairs showed it along gravity (no
+///    faster than kLargestAlongPerAcross times the drift across): a drift
+///    is the part's coefficients times one temperature's rate, and moves
+///    the offset along gravity from the same pair on, while a start about
+///    gravity that begins during the drift left the pairs before it still
+///    along gravity. Agreeing evidence is rest: the estimators may learn
+///    from it, but their estimates stay
 ///    within the anchor's own noise and the measured drift (estimateBand),
-///    and only evidence within takeSigmas moves the anchor. Evidence that
-///    does not agree is a turn.
+///    and only evidence within takeSigmas moves the anchor (a steady rest,
+///    rule 2, that agrees is taken whole: without a reading its newer
+///    half's mean carried to the half's end by the slope between the
+///    halves, where no axis moved faster than the calibration lets the
+///    offset drift unshown, since a rest's mean lags a slow ramp). Evidence
+///    that does not agree is a turn.
 /// 2. A rest at another rate wins in bounded time. A device at rest
 ///    (gravity known and not turning, interruptions up to restGraceUs left
 ///    out) is watched in two halves of at least minHalfS and minHalfSamples
@@ -122,7 +133,8 @@ namespace vnx {
 /// at 10 s; behind a long rest confirmed just before, 5/8 and 1/2).
 /// Without a temperature reading, an offset that drifts
 /// along gravity faster than the gentlest start is followed from the third
-/// pair of halves of the ramp on: as fast as it drifts where it showed
+/// pair of halves of the ramp on (the second where it drifts evenly): as
+/// fast as it drifts where it showed
 /// along gravity with the drift across from the pair that drift began in,
 /// else as fast as the drift across (none where that stays within
 /// kDriftSigmas of the noise of the half means); the rest of it is
@@ -422,6 +434,12 @@ class RestAnchor
         std::uint32_t count = 0;
         std::uint64_t startUs = 0;
         Fp32 temperatureDegC{}; ///< at its last sample
+        /// Of the time (s since init) of each sample, taken at its window's
+        /// middle, of its square, and of the rates times it: how the rate
+        /// moved within the half.
+        double timeSum = 0.0;
+        double timeSq = 0.0;
+        double rateTimeSum[3] = {0.0, 0.0, 0.0};
 
         Vector3 mean() const;
     };
@@ -429,6 +447,12 @@ class RestAnchor
     /// before the offset is taken to drift: a step moves the means of at
     /// most two pairs, a temperature ramp those of every pair.
     static constexpr int kDriftPairs = 3;
+    /// Fewer pairs do for a ramp that moved the rate along gravity with the
+    /// drift across from the pair it began in, where the rate across moved
+    /// within each half of the last pair as fast as from one to the other:
+    /// a ramp moves it evenly, while a step within a half moves that half's
+    /// rate by more than the pair's and the next half's by nothing.
+    static constexpr int kEvenDriftPairs = 2;
     /// A pair shows the rate moving beyond this many deviations of the
     /// noise of its half means: fewer than gateSigmas, since the drift must
     /// show between every one of kDriftPairs pairs, which noise alone does
@@ -469,6 +493,13 @@ class RestAnchor
         /// The short window of rest samples that fills; it joins the rest
         /// once complete.
         Half window;
+
+        /// Takes the drift the pairs of halves of an earlier rest showed.
+        void keepDrift(const Challenge& from)
+        {
+            std::copy(std::begin(from.acrossDriftPerS), std::end(from.acrossDriftPerS), acrossDriftPerS);
+            std::copy(std::begin(from.alongDriftPerS), std::end(from.alongDriftPerS), alongDriftPerS);
+        }
     };
     /// us: the rate's noise is measured from the means of chunks of rest
     /// this long: a vibration has averaged out over one.
@@ -554,6 +585,12 @@ class RestAnchor
     /// Whether the mean rate of a short window left the half's mean by more
     /// than noise or a vibration can.
     bool jumped(const Half& half, const Half& window) const;
+    /// The newer half's mean, carried from the half's middle to now by the
+    /// slope from the older one where no axis moved faster than the
+    /// calibration lets the offset drift unshown (without a temperature
+    /// reading; with one, or a steeper slope, the mean itself): a rest's
+    /// mean lags a ramp by half the half.
+    Vector3 ledByDrift(const Half& older, const Half& newer, Fp32 temperatureDegC) const;
     /// Whether a steady rest at mean rate m, gravity along the direction
     /// of `gravitySum`, is a move an offset can make from `from`: across
     /// gravity the accelerometer vouches for any; along it a turn about
@@ -571,6 +608,9 @@ class RestAnchor
     /// Also how fast the rate along gravity moved beyond that noise
     /// (alongPerS; zero where the rate across did not move).
     Fp32 acrossDrift(const Half& older, const Half& newer, Fp32& alongPerS) const;
+    /// Whether the rate across gravity moved within each of two halves as
+    /// fast as from one to the other, within the noise of those slopes.
+    bool driftsEvenly(const Half& older, const Half& newer) const;
     /// rad/s per s the offset may drift while samples come in without a
     /// temperature reading.
     Fp32 unreadDriftPerS() const;

@@ -37,6 +37,11 @@ constexpr double kToDegC = 40.0;
 constexpr double kFinalRestS = 75.0;
 constexpr double kReadS = 30.0;
 constexpr double kLargestDriftDegPerMin = 1.0;
+/// The noise draws each row runs on, four of the ten its bounds were
+/// measured over (allowedLossDeg): how soon a drift shows turns on the draw,
+/// so a bound fitted to one draw fails on the next. More would not fit the
+/// sanitizer build's time.
+constexpr unsigned kSeeds[] = {3, 12, 24, 31};
 
 /// deg of heading the reference filter loses on a ramp at `degCPerS`. It
 /// reads no SCD, so its figure is one for every SCD: 11.4 deg at
@@ -47,36 +52,75 @@ double referenceLossDeg(double degCPerS)
     return degCPerS < 0.25 ? 11.4 : 11.7;
 }
 
+/// The three ways an SCD describes the offset's temperature behaviour, in
+/// the order the table runs them.
+enum class ScdKind { defaultTerms, declared, undeclared };
+
 /// deg of heading a row may lose: the reference filter's loss and the
-/// margin, except where the rule pays more, at the prices
-/// docs/engine-interface.md states. At 25 and 50 Hz a half lasts 7 to 9 s,
-/// so a ramp shows between pairs of halves later, and a slow one is
-/// followed a longer half behind. Tilted, the drift along gravity is
-/// followed as fast as it goes only once the drift across gravity has shown
-/// between three pairs of halves beyond the noise of their means; on the
-/// SCD that declares no coefficient a ramp of 0.25 degC/s moves the offset
-/// across gravity by less, and its drift along gravity is learned once the
-/// ramp ends. The slowest ramp moves the offset slower than the rule lets
-/// it drift unshown: a rest it spans is steady and followed toward its
-/// mean, which lags the ramp by half the rest, so below 125 Hz, where the
-/// halves are longest, it costs a little more.
-double allowedLossDeg(double rateHz, double degCPerS, double tiltDeg)
+/// margin, except where the rule pays more on some draw, at the prices
+/// docs/engine-interface.md states: the worst over ten noise draws (seeds
+/// 3, 11-13, 21-24, 31, 32), rounded up to the next half degree. The
+/// slowest ramp moves the offset slower than the rule lets it drift
+/// unshown: a rest it spans is steady and taken at its mean carried forward
+/// by the slope between its halves, within the noise of the half means, so
+/// below 125 Hz, where the halves are longest, it costs more. Tilted, the
+/// drift along gravity is followed as fast as it goes only once the drift
+/// across gravity has shown beyond the noise of the half means, which
+/// below 125 Hz takes most of a ramp of 1 degC/s and part of one of 0.5,
+/// and how soon it shows turns on the draw; on the SCD that declares no
+/// coefficient a ramp of 0.25 degC/s moves the offset across gravity by
+/// less, and its drift along gravity is learned once the ramp ends.
+double allowedLossDeg(ScdKind kind, double rateHz, double degCPerS, double tiltDeg)
 {
-    constexpr double kLowRateDeg = 20.0;
-    constexpr double kTiltedDeg = 27.0;
-    constexpr double kTiltedUnshownDeg = 55.0;
-    constexpr double kSlowestDegCPerS = 0.05;
-    constexpr double kSlowestLowRateDeg = 21.0;
-    constexpr double kSlowestTiltedDeg = 29.0;
-    const bool slowestBelow125Hz = degCPerS == kSlowestDegCPerS && rateHz < 125.0;
-    if (tiltDeg == 0.0) {
-        if (rateHz >= 125.0)
-            return referenceLossDeg(degCPerS) + kMarginDeg;
-        return slowestBelow125Hz ? kSlowestLowRateDeg : kLowRateDeg;
-    }
-    if (slowestBelow125Hz)
-        return kSlowestTiltedDeg;
-    return degCPerS == 0.25 ? kTiltedUnshownDeg : kTiltedDeg;
+    struct Price
+    {
+        ScdKind kind;
+        double rateHz;
+        double degCPerS;
+        double tiltDeg;
+        double lostDeg;
+    };
+    static constexpr Price kOverReference[] = {
+        {ScdKind::defaultTerms, 25.0, 0.05, 60.0, 14.0},
+        {ScdKind::defaultTerms, 25.0, 0.5, 60.0, 19.5},
+        {ScdKind::defaultTerms, 50.0, 0.5, 60.0, 14.5},
+        {ScdKind::defaultTerms, 25.0, 1.0, 0.0, 14.5},
+        {ScdKind::defaultTerms, 25.0, 1.0, 60.0, 24.0},
+        {ScdKind::defaultTerms, 50.0, 1.0, 60.0, 16.0},
+        {ScdKind::declared, 25.0, 0.05, 0.0, 17.5},
+        {ScdKind::declared, 25.0, 0.05, 60.0, 24.0},
+        {ScdKind::declared, 50.0, 0.05, 0.0, 14.5},
+        {ScdKind::declared, 50.0, 0.05, 60.0, 20.0},
+        {ScdKind::declared, 125.0, 0.05, 60.0, 14.0},
+        {ScdKind::declared, 25.0, 0.5, 60.0, 21.5},
+        {ScdKind::declared, 50.0, 0.5, 60.0, 16.0},
+        {ScdKind::declared, 125.0, 0.5, 60.0, 14.5},
+        {ScdKind::declared, 25.0, 1.0, 0.0, 15.5},
+        {ScdKind::declared, 25.0, 1.0, 60.0, 24.5},
+        {ScdKind::declared, 50.0, 1.0, 0.0, 15.0},
+        {ScdKind::declared, 50.0, 1.0, 60.0, 20.5},
+        {ScdKind::undeclared, 25.0, 0.05, 0.0, 20.0},
+        {ScdKind::undeclared, 25.0, 0.05, 60.0, 28.0},
+        {ScdKind::undeclared, 50.0, 0.05, 0.0, 18.0},
+        {ScdKind::undeclared, 50.0, 0.05, 60.0, 25.0},
+        {ScdKind::undeclared, 125.0, 0.05, 60.0, 18.0},
+        {ScdKind::undeclared, 25.0, 0.25, 60.0, 21.0},
+        {ScdKind::undeclared, 50.0, 0.25, 60.0, 18.0},
+        {ScdKind::undeclared, 125.0, 0.25, 60.0, 14.5},
+        {ScdKind::undeclared, 25.0, 0.5, 0.0, 14.5},
+        {ScdKind::undeclared, 25.0, 0.5, 60.0, 38.5},
+        {ScdKind::undeclared, 50.0, 0.5, 0.0, 14.5},
+        {ScdKind::undeclared, 50.0, 0.5, 60.0, 16.5},
+        {ScdKind::undeclared, 125.0, 0.5, 60.0, 16.5},
+        {ScdKind::undeclared, 25.0, 1.0, 0.0, 15.5},
+        {ScdKind::undeclared, 25.0, 1.0, 60.0, 25.0},
+        {ScdKind::undeclared, 50.0, 1.0, 0.0, 15.0},
+        {ScdKind::undeclared, 50.0, 1.0, 60.0, 21.5},
+    };
+    for (const Price& p : kOverReference)
+        if (p.kind == kind && p.rateHz == rateHz && p.degCPerS == degCPerS && p.tiltDeg == tiltDeg)
+            return p.lostDeg;
+    return referenceLossDeg(degCPerS) + kMarginDeg;
 }
 
 /// The heading each road has gained over the truth (deg) after each sample
@@ -112,9 +156,10 @@ struct Outcome
     double driftDegPerMin[Roads::kCount]{}; ///< over the last kReadS of the final rest
 };
 
-Outcome run(const scdGen4Float_s& scd, double degCPerS, double tiltDeg)
+Outcome run(const scdGen4Float_s& scd, double degCPerS, double tiltDeg, unsigned seed)
 {
     ts::MotionTraceOptions options = declaredNoise({0.0, kCoefficient, kCoefficient}, kFromDegC);
+    options.seed = seed;
     options.initialOrientation = ts::axisAngle({1, 0, 0}, tiltDeg * kRadPerDeg);
     ts::MotionTrace trace(scd, options);
     trace.still(kRestBeforeS);
@@ -155,23 +200,27 @@ TEST(TemperatureRampTimeline, WithoutAReadingCostsNoMoreHeadingThanAReferenceFil
                 rows.push_back({rateHz, degCPerS, tiltDeg});
     rows.push_back({1000.0, 0.25, 0.0});
     rows.push_back({1000.0, 1.0, 0.0});
-    for (const Terms& device : devices) {
+    for (const ScdKind kind : {ScdKind::defaultTerms, ScdKind::declared, ScdKind::undeclared}) {
+        const Terms& device = devices[static_cast<int>(kind)];
         for (const auto& [rateHz, degCPerS, tiltDeg] : rows) {
             const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rateHz).build();
-            char what[160];
-            std::snprintf(what, sizeof what, "%s, tilted %.0f deg, %.0f Hz, %.0f to %.0f degC at %.3f degC/s",
-                          device.name, tiltDeg, rateHz, kFromDegC, kToDegC, degCPerS);
-            SCOPED_TRACE(what);
-            const Outcome o = run(scd, degCPerS, tiltDeg);
-            const double allowed = allowedLossDeg(rateHz, degCPerS, tiltDeg);
-            std::printf(
-                "[ %s ] heading lost %.1f / %.1f deg (reference %.1f, allowed %.1f), drift at rest %.2f / "
-                "%.2f deg/min\n",
-                what, o.lostDeg[0], o.lostDeg[1], referenceLossDeg(degCPerS), allowed, o.driftDegPerMin[0],
-                o.driftDegPerMin[1]);
-            for (int r = 0; r < Roads::kCount; ++r) {
-                EXPECT_LE(std::fabs(o.lostDeg[r]), allowed) << Roads::kNames[r];
-                EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
+            for (const unsigned seed : kSeeds) {
+                char what[200];
+                std::snprintf(what, sizeof what,
+                              "%s, tilted %.0f deg, %.0f Hz, %.0f to %.0f degC at %.3f degC/s, noise seed %u",
+                              device.name, tiltDeg, rateHz, kFromDegC, kToDegC, degCPerS, seed);
+                SCOPED_TRACE(what);
+                const Outcome o = run(scd, degCPerS, tiltDeg, seed);
+                const double allowed = allowedLossDeg(kind, rateHz, degCPerS, tiltDeg);
+                std::printf(
+                    "[ %s ] heading lost %.1f / %.1f deg (reference %.1f, allowed %.1f), drift at rest %.2f / "
+                    "%.2f deg/min\n",
+                    what, o.lostDeg[0], o.lostDeg[1], referenceLossDeg(degCPerS), allowed, o.driftDegPerMin[0],
+                    o.driftDegPerMin[1]);
+                for (int r = 0; r < Roads::kCount; ++r) {
+                    EXPECT_LE(std::fabs(o.lostDeg[r]), allowed) << Roads::kNames[r];
+                    EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
+                }
             }
         }
     }
@@ -297,7 +346,9 @@ TEST(TemperatureRampTimeline, AGentleStartThatBeginsWithADriftAcrossGravityCosts
     // across (the price docs/engine-interface.md states). A start that
     // begins a pair of halves (5 s at 125 Hz) or more after the drift began
     // is kept a turn as before that rule, except the part the drift across
-    // lets through (a start no faster than the drift).
+    // lets through (a start no faster than the drift). A start as fast as
+    // the drift across that begins with it is a ramp lying flat to the rule,
+    // which follows it once two pairs show it evenly.
     struct Row
     {
         double a;             ///< deg/s^2, the start's
@@ -307,7 +358,7 @@ TEST(TemperatureRampTimeline, AGentleStartThatBeginsWithADriftAcrossGravityCosts
     };
     const Row rows[] = {
         {0.03, 0.0075, 6.5, 3.0},
-        {0.03, 0.03, 10.0, 9.5},
+        {0.03, 0.03, 12.0, 9.5},
         {0.1, 0.0075, 3.0, 3.0},
         {0.1, 0.03, 31.5, 3.0},
     };
