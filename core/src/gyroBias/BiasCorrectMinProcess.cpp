@@ -424,9 +424,8 @@ bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m, const Vector3& gravit
 
 BiasCorrectMin::Vector3 BiasCorrectMin::startGravity(const Vector3& acc) const
 {
-    const Vector3& window = windowCheck_.gravity();
-    if (!(window == Vector3{}))
-        return window;
+    if (windowCheck_.knowsGravity())
+        return windowCheck_.gravity();
     // Too few samples for the window: the sample's own direction, once it
     // holds as much of gravity as the window asks of its mean (and is a
     // number).
@@ -440,7 +439,7 @@ bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, const Vector3& acc,
 {
     // At rest: gravity known and not turning. A turn about gravity is left
     // to the test itself, which takes only a steady rate.
-    if (windowCheck_.turning() || windowCheck_.gravity() == Vector3{}) {
+    if (windowCheck_.turning() || !windowCheck_.knowsGravity()) {
         restAnchor_.observeMotion();
         return false;
     }
