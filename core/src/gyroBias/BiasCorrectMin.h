@@ -358,11 +358,20 @@ class BiasCorrectMin
     /// `rest` per channel. The acceleration goes in as measured, not the
     /// window's mean direction, so that the rest sees its noise. Inlined
     /// into process: it runs every sample.
-    [[gnu::always_inline]] inline bool restOverrulesFilters(const Fp32* rates, const Vector3& acc, Vector3& rest);
+    [[gnu::always_inline]] inline bool restOverrulesFilters(const Fp32* rates, const Vector3& acc,
+                                                            Vector3& rest);
     /// A table window whose mean rate is m: false when it cannot be the
     /// offset of the last rest; else it joins that rest, and `rest` is the
     /// rest's offset per channel.
     bool joinRest(const Vector3& m, Vector3& rest);
+    /// Whether a filter that learns this sample (in the owner's phase p) is
+    /// in its start phase, and whether one runs.
+    struct Phases
+    {
+        bool starting = false;
+        bool running = false;
+    };
+    [[gnu::always_inline]] inline Phases learningPhases(int p) const;
     /// What the filters may learn from this sample's window.
     struct Window
     {

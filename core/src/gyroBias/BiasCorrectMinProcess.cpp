@@ -240,11 +240,16 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         // sample, a rate no offset plausibly has is no rest either.
         const bool atRest = restAgrees(m) && (!turnedFromStart() || plausibleBeforeRest(m));
         const OffsetReference reference = offsetReference();
+        // Only the verdicts that a filter learning below asks for are worked
+        // out: once every filter runs, the start phase's never is.
+        const Phases learning = learningPhases(p);
         Window window;
-        window.isOffset = atRest && windowCheck_.plausible(m, reference.offset, reference.bound);
+        window.isOffset =
+            atRest && learning.starting && windowCheck_.plausible(m, reference.offset, reference.bound);
         // A running filter weighs motion down by itself; it only needs the
         // rate it is given to be a plausible offset.
-        window.isPlausible = atRest && windowCheck_.plausible(r, reference.offset, reference.bound, false);
+        window.isPlausible =
+            atRest && learning.running && windowCheck_.plausible(r, reference.offset, reference.bound, false);
         window.rest = restAnchor_.isSet();
         if (window.rest) {
             window.restOffset = channelsOf(restAnchor_.offset());
@@ -297,12 +302,31 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             sum[c] += r[c];
         samples = samples < 0xFFFFFFFFu ? samples + 1 : samples;
         const Vector3 mean = sum / Fp32(static_cast<float>(samples));
-        moved = moved || windowCheck_.turning() || !plausibleBeforeRest(mean, startGravity(sample.acc), samples);
+        moved =
+            moved || windowCheck_.turning() || !plausibleBeforeRest(mean, startGravity(sample.acc), samples);
         main_.processBeforeBuffersAreFull(state_.referenceOffset, r, wMain, state_.initialVariance,
                                           averageMain_, moved);
         check_ = main_;
     }
     writeOutput(sample, out);
+}
+
+BiasCorrectMin::Phases BiasCorrectMin::learningPhases(int p) const
+{
+    // "Main" always learns; in phase 1 both checks, in phase 0 "Check"
+    // (unless "Main" converges first). No filter learns another's phase.
+    const ZroKfMin* const checks[2] = {&check_, &check2_};
+    const int learningChecks = p == 1 ? 2 : (p == 0 ? 1 : 0);
+    Phases phases;
+    const bool mainStarting = main_.phase() == ZroKfMin::KF_PHASE_START;
+    phases.starting = mainStarting;
+    phases.running = !mainStarting;
+    for (int i = 0; i < learningChecks; ++i) {
+        const bool starting = checks[i]->phase() == ZroKfMin::KF_PHASE_START;
+        phases.starting = phases.starting || starting;
+        phases.running = phases.running || !starting;
+    }
+    return phases;
 }
 
 BiasCorrectMin::OffsetReference BiasCorrectMin::offsetReference() const
@@ -390,7 +414,8 @@ bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m) const
     return plausibleBeforeRest(m, windowCheck_.gravity(), 0);
 }
 
-bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m, const Vector3& gravity, std::uint32_t samples) const
+bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m, const Vector3& gravity,
+                                         std::uint32_t samples) const
 {
     if (restAnchor_.isSet())
         return true;
@@ -399,9 +424,8 @@ bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m, const Vector3& gravit
 
 BiasCorrectMin::Vector3 BiasCorrectMin::startGravity(const Vector3& acc) const
 {
-    const Vector3& window = windowCheck_.gravity();
-    if (!(window == Vector3{}))
-        return window;
+    if (windowCheck_.knowsGravity())
+        return windowCheck_.gravity();
     // Too few samples for the window: the sample's own direction, once it
     // holds as much of gravity as the window asks of its mean (and is a
     // number).
@@ -415,15 +439,14 @@ bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, const Vector3& acc,
 {
     // At rest: gravity known and not turning. A turn about gravity is left
     // to the test itself, which takes only a steady rate.
-    if (windowCheck_.turning() || windowCheck_.gravity() == Vector3{}) {
+    if (windowCheck_.turning() || !windowCheck_.knowsGravity()) {
         restAnchor_.observeMotion();
         return false;
     }
     Vector3 r{rates[0], rates[1], rates[2]};
     if (coefficients_.rsChannels < 3)
         r[2] = Fp32(0.0f); // the third entry is an acceleration
-    const RestAnchor::Verdict verdict =
-        restAnchor_.observeRest(axesOf(r), acc, state_.temperature.current);
+    const RestAnchor::Verdict verdict = restAnchor_.observeRest(axesOf(r), acc, state_.temperature.current);
     if (verdict == RestAnchor::Verdict::kNone)
         return false;
     rest = channelsOf(restAnchor_.offset());

@@ -86,6 +86,7 @@ void OffsetWindowCheck::reset()
     ring_[0] = Entry{};
     turning_ = false;
     gravity_ = Vector3{};
+    gravityKnown_ = false;
 }
 
 int OffsetWindowCheck::back(int index, int steps) const
@@ -182,13 +183,16 @@ void OffsetWindowCheck::judge(const double older[3], const double newer[3], doub
     const double meanNorm = half > 0 ? sumNorm / (2.0 * half) : 0.0;
     if (meanNorm < kParams.minGravityMps2 || n < kParams.minSamples) {
         gravity_ = Vector3{};
+        gravityKnown_ = false;
         // Without a direction of gravity the accelerometer cannot vouch for
         // a device at rest.
         turning_ = n >= kParams.minSamples;
         return;
     }
+    // A unit vector (or NaN), never zero.
     gravity_ = Vector3{Fp32(static_cast<float>(sum[0] / sumNorm)), Fp32(static_cast<float>(sum[1] / sumNorm)),
                        Fp32(static_cast<float>(sum[2] / sumNorm))};
+    gravityKnown_ = true;
 
     const double c[3] = {older[1] * newer[2] - older[2] * newer[1], older[2] * newer[0] - older[0] * newer[2],
                          older[0] * newer[1] - older[1] * newer[0]};
@@ -212,6 +216,16 @@ bool OffsetWindowCheck::plausible(const Vector3& m, const Vector3* reference, Fp
 {
     if (turning_ && requireStill)
         return false;
+    if (rsChannels_ == 3) {
+        // Channel c is axis c: the same test without the per-channel
+        // placement, as it runs every sample.
+        for (int i = 0; i < 3; ++i)
+            if (!(abs(m[i]) <= calibrationBound_))
+                return false;
+        if (reference == nullptr || !gravityKnown_)
+            return reference == nullptr;
+        return !(abs(dot(m - *reference, gravity_)) > bound);
+    }
     Vector3 difference{};
     for (int c = 0; c < rsChannels_; ++c) {
         if (!(abs(m[c]) <= calibrationBound_))
@@ -219,7 +233,7 @@ bool OffsetWindowCheck::plausible(const Vector3& m, const Vector3* reference, Fp
         difference[rsAxisOfChannel(c, rsChannels_)] =
             reference != nullptr ? m[c] - (*reference)[c] : Fp32(0.0f);
     }
-    if (reference == nullptr || gravity_ == Vector3{})
+    if (reference == nullptr || !gravityKnown_)
         return reference == nullptr;
     return !(abs(dot(difference, gravity_)) > bound);
 }

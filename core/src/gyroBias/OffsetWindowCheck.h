@@ -68,6 +68,9 @@ class OffsetWindowCheck
     bool plausible(const Vector3& m, const Vector3* reference, Fp32 bound, bool requireStill = true) const;
     /// Unit direction of the window's mean acceleration; zero when unknown.
     const Vector3& gravity() const { return gravity_; }
+    /// Whether gravity() is known (not zero): asked every sample, so kept
+    /// as a flag rather than compared axis by axis.
+    bool knowsGravity() const { return gravityKnown_; }
 
   private:
     /// One stored sample, with the running totals of every sample since the
@@ -107,6 +110,7 @@ class OffsetWindowCheck
     // What was judged of the window.
     bool turning_ = false;
     Vector3 gravity_{};
+    bool gravityKnown_ = false;
 };
 
 inline constexpr OffsetWindowCheck::Params OffsetWindowCheck::kParams{};

@@ -206,8 +206,11 @@ class SensorFusionMobile
     void processDecimatedGyro();
     // Once per pass, from processDecimatedGyro: inlined into it.
     [[gnu::always_inline]] inline void updateGyroIntegrationQuality();
-    void runRotationVector(std::uint32_t intervalUs);
-    void runGameRotationVector(std::uint32_t intervalUs);
+    // Out of line: taken into runStage, the records they build on the stack
+    // give runStage a stack frame with a guard that every stage call (six a
+    // sample on a client's road) sets up and checks.
+    [[gnu::noinline]] void runRotationVector(std::uint32_t intervalUs);
+    [[gnu::noinline]] void runGameRotationVector(std::uint32_t intervalUs);
     // One step; inlined into process and drain, so a drained step costs no call.
     [[gnu::always_inline]] inline int step(vnx_Mobile_Output_s& out);
     /// The header every step starts the output record with.
