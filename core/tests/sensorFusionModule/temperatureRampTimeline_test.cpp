@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "fusionRig.h"
@@ -176,7 +177,13 @@ Outcome run(const scdGen4Float_s& scd, double degCPerS, double tiltDeg, unsigned
     return out;
 }
 
-TEST(TemperatureRampTimeline, WithoutAReadingCostsNoMoreHeadingThanAReferenceFilter)
+/// One SCD kind's ramps per test, so that each of the three runs well
+/// inside a test's time limit under the sanitizers (all three took 3.5 min).
+class TemperatureRampOfEachScd : public ::testing::TestWithParam<ScdKind>
+{
+};
+
+TEST_P(TemperatureRampOfEachScd, WithoutAReadingCostsNoMoreHeadingThanAReferenceFilter)
 {
     CoreLibrary core;
     const Terms devices[] = {
@@ -200,31 +207,40 @@ TEST(TemperatureRampTimeline, WithoutAReadingCostsNoMoreHeadingThanAReferenceFil
                 rows.push_back({rateHz, degCPerS, tiltDeg});
     rows.push_back({1000.0, 0.25, 0.0});
     rows.push_back({1000.0, 1.0, 0.0});
-    for (const ScdKind kind : {ScdKind::defaultTerms, ScdKind::declared, ScdKind::undeclared}) {
-        const Terms& device = devices[static_cast<int>(kind)];
-        for (const auto& [rateHz, degCPerS, tiltDeg] : rows) {
-            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rateHz).build();
-            for (const unsigned seed : kSeeds) {
-                char what[200];
-                std::snprintf(what, sizeof what,
-                              "%s, tilted %.0f deg, %.0f Hz, %.0f to %.0f degC at %.3f degC/s, noise seed %u",
-                              device.name, tiltDeg, rateHz, kFromDegC, kToDegC, degCPerS, seed);
-                SCOPED_TRACE(what);
-                const Outcome o = run(scd, degCPerS, tiltDeg, seed);
-                const double allowed = allowedLossDeg(kind, rateHz, degCPerS, tiltDeg);
-                std::printf(
-                    "[ %s ] heading lost %.1f / %.1f deg (reference %.1f, allowed %.1f), drift at rest %.2f / "
-                    "%.2f deg/min\n",
-                    what, o.lostDeg[0], o.lostDeg[1], referenceLossDeg(degCPerS), allowed, o.driftDegPerMin[0],
-                    o.driftDegPerMin[1]);
-                for (int r = 0; r < Roads::kCount; ++r) {
-                    EXPECT_LE(std::fabs(o.lostDeg[r]), allowed) << Roads::kNames[r];
-                    EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
-                }
+    const ScdKind kind = GetParam();
+    const Terms& device = devices[static_cast<int>(kind)];
+    for (const auto& [rateHz, degCPerS, tiltDeg] : rows) {
+        const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rateHz).build();
+        for (const unsigned seed : kSeeds) {
+            char what[200];
+            std::snprintf(what, sizeof what,
+                          "%s, tilted %.0f deg, %.0f Hz, %.0f to %.0f degC at %.3f degC/s, noise seed %u",
+                          device.name, tiltDeg, rateHz, kFromDegC, kToDegC, degCPerS, seed);
+            SCOPED_TRACE(what);
+            const Outcome o = run(scd, degCPerS, tiltDeg, seed);
+            const double allowed = allowedLossDeg(kind, rateHz, degCPerS, tiltDeg);
+            std::printf(
+                "[ %s ] heading lost %.1f / %.1f deg (reference %.1f, allowed %.1f), drift at rest %.2f / "
+                "%.2f deg/min\n",
+                what, o.lostDeg[0], o.lostDeg[1], referenceLossDeg(degCPerS), allowed, o.driftDegPerMin[0],
+                o.driftDegPerMin[1]);
+            for (int r = 0; r < Roads::kCount; ++r) {
+                EXPECT_LE(std::fabs(o.lostDeg[r]), allowed) << Roads::kNames[r];
+                EXPECT_LE(std::fabs(o.driftDegPerMin[r]), kLargestDriftDegPerMin) << Roads::kNames[r];
             }
         }
     }
 }
+
+std::string scdKindName(const ::testing::TestParamInfo<ScdKind>& info)
+{
+    static const char* const names[] = {"DefaultTerms", "Declared", "Undeclared"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScdKind, TemperatureRampOfEachScd,
+                         ::testing::Values(ScdKind::defaultTerms, ScdKind::declared, ScdKind::undeclared),
+                         scdKindName);
 
 /// A gentle start about gravity, as in the gentle-start grid: the rate
 /// grows at `a` deg/s^2 for 30 s, then the device rests 5 s.
