@@ -283,10 +283,11 @@ class BiasCorrectMin
         /// their number.
         Vector3 startRateSum{};
         std::uint32_t startSamples = 0;
-        /// The first window since init showed a rate no offset plausibly
-        /// has: the device turned from the first sample. Until a steady
-        /// rest sets the rest anchor, no such window is rest and no window
-        /// sets the anchor.
+        /// The mean of the first samples since init, over the windows that
+        /// kept their rate, shows a rate no offset plausibly has: the
+        /// device turned from the first sample. Until a steady rest sets
+        /// the rest anchor, no window of that run is rest, no window beyond
+        /// the bound after it either, and no window sets the anchor.
         bool turnedFromStart = false;
         bool judgedStart = false; ///< the first window since init was seen
         /// The rate of the first samples no longer holds: a window left it,
