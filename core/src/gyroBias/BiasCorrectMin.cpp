@@ -73,6 +73,7 @@ void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixe
     state_.startSamples = 0;
     state_.turnedFromStart = false;
     state_.judgedStart = false;
+    state_.startRunEnded = false;
     averageMain_.init(cal, derived.rsChannels);
     averageChecks_.init(cal, derived.rsChannels);
     output_ = &main_;

@@ -283,13 +283,19 @@ class BiasCorrectMin
         /// their number.
         Vector3 startRateSum{};
         std::uint32_t startSamples = 0;
-        /// The first window since init showed a rate no offset plausibly
-        /// has: the device turned from the first sample. Until a steady
-        /// rest sets the rest anchor, no such window is rest and no window
-        /// sets the anchor.
+        /// The mean of the first samples since init, over the windows that
+        /// kept their rate, shows a rate no offset plausibly has: the
+        /// device turned from the first sample. Until a steady rest sets
+        /// the rest anchor, no window of that run is rest, no window beyond
+        /// the bound after it either, and no window sets the anchor.
         bool turnedFromStart = false;
         bool judgedStart = false; ///< the first window since init was seen
-        std::uint8_t hasRun = 0;  ///< a sample has been processed since init
+        /// The rate of the first samples no longer holds: a window left it,
+        /// gravity moved, the samples broke off or a steady rest gave its
+        /// verdict. Until then the windows are summed into the first
+        /// samples' mean, and the start is judged afresh by it.
+        bool startRunEnded = false;
+        std::uint8_t hasRun = 0; ///< a sample has been processed since init
         // What a pause or a table restart allows for.
         Fp32 agingEffect;     ///< rad/s the offset may have aged since the reference
         Fp32 initialVariance; ///< (rad/s)^2 added at a gap or a table restart
@@ -345,6 +351,12 @@ class BiasCorrectMin
     /// `samples` samples, which may lie beyond the bound by their noise (0:
     /// held to the bound itself).
     bool plausibleBeforeRest(const Vector3& m, const Vector3& gravity, std::uint32_t samples) const;
+    /// Adds the sample's rates r (per channel) to the run of the first
+    /// samples while the window's mean m keeps their rate, and judges the
+    /// start by the run's mean: a turn just past the bound shows beyond it
+    /// once more samples than the first window's narrow its noise. A run
+    /// judged turned forgets what its windows set.
+    void judgeStartRun(const Vector3& r, const Vector3& m);
     /// The direction of gravity for the first samples: the window's, else
     /// that of the acceleration `acc` (m/s^2) alone; zero when neither
     /// holds enough of gravity.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -114,6 +115,7 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             state_.startMoved = false;
             state_.startRateSum = Vector3{};
             state_.startSamples = 0;
+            state_.startRunEnded = state_.startRunEnded || state_.judgedStart;
         }
         restAnchor_.advance(gapUs);
     } else {
@@ -195,20 +197,8 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         Vector3 m{};
         peak2Peak_.calcRsMean(m.data());
         const bool table = onTable_.process(stats, statsInput, periods);
-        if (!state_.judgedStart) {
-            state_.judgedStart = true;
-            // Beyond the noise of its mean: a still device whose offset
-            // lies just inside the bound is no turn by chance. Once it has
-            // turned, a window is held to the bound itself.
-            state_.turnedFromStart = !plausibleBeforeRest(m, windowCheck_.gravity(), peak2Peak_.entries());
-            // What the first samples gathered is then the turn, even where
-            // their own mean stayed within its noise: dropped now, before a
-            // refused window would let "Main" converge on it.
-            if (state_.turnedFromStart) {
-                main_.discardStart(state_.referenceOffset, state_.initialVariance);
-                check_ = main_;
-            }
-        }
+        if (!state_.startRunEnded)
+            judgeStartRun(r, m);
         Vector3 rest{};
         bool tookRest = false;
         if (restOverrulesFilters(statsInput, sample.acc, rest)) {
@@ -238,7 +228,10 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         // No filter learns from a window that has left the last rest.
         // Before the first rest of a device that turned from the first
         // sample, a rate no offset plausibly has is no rest either.
-        const bool atRest = restAgrees(m) && (!turnedFromStart() || plausibleBeforeRest(m));
+        // While the run that turned lasts, none of its windows is: their
+        // noise brings some inside the bound.
+        const bool atRest =
+            restAgrees(m) && (!turnedFromStart() || (state_.startRunEnded && plausibleBeforeRest(m)));
         const OffsetReference reference = offsetReference();
         // Only the verdicts that a filter learning below asks for are worked
         // out: once every filter runs, the start phase's never is.
@@ -282,6 +275,7 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         }
     } else {
         restAnchor_.interruptRest();
+        state_.startRunEnded = state_.startRunEnded || state_.judgedStart;
     }
     if (!stats.valid && main_.phase() == ZroKfMin::KF_PHASE_START) {
         // The first samples are no offset either once the device turned or
@@ -422,6 +416,48 @@ bool BiasCorrectMin::plausibleBeforeRest(const Vector3& m, const Vector3& gravit
     return restAnchor_.plausibleBeforeRest(axesOf(m), gravity, state_.temperature.current, samples);
 }
 
+void BiasCorrectMin::judgeStartRun(const Vector3& r, const Vector3& m)
+{
+    State& s = state_;
+    const Vector3 mean =
+        s.startRateSum / Fp32(static_cast<float>(std::max<std::uint32_t>(s.startSamples, 1)));
+    // A window beyond the noise of its mean from the run's rate, or gravity
+    // moving, ends the run: the device turned otherwise or came to rest.
+    bool left = windowCheck_.turning();
+    const Fp32 gate = Fp32(RestAnchor::kParams.gateSigmas) * sqrt(coefficients_.windowMeanVariance);
+    for (int c = 0; s.judgedStart && c < coefficients_.rsChannels; ++c)
+        left = left || abs(m[c] - mean[c]) > gate;
+    if (left || s.startSamples == 0xFFFFFFFFu) {
+        s.startRunEnded = true;
+        return;
+    }
+    s.startRateSum += r;
+    ++s.startSamples;
+    // Beyond the noise of its mean: a still device whose offset lies just
+    // inside the bound is no turn by chance. Judged afresh each sample, so
+    // a still device that crossed it early comes back as its mean settles.
+    const Vector3 now = s.startRateSum / Fp32(static_cast<float>(s.startSamples));
+    const bool turned = !restAnchor_.plausibleAtStart(axesOf(now), windowCheck_.gravity(),
+                                                      s.temperature.current, s.startSamples);
+    if (turned && !s.turnedFromStart) {
+        // What the run gathered is then the turn, even where its mean
+        // stayed within the bound for a while: the anchor its windows set
+        // is forgotten (no steady rest has set one while it lasts), and the
+        // filters drop it before a refused window would let "Main" converge
+        // on it.
+        restAnchor_.reset();
+        if (main_.phase() != ZroKfMin::KF_PHASE_START) {
+            main_.init(*coefficients_.cal, coefficients_.constants);
+            check2_.init(*coefficients_.cal, coefficients_.constants);
+            output_ = &main_;
+        }
+        main_.discardStart(s.referenceOffset, s.initialVariance);
+        check_ = main_;
+    }
+    s.turnedFromStart = turned;
+    s.judgedStart = true;
+}
+
 BiasCorrectMin::Vector3 BiasCorrectMin::startGravity(const Vector3& acc) const
 {
     if (windowCheck_.knowsGravity())
@@ -449,6 +485,7 @@ bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, const Vector3& acc,
     const RestAnchor::Verdict verdict = restAnchor_.observeRest(axesOf(r), acc, state_.temperature.current);
     if (verdict == RestAnchor::Verdict::kNone)
         return false;
+    state_.startRunEnded = true;
     rest = channelsOf(restAnchor_.offset());
     // A rest that confirms the last holds the filters by itself: they stay
     // within its band.

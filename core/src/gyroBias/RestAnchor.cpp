@@ -209,7 +209,13 @@ bool RestAnchor::agrees(const Vector3& m, Fp32 variance, Fp32 temperatureDegC) c
 bool RestAnchor::plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC,
                                      std::uint32_t samples) const
 {
-    if (state_.set || isZero(gravity))
+    return state_.set || plausibleAtStart(rate, gravity, temperatureDegC, samples);
+}
+
+bool RestAnchor::plausibleAtStart(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC,
+                                  std::uint32_t samples) const
+{
+    if (isZero(gravity))
         return true;
     const double along[3] = {static_cast<double>(gravity[0].value()), static_cast<double>(gravity[1].value()),
                              static_cast<double>(gravity[2].value())};

@@ -189,11 +189,13 @@ class RestAnchor
         /// The mean of the first samples, before any rest, may lie beyond
         /// largestMoveRadPerS by this many deviations of its noise: a still
         /// device at the bound crosses it by chance in under 1 % of
-        /// power-ons (and then loses about 1 deg). With 3 or more a turn
-        /// 0.2 deg/s beyond the bound is taken whole at 25 Hz, whose first
-        /// window holds 4 samples (16 deg for 3 s); with 2, a turn at the
-        /// bound is judged turned and then taken in part by the windows
-        /// that its noise brings inside it (34 deg). Tuned.
+        /// power-ons (and then loses about 1 deg). The mean goes on over
+        /// the windows that keep its rate, so a turn just beyond the bound
+        /// crosses it once enough samples narrow the noise: 0.25 deg/s
+        /// beyond it within 0.7 to 1.6 s at 25 Hz, whose first window
+        /// holds 4 samples, costing up to 9 deg for a 3 s turn (taken
+        /// whole, 16 deg, where only the first window judged). More
+        /// deviations take longer to show it. Tuned.
         float startSigmas = 2.5f;
         /// A short window whose mean lies this many deviations of a
         /// sample's noise from its half's mean is no noise: the rate jumped,
@@ -332,6 +334,11 @@ class RestAnchor
     /// their noise alone, their mean ever less.
     bool plausibleBeforeRest(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC,
                              std::uint32_t samples = 0) const;
+    /// The same whether or not the anchor is set: the rate the run started
+    /// with is judged by the mean of all its samples, however many windows
+    /// have set the anchor meanwhile.
+    bool plausibleAtStart(const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC,
+                          std::uint32_t samples) const;
     /// Takes m as evidence of rest: the anchor moves freely by the drift and
     /// averages the rest of the difference with its own noise, unless that
     /// rest lies beyond takeSigmas of their joint noise (then it stays). The

@@ -185,30 +185,37 @@ TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
 // learned; a turn about gravity beyond it, from the first sample for 3 s,
 // stays a turn. The trace's own offset about gravity (-0.17 deg/s) lies
 // under each turn, so the sensor turns that much slower: 2.6 deg/s is inside
-// the bound there, 2.7 just beyond it. Close to the bound the first window's
-// few samples (4 at 25 Hz, 35 at 1 kHz) cannot tell the two apart, and such
-// a turn may be taken for the offset: it then costs its whole length and the
-// rest after it until that rest corrects it (about 16 deg), never more. The
-// first samples' noise decides, so each row draws the noise afresh: the
-// fixed seed of the other tables and eight more where the first samples are
-// few (at 1 kHz one more: each draw is 78,000 samples).
+// the bound there, 2.7 just beyond it. The first window's few samples (4 at
+// 25 Hz, 35 at 1 kHz) tell only a turn well beyond the bound from an offset;
+// closer to it the mean of the samples since power-on, whose noise shrinks
+// as they last, shows the turn within its first second or so, which it
+// then costs (up to 9 deg). Inside the bound a turn is taken for the offset
+// while it lasts, as a slower one is: it costs its 3 s and the rest after
+// it until that rest corrects it (about 16 deg), never more. The first
+// samples' noise decides, so each row draws the noise afresh: the fixed seed
+// of the other tables and eight more where the first samples are few (at
+// 1 kHz one more: each draw is 78,000 samples).
 TEST(PowerOnNearThePlausibleBound, AStillOffsetIsLearnedAndATurnStaysATurn)
 {
     CoreLibrary core;
     const std::array<Terms, 3> devices = powerOnDevices();
     constexpr std::uint64_t kSeeds[] = {3, 11, 12, 13, 14, 15, 16, 17, 18};
     // deg: a turn kept a turn, within the reference filter's loss on a
-    // 3 deg/s turn at power-on (5.0 deg) and the margin; one taken for the
-    // offset, its 3 s and the rest that corrects it.
+    // 3 deg/s turn at power-on (5.0 deg) and the margin; one that the mean
+    // since power-on shows a turn, what it turned until then; one taken for
+    // the offset, its 3 s and the rest that corrects it.
     constexpr double kKeptDeg = 5.0 + kMarginDeg;
+    constexpr double kShownDeg = 10.0;
     constexpr double kTakenDeg = 17.0;
     struct Rate
     {
         double hz;
+        /// deg/s: the slowest turn the mean since power-on shows a turn.
+        double shownFromDegPerS;
         /// deg/s: the slowest turn the first window tells from an offset.
         double keptFromDegPerS;
     };
-    const Rate rates[] = {{25.0, 2.9}, {50.0, 2.9}, {125.0, 2.8}, {1000.0, 2.75}};
+    const Rate rates[] = {{25.0, 2.75, 2.9}, {50.0, 2.75, 2.8}, {125.0, 2.7, 2.75}, {1000.0, 2.7, 2.75}};
     struct Row
     {
         bool turns;     ///< a turn for 3 s, else still with the offset
@@ -218,8 +225,10 @@ TEST(PowerOnNearThePlausibleBound, AStillOffsetIsLearnedAndATurnStaysATurn)
                         {true, 2.6},  {true, 2.7},  {true, 2.75}, {true, 2.8},  {true, 2.9},  {true, 3.0}};
     for (const Row& row : rows) {
         for (const Rate& rate : rates) {
-            const double largestDeg =
-                !row.turns ? kMarginDeg : row.degPerS >= rate.keptFromDegPerS ? kKeptDeg : kTakenDeg;
+            const double largestDeg = !row.turns                              ? kMarginDeg
+                                      : row.degPerS >= rate.keptFromDegPerS  ? kKeptDeg
+                                      : row.degPerS >= rate.shownFromDegPerS ? kShownDeg
+                                                                             : kTakenDeg;
             const std::size_t seeds = rate.hz > 125.0 ? 2 : std::size(kSeeds);
             double worstLostDeg = 0.0, worstDriftDegPerMin = 0.0;
             for (const Terms& device : devices) {
