@@ -141,9 +141,10 @@ namespace vnx {
 /// learned once the ramp ends. On the turn side, a start about gravity
 /// that begins in the pair of halves where such a drift begins is followed
 /// as the drift along gravity (up to kLargestAlongPerAcross times the drift
-/// across): at 125 Hz a start of 0.1 deg/s^2 that begins with a drift of
-/// 0.03 deg/s^2 across gravity loses up to 30 deg, one of 0.03 deg/s^2 with
-/// a drift of 0.0075 deg/s^2 up to 5.6 deg.
+/// across): at 125 Hz, over 24 noise draws, a start of 0.1 deg/s^2 that
+/// begins within 5 s of a drift of 0.03 deg/s^2 across gravity loses up to
+/// 35.1 deg, one of 0.03 deg/s^2 with a drift of 0.0075 deg/s^2 up to 11.0
+/// deg (docs/engine-interface.md gives every row).
 ///
 /// Vectors are in the sensor's axes (x, y, z), rad/s. Fixed storage, no
 /// allocation.
