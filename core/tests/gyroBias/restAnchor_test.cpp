@@ -445,8 +445,11 @@ TEST(RestAnchor, TheMovesOfARestFollowedInPartsAddUpToOneMoveWhateverTheWindowsT
         const char* what;
         Vector3 step; ///< rad/s
     };
+    // Each step lies beyond what a rest may show and still agree with the
+    // anchor: at a step of 0.5 mrad/s the noise, and even the last bit of
+    // rounding, decide whether the rest is followed or agrees.
     const Row rows[] = {
-        {"0.5 mrad/s about gravity", v3(0.0f, 0.0f, 0.0005f)}, {"1 mrad/s about gravity", v3(0.0f, 0.0f, 0.001f)},
+        {"1 mrad/s about gravity", v3(0.0f, 0.0f, 0.001f)},     {"1.5 mrad/s about gravity", v3(0.0f, 0.0f, 0.0015f)},
         {"3 mrad/s about gravity", v3(0.0f, 0.0f, 0.003f)},    {"20 mrad/s about gravity", v3(0.0f, 0.0f, 0.02f)},
         {"1 mrad/s across it", v3(0.0f, 0.001f, 0.0f)},        {"-20 mrad/s across it", v3(-0.02f, 0.0f, 0.0f)},
     };
