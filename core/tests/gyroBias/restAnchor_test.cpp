@@ -468,9 +468,12 @@ TEST(RestAnchor, TheMovesOfARestFollowedInPartsAddUpToOneMoveWhateverTheWindowsT
             bool ended = false;
             for (long n = 1; !ended && n * kPeriodS <= kRestBeforeS + 40.0; ++n) {
                 const double t = n * kPeriodS;
-                const Vector3 r = (t > kRestBeforeS ? row.step : Vector3{}) +
-                                  v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
-                                     static_cast<float>(gauss(random)));
+                // Drawn one by one: the order in which a call's arguments
+                // are worked out differs between compilers.
+                const auto nx = static_cast<float>(gauss(random));
+                const auto ny = static_cast<float>(gauss(random));
+                const auto nz = static_cast<float>(gauss(random));
+                const Vector3 r = (t > kRestBeforeS ? row.step : Vector3{}) + v3(nz, ny, nx);
                 anchor.advance(8000);
                 const Vector3 before = anchor.offset();
                 const std::uint32_t moves = anchor.moves();
