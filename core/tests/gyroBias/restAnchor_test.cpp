@@ -29,6 +29,23 @@ constexpr float kVariance = 1e-6f; // (rad/s)^2: a deviation of 0.001 rad/s
 constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
 /// Time passing while samples come in: steps of 10 ms, none of them a pause.
+/// Three normal draws for x, y and z, drawn z first. Drawn as one call's
+/// three arguments they came in whatever order the compiler chose (g++:
+/// the last first, the order the tables' figures were written with;
+/// clang: the first first), so the two builds ran different noise.
+struct Draws3
+{
+    double x, y, z;
+};
+
+Draws3 drawZFirst(std::normal_distribution<double>& gauss, std::mt19937& random)
+{
+    const double z = gauss(random);
+    const double y = gauss(random);
+    const double x = gauss(random);
+    return {x, y, z};
+}
+
 void samplesFor(RestAnchor& anchor, double seconds)
 {
     for (long n = std::lround(seconds * 100.0); n > 0; --n)
@@ -343,8 +360,9 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
             truth = c.rate(t);
             const double vibration =
                 c.vibrationHz > 0.0 ? 3.0 * kRadPerDeg * std::cos(2.0 * std::numbers::pi * c.vibrationHz * t) : 0.0;
-            const Vector3 r = truth + v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
-                                         static_cast<float>(gauss(random) + vibration));
+            const Draws3 g = drawZFirst(gauss, random);
+            const Vector3 r =
+                truth + v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z + vibration));
             const RestAnchor::Verdict verdict = anchor.observeRest(r, c.gravity(t), Fp32(25.0f));
             if (verdict != RestAnchor::Verdict::kNone && takenAtS < 0.0) {
                 takenAtS = t;
@@ -408,8 +426,9 @@ TEST(RestAnchor, ARestAtAnotherRateIsFollowedAgainstTheAgedEvidenceOfTheRestBehi
             const double rate = t > row.restBeforeS ? kStep : 0.0;
             const double followed = anchor.offset()[2].value() / kStep;
             anchor.advance(8000);
-            const Vector3 r = aboutZ(rate) + v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
-                                                static_cast<float>(gauss(random)));
+            const Draws3 g = drawZFirst(gauss, random);
+            const Vector3 r =
+                aboutZ(rate) + v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z));
             moved = anchor.observeRest(r, up(t), Fp32(25.0f)) == RestAnchor::Verdict::kMoved;
             if (std::fabs(t - row.restBeforeS - kReadAtS) < kPeriodS / 2.0)
                 row.followedAtRead = followed;
@@ -468,12 +487,9 @@ TEST(RestAnchor, TheMovesOfARestFollowedInPartsAddUpToOneMoveWhateverTheWindowsT
             bool ended = false;
             for (long n = 1; !ended && n * kPeriodS <= kRestBeforeS + 40.0; ++n) {
                 const double t = n * kPeriodS;
-                // Drawn one by one: the order in which a call's arguments
-                // are worked out differs between compilers.
-                const auto nx = static_cast<float>(gauss(random));
-                const auto ny = static_cast<float>(gauss(random));
-                const auto nz = static_cast<float>(gauss(random));
-                const Vector3 r = (t > kRestBeforeS ? row.step : Vector3{}) + v3(nz, ny, nx);
+                const Draws3 g = drawZFirst(gauss, random);
+                const Vector3 r = (t > kRestBeforeS ? row.step : Vector3{}) +
+                                  v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z));
                 anchor.advance(8000);
                 const Vector3 before = anchor.offset();
                 const std::uint32_t moves = anchor.moves();
@@ -614,8 +630,8 @@ TEST(RestAnchor, AnAnchorOnLessThanAHalfOfWindowsGivesWayToALongerRunAtAnotherRa
             const double vibration =
                 c.vibrationHz > 0.0 ? 3.0 * kRadPerDeg * std::cos(2.0 * std::numbers::pi * c.vibrationHz * t)
                                     : 0.0;
-            const Vector3 r = v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
-                                 static_cast<float>(gauss(random) + vibration));
+            const Draws3 g = drawZFirst(gauss, random);
+            const Vector3 r = v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z + vibration));
             if (anchor.observeRest(r, up(t), Fp32(25.0f)) == RestAnchor::Verdict::kMoved)
                 movedAtS = t;
         }
@@ -685,9 +701,9 @@ TEST(RestAnchor, WithoutAReadingTheOffsetMayDriftAsFastAsARestShowsItDriftingAcr
         for (long n = 1; n * kPeriodS <= kRestS; ++n) {
             const double t = n * kPeriodS;
             anchor.advance(8000);
+            const Draws3 g = drawZFirst(gauss, random);
             const Vector3 r =
-                c.rate(t) + v3(static_cast<float>(gauss(random)), static_cast<float>(gauss(random)),
-                               static_cast<float>(gauss(random)));
+                c.rate(t) + v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z));
             anchor.observeRest(r, c.gravity(t), Fp32(kNoTemperature));
         }
         // What the anchor lets the offset drift by over the next second.
@@ -798,12 +814,13 @@ TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhoseGravityAgreesWithinTh
         const double accNoise = c.accNoiseTimesDeclared * declaredAcc;
         const RestVerdicts v = verdictsOfRest(cal, c.hz, kRestS, [&](double t, Vector3& r, Vector3& acc) {
             const double tilt = c.tiltRadPerS * t;
-            r = kRest + v3(static_cast<float>(c.tiltRadPerS + rateNoise * gauss(random)),
-                           static_cast<float>(rateNoise * gauss(random)),
-                           static_cast<float>(rateNoise * gauss(random)));
-            acc = v3(static_cast<float>(accNoise * gauss(random)),
-                     static_cast<float>(kGravity * std::sin(tilt) + accNoise * gauss(random)),
-                     static_cast<float>(kGravity * std::cos(tilt) + accNoise * gauss(random)));
+            const Draws3 g = drawZFirst(gauss, random);
+            r = kRest + v3(static_cast<float>(c.tiltRadPerS + rateNoise * g.x), static_cast<float>(rateNoise * g.y),
+                           static_cast<float>(rateNoise * g.z));
+            const Draws3 a = drawZFirst(gauss, random);
+            acc = v3(static_cast<float>(accNoise * a.x),
+                     static_cast<float>(kGravity * std::sin(tilt) + accNoise * a.y),
+                     static_cast<float>(kGravity * std::cos(tilt) + accNoise * a.z));
         });
         // A half as the declared noise needs it, plus a window of rounding.
         const double halfS = halfLengthS(cal.rsNoise.infNorm().value(), c.hz) + 0.2;
@@ -861,12 +878,12 @@ TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhateverTheGyroscopesNoise
         std::normal_distribution<double> gauss(0.0, 1.0);
         const double rateNoise = c.rateNoiseTimesDeclared * declaredRate;
         const RestVerdicts v = verdictsOfRest(cal, c.hz, kRestS, [&](double t, Vector3& r, Vector3& acc) {
-            r = kRest + v3(static_cast<float>(rateNoise * gauss(random)),
-                           static_cast<float>(rateNoise * gauss(random)),
-                           static_cast<float>(c.rampRadPerS2 * t + rateNoise * gauss(random)));
-            acc =
-                v3(static_cast<float>(accNoise * gauss(random)), static_cast<float>(accNoise * gauss(random)),
-                   static_cast<float>(kGravity + accNoise * gauss(random)));
+            const Draws3 g = drawZFirst(gauss, random);
+            r = kRest + v3(static_cast<float>(rateNoise * g.x), static_cast<float>(rateNoise * g.y),
+                           static_cast<float>(c.rampRadPerS2 * t + rateNoise * g.z));
+            const Draws3 a = drawZFirst(gauss, random);
+            acc = v3(static_cast<float>(accNoise * a.x), static_cast<float>(accNoise * a.y),
+                     static_cast<float>(kGravity + accNoise * a.z));
         });
         // A half as the gyroscope's own noise needs it; the measured noise
         // wanders by a few percent, a window of rounding on top.

@@ -384,8 +384,12 @@ TEST(ZroFromStable, LearnsTheGyroscopeNoiseOnATableWhateverItDeclared)
         for (int k = 0; k < samples; ++k) {
             const float hand =
                 c.tremorRadPerS * std::sin(2.0f * 3.14159265f * 8.0f * static_cast<float>(k / c.rateHz));
-            const Vec3 noise = v3(normal(generator), normal(generator), normal(generator));
-            const Vec3 accNoise = v3(normal(generator), normal(generator), normal(generator));
+            // Drawn z first, one by one: as one call's arguments the draws
+            // came in whatever order the compiler chose.
+            const float nz = normal(generator), ny = normal(generator), nx = normal(generator);
+            const float az = normal(generator), ay = normal(generator), ax = normal(generator);
+            const Vec3 noise = v3(nx, ny, nz);
+            const Vec3 accNoise = v3(ax, ay, az);
             rig.step(kTrueZro + v3(hand, -hand, 0.5f * hand) + noise * Fp(sigma), kGravity + accNoise * Fp(accSigma));
         }
         dcdAlg4MinFixedInnards_s innards{};
