@@ -39,9 +39,14 @@ void holdStillIn(AccelCalibration& cal, const std::vector<Vector3>& directions, 
     std::normal_distribution<double> noise(0.0, noiseSigma);
     for (const Vector3& u : directions) {
         for (int k = 0; k < samplesEach; ++k) {
-            const Vector3 a = vec(kG * u[0].value() + offset[0].value() + noise(rng),
-                                  kG * u[1].value() + offset[1].value() + noise(rng),
-                                  kG * u[2].value() + offset[2].value() + noise(rng));
+            // Drawn z first, one by one: as one call's arguments the draws
+            // came in whatever order the compiler chose.
+            const double nz = noise(rng);
+            const double ny = noise(rng);
+            const double nx = noise(rng);
+            const Vector3 a =
+                vec(kG * u[0].value() + offset[0].value() + nx, kG * u[1].value() + offset[1].value() + ny,
+                    kG * u[2].value() + offset[2].value() + nz);
             cal.process(Fp32(0.01f), true, a, a);
         }
     }

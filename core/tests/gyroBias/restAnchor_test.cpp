@@ -361,8 +361,8 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
             const double vibration =
                 c.vibrationHz > 0.0 ? 3.0 * kRadPerDeg * std::cos(2.0 * std::numbers::pi * c.vibrationHz * t) : 0.0;
             const Draws3 g = drawZFirst(gauss, random);
-            const Vector3 r =
-                truth + v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z + vibration));
+            const Vector3 r = truth + v3(static_cast<float>(g.x), static_cast<float>(g.y),
+                                         static_cast<float>(g.z + vibration));
             const RestAnchor::Verdict verdict = anchor.observeRest(r, c.gravity(t), Fp32(25.0f));
             if (verdict != RestAnchor::Verdict::kNone && takenAtS < 0.0) {
                 takenAtS = t;
@@ -488,8 +488,9 @@ TEST(RestAnchor, TheMovesOfARestFollowedInPartsAddUpToOneMoveWhateverTheWindowsT
             for (long n = 1; !ended && n * kPeriodS <= kRestBeforeS + 40.0; ++n) {
                 const double t = n * kPeriodS;
                 const Draws3 g = drawZFirst(gauss, random);
-                const Vector3 r = (t > kRestBeforeS ? row.step : Vector3{}) +
-                                  v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z));
+                const Vector3 r =
+                    (t > kRestBeforeS ? row.step : Vector3{}) +
+                    v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z));
                 anchor.advance(8000);
                 const Vector3 before = anchor.offset();
                 const std::uint32_t moves = anchor.moves();
@@ -631,7 +632,8 @@ TEST(RestAnchor, AnAnchorOnLessThanAHalfOfWindowsGivesWayToALongerRunAtAnotherRa
                 c.vibrationHz > 0.0 ? 3.0 * kRadPerDeg * std::cos(2.0 * std::numbers::pi * c.vibrationHz * t)
                                     : 0.0;
             const Draws3 g = drawZFirst(gauss, random);
-            const Vector3 r = v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z + vibration));
+            const Vector3 r =
+                v3(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z + vibration));
             if (anchor.observeRest(r, up(t), Fp32(25.0f)) == RestAnchor::Verdict::kMoved)
                 movedAtS = t;
         }
@@ -815,8 +817,8 @@ TEST(RestAnchor, AStillDeviceConfirmsEveryPairOfHalvesWhoseGravityAgreesWithinTh
         const RestVerdicts v = verdictsOfRest(cal, c.hz, kRestS, [&](double t, Vector3& r, Vector3& acc) {
             const double tilt = c.tiltRadPerS * t;
             const Draws3 g = drawZFirst(gauss, random);
-            r = kRest + v3(static_cast<float>(c.tiltRadPerS + rateNoise * g.x), static_cast<float>(rateNoise * g.y),
-                           static_cast<float>(rateNoise * g.z));
+            r = kRest + v3(static_cast<float>(c.tiltRadPerS + rateNoise * g.x),
+                           static_cast<float>(rateNoise * g.y), static_cast<float>(rateNoise * g.z));
             const Draws3 a = drawZFirst(gauss, random);
             acc = v3(static_cast<float>(accNoise * a.x),
                      static_cast<float>(kGravity * std::sin(tilt) + accNoise * a.y),
