@@ -473,7 +473,11 @@ int answersOfAStillDeviceWithItsDeclaredNoise(double rateHz, std::uint64_t seed,
 // Each sample at 1 kHz is sqrt(8) times as noisy as at 125 Hz, and the same
 // 0.4 s run holds eight times the samples, each of which may spoil it. A
 // device lying still is answered at least as often at a faster rate as at
-// 125 Hz, the rate the limits were fitted at.
+// 125 Hz, the rate the limits were fitted at. Which runs the noise spoils is
+// chance: at 250 Hz as many are answered as at 125 Hz, give or take ten in a
+// hundred from one noise draw to the next, so a rate counts as answered less
+// often only when it falls short by more than twice the chance spread of a
+// count (its square root).
 TEST(IsAccOnTableMin, StillDeviceWithItsDeclaredNoiseIsAnsweredAsOftenAtEveryFasterRate)
 {
     constexpr double kStillS = 10.0;
@@ -488,8 +492,9 @@ TEST(IsAccOnTableMin, StillDeviceWithItsDeclaredNoiseIsAnsweredAsOftenAtEveryFas
     // About 40 answers per seed in 10 s without noise: the noise at 125 Hz
     // spoils some runs, not most.
     ASSERT_GE(at125Hz, 40);
+    const double chance = 2.0 * std::sqrt(static_cast<double>(at125Hz));
     for (double rateHz : {250.0, 500.0, 1000.0})
-        EXPECT_GE(answersOverSeeds(rateHz), at125Hz) << rateHz << " Hz";
+        EXPECT_GE(answersOverSeeds(rateHz), at125Hz - chance) << rateHz << " Hz";
 }
 
 // --- saturation ------------------------------------------------------------

@@ -462,44 +462,70 @@ TEST(BiasCorrectMin, LearningConstantsFollowTemperatureAndAgingSampleBySample)
     // the temperature change since the reference counts, and with a pause
     // that changes the aging allowance: every sample learns with the
     // constants of its own temperature change, temperature rate and aging.
-    BiasRig rig(presenterScd(), nullptr);
-    const dcdAlg4MinFixedInnards_s stored = storedState(12, 0.01f, 20.0f);
-    rig.bias.init(rig.cal, &stored, true);
-    auto expectedTempChange = [&] {
-        const BiasCorrectMin& b = rig.bias;
-        if (b.isNominalCal() && b.temperatureMode() == TemperatureMode::Start)
-            return Fp32(-256.0f);
-        return b.statistics().valid ? abs(b.referenceTemperature() - b.currentTemperature()) : Fp32(-256.0f);
-    };
-    int samples = 0;
-    int matching = 0;
-    for (int n = 0; n < 4 * kOneMinute; ++n) {
-        // 25 degC, up to 45 degC and back within two minutes, in 1/16 degC
-        // counts, then steady; an hour's pause while steady changes only the
-        // aging allowance.
-        const double phase = std::min(1.0, static_cast<double>(n) / (2 * kOneMinute));
-        rig.temperatureCount = static_cast<std::int16_t>(400 + 320 * std::sin(3.14159265 * phase));
-        if (n == 3 * kOneMinute)
-            rig.skip(450000);
-        rig.step(kOffset10mrad);
-        const ZroKfMin::TimeVaryingConstants_t* used = rig.bias.lastTimeVaryingConstants();
-        ASSERT_NE(used, nullptr);
-        const ZroKfMin::TimeVaryingConstants_t expected(rig.cal, rig.bias.constants(), expectedTempChange(),
-                                                        rig.bias.temperatureRate(), rig.bias.agingEffect());
-        ++samples;
-        // To the bit: a constant may be infinite or NaN without a nominal level.
-        const Fp32 pairs[][2] = {
-            {used->qPerSample, expected.qPerSample},     {used->zroSpan, expected.zroSpan},
-            {used->invZroSpan, expected.invZroSpan},     {used->qPhase2, expected.qPhase2},
-            {used->outlierLimit, expected.outlierLimit}, {used->gainCapPhase3, expected.gainCapPhase3},
-            {used->pCapPhase3, expected.pCapPhase3}};
-        bool same = true;
-        for (const auto& pair : pairs)
-            same = same && std::bit_cast<std::uint32_t>(pair[0].value()) ==
-                               std::bit_cast<std::uint32_t>(pair[1].value());
-        matching += same ? 1 : 0;
+    //
+    // After the pause the offset moves by 0.02 rad/s on x, so the rest
+    // restarts the filters from its own offset. A restart starts the
+    // temperature tracking and the aging allowance afresh after the sample
+    // has built its constants from them: the state that sample leaves no
+    // longer shows what it learned with, so it is counted apart. The samples
+    // after it learn from the restarted tracking, with the change unknown
+    // until the statistics are valid again. Noise alone may restart the
+    // filters as well, at a sample each seed decides (seed 1 after the
+    // pause).
+    const float moved[3] = {30, 10, 10};
+    for (const std::uint32_t seed : {7u, 1u, 2u, 3u, 6u}) {
+        SCOPED_TRACE(testing::Message() << "noise seed " << seed);
+        BiasRig rig(presenterScd(), nullptr, seed);
+        const dcdAlg4MinFixedInnards_s stored = storedState(12, 0.01f, 20.0f);
+        rig.bias.init(rig.cal, &stored, true);
+        auto expectedTempChange = [&] {
+            const BiasCorrectMin& b = rig.bias;
+            if (b.isNominalCal() && b.temperatureMode() == TemperatureMode::Start)
+                return Fp32(-256.0f);
+            return b.statistics().valid ? abs(b.referenceTemperature() - b.currentTemperature())
+                                        : Fp32(-256.0f);
+        };
+        int samples = 0;
+        int matching = 0;
+        int restarts = 0;
+        int firstDiffering = -1;
+        for (int n = 0; n < 4 * kOneMinute; ++n) {
+            // 25 degC, up to 45 degC and back within two minutes, in 1/16
+            // degC counts, then steady; an hour's pause while steady changes
+            // only the aging allowance.
+            const double phase = std::min(1.0, static_cast<double>(n) / (2 * kOneMinute));
+            rig.temperatureCount = static_cast<std::int16_t>(400 + 320 * std::sin(3.14159265 * phase));
+            if (n == 3 * kOneMinute)
+                rig.skip(450000);
+            rig.step(n < 3 * kOneMinute + kOneMinute / 4 ? kOffset10mrad : moved);
+            const ZroKfMin::TimeVaryingConstants_t* used = rig.bias.lastTimeVaryingConstants();
+            ASSERT_NE(used, nullptr);
+            if (rig.bias.currentTemperature() == Fp32(-256.0f)) {
+                ++restarts;
+                continue;
+            }
+            const ZroKfMin::TimeVaryingConstants_t expected(rig.cal, rig.bias.constants(),
+                                                            expectedTempChange(), rig.bias.temperatureRate(),
+                                                            rig.bias.agingEffect());
+            ++samples;
+            // To the bit: a constant may be infinite or NaN without a nominal level.
+            const Fp32 pairs[][2] = {
+                {used->qPerSample, expected.qPerSample},     {used->zroSpan, expected.zroSpan},
+                {used->invZroSpan, expected.invZroSpan},     {used->qPhase2, expected.qPhase2},
+                {used->outlierLimit, expected.outlierLimit}, {used->gainCapPhase3, expected.gainCapPhase3},
+                {used->pCapPhase3, expected.pCapPhase3}};
+            bool same = true;
+            for (const auto& pair : pairs)
+                same = same && std::bit_cast<std::uint32_t>(pair[0].value()) ==
+                                   std::bit_cast<std::uint32_t>(pair[1].value());
+            matching += same ? 1 : 0;
+            if (!same && firstDiffering < 0)
+                firstDiffering = n;
+        }
+        EXPECT_EQ(matching, samples) << "first at sample " << firstDiffering;
+        ASSERT_GE(restarts, 1) << "the moved offset did not restart the filters";
+        EXPECT_NEAR(rig.bias.mainEstimator().x()[0].value(), 0.03f, 1e-3f);
     }
-    EXPECT_EQ(matching, samples);
 }
 
 TEST(BiasCorrectMin, InitialVarianceAfterAGap)

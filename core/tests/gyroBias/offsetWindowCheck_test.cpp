@@ -282,12 +282,17 @@ TEST(OffsetWindowCheck, RunningTotalsJudgeEachWindowAsItsSamplesDo)
             turning += check.turning() ? 1 : 0;
         }
         EXPECT_EQ(mismatches, 0);
-        // A turn of gravity is seen (and not all the time); otherwise none.
+        // A turn of gravity is seen (and not all the time). Otherwise only
+        // the rare window whose noise crosses the four standard deviations:
+        // the angle has two components, so a still window crosses them with
+        // a chance of exp(-8), 3e-4, under one sample in 2000 on average and
+        // a handful on an unlucky draw. A check that took the noise for two
+        // thirds of what it is would cross them some 80 times as often.
         if (c.seen) {
             EXPECT_GT(turning, 0);
             EXPECT_LT(turning, kSamples);
         } else {
-            EXPECT_EQ(turning, 0);
+            EXPECT_LE(turning, kSamples / 100);
         }
     }
 }
