@@ -242,7 +242,7 @@ void StepDetectorInterface::countStrides(std::uint8_t activity, const int* rank,
     // rhythm slower than any run's steps tells a channel that counts
     // strides, if another channel finds steps quicker than it: the frames
     // of a walk the classifier takes for a run seldom show such a pair (on
-    // real recordings the rule moved one walk by a step).
+    // real recordings the rule moved two walks by a step each).
     float quickest = 0;
     for (int c = 0; c < kChannels; ++c) {
         if (rank[c] > 0 && period[c] > 0 && (quickest == 0 || period[c] < quickest))

@@ -55,9 +55,9 @@ class StepDetectorInterface : public DetectorBase
     /// The shortest spacing of the velocity channel's steps (s) unless the
     /// user is known to run: a walk's, up to 3.3 steps a second.
     static constexpr float kNormRateSpacingS = 0.3f;
-    /// No run's step lasts this long (s): a run has two or more steps a
-    /// second.
-    static constexpr float kLongestRunStepS = 0.5f;
+    /// No run's step lasts this long (s): a jog has about 2.5 steps a
+    /// second, a run more.
+    static constexpr float kLongestRunStepS = 0.42f;
     /// A channel whose period is at most this share of another's sees
     /// steps the other does not.
     static constexpr float kQuickerShare = 0.75f;
