@@ -134,11 +134,13 @@ TEST(StepDetector, AWalkTakenForARunCountsNoStepTwice)
 {
     // While the phone reads running, a channel in a rhythm slower than any
     // run's steps, beside one that finds steps quicker, counts strides, and
-    // each of its steps is reported as two. A walk of 0.5 s or longer steps
-    // that the classifier takes for a run has such a slow rhythm on every
-    // channel, and the norm's rate at a run's spacing takes bumps within
-    // its steps: none of that may count a step twice. Walks on the trunk,
-    // in the hand and in a trouser pocket, read running throughout.
+    // each of its steps is reported as two. A walk whose steps last longer
+    // than a run's (0.45-0.7 s here) that the classifier takes for a run has
+    // such a slow rhythm on every channel, and the norm's rate at a run's
+    // spacing takes bumps within its steps: none of that may count a step
+    // twice (without the quicker channel the rule doubled these walks).
+    // Walks on the trunk, in the hand and in a trouser pocket, read running
+    // throughout.
     const struct
     {
         const char* name;
