@@ -217,14 +217,48 @@ float StepDetectorInterface::normRateSpacing(std::uint8_t activity) const
     // phone's running verdict is trusted for it: the wrist's takes the
     // pocket walks of real recordings for runs, whose bumps then counted
     // 18 % over.
-    if (ownVelocity_ && activity == kActivityRunning)
+    if (trustsRunning(activity))
         return settings_.minSpacingS;
     return std::max(settings_.minSpacingS, kNormRateSpacingS);
 }
 
-void StepDetectorInterface::reportStep()
+bool StepDetectorInterface::trustsRunning(std::uint8_t activity) const
 {
-    total_ += 1;
+    return ownVelocity_ && activity == kActivityRunning;
+}
+
+void StepDetectorInterface::countStrides(std::uint8_t activity, const int* rank, float* period,
+                                         int* stepsPerPeak) const
+{
+    for (int c = 0; c < kChannels; ++c)
+        stepsPerPeak[c] = 1;
+    if (!trustsRunning(activity))
+        return;
+    // A phone in a trouser pocket turns with the thigh once a stride, and
+    // at some thigh phases the swing, not the footfalls, shapes every
+    // channel: the raw one keeps a steady rhythm of one peak a stride, and
+    // the others, which see the steps between, miss a third of them and
+    // fall out of rhythm. Each of such a run's strides is two steps. A
+    // rhythm slower than any run's steps tells a channel that counts
+    // strides, if another channel finds steps quicker than it: the frames
+    // of a walk the classifier takes for a run seldom show such a pair (on
+    // real recordings the rule moved two walks by a step each).
+    float quickest = 0;
+    for (int c = 0; c < kChannels; ++c) {
+        if (rank[c] > 0 && period[c] > 0 && (quickest == 0 || period[c] < quickest))
+            quickest = period[c];
+    }
+    for (int c = 0; c < kChannels; ++c) {
+        if (rank[c] == 3 && period[c] * dtS_ > kLongestRunStepS && quickest <= kQuickerShare * period[c]) {
+            period[c] *= 0.5f;
+            stepsPerPeak[c] = 2;
+        }
+    }
+}
+
+void StepDetectorInterface::reportStep(int steps)
+{
+    total_ += static_cast<std::uint32_t>(steps);
     for (int k = 0; k + 1 < StepCounter::kHistory; ++k)
         reportHistory_[k] = reportHistory_[k + 1];
     reportHistory_[StepCounter::kHistory - 1] = samplesSinceReport_;
@@ -285,6 +319,8 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         period[c] = instances[c]->getAverageChannelPeriod();
         topRank = rank[c] > topRank ? rank[c] : topRank;
     }
+    int stepsPerPeak[kChannels] = {};
+    countStrides(activity, rank, period, stepsPerPeak);
 
     // The channel of the highest rank; among equal ranks the one of the
     // shortest period (a channel that sees one peak per stride has twice
@@ -354,11 +390,11 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         // channel dropped the steps of a run whose hard strikes broke the
         // raw channel's rhythm while the kept one counted every step.
         if (spaced() && changed(current_))
-            reportStep();
+            reportStep(stepsPerPeak[current_]);
         return total_;
     }
     if (changed(chosen) && spaced() && rawActive)
-        reportStep();
+        reportStep(stepsPerPeak[chosen]);
     return total_;
 }
 

@@ -16,7 +16,9 @@
 // meanwhile are reported: in both, those of the channel's current run of
 // steps (none more than the raw-silence limit apart) confirmed at most
 // kLongestUnseenS before, each once. The first report waits for the
-// current channel's counter to settle (StepCounter::settled).
+// current channel's counter to settle (StepCounter::settled). While the
+// phone reads running, a channel that counts a run's strides reports two
+// steps for each of its steps (countStrides).
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run
@@ -53,6 +55,12 @@ class StepDetectorInterface : public DetectorBase
     /// The shortest spacing of the velocity channel's steps (s) unless the
     /// user is known to run: a walk's, up to 3.3 steps a second.
     static constexpr float kNormRateSpacingS = 0.3f;
+    /// No run's step lasts this long (s): a jog has about 2.5 steps a
+    /// second, a run more.
+    static constexpr float kLongestRunStepS = 0.42f;
+    /// A channel whose period is at most this share of another's sees
+    /// steps the other does not.
+    static constexpr float kQuickerShare = 0.75f;
     /// Peak marker of a channel record on a sample where the channel took a peak.
     static constexpr std::uint16_t kPeakMarker = 5;
     /// The shortest period the filters run at: the fastest input the step
@@ -218,10 +226,18 @@ class StepDetectorInterface : public DetectorBase
     float axisGain_ = 0;
 
   private:
-    void reportStep();
+    /// Reports `steps` steps of one counted step.
+    void reportStep(int steps);
+    /// Whether the classifier's `activity` is a running verdict the step
+    /// channels may act on: only the phone's (the wrist's reads the pocket
+    /// walks of real recordings as runs).
+    bool trustsRunning(std::uint8_t activity) const;
     /// The velocity channel's shortest step spacing while the classifier
     /// reads `activity`.
     float normRateSpacing(std::uint8_t activity) const;
+    /// While the user runs, halves the period of each channel that counts
+    /// strides and sets its steps per counted step to 2 (else 1).
+    void countStrides(std::uint8_t activity, const int* rank, float* period, int* stepsPerPeak) const;
     /// An interval counted in blocks as input samples, at most 65535.
     std::uint16_t intervalInSamples(std::uint16_t blocks) const;
     bool changed(int c) const { return channels_[c].total != savedTotals_[c]; }

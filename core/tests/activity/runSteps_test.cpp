@@ -61,9 +61,14 @@ TEST(RunSteps, APocketRunWhoseNormRisesOnceAStrideCountsEveryStepAndAPocketWalkN
     // kept every other step of a run of 3.6 or 4 steps a second (51-88 %
     // here); once the run reads running it keeps the run's spacing. A
     // pocket walk reads walking, and the bumps within its steps stay
-    // uncounted. Draws no table was fitted on; with 2-s frames and a
-    // window of 3 the steps before the first running verdict are still
-    // kept at the walk's spacing (up to a tenth of a 40-s run).
+    // uncounted. At other thigh phases the swing shapes every channel: the
+    // raw one keeps one peak a stride in a steady rhythm and the others
+    // miss a third of the steps, and such runs kept 51-73 % of their steps
+    // (the last rows) until a stride of a run was counted as its two
+    // steps; the peaks the others miss before that rhythm shows stay lost.
+    // Draws no table was fitted on; with 2-s frames and a window of 3 the
+    // steps before the first running verdict are still kept at the walk's
+    // spacing (up to a tenth of a 40-s run).
     const struct
     {
         const char* name;
@@ -75,6 +80,9 @@ TEST(RunSteps, APocketRunWhoseNormRisesOnceAStrideCountsEveryStepAndAPocketWalkN
         {"run", Movement::Run, 3.6, 10.0, 3.0, 118900, 0.9, 0.85},
         {"run", Movement::Run, 4.0, 10.0, 3.0, 118900, 0.9, 0.85},
         {"run", Movement::Run, 4.0, 10.0, 3.0, 118905, 0.9, 0.85},
+        {"run", Movement::Run, 3.6, 10.0, 3.0, 118914, 0.75, 0.75},
+        {"run", Movement::Run, 4.0, 10.0, 3.0, 118913, 0.75, 0.75},
+        {"run", Movement::Run, 4.4, 10.0, 3.0, 118910, 0.8, 0.8},
         {"walk", Movement::Walk, 1.6, 2.0, 2.0, 118900, 0.9, 0.9},
         {"walk", Movement::Walk, 2.0, 2.0, 2.0, 118905, 0.9, 0.9},
     };

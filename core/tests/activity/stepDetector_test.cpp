@@ -13,6 +13,7 @@
 
 #include "activity/StepDetector.h"
 #include "activity/StepDetectorWatch.h"
+#include "bodyMotion.h"
 #include "common/statusCode.h"
 #include "stepFixture.h"
 #include "support/allocationCounter.h"
@@ -124,6 +125,41 @@ TEST(StepDetector, WalksAndRunsAreCountedWithinFivePercent)
                 const double expected = 60.0 * gait.cadenceHz;
                 EXPECT_NEAR(outputs.back().totalSteps, expected, 0.05 * expected);
                 EXPECT_EQ(detector->getProcessedStepCount(gait.activity), outputs.back().totalSteps);
+            }
+        }
+    }
+}
+
+TEST(StepDetector, AWalkTakenForARunCountsNoStepTwice)
+{
+    // While the phone reads running, a channel in a rhythm slower than any
+    // run's steps, beside one that finds steps quicker, counts strides, and
+    // each of its steps is reported as two. A walk whose steps last longer
+    // than a run's (0.45-0.7 s here) that the classifier takes for a run has
+    // such a slow rhythm on every channel, and the norm's rate at a run's
+    // spacing takes bumps within its steps: none of that may count a step
+    // twice (without the quicker channel the rule doubled these walks).
+    // Walks on the trunk, in the hand and in a trouser pocket, read running
+    // throughout.
+    const struct
+    {
+        const char* name;
+        Carriage carriage;
+    } places[] = {{"trunk", Carriage::Trunk}, {"hand", Carriage::Hand}, {"pocket", Carriage::Pocket}};
+    for (const auto& place : places) {
+        for (double cadenceHz : {1.4, 1.8, 2.2}) {
+            for (std::int32_t periodUs : {40000, 20000, 10000}) {
+                for (std::uint64_t seed : {118920u, 118921u}) {
+                    SCOPED_TRACE(testing::Message() << place.name << ", " << cadenceHz << " Hz, " << periodUs
+                                                    << " us, seed " << seed);
+                    const BodyMotion motion{Movement::Walk, place.carriage, cadenceHz, 2.0, 2.0};
+                    std::size_t taken = 0;
+                    const auto records = bodyRecords(motion, periodUs, 40.0, seed, &taken);
+                    auto detector = running(Kind::Phone, periodUs);
+                    const auto outputs = feed(*detector, records, kRunning);
+                    EXPECT_LE(outputs.back().totalSteps, taken);
+                    EXPECT_GE(static_cast<double>(outputs.back().totalSteps), 0.9 * static_cast<double>(taken));
+                }
             }
         }
     }
