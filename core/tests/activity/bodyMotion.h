@@ -54,8 +54,8 @@ enum class Movement : std::uint8_t
 
 enum class Carriage : std::uint8_t
 {
-    Trunk,         ///< on a belt or in a chest pocket
-    Pocket,        ///< in a trouser pocket: turns with the thigh
+    Trunk,  ///< on a belt or in a chest pocket
+    Pocket, ///< in a trouser pocket: turns with the thigh
     /// In a back trouser pocket: on foot it turns with the top of the
     /// thigh, a little; seated on a saddle it rolls with the pelvis.
     BackPocket,
@@ -167,11 +167,12 @@ class BodyTrace
 
   private:
     /// The accelerometer's low-pass before it delivers a record: the part
-    /// takes the motion at least every millisecond and keeps what lies
-    /// below about 0.45 of its output rate (a Blackman-windowed sinc over
-    /// 24 output periods: flat to a third of the rate, nothing left from
-    /// 0.56 of it on, so a quick shake cannot fold into the slow band).
-    /// At 1 kHz and above it takes the motion at the record's time alone.
+    /// takes the motion at least every 2 ms and keeps what lies below about
+    /// 0.45 of its output rate (a Blackman-windowed sinc over 24 output
+    /// periods: flat to a third of the rate, nothing left from 0.56 of it
+    /// on, so a quick shake cannot fold into the slow band). At 500 Hz and
+    /// above, where the motion holds nothing that would fold, it takes the
+    /// motion at the record's time alone.
     struct AntiAlias
     {
         explicit AntiAlias(std::int32_t periodUs)
@@ -200,8 +201,8 @@ class BodyTrace
         }
 
         int tapsPerPeriod = 1;
-        int halfSpan = 0;  ///< taps on each side of the record's time
-        double tapS = 0;   ///< seconds between two takes of the motion
+        int halfSpan = 0; ///< taps on each side of the record's time
+        double tapS = 0;  ///< seconds between two takes of the motion
         std::vector<double> weights;
     };
 
@@ -528,8 +529,7 @@ class BodyTrace
     {
         const double w = 2.0 * std::numbers::pi * pedalHz_; // rad/s of the pedals
         const double h = pedalThighHarmonic_, hp = pedalThighHarmonicPhase_;
-        const double down =
-            thighDownRad_ + pedalThighRad_ * (std::sin(turn) + h * std::sin(2.0 * turn + hp));
+        const double down = thighDownRad_ + pedalThighRad_ * (std::sin(turn) + h * std::sin(2.0 * turn + hp));
         const double rate = pedalThighRad_ * w * (std::cos(turn) + 2.0 * h * std::cos(2.0 * turn + hp));
         const double angular =
             -pedalThighRad_ * w * w * (std::sin(turn) + 4.0 * h * std::sin(2.0 * turn + hp));
@@ -616,7 +616,7 @@ class BodyTrace
     static constexpr double kKnockS = 0.015;
     /// The accelerometer's filter takes the motion at least this often, its
     /// span in output periods on each side of a record, and its cut-off.
-    static constexpr std::int32_t kFilterTapUs = 1000;
+    static constexpr std::int32_t kFilterTapUs = 2000;
     static constexpr int kHalfSpanPeriods = 12;
     static constexpr double kCutoffOfRate = 0.45;
 };
