@@ -51,8 +51,8 @@ void printRow(const Row& r, int draws, std::uint64_t seed)
             if (riding(motion))
                 motion.cadenceHz = kCadencesHz[static_cast<std::size_t>(draw) % std::size(kCadencesHz)];
             std::size_t taken = 0;
-            const auto records = bodyRecords(motion, periodUs, kSeconds, seed + static_cast<std::uint64_t>(draw),
-                                             &taken);
+            const auto records =
+                bodyRecords(motion, periodUs, kSeconds, seed + static_cast<std::uint64_t>(draw), &taken);
             const auto v = runTrackerCase({0, 1000000, 0, periodUs}, records);
             const double share =
                 matrixShare(v.lda, kWarmUpFrames, kWalking) + matrixShare(v.lda, kWarmUpFrames, kRunning);
