@@ -136,14 +136,13 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
     // half a m/s^2 at 2 to 3 Hz, a car and fidgeting stay out of the walk.
     // The cyclist's class took the softer shuffle in nine frames of ten and
     // the other in up to half. (The softer one still lies where the
-    // cyclist's bob does, in some draws half their frames; read through the
-    // accelerometer's low-pass, one cell of the table at 44 %.)
+    // cyclist's bob does, in some draws half their frames.)
     const ShareCase cases[] = {
         {"hand, shuffle 1.6 Hz",
          kPhone,
          {Movement::Walk, Carriage::Hand, 1.6, 0.6, 0.5},
          kWalking,
-         0.4,
+         0.45,
          1.0},
         {"hand, shuffle 1.6 Hz, bounce 0.8",
          kPhone,
