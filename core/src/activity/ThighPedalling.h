@@ -58,21 +58,24 @@ class ThighPedalling
     /// The share of the acceleration's variance out of its plane of most
     /// variance (the covariance's smallest eigenvalue over its trace) below
     /// which the device moves in one plane: a thigh that pedals swings in
-    /// its sagittal plane alone (below 0.002 at 50 Hz and above, wherever
-    /// the pocket's own acceleration offsets gravity's turn and the norm no
-    /// longer follows the tilt), while a real walk adds its lateral sway
-    /// (0.01 and above on the real walks; the tests' drawn walks from 0).
-    /// Sampled at 25 Hz, a road's buzz folds below the blocks' reach and
-    /// shakes the device out of the plane: 0.016 and below in nine rides
-    /// of ten, up to 0.05. A real walk's frames whose tilt repeats with the
-    /// norm (one in eight) stay at 0.031 and above (the Oxford step counter
-    /// data set, CC BY 4.0).
-    static constexpr float kOutOfPlaneShare = 0.02f;
+    /// its sagittal plane alone (wherever the pocket's own acceleration
+    /// offsets gravity's turn and the norm no longer follows the tilt),
+    /// while a real walk adds its lateral sway. On the tests' rides, read
+    /// through an accelerometer that low-passes below half its rate, a
+    /// pedalling thigh stays under 0.004 from 25 Hz to 1 kHz, under 0.018
+    /// where it swings by 5 degrees alone and a road's shake is a larger
+    /// part of it. A real walk's frames whose tilt repeats with the norm
+    /// (one in eight) stay at 0.031 and above, the first percentile at
+    /// 0.039, alike at 25, 50 and 100 Hz (the Oxford step counter data
+    /// set, CC BY 4.0). 0.015 lies twice below the walks and four times
+    /// above the rides.
+    static constexpr float kOutOfPlaneShare = 0.015f;
     /// m/s^2: the least tilt spread at which a device that moves in one
-    /// plane may turn with a pedalling thigh (0.16 where the pocket's own
-    /// acceleration all but offsets gravity's turn); below, the tilt is a
-    /// sensor's noise.
-    static constexpr float kLeastTiltInPlaneMs2 = 0.1f;
+    /// plane may turn with a pedalling thigh (0.08 where a thigh swinging
+    /// by 5 degrees at 1.6 turns a second all but offsets gravity's turn);
+    /// below, the tilt is a sensor's noise (about 0.025 in the blocks at 25
+    /// Hz with the tests' noise). A real walk's tilt is 0.75 and more.
+    static constexpr float kLeastTiltInPlaneMs2 = 0.05f;
     /// Lags, in blocks, over which the norm's rhythm is sought: 0.24 to
     /// 1.2 s, a step's or a pedal turn's period.
     static constexpr int kShortestLag = 2;

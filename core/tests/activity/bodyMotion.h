@@ -5,11 +5,15 @@
 // walks whose every step has a heel strike (and, if asked, a hard knock),
 // runs with a flight phase, stairs up and down, a car, a bicycle on a road
 // or fixed to the floor (a trouser pocket on it turns with the seated
-// thigh, once per pedal turn, with no step's bounce or strike), a lift, fidgeting, stillness (under gravity or a
-// steady load of another size),
-// each carried on the trunk, in a trouser pocket, in a hand or on a wrist
-// (swinging with the stride or not), read by an accelerometer with noise at
-// any rate.
+// thigh, once per pedal turn, with no step's bounce or strike; a back
+// pocket rolls with the pelvis on the saddle), a lift, fidgeting,
+// stillness (under gravity or a steady load of another size),
+// each carried on the trunk, in a front or back trouser pocket, in a hand
+// or on a wrist (swinging with the stride or not), read by an
+// accelerometer with noise at any rate. Like a real part, the
+// accelerometer low-passes the motion below about half its output rate
+// before it delivers, which keeps a road's quick buzz from folding into the
+// gait's band at a slow rate.
 //
 // The motion is a function of time: the steps' and the road bumps' times
 // are drawn first (each step's length within +-5 % of the cadence), the
@@ -50,8 +54,11 @@ enum class Movement : std::uint8_t
 
 enum class Carriage : std::uint8_t
 {
-    Trunk,         ///< on a belt or in a chest pocket
-    Pocket,        ///< in a trouser pocket: turns with the thigh
+    Trunk,  ///< on a belt or in a chest pocket
+    Pocket, ///< in a trouser pocket: turns with the thigh
+    /// In a back trouser pocket: on foot it turns with the top of the
+    /// thigh, a little; seated on a saddle it rolls with the pelvis.
+    BackPocket,
     Hand,          ///< held in front of the body
     Wrist,         ///< on a wrist that does not swing (hand in a pocket, carrying)
     SwingingWrist, ///< on a wrist whose arm swings once per stride
@@ -74,6 +81,10 @@ struct BodyMotion
     /// Still: the steady specific force in g (a device under a steady load
     /// other than gravity, or a sensor off by a gain); 0: gravity.
     double loadG = 0;
+    /// Pedalling with the device in a front pocket: the thigh's swing about
+    /// its mean tilt, peak, in radians; 0: drawn between 10 and 17.5
+    /// degrees. A high saddle or short cranks swing it less.
+    double thighSwingRad = 0;
 };
 
 /// Accelerometer records of `motion`, one every periodUs for `seconds`.
@@ -126,19 +137,24 @@ class BodyTrace
 
     std::vector<vnx_Mobile_Output_s> records(std::int32_t periodUs, double seconds, std::uint64_t noiseSeed)
     {
-        drawSteps(seconds);
-        drawBumps(seconds);
-        vnx::testsupport::GaussianNoise noise(noiseSeed);
         const double dt = periodUs * 1e-6;
         const auto count = static_cast<std::size_t>(seconds / dt);
+        const AntiAlias filter(periodUs);
+        // The filter reaches half its span past the last record.
+        const double reach = filter.halfSpan * filter.tapS;
+        drawSteps(seconds + reach);
+        drawBumps(seconds + reach);
+        const std::vector<double> taken = motionEvery(filter.tapS, -reach, seconds + reach);
+        const auto center = static_cast<std::size_t>(filter.halfSpan);
+        vnx::testsupport::GaussianNoise noise(noiseSeed);
         std::vector<vnx_Mobile_Output_s> out(count);
-        std::size_t step = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const double t = static_cast<double>(i) * dt;
-            while (step + 1 < stepStarts_.size() && stepStarts_[step + 1] <= t)
-                ++step;
-            double f[3];
-            force(t, step, f);
+            // The motion taken around the record's time, weighed by the filter.
+            const std::size_t at = i * static_cast<std::size_t>(filter.tapsPerPeriod) + center;
+            double f[3] = {0, 0, 0};
+            for (std::size_t j = 0; j < filter.weights.size(); ++j)
+                for (int k = 0; k < 3; ++k)
+                    f[k] += filter.weights[j] * taken[3 * (at + j - center) + static_cast<std::size_t>(k)];
             vnx_Mobile_Output_s& r = out[i];
             r.validBits = VNX_MOBILE_BIT_ACCELEROMETER;
             r.timeUs = static_cast<std::uint32_t>(i) * static_cast<std::uint32_t>(periodUs);
@@ -150,6 +166,63 @@ class BodyTrace
     }
 
   private:
+    /// The accelerometer's low-pass before it delivers a record: the part
+    /// takes the motion at least every 2 ms and keeps what lies below about
+    /// 0.45 of its output rate (a Blackman-windowed sinc over 24 output
+    /// periods: flat to a third of the rate, nothing left from 0.56 of it
+    /// on, so a quick shake cannot fold into the slow band). At 500 Hz and
+    /// above, where the motion holds nothing that would fold, it takes the
+    /// motion at the record's time alone.
+    struct AntiAlias
+    {
+        explicit AntiAlias(std::int32_t periodUs)
+        {
+            tapsPerPeriod = (periodUs + kFilterTapUs - 1) / kFilterTapUs;
+            tapS = periodUs * 1e-6 / tapsPerPeriod;
+            if (tapsPerPeriod == 1) {
+                halfSpan = 0;
+                weights.assign(1, 1.0);
+                return;
+            }
+            halfSpan = kHalfSpanPeriods * tapsPerPeriod;
+            const double pi = std::numbers::pi;
+            const double cutoff = kCutoffOfRate / tapsPerPeriod; // cycles per tap
+            double sum = 0;
+            for (int j = -halfSpan; j <= halfSpan; ++j) {
+                const double x = 2.0 * pi * cutoff * j;
+                const double sinc = j == 0 ? 1.0 : std::sin(x) / x;
+                const double w = pi * (j + halfSpan) / halfSpan; // 0 to 2 pi over the span
+                const double blackman = 0.42 - 0.5 * std::cos(w) + 0.08 * std::cos(2.0 * w);
+                weights.push_back(sinc * blackman);
+                sum += weights.back();
+            }
+            for (double& w : weights)
+                w /= sum; // gravity passes whole
+        }
+
+        int tapsPerPeriod = 1;
+        int halfSpan = 0; ///< taps on each side of the record's time
+        double tapS = 0;  ///< seconds between two takes of the motion
+        std::vector<double> weights;
+    };
+
+    /// The specific force every stepS seconds from `from` to `to` (x, y, z
+    /// one after the other); before the trace's start the motion is as at
+    /// its start.
+    std::vector<double> motionEvery(double stepS, double from, double to) const
+    {
+        std::vector<double> taken;
+        const auto n = static_cast<std::size_t>((to - from) / stepS) + 2;
+        taken.reserve(3 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = std::max(0.0, from + static_cast<double>(i) * stepS);
+            double f[3];
+            force(t, stepAt(t), f);
+            taken.insert(taken.end(), f, f + 3);
+        }
+        return taken;
+    }
+
     struct Wave
     {
         double amplitude, hz, phase;
@@ -164,6 +237,14 @@ class BodyTrace
     {
         return m_.movement == Movement::Walk || m_.movement == Movement::Run ||
                m_.movement == Movement::StairsUp || m_.movement == Movement::StairsDown;
+    }
+
+    /// The step under way at t (0 before the first).
+    std::size_t stepAt(double t) const
+    {
+        const auto next = std::upper_bound(stepStarts_.begin(), stepStarts_.end(), t);
+        const auto step = static_cast<std::size_t>(next - stepStarts_.begin());
+        return std::min(step == 0 ? 0 : step - 1, stepStarts_.size() >= 2 ? stepStarts_.size() - 2 : 0);
     }
 
     void drawSteps(double seconds)
@@ -265,6 +346,12 @@ class BodyTrace
             swingRad = thighRad_;
             radiusM = 0.25;
             break;
+        case Carriage::BackPocket:
+            // The buttock, just below the hip, turns with the thigh's top
+            // by about half its swing.
+            swingRad = 0.5 * thighRad_;
+            radiusM = 0.1;
+            break;
         case Carriage::SwingingWrist:
             swingRad = swingRad_;
             radiusM = armM_;
@@ -302,7 +389,7 @@ class BodyTrace
         pedalHz_ = m_.cadenceHz > 0 ? m_.cadenceHz * between(0.9, 1.1) : between(1.0, 1.5);
         // Seated, the trunk bobs a little with each stroke; the handlebar
         // sways sideways with it and bobs less.
-        const bool bars = m_.carriage != Carriage::Trunk && m_.carriage != Carriage::Pocket;
+        const bool bars = onHandlebar();
         rockMs2_ = bars ? between(0.1, 0.3) : between(0.2, 0.5);
         // Out of the saddle, the strokes rock bicycle, trunk and arms as hard
         // as asked.
@@ -317,6 +404,16 @@ class BodyTrace
         surgeHz_ = between(0.05, 0.1);
         if (m_.carriage == Carriage::Pocket)
             drawSeatedThigh();
+        if (m_.carriage == Carriage::BackPocket)
+            drawSeatedPelvis();
+    }
+
+    /// Whether a rider holds the device on the handlebar (in a hand, on a
+    /// wrist) rather than on the seated body.
+    bool onHandlebar() const
+    {
+        return m_.carriage != Carriage::Trunk && m_.carriage != Carriage::Pocket &&
+               m_.carriage != Carriage::BackPocket;
     }
 
     /// A seated rider's thigh: it points forward from the hip, tilted down
@@ -326,13 +423,22 @@ class BodyTrace
     void drawSeatedThigh()
     {
         thighDownRad_ = between(0.2, 0.6);
-        pedalThighRad_ = between(0.175, 0.305);
+        pedalThighRad_ = m_.thighSwingRad > 0 ? m_.thighSwingRad : between(0.175, 0.305);
         pedalThighHarmonic_ = between(0.0, 0.1);
         pedalThighHarmonicPhase_ = between(0.0, 2.0 * std::numbers::pi);
         pocketM_ = between(0.15, 0.3);
         if (m_.bounceMs2 <= 0)
             rockMs2_ = between(0.05, 0.2);
         swayMs2_ = between(0.05, 0.2);
+    }
+
+    /// A seated rider's pelvis: each leg's stroke rolls it a little to the
+    /// side of the leg that pushes (2-5 degrees, once per pedal turn) and
+    /// lifts it off the saddle twice a turn, as the trunk's bob.
+    void drawSeatedPelvis()
+    {
+        pelvisRollRad_ = between(0.035, 0.09);
+        pelvisRollPhase_ = between(0.0, 2.0 * std::numbers::pi);
     }
 
     /// Road bumps of a bicycle, about one every two seconds; a fidget's
@@ -384,7 +490,7 @@ class BodyTrace
     void pedalling(double t, double* f) const
     {
         const double pi = std::numbers::pi;
-        const bool bars = m_.carriage != Carriage::Trunk && m_.carriage != Carriage::Pocket;
+        const bool bars = onHandlebar();
         const double road = m_.movement == Movement::ExerciseBike ? 0.0 : bars ? 1.4 : 1.0;
         const double turn = 2.0 * pi * pedalHz_ * t + pedalPhase_;
         f[2] += rockMs2_ * std::sin(2.0 * turn);
@@ -402,6 +508,18 @@ class BodyTrace
             f[0] += 0.8 * std::sin(2.0 * pi * surgeHz_ * t);
         if (m_.carriage == Carriage::Pocket)
             seatedThigh(turn, f);
+        if (m_.carriage == Carriage::BackPocket)
+            rollAboutForward(pelvisRollRad_ * std::sin(turn + pelvisRollPhase_), f);
+    }
+
+    /// The device rolled about the forward axis by rollRad: gravity and the
+    /// rest turn in the lateral-vertical plane.
+    static void rollAboutForward(double rollRad, double* f)
+    {
+        const double c = std::cos(rollRad), s = std::sin(rollRad);
+        const double y = f[1], z = f[2];
+        f[1] = c * y - s * z;
+        f[2] = s * y + c * z;
     }
 
     /// The pocket at pocketM_ along a seated thigh from the hip, the turn
@@ -411,8 +529,7 @@ class BodyTrace
     {
         const double w = 2.0 * std::numbers::pi * pedalHz_; // rad/s of the pedals
         const double h = pedalThighHarmonic_, hp = pedalThighHarmonicPhase_;
-        const double down =
-            thighDownRad_ + pedalThighRad_ * (std::sin(turn) + h * std::sin(2.0 * turn + hp));
+        const double down = thighDownRad_ + pedalThighRad_ * (std::sin(turn) + h * std::sin(2.0 * turn + hp));
         const double rate = pedalThighRad_ * w * (std::cos(turn) + 2.0 * h * std::cos(2.0 * turn + hp));
         const double angular =
             -pedalThighRad_ * w * w * (std::sin(turn) + 4.0 * h * std::sin(2.0 * turn + hp));
@@ -458,10 +575,7 @@ class BodyTrace
                 f[move.axis] += move.strengthMs2 * std::sin(pi * into);
             turnRad += move.turnRad * (into < 1.0 ? 0.5 - 0.5 * std::cos(pi * into) : 1.0);
         }
-        // The turns about x tilt gravity in the y-z plane.
-        const double y = f[1], z = f[2];
-        f[1] = std::cos(turnRad) * y - std::sin(turnRad) * z;
-        f[2] = std::sin(turnRad) * y + std::cos(turnRad) * z;
+        rollAboutForward(turnRad, f);
     }
 
     /// Rodrigues' rotation of the carriage frame into the device's.
@@ -488,6 +602,7 @@ class BodyTrace
     double pedalHz_ = 0, rockMs2_ = 0, swayMs2_ = 0, pedalPhase_ = 0, bumpMs2_ = 0;
     double thighDownRad_ = 0, pedalThighRad_ = 0, pedalThighHarmonic_ = 0, pedalThighHarmonicPhase_ = 0;
     double pocketM_ = 0;
+    double pelvisRollRad_ = 0, pelvisRollPhase_ = 0;
     struct Move
     {
         double startS, lengthS, strengthMs2;
@@ -499,6 +614,11 @@ class BodyTrace
     std::vector<double> bumpStarts_;
     std::vector<Move> moves_;
     static constexpr double kKnockS = 0.015;
+    /// The accelerometer's filter takes the motion at least this often, its
+    /// span in output periods on each side of a record, and its cut-off.
+    static constexpr std::int32_t kFilterTapUs = 2000;
+    static constexpr int kHalfSpanPeriods = 12;
+    static constexpr double kCutoffOfRate = 0.45;
 };
 
 /// The records of one draw of `motion` sampled every periodUs; the steps

@@ -38,48 +38,57 @@ double gaitShare(const MatrixVerdicts& v)
 TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
 {
     // Pedalling at 0.8 to 1.6 turns a second, on a road and on a fixed
-    // bike, at 25 to 400 Hz, four fresh draws each. Where the swing turns
-    // the device and the norm follows it, or the device moves in the
-    // thigh's plane alone with the tilt repeating at each of the norm's
-    // rises, no frame reads a gait and no step is counted. On a fixed bike
-    // every ride reads a gait in at most a tenth of its frames and counts
-    // at most a quarter of its turns, at every cadence; so does every ride
-    // at 0.8 turns a second. On a road, the buzz's lateral shake leaves
-    // the plane at 50 Hz and above in hardly a ride; sampled at 25 Hz it
-    // folds down into the blocks and lifts the share out of the plane to
-    // 0.002-0.035: 25 Hz is held to under a step per six turns, each
-    // faster rate to under one per forty (25 Hz: 0.52 a turn with the
-    // plane's bound at 0.0015 of the variance, 0.14 at 0.02; 50 Hz: 0.043
-    // and under 0.025). Before, the table
-    // counted 1.09 steps a turn; with the norm following the swing alone,
-    // 0.46 (at 1.2 to 1.6 turns a second the pocket's own acceleration
-    // offsets gravity's turn and the norm no longer follows it: the fixed
-    // bike counted 928 and 1074 steps at 1.4 and 1.6).
-    double turns = 0, steps = 0, roadTurnsAbove25Hz = 0, roadStepsAbove25Hz = 0;
+    // bike, at 25 to 400 Hz, four fresh draws each, the thigh swinging by
+    // 10 to 17.5 degrees about its tilt, or on a fixed bike by 3.5 and 5
+    // alone (a high saddle). Where the swing turns the device and the norm
+    // follows it, or the device moves in the thigh's plane alone with the
+    // tilt repeating at each of the norm's rises, no frame reads a gait and
+    // no step is counted. On a fixed bike every ride reads a gait in at
+    // most a tenth of its frames and counts at most a quarter of its
+    // turns, at every cadence; so does every ride at 0.8 turns a second.
+    // On a road, the buzz's lateral shake leaves the plane in hardly a
+    // ride: each rate is held to under a step per forty turns. Before, the
+    // table counted 1.09 steps a turn; with the norm following the swing
+    // alone, 0.46 (at 1.2 to 1.6 turns a second the pocket's own
+    // acceleration offsets gravity's turn and the norm no longer follows
+    // it: the fixed bike counted 928 and 1074 steps at 1.4 and 1.6). Where
+    // a small swing's tilt is left at 0.06 to 0.1 m/s^2, the fixed bike
+    // read walking and counted a step a turn while the plane's rule asked
+    // for 0.1. Sampled without an accelerometer's low-pass, a road's buzz
+    // folded into the blocks at 25 Hz and out of the plane (0.14 steps a
+    // turn there).
+    const struct
+    {
+        const char* name;
+        Movement movement;
+        double thighSwingRad; ///< 0: drawn
+    } rides[] = {
+        {"bicycle", Movement::Bicycle, 0.0},
+        {"exercise bike", Movement::ExerciseBike, 0.0},
+        {"exercise bike, 5-degree swing", Movement::ExerciseBike, 0.09},
+        {"exercise bike, 3.5-degree swing", Movement::ExerciseBike, 0.06},
+    };
+    double turns = 0, steps = 0;
     double roadTurnsAt[std::size(kPeriodsUs)] = {}, roadStepsAt[std::size(kPeriodsUs)] = {};
-    for (Movement movement : {Movement::Bicycle, Movement::ExerciseBike}) {
+    for (const auto& ride : rides) {
         for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
             for (std::size_t rate = 0; rate < std::size(kPeriodsUs); ++rate) {
                 const std::int32_t periodUs = kPeriodsUs[rate];
                 for (std::uint64_t seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
-                    SCOPED_TRACE(testing::Message()
-                                 << (movement == Movement::Bicycle ? "bicycle" : "exercise bike") << ", "
-                                 << cadenceHz << " turns/s, " << periodUs << " us, seed " << seed);
-                    const auto v = runTrackerCase(
-                        {kPhone, 1000000, 0, periodUs},
-                        bodyRecords({movement, Carriage::Pocket, cadenceHz}, periodUs, kSeconds, seed));
+                    SCOPED_TRACE(testing::Message() << ride.name << ", " << cadenceHz << " turns/s, "
+                                                    << periodUs << " us, seed " << seed);
+                    BodyMotion motion{ride.movement, Carriage::Pocket, cadenceHz};
+                    motion.thighSwingRad = ride.thighSwingRad;
+                    const auto v = runTrackerCase({kPhone, 1000000, 0, periodUs},
+                                                  bodyRecords(motion, periodUs, kSeconds, seed));
                     ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                     ASSERT_GT(v.lda.size(), 50u);
                     const double rideTurns = cadenceHz * kSeconds;
-                    if (cadenceHz < 1.0 || movement == Movement::ExerciseBike) {
+                    if (cadenceHz < 1.0 || ride.movement == Movement::ExerciseBike) {
                         EXPECT_LE(v.steps, rideTurns / 4);
                         EXPECT_LE(gaitShare(v), 0.1);
                     }
-                    if (movement == Movement::Bicycle && periodUs < 40000) {
-                        roadStepsAbove25Hz += v.steps;
-                        roadTurnsAbove25Hz += rideTurns;
-                    }
-                    if (movement == Movement::Bicycle) {
+                    if (ride.movement == Movement::Bicycle) {
                         roadStepsAt[rate] += v.steps;
                         roadTurnsAt[rate] += rideTurns;
                     }
@@ -89,12 +98,8 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
             }
         }
     }
-    EXPECT_LT(roadStepsAbove25Hz, roadTurnsAbove25Hz / 40)
-        << roadStepsAbove25Hz << " steps counted over " << roadTurnsAbove25Hz << " pedal turns on a road, 50-400 Hz";
-    // Turns a road ride at each rate pedals per step counted, at least.
-    constexpr double kTurnsPerStep[std::size(kPeriodsUs)] = {6, 40, 40, 40};
     for (std::size_t rate = 0; rate < std::size(kPeriodsUs); ++rate)
-        EXPECT_LT(roadStepsAt[rate], roadTurnsAt[rate] / kTurnsPerStep[rate])
+        EXPECT_LT(roadStepsAt[rate], roadTurnsAt[rate] / 40)
             << roadStepsAt[rate] << " steps counted over " << roadTurnsAt[rate] << " pedal turns on a road, "
             << 1000000 / kPeriodsUs[rate] << " Hz";
     EXPECT_LT(steps, turns / 6) << steps << " steps counted over " << turns << " pedal turns";
