@@ -180,6 +180,11 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
          kWalking,
          0.9,
          1.0},
+        // The paces between and below: at 2 steps a second the cyclist's
+        // class took all but a frame in twenty-five. In windows of one
+        // 1-s frame both still read a ride in a frame in four.
+        {"hand, soft walk 1.3 Hz", kPhone, {Movement::Walk, Carriage::Hand, 1.3, 0.6, 0.5}, kWalking, 0.65, 1.0},
+        {"hand, soft walk 2.0 Hz", kPhone, {Movement::Walk, Carriage::Hand, 2.0, 0.8, 0.5}, kWalking, 0.7, 1.0},
         {"bicycle, trunk", kPhone, {Movement::Bicycle, Carriage::Trunk}, kWalking, 0.0, 0.15},
         {"bicycle, hand", kPhone, {Movement::Bicycle, Carriage::Hand}, kWalking, 0.0, 0.1},
         {"car, trunk", kPhone, {Movement::Car, Carriage::Trunk}, kWalking, 0.0, 0.05},
