@@ -122,10 +122,10 @@ inline constexpr double kLargestStrikeMs2 = 8.0;
 // whose bob lies at the same strength and comes 1.7 to 3.1 times a second,
 // took shuffles for rides, and with the soft walk fitted at 1.1 to 1.7
 // steps a second alone, a soft brisk walk of 2.3 lay where no walk class
-// did and read as a ride in a quarter of its frames. Up to 2.4 steps a
-// second, the class took a bicycle's frames at 25 Hz, where the road's
-// folded buzz moves the norm as such a walk does. Every step lands with a
-// heel strike of its own.
+// did and read as a ride in a quarter of its frames. Fitted up to 2.4
+// steps a second, the class took a bicycle's frames at 25 Hz, where the
+// road's folded buzz moves the norm as such a walk does. Every step lands
+// with a heel strike of its own.
 // A slow walk's arm (or thigh) may end its swing as the heel strikes, as a
 // walker's does, which cancels the bounce on the norm. Riding a car and
 // pedalling a bicycle are not walking, however a pedal stroke rocks the device: a seated cyclist's
