@@ -88,6 +88,27 @@ void expectShares(const ShareCase& c, const Grid& grid, std::uint64_t seed)
     }
 }
 
+template <std::size_t N>
+const vnx::ldatraining::Scenario* trainerScenario(const vnx::ldatraining::Scenario (&scenarios)[N],
+                                                  const char* name)
+{
+    for (const auto& s : scenarios)
+        if (std::string_view(s.name) == name)
+            return &s;
+    ADD_FAILURE() << "no trainer's scenario " << name;
+    return &scenarios[0];
+}
+
+const vnx::ldatraining::Scenario* phoneScenario(const char* name)
+{
+    return trainerScenario(vnx::ldatraining::kPhoneScenarios, name);
+}
+
+const vnx::ldatraining::Scenario* watchScenario(const char* name)
+{
+    return trainerScenario(vnx::ldatraining::kWatchScenarios, name);
+}
+
 BodyMotion lift(double accelerationMs2, Carriage carriage)
 {
     return {Movement::Lift, carriage, 0.0, accelerationMs2};
@@ -135,14 +156,17 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
     // (2.3 Hz, 1 m/s^2) walk; the seated cyclist, whose trunk bobs by up to
     // half a m/s^2 at 2 to 3 Hz, a car and fidgeting stay out of the walk.
     // The cyclist's class took the softer shuffle in nine frames of ten and
-    // the other in up to half. (The softer one still lies where the
-    // cyclist's bob does, in some draws half their frames.)
+    // the other in up to half; then, with the only soft walk fitted at 1.1
+    // to 1.7 steps a second, a soft brisk walk lay where no walk class did
+    // and the cyclist's took a quarter of its frames, the softer shuffle's
+    // in a third of the cells (all frames of some draws). Beside the fresh
+    // draws, the trainer's own soft walk and rides on seeds it never used.
     const ShareCase cases[] = {
         {"hand, shuffle 1.6 Hz",
          kPhone,
          {Movement::Walk, Carriage::Hand, 1.6, 0.6, 0.5},
          kWalking,
-         0.45,
+         0.8,
          1.0},
         {"hand, shuffle 1.6 Hz, bounce 0.8",
          kPhone,
@@ -154,37 +178,24 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
          kPhone,
          {Movement::Walk, Carriage::Hand, 2.3, 1.0, 1.0},
          kWalking,
-         0.75,
+         0.9,
          1.0},
+        // The paces between and below: at 2 steps a second the cyclist's
+        // class took all but a frame in twenty-five. In windows of one
+        // 1-s frame both still read a ride in a frame in four.
+        {"hand, soft walk 1.3 Hz", kPhone, {Movement::Walk, Carriage::Hand, 1.3, 0.6, 0.5}, kWalking, 0.65, 1.0},
+        {"hand, soft walk 2.0 Hz", kPhone, {Movement::Walk, Carriage::Hand, 2.0, 0.8, 0.5}, kWalking, 0.7, 1.0},
         {"bicycle, trunk", kPhone, {Movement::Bicycle, Carriage::Trunk}, kWalking, 0.0, 0.15},
         {"bicycle, hand", kPhone, {Movement::Bicycle, Carriage::Hand}, kWalking, 0.0, 0.1},
         {"car, trunk", kPhone, {Movement::Car, Carriage::Trunk}, kWalking, 0.0, 0.05},
         {"car, hand", kPhone, {Movement::Car, Carriage::Hand}, kWalking, 0.0, 0.05},
         {"fidgeting, hand", kPhone, {Movement::Fidget, Carriage::Hand}, kWalking, 0.0, 0.1},
+        {"trainer's soft walk", kPhone, {}, kWalking, 0.9, 1.0, phoneScenario("soft walk 1.75 Hz")},
+        {"trainer's cycling", kPhone, {}, kWalking, 0.0, 0.1, phoneScenario("cycling")},
+        {"trainer's riding", kPhone, {}, kWalking, 0.0, 0.05, phoneScenario("riding")},
     };
     for (const auto& c : cases)
         expectShares(c, Grid{}, 118200);
-}
-
-template <std::size_t N>
-const vnx::ldatraining::Scenario* trainerScenario(const vnx::ldatraining::Scenario (&scenarios)[N],
-                                                  const char* name)
-{
-    for (const auto& s : scenarios)
-        if (std::string_view(s.name) == name)
-            return &s;
-    ADD_FAILURE() << "no trainer's scenario " << name;
-    return &scenarios[0];
-}
-
-const vnx::ldatraining::Scenario* phoneScenario(const char* name)
-{
-    return trainerScenario(vnx::ldatraining::kPhoneScenarios, name);
-}
-
-const vnx::ldatraining::Scenario* watchScenario(const char* name)
-{
-    return trainerScenario(vnx::ldatraining::kWatchScenarios, name);
 }
 
 TEST(ClassShares, QuickRunsRunBesideBriskWalks)
