@@ -75,8 +75,13 @@ void RestAnchor::init(const FixedPointCal::Output& cal)
 {
     terms_.tempCoef = abs(Fp32(cal.zroTempCoef));
     terms_.agingPerS = abs(Fp32(cal.agingRate)) * Fp32(gyroBias::kHoursPerS);
-    terms_.unreadDriftPerS = min(terms_.tempCoef * Fp32(gyroBias::kAssumedTemperatureRateDegCPerS),
-                                 Fp32(kParams.gentlestRampRadPerS2));
+    // A part that declares no coefficient drifts as such parts do, not at
+    // the calibration's floor.
+    const Fp32 unreadCoef = terms_.tempCoef > Fp32(FixedPointCal::kSmallestTempCoef)
+                                ? terms_.tempCoef
+                                : Fp32(kParams.undeclaredTempCoefRadPerSPerDegC);
+    terms_.unreadDriftPerS =
+        min(unreadCoef * Fp32(gyroBias::kAssumedTemperatureRateDegCPerS), Fp32(kParams.gentlestRampRadPerS2));
     terms_.largestOffset = gyroBias::OffsetRange::of(cal);
     terms_.largestMove = min(Fp32(kParams.largestMoveRadPerS), terms_.largestOffset);
     const Fp32 noise = cal.rsNoise.infNorm();

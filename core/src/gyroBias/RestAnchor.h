@@ -28,9 +28,11 @@ namespace vnx {
 ///    offset temperature coefficient times the measured temperature change,
 ///    plus aging. Without a reading the temperature is assumed to change by
 ///    0.125 degC/s (up to 12.5 degC) across a pause; while samples come in
-///    the offset may drift no faster than the gentlest start the rule keeps
-///    a turn (gentlestRampRadPerS2), or than this rest shows the offset
-///    across gravity drifting, where that is faster: at rest the
+///    the offset may drift as fast as the coefficient at that rate (one a
+///    part plausibly has, undeclaredTempCoefRadPerSPerDegC, where the
+///    calibration declares none) but no faster than the gentlest start the
+///    rule keeps a turn (gentlestRampRadPerS2), or as fast as this rest
+///    shows the offset across gravity drifting, where that is faster: at rest the
 ///    accelerometer vouches that a rate across gravity is offset, and the
 ///    part's axes share one temperature. It must show it between every one
 ///    of the last kDriftPairs pairs of halves (rule 2), beyond kDriftSigmas
@@ -180,6 +182,15 @@ class RestAnchor
         /// offset may drift no faster than this, unless the rest shows it
         /// drifting across gravity.
         float gentlestRampRadPerS2 = 8.7266463e-5f;
+        /// rad/s per degC (0.03 deg/s per degC): the coefficient by which
+        /// the offset of a part whose calibration declares none may drift
+        /// while samples come in without a reading, at the assumed
+        /// temperature rate. The calibration's own floor lies below what
+        /// such parts show (0.01-0.05 deg/s per degC), and a ramp that
+        /// outruns the allowance is followed only once the pairs of halves
+        /// show it, if ever. Tuned: more takes gentle starts about gravity
+        /// for a drift as on an SCD that keeps the default terms.
+        float undeclaredTempCoefRadPerSPerDegC = 5.2359878e-4f;
         /// rad/s (2.5 deg/s): the largest move along gravity that a steady
         /// rest may show an offset to have made, beyond the drift the
         /// calibration allows (and never beyond its declared offset range).

@@ -68,9 +68,10 @@ enum class ScdKind { defaultTerms, declared, undeclared };
 /// drift along gravity is followed as fast as it goes only once the drift
 /// across gravity has shown beyond the noise of the half means, which
 /// below 125 Hz takes most of a ramp of 1 degC/s and part of one of 0.5,
-/// and how soon it shows turns on the draw; on the SCD that declares no
-/// coefficient a ramp of 0.25 degC/s moves the offset across gravity by
-/// less, and its drift along gravity is learned once the ramp ends.
+/// and how soon it shows turns on the draw. The SCD that declares no
+/// coefficient is let drift unshown as fast as one that declares the
+/// part's: its calibration's floor alone would let a ramp of 0.25 degC/s
+/// be learned only once it ended.
 double allowedLossDeg(ScdKind kind, double rateHz, double degCPerS, double tiltDeg)
 {
     struct Price
@@ -100,19 +101,12 @@ double allowedLossDeg(ScdKind kind, double rateHz, double degCPerS, double tiltD
         {ScdKind::declared, 25.0, 1.0, 60.0, 24.5},
         {ScdKind::declared, 50.0, 1.0, 0.0, 15.0},
         {ScdKind::declared, 50.0, 1.0, 60.0, 20.5},
-        {ScdKind::undeclared, 25.0, 0.05, 0.0, 20.0},
-        {ScdKind::undeclared, 25.0, 0.05, 60.0, 28.0},
-        {ScdKind::undeclared, 50.0, 0.05, 0.0, 18.0},
-        {ScdKind::undeclared, 50.0, 0.05, 60.0, 25.0},
-        {ScdKind::undeclared, 125.0, 0.05, 60.0, 18.0},
-        {ScdKind::undeclared, 25.0, 0.25, 60.0, 21.0},
-        {ScdKind::undeclared, 50.0, 0.25, 60.0, 18.0},
-        {ScdKind::undeclared, 125.0, 0.25, 60.0, 14.5},
-        {ScdKind::undeclared, 25.0, 0.5, 0.0, 14.5},
-        {ScdKind::undeclared, 25.0, 0.5, 60.0, 38.5},
-        {ScdKind::undeclared, 50.0, 0.5, 0.0, 14.5},
-        {ScdKind::undeclared, 50.0, 0.5, 60.0, 16.5},
-        {ScdKind::undeclared, 125.0, 0.5, 60.0, 16.5},
+        {ScdKind::undeclared, 25.0, 0.05, 0.0, 18.0},
+        {ScdKind::undeclared, 25.0, 0.05, 60.0, 24.5},
+        {ScdKind::undeclared, 50.0, 0.05, 0.0, 15.0},
+        {ScdKind::undeclared, 50.0, 0.05, 60.0, 19.5},
+        {ScdKind::undeclared, 125.0, 0.05, 60.0, 14.5},
+        {ScdKind::undeclared, 25.0, 0.5, 60.0, 17.0},
         {ScdKind::undeclared, 25.0, 1.0, 0.0, 15.5},
         {ScdKind::undeclared, 25.0, 1.0, 60.0, 25.0},
         {ScdKind::undeclared, 50.0, 1.0, 0.0, 15.0},
@@ -440,6 +434,7 @@ double allowedStartLossDeg(ScdKind kind, double rateHz, double a, double driftDe
         {ScdKind::undeclared, 125.0, 0.03, 0.0075, Lead::atNextPair, 10.0},
         {ScdKind::undeclared, 25.0, 0.03, 0.0075, Lead::atNextPair, 5.0},
         {ScdKind::undeclared, 25.0, 0.03, 0.0075, Lead::later, 6.5},
+        {ScdKind::undeclared, 25.0, 0.03, 0.03, Lead::later, 11.0},
         {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::samePair, 13.0},
         {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::atNextPair, 12.5},
         {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::later, 14.0},
