@@ -53,7 +53,8 @@ namespace vnx {
 ///    from it, but their estimates stay
 ///    within the anchor's own noise and the measured drift (estimateBand),
 ///    and only evidence within takeSigmas moves the anchor (a steady rest,
-///    rule 2, that agrees is taken whole: without a reading its newer
+///    rule 2, that agrees is taken whole, as far as the offset may have
+///    drifted across that rest, driftOver: without a reading its newer
 ///    half's mean carried to the half's end by the slope between the
 ///    halves, where no axis moved faster than the calibration lets the
 ///    offset drift unshown, since a rest's mean lags a slow ramp). Evidence
@@ -681,6 +682,11 @@ class RestAnchor
 
     /// drift without the memo.
     Fp32 driftFromTerms(Fp32 temperatureDegC) const;
+    /// rad/s the offset may have drifted across a rest that began at
+    /// startUs: without a reading, the drift the calibration lets it make
+    /// unshown over the whole rest, where that is more than the drift since
+    /// the anchor was last taken.
+    Fp32 driftOver(std::uint64_t startUs, Fp32 temperatureDegC) const;
     /// Whether the drift follows the measured temperature change.
     bool readsTemperature(Fp32 temperatureDegC) const;
     /// Whether drift(temperatureDegC) is a number (not NaN).
