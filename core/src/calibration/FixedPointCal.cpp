@@ -50,7 +50,6 @@ constexpr float kDefaultMinTerm = 0.00421f;
 constexpr float kDefaultTempCoef = 0.0123f;
 constexpr float kDefaultAgingRate = 3.6669e-5f;
 constexpr float kDefaultInitSigma = 1.1f;
-constexpr float kMinTempCoef = 0.00024414063f; // 2^-12
 constexpr float kDefaultNominalLevel = 0.02f;
 
 constexpr float kDefaultRsStableParam = 0.003f;
@@ -256,7 +255,7 @@ int FixedPointCal::init(const scdGen4FloatInnards_s& in)
         o.zroInitSigma = kDefaultInitSigma;
     } else {
         o.zroTempCoef = std::fmax(std::fmax(std::fabs(in.zroTempCoef[0]), std::fabs(in.zroTempCoef[1])),
-                                  std::fmax(std::fabs(in.zroTempCoef[2]), kMinTempCoef));
+                                  std::fmax(std::fabs(in.zroTempCoef[2]), FixedPointCal::kSmallestTempCoef));
         o.zroMinTerm = minTerm;
         if (in.nominalMarker < 0.0f) {
             o.isNominalCal = true;

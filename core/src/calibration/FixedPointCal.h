@@ -61,6 +61,11 @@ class FixedPointCal
         std::uint32_t scdCrc = 0;    ///< CRC-32 of the whole SCD (set by verifyAndInit only)
     };
 
+    /// rad/s per degC: the smallest offset temperature coefficient a
+    /// calibration holds (2^-12); an SCD that declares none, or a smaller
+    /// one, holds this.
+    static constexpr float kSmallestTempCoef = 0.00024414063f;
+
     FixedPointCal() = default;
 
     /// VNX_STATUS_INVALID_SCD (-13) when the SCD is refused (Output then

@@ -75,8 +75,13 @@ void RestAnchor::init(const FixedPointCal::Output& cal)
 {
     terms_.tempCoef = abs(Fp32(cal.zroTempCoef));
     terms_.agingPerS = abs(Fp32(cal.agingRate)) * Fp32(gyroBias::kHoursPerS);
-    terms_.unreadDriftPerS = min(terms_.tempCoef * Fp32(gyroBias::kAssumedTemperatureRateDegCPerS),
-                                 Fp32(kParams.gentlestRampRadPerS2));
+    // A part that declares no coefficient drifts as such parts do, not at
+    // the calibration's floor.
+    const Fp32 unreadCoef = terms_.tempCoef > Fp32(FixedPointCal::kSmallestTempCoef)
+                                ? terms_.tempCoef
+                                : Fp32(kParams.undeclaredTempCoefRadPerSPerDegC);
+    terms_.unreadDriftPerS =
+        min(unreadCoef * Fp32(gyroBias::kAssumedTemperatureRateDegCPerS), Fp32(kParams.gentlestRampRadPerS2));
     terms_.largestOffset = gyroBias::OffsetRange::of(cal);
     terms_.largestMove = min(Fp32(kParams.largestMoveRadPerS), terms_.largestOffset);
     const Fp32 noise = cal.rsNoise.infNorm();
@@ -148,6 +153,18 @@ Fp32 RestAnchor::driftFromTerms(Fp32 temperatureDegC) const
                  unreadDriftPerS() * (elapsedS - pausedS);
     }
     return min(change + terms_.agingPerS * elapsedS, terms_.largestOffset);
+}
+
+Fp32 RestAnchor::driftOver(std::uint64_t startUs, Fp32 temperatureDegC) const
+{
+    const Fp32 sinceTaken = drift(temperatureDegC);
+    if (readsTemperature(temperatureDegC))
+        return sinceTaken;
+    // The windows that agreed during the rest each took the anchor, and the
+    // drift since it was taken starts over with each: the offset may still
+    // have drifted across the whole rest.
+    const Fp32 restS(static_cast<float>(seconds(clockUs_ - startUs)));
+    return min(max(sinceTaken, terms_.unreadDriftPerS * restS), terms_.largestOffset);
 }
 
 bool RestAnchor::readsTemperature(Fp32 temperatureDegC) const
@@ -910,6 +927,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
         c.shownDriftPerS = max(c.shownDriftPerS, evenShown);
     const bool isSteady = steady(c.older, c.newer, temperatureDegC, unreadDriftPerS());
     const std::uint64_t olderUs = c.newer.startUs - c.older.startUs;
+    const std::uint64_t restStartUs = c.older.startUs;
     const std::uint64_t newerUs = clockUs_ - c.newer.startUs;
     const bool olderCounted = c.olderCounted;
     c.olderCounted = false;
@@ -927,7 +945,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     if (!state_.set || agrees(newer, newerVariance, temperatureDegC)) {
         // A steady rest is surer than any window: taken whole (the first
         // evidence of rest sets the anchor, and moves nothing yet).
-        take(led, newerVariance, temperatureDegC, drift(temperatureDegC));
+        take(led, newerVariance, temperatureDegC, driftOver(restStartUs, temperatureDegC));
         countRest(olderCounted ? 0 : olderUs, newerUs, state_.confirmed);
         c.olderCounted = true;
         if (followed) {

@@ -28,9 +28,11 @@ namespace vnx {
 ///    offset temperature coefficient times the measured temperature change,
 ///    plus aging. Without a reading the temperature is assumed to change by
 ///    0.125 degC/s (up to 12.5 degC) across a pause; while samples come in
-///    the offset may drift no faster than the gentlest start the rule keeps
-///    a turn (gentlestRampRadPerS2), or than this rest shows the offset
-///    across gravity drifting, where that is faster: at rest the
+///    the offset may drift as fast as the coefficient at that rate (one a
+///    part plausibly has, undeclaredTempCoefRadPerSPerDegC, where the
+///    calibration declares none) but no faster than the gentlest start the
+///    rule keeps a turn (gentlestRampRadPerS2), or as fast as this rest
+///    shows the offset across gravity drifting, where that is faster: at rest the
 ///    accelerometer vouches that a rate across gravity is offset, and the
 ///    part's axes share one temperature. It must show it between every one
 ///    of the last kDriftPairs pairs of halves (rule 2), beyond kDriftSigmas
@@ -51,7 +53,8 @@ namespace vnx {
 ///    from it, but their estimates stay
 ///    within the anchor's own noise and the measured drift (estimateBand),
 ///    and only evidence within takeSigmas moves the anchor (a steady rest,
-///    rule 2, that agrees is taken whole: without a reading its newer
+///    rule 2, that agrees is taken whole, as far as the offset may have
+///    drifted across that rest, driftOver: without a reading its newer
 ///    half's mean carried to the half's end by the slope between the
 ///    halves, where no axis moved faster than the calibration lets the
 ///    offset drift unshown, since a rest's mean lags a slow ramp). Evidence
@@ -180,6 +183,15 @@ class RestAnchor
         /// offset may drift no faster than this, unless the rest shows it
         /// drifting across gravity.
         float gentlestRampRadPerS2 = 8.7266463e-5f;
+        /// rad/s per degC (0.03 deg/s per degC): the coefficient by which
+        /// the offset of a part whose calibration declares none may drift
+        /// while samples come in without a reading, at the assumed
+        /// temperature rate. The calibration's own floor lies below what
+        /// such parts show (0.01-0.05 deg/s per degC), and a ramp that
+        /// outruns the allowance is followed only once the pairs of halves
+        /// show it, if ever. Tuned: more takes gentle starts about gravity
+        /// for a drift as on an SCD that keeps the default terms.
+        float undeclaredTempCoefRadPerSPerDegC = 5.2359878e-4f;
         /// rad/s (2.5 deg/s): the largest move along gravity that a steady
         /// rest may show an offset to have made, beyond the drift the
         /// calibration allows (and never beyond its declared offset range).
@@ -670,6 +682,11 @@ class RestAnchor
 
     /// drift without the memo.
     Fp32 driftFromTerms(Fp32 temperatureDegC) const;
+    /// rad/s the offset may have drifted across a rest that began at
+    /// startUs: without a reading, the drift the calibration lets it make
+    /// unshown over the whole rest, where that is more than the drift since
+    /// the anchor was last taken.
+    Fp32 driftOver(std::uint64_t startUs, Fp32 temperatureDegC) const;
     /// Whether the drift follows the measured temperature change.
     bool readsTemperature(Fp32 temperatureDegC) const;
     /// Whether drift(temperatureDegC) is a number (not NaN).

@@ -62,15 +62,16 @@ enum class ScdKind { defaultTerms, declared, undeclared };
 /// docs/engine-interface.md states: the worst over ten noise draws (seeds
 /// 3, 11-13, 21-24, 31, 32), rounded up to the next half degree. The
 /// slowest ramp moves the offset slower than the rule lets it drift
-/// unshown: a rest it spans is steady and taken at its mean carried forward
-/// by the slope between its halves, within the noise of the half means, so
-/// below 125 Hz, where the halves are longest, it costs more. Tilted, the
+/// unshown: each rest it spans is steady and taken whole, as far as the
+/// offset may have drifted across that rest, so it costs no more than the
+/// reference filter's loss and the margin. Tilted, the
 /// drift along gravity is followed as fast as it goes only once the drift
 /// across gravity has shown beyond the noise of the half means, which
 /// below 125 Hz takes most of a ramp of 1 degC/s and part of one of 0.5,
-/// and how soon it shows turns on the draw; on the SCD that declares no
-/// coefficient a ramp of 0.25 degC/s moves the offset across gravity by
-/// less, and its drift along gravity is learned once the ramp ends.
+/// and how soon it shows turns on the draw. The SCD that declares no
+/// coefficient is let drift unshown as fast as one that declares the
+/// part's: its calibration's floor alone would let a ramp of 0.25 degC/s
+/// be learned only once it ended.
 double allowedLossDeg(ScdKind kind, double rateHz, double degCPerS, double tiltDeg)
 {
     struct Price
@@ -82,40 +83,16 @@ double allowedLossDeg(ScdKind kind, double rateHz, double degCPerS, double tiltD
         double lostDeg;
     };
     static constexpr Price kOverReference[] = {
-        {ScdKind::defaultTerms, 25.0, 0.05, 60.0, 14.0},
-        {ScdKind::defaultTerms, 25.0, 0.5, 60.0, 19.5},
-        {ScdKind::defaultTerms, 50.0, 0.5, 60.0, 14.5},
         {ScdKind::defaultTerms, 25.0, 1.0, 0.0, 14.5},
         {ScdKind::defaultTerms, 25.0, 1.0, 60.0, 24.0},
         {ScdKind::defaultTerms, 50.0, 1.0, 60.0, 16.0},
-        {ScdKind::declared, 25.0, 0.05, 0.0, 17.5},
-        {ScdKind::declared, 25.0, 0.05, 60.0, 24.0},
-        {ScdKind::declared, 50.0, 0.05, 0.0, 14.5},
-        {ScdKind::declared, 50.0, 0.05, 60.0, 20.0},
-        {ScdKind::declared, 125.0, 0.05, 60.0, 14.0},
-        {ScdKind::declared, 25.0, 0.5, 60.0, 21.5},
-        {ScdKind::declared, 50.0, 0.5, 60.0, 16.0},
-        {ScdKind::declared, 125.0, 0.5, 60.0, 14.5},
+        {ScdKind::declared, 25.0, 0.5, 60.0, 16.5},
         {ScdKind::declared, 25.0, 1.0, 0.0, 15.5},
         {ScdKind::declared, 25.0, 1.0, 60.0, 24.5},
-        {ScdKind::declared, 50.0, 1.0, 0.0, 15.0},
         {ScdKind::declared, 50.0, 1.0, 60.0, 20.5},
-        {ScdKind::undeclared, 25.0, 0.05, 0.0, 20.0},
-        {ScdKind::undeclared, 25.0, 0.05, 60.0, 28.0},
-        {ScdKind::undeclared, 50.0, 0.05, 0.0, 18.0},
-        {ScdKind::undeclared, 50.0, 0.05, 60.0, 25.0},
-        {ScdKind::undeclared, 125.0, 0.05, 60.0, 18.0},
-        {ScdKind::undeclared, 25.0, 0.25, 60.0, 21.0},
-        {ScdKind::undeclared, 50.0, 0.25, 60.0, 18.0},
-        {ScdKind::undeclared, 125.0, 0.25, 60.0, 14.5},
-        {ScdKind::undeclared, 25.0, 0.5, 0.0, 14.5},
-        {ScdKind::undeclared, 25.0, 0.5, 60.0, 38.5},
-        {ScdKind::undeclared, 50.0, 0.5, 0.0, 14.5},
-        {ScdKind::undeclared, 50.0, 0.5, 60.0, 16.5},
-        {ScdKind::undeclared, 125.0, 0.5, 60.0, 16.5},
+        {ScdKind::undeclared, 25.0, 0.5, 60.0, 16.5},
         {ScdKind::undeclared, 25.0, 1.0, 0.0, 15.5},
         {ScdKind::undeclared, 25.0, 1.0, 60.0, 25.0},
-        {ScdKind::undeclared, 50.0, 1.0, 0.0, 15.0},
         {ScdKind::undeclared, 50.0, 1.0, 60.0, 21.5},
     };
     for (const Price& p : kOverReference)
@@ -412,8 +389,13 @@ Lead leadOf(double leadS)
 /// start of 0.1 deg/s^2 that begins as the next pair does is taken for the
 /// drift on two draws of 24 as if it began with it, and those of
 /// 0.03 deg/s^2 are followed as far as the drift along gravity the pairs
-/// show, up to 11 deg from 0.0075 deg/s^2 across and 14 deg from a drift
-/// as fast as the start.
+/// show, up to 11.7 deg from 0.0075 deg/s^2 across and 14 deg from a drift
+/// as fast as the start. A steady rest is taken as far as the offset may
+/// have drifted across it, which follows such a start a little further
+/// than the drift since the anchor was last taken did (up to 0.7 deg more
+/// at 0.03 deg/s^2, the bounds of five rows raised by half a degree to the
+/// worst of the 24 draws): the price of following the slowest ramps
+/// as the reference filter does.
 double allowedStartLossDeg(ScdKind kind, double rateHz, double a, double driftDegPerS2, Lead lead, double ruleDeg)
 {
     struct Price
@@ -426,20 +408,21 @@ double allowedStartLossDeg(ScdKind kind, double rateHz, double a, double driftDe
         double lostDeg;
     };
     static constexpr Price kOverRule[] = {
-        {ScdKind::defaultTerms, 125.0, 0.03, 0.0075, Lead::samePair, 11.5},
+        {ScdKind::defaultTerms, 125.0, 0.03, 0.0075, Lead::samePair, 12.0},
         {ScdKind::defaultTerms, 125.0, 0.03, 0.0075, Lead::atNextPair, 10.0},
         {ScdKind::defaultTerms, 125.0, 0.03, 0.0075, Lead::later, 6.5},
-        {ScdKind::defaultTerms, 25.0, 0.03, 0.0075, Lead::atNextPair, 6.0},
+        {ScdKind::defaultTerms, 25.0, 0.03, 0.0075, Lead::atNextPair, 6.5},
         {ScdKind::defaultTerms, 25.0, 0.03, 0.0075, Lead::later, 6.5},
         {ScdKind::defaultTerms, 125.0, 0.03, 0.03, Lead::samePair, 13.0},
-        {ScdKind::defaultTerms, 125.0, 0.03, 0.03, Lead::atNextPair, 12.5},
+        {ScdKind::defaultTerms, 125.0, 0.03, 0.03, Lead::atNextPair, 13.0},
         {ScdKind::defaultTerms, 125.0, 0.03, 0.03, Lead::later, 14.0},
         {ScdKind::defaultTerms, 125.0, 0.1, 0.03, Lead::samePair, 35.5},
         {ScdKind::defaultTerms, 125.0, 0.1, 0.03, Lead::atNextPair, 30.0},
-        {ScdKind::undeclared, 125.0, 0.03, 0.0075, Lead::samePair, 11.0},
+        {ScdKind::undeclared, 125.0, 0.03, 0.0075, Lead::samePair, 12.0},
         {ScdKind::undeclared, 125.0, 0.03, 0.0075, Lead::atNextPair, 10.0},
-        {ScdKind::undeclared, 25.0, 0.03, 0.0075, Lead::atNextPair, 5.0},
+        {ScdKind::undeclared, 25.0, 0.03, 0.0075, Lead::atNextPair, 5.5},
         {ScdKind::undeclared, 25.0, 0.03, 0.0075, Lead::later, 6.5},
+        {ScdKind::undeclared, 25.0, 0.03, 0.03, Lead::later, 11.0},
         {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::samePair, 13.0},
         {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::atNextPair, 12.5},
         {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::later, 14.0},
