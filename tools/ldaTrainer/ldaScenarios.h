@@ -115,17 +115,19 @@ inline constexpr double kLargestStrikeMs2 = 8.0;
 // The phone's gentlest jogs reach down to 2.77 with bounces of 1.6 to
 // 5.4 m/s^2, or a gentle run reads as a brisk walk and quick soft steps as
 // a ride; its brisk walk sways by up to 1.4 m/s^2, for more lifts the norm
-// as a run's flight does. Its soft walk takes any pace from a shuffle's 1.3
-// to a soft brisk walk's 2.2 steps a second, bouncing by 0.45 to 1.55 m/s^2
-// at the middle pace (0.25 to 0.85 at the slowest, 0.7 to 2.5 at the
+// as a run's flight does. Its soft walk takes any pace from a shuffle's 1.2
+// to a soft brisk walk's 2.2 steps a second, bouncing by 0.33 to 1.55 m/s^2
+// at the middle pace (0.16 to 0.76 at the slowest, 0.56 to 2.6 at the
 // quickest; a shuffle's 0.5 in a hand among them): the cyclist's class,
 // whose bob lies at the same strength and comes 1.7 to 3.1 times a second,
 // took shuffles for rides, and with the soft walk fitted at 1.1 to 1.7
 // steps a second alone, a soft brisk walk of 2.3 lay where no walk class
 // did and read as a ride in a quarter of its frames. Fitted up to 2.4
 // steps a second, the class took a bicycle's frames at 25 Hz, where the
-// road's folded buzz moves the norm as such a walk does. Every step lands
-// with a heel strike of its own.
+// road's folded buzz moves the norm as such a walk does; centred on 1.75,
+// its slow end lay so far from the middle that a soft 1.3 Hz walk in a
+// hand read as a ride in a frame in five, at every frame length. Every step
+// lands with a heel strike of its own.
 // A slow walk's arm (or thigh) may end its swing as the heel strikes, as a
 // walker's does, which cancels the bounce on the norm. Riding a car and
 // pedalling a bicycle are not walking, however a pedal stroke rocks the device: a seated cyclist's
@@ -141,7 +143,7 @@ inline constexpr Scenario kPhoneScenarios[16] = {
     {"run 2.95 Hz",         2.95,   0.04,  6.0,  0.5,   0.8, 0,   0,     0,    0,    0,    0,     0},
     {"run 3.0 Hz",          3.0,    0.05,  8.0,  0.5,   0.8, 0,   0,     0,    0,    0,    0,     0},
     {"walk 1.7 Hz, arm",    1.7,    0.05,  2.0,  0.2,   0.6, 0,   0,     0,    0,    0.38, 0,     0.6},
-    {"soft walk 1.75 Hz",   1.75,   0.27,  1.0,  0.55,  0.4, 0,   0,     0,    0,    0,    0,     0},
+    {"soft walk 1.7 Hz",    1.7,    0.3,   0.94, 0.65,  0.4, 0,   0,     0,    0,    0,    0,     0},
     {"walk, pocket",        1.7,    0.35,  2.0,  0.7,   1.0, 0,   0,     0,    0,    0.38, 0,     0.25,  0,     true},
     {"walk 2.5 Hz",         2.5,    0.06,  2.0,  0.65,  1.0, 0,   0,     0,    0,    0,    0,     0},
     {"walk 2.0 Hz, arm",    2.0,    0.06,  2.5,  0.2,   0.5, 0,   0,     0,    0,    0.3,  0,     0.6},

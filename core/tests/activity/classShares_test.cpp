@@ -181,16 +181,18 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
          0.9,
          1.0},
         // The paces between and below: at 2 steps a second the cyclist's
-        // class took all but a frame in twenty-five. In windows of one
-        // 1-s frame both still read a ride in a frame in four.
-        {"hand, soft walk 1.3 Hz", kPhone, {Movement::Walk, Carriage::Hand, 1.3, 0.6, 0.5}, kWalking, 0.65, 1.0},
+        // class took all but a frame in twenty-five; at 1.3, with the soft
+        // walk fitted around 1.75 steps a second, a frame in four of 1-s
+        // frames and one in twelve of 2-s frames. In windows of one 1-s
+        // frame both still read a ride in up to a frame in four or five.
+        {"hand, soft walk 1.3 Hz", kPhone, {Movement::Walk, Carriage::Hand, 1.3, 0.6, 0.5}, kWalking, 0.75, 1.0},
         {"hand, soft walk 2.0 Hz", kPhone, {Movement::Walk, Carriage::Hand, 2.0, 0.8, 0.5}, kWalking, 0.7, 1.0},
         {"bicycle, trunk", kPhone, {Movement::Bicycle, Carriage::Trunk}, kWalking, 0.0, 0.15},
         {"bicycle, hand", kPhone, {Movement::Bicycle, Carriage::Hand}, kWalking, 0.0, 0.1},
         {"car, trunk", kPhone, {Movement::Car, Carriage::Trunk}, kWalking, 0.0, 0.05},
         {"car, hand", kPhone, {Movement::Car, Carriage::Hand}, kWalking, 0.0, 0.05},
         {"fidgeting, hand", kPhone, {Movement::Fidget, Carriage::Hand}, kWalking, 0.0, 0.1},
-        {"trainer's soft walk", kPhone, {}, kWalking, 0.9, 1.0, phoneScenario("soft walk 1.75 Hz")},
+        {"trainer's soft walk", kPhone, {}, kWalking, 0.9, 1.0, phoneScenario("soft walk 1.7 Hz")},
         {"trainer's cycling", kPhone, {}, kWalking, 0.0, 0.1, phoneScenario("cycling")},
         {"trainer's riding", kPhone, {}, kWalking, 0.0, 0.05, phoneScenario("riding")},
     };
