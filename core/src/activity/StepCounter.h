@@ -50,6 +50,12 @@ class StepCounter
     /// recomputations of the first intervals and the one-time correction
     /// are behind it (either may confirm several earlier peaks at once).
     bool settled() const { return recorded_ >= kCorrectionAt; }
+    /// Whether a peak intervalSamples after the last would keep the same
+    /// foot's interval (the one before the last).
+    bool sameFootInterval(std::int32_t intervalSamples) const
+    {
+        return intervals_[kHistory - 2] > 0 && agree(intervalSamples + 1, intervals_[kHistory - 2]);
+    }
     /// 0 to 3: how many of the three newest steps were confirmed.
     int rank() const;
     /// Mean of the three newest intervals, in samples.

@@ -37,6 +37,7 @@ Instance::~StepDetectorInstance()
 void Instance::init(float toleranceS, float timeConstantS, float minSpacingS, float threshold)
 {
     threshold_ = threshold;
+    rhythmThreshold_ = threshold;
     timeConstantS_ = timeConstantS;
     minSpacingS_ = minSpacingS;
     alpha_ = gain_ = dtS_ = 0;
@@ -45,7 +46,7 @@ void Instance::init(float toleranceS, float timeConstantS, float minSpacingS, fl
     highPass_ = previousInput_ = velocity_ = position_ = p1_ = p2_ = 0;
     runningMinimum_ = kTwoPow31;
     lastMinimum_ = -kTwoPow31;
-    samplesSincePeak_ = windowCount_ = samplesSinceCountedStep_ = 0;
+    samplesSincePeak_ = windowCount_ = samplesSinceCountedStep_ = samplesSinceRhythmCrossing_ = 0;
     armed_ = true;
     counter_.init({toleranceS, minSpacingS});
 }
@@ -90,17 +91,31 @@ void Instance::process(float x, ChannelRecord& record)
 
     ++samplesSincePeak_;
     ++samplesSinceCountedStep_;
+    ++samplesSinceRhythmCrossing_;
+    if (position > rhythmThreshold_ && p1_ <= rhythmThreshold_)
+        samplesSinceRhythmCrossing_ = 0;
     std::uint8_t stepFlag = 0;
     record.peakMarker = 0;
-    if (samplesSincePeak_ >= refractorySamples_ && position > threshold_ && position > p1_ && armed_) {
+    // A peak is taken as the position rises through the threshold. In a
+    // confirmed rhythm, one whose top stays below it is taken once past
+    // its top if it rose through the rhythm's threshold where the rhythm
+    // puts the step (the same foot's interval again); it counts from that
+    // rise, as a peak the threshold takes counts from its own.
+    const std::int32_t risenAfter = samplesSincePeak_ - samplesSinceRhythmCrossing_;
+    const bool above = position > threshold_ && position > p1_;
+    const bool weakTop = rhythmThreshold_ < threshold_ && p1_ > rhythmThreshold_ && p1_ <= threshold_ &&
+                         position <= p1_ && risenAfter >= refractorySamples_ && counter_.rank() == 3 &&
+                         counter_.sameFootInterval(risenAfter);
+    if (armed_ && ((above && samplesSincePeak_ >= refractorySamples_) || weakTop)) {
+        const std::int32_t interval = above ? samplesSincePeak_ : risenAfter;
         stepFlag = 1;
-        if (counter_.process(samplesSincePeak_) != 0) {
-            record.intervalSamples = static_cast<std::uint16_t>(samplesSincePeak_);
-            samplesSinceCountedStep_ = 0;
+        if (counter_.process(interval) != 0) {
+            record.intervalSamples = static_cast<std::uint16_t>(interval);
+            samplesSinceCountedStep_ = samplesSincePeak_ - interval;
         }
         record.peakMarker = kPeakMarker;
         armed_ = false;
-        samplesSincePeak_ = 0;
+        samplesSincePeak_ -= interval;
     }
     // p1 is a valley deep enough for the next peak.
     if (!armed_ && -kValleyShare * lastMinimum_ > p1_ && position > p1_ && p2_ > p1_)

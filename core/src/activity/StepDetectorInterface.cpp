@@ -44,6 +44,7 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
                  ownVelocity_ ? settings_.minSpacingS : velocitySpacingS, secondThreshold(settings_));
     velocity_.init(settings_.toleranceS, settings_.timeConstantS, velocitySpacingS,
                    settings_.velocityThreshold);
+    velocityInstance().followRhythmBelowThreshold();
 
     resetNegotiation();
     dtS_ = rateHz_ = axisAlpha_ = axisGain_ = 0;
@@ -136,7 +137,7 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
         out->rawPosition = channels_[kRawChannel].position;
         return VNX_STATUS_SUCCESS;
     }
-    (ownVelocity_ ? velocity_ : second_).setMinSpacing(normRateSpacing(activity));
+    velocityInstance().setMinSpacing(normRateSpacing(activity));
     const bool restart = resetPending_;
     if (restart) {
         previousNorm_ = accelerationNorm(a);

@@ -18,7 +18,9 @@
 // kLongestUnseenS before, each once. The first report waits for the
 // current channel's counter to settle (StepCounter::settled). While the
 // phone reads running, a channel that counts a run's strides reports two
-// steps for each of its steps (countStrides).
+// steps for each of its steps (countStrides). The velocity channel takes a
+// peak below its threshold where its confirmed rhythm puts the step
+// (kRhythmThresholdShare).
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run
@@ -61,6 +63,13 @@ class StepDetectorInterface : public DetectorBase
     /// A channel whose period is at most this share of another's sees
     /// steps the other does not.
     static constexpr float kQuickerShare = 0.75f;
+    /// The share of its threshold a peak of the velocity channel needs
+    /// where a confirmed rhythm (rank 3) puts the step. An arm that swings
+    /// once a stride adds to the norm's rate at one foot's step and takes
+    /// from it at the other's: a jog on a swinging wrist had every other
+    /// peak just at the threshold, and each one that fell below it cost
+    /// that step and the rhythm's next ones.
+    static constexpr float kRhythmThresholdShare = 0.7f;
     /// Peak marker of a channel record on a sample where the channel took a peak.
     static constexpr std::uint16_t kPeakMarker = 5;
     /// The shortest period the filters run at: the fastest input the step
@@ -122,6 +131,9 @@ class StepDetectorInterface : public DetectorBase
         /// gait tables' channels were fitted to count them (call after
         /// setInputPeriod).
         void keepFittedSpacing() { refractorySamples_ = samplesWithin(minSpacingS_, dtS_) + 1; }
+        /// Where a confirmed rhythm puts the step, a peak from
+        /// kRhythmThresholdShare of the threshold on is taken (call after init).
+        void followRhythmBelowThreshold() { rhythmThreshold_ = kRhythmThresholdShare * threshold_; }
         /// The next input x is taken as no change: a restart is no step.
         void restart(float x) { previousInput_ = x; }
         void process(float x, ChannelRecord& record);
@@ -135,6 +147,7 @@ class StepDetectorInterface : public DetectorBase
 
       private:
         float threshold_ = 0;
+        float rhythmThreshold_ = 0; ///< a peak's threshold in a confirmed rhythm
         float timeConstantS_ = 0;
         float minSpacingS_ = 0;
         float alpha_ = 0;
@@ -154,6 +167,7 @@ class StepDetectorInterface : public DetectorBase
         std::int32_t samplesSincePeak_ = 0;
         std::int32_t windowCount_ = 0;
         std::int32_t samplesSinceCountedStep_ = 0;
+        std::int32_t samplesSinceRhythmCrossing_ = 0; ///< since the position rose through rhythmThreshold_
         bool armed_ = true;
         StepCounter counter_;
     };
@@ -226,6 +240,8 @@ class StepDetectorInterface : public DetectorBase
     float axisGain_ = 0;
 
   private:
+    /// The instance of the velocity channel: its own or the second channel.
+    StepDetectorInstance& velocityInstance() { return ownVelocity_ ? velocity_ : second_; }
     /// Reports `steps` steps of one counted step.
     void reportStep(int steps);
     /// Whether the classifier's `activity` is a running verdict the step

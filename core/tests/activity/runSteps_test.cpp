@@ -106,4 +106,41 @@ TEST(RunSteps, APocketRunWhoseNormRisesOnceAStrideCountsEveryStepAndAPocketWalkN
     }
 }
 
+TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsAndAWalkNoBump)
+{
+    // An arm that swings once a stride adds to the norm's rate at one
+    // foot's step and takes from it at the other's. In a jog of 2.8 steps a
+    // second on such a wrist the weaker peak of the velocity channel sat
+    // just at its threshold: each one that fell below it cost that step and
+    // broke the rhythm for the next ones, and both channels lost it (54-83 %
+    // of the steps; 2-s frames and a window of 2, as a watch is worn for a
+    // run). Walks on a swinging wrist must still count no bump between
+    // their steps. Draws no table was fitted on, at every rate.
+    const struct
+    {
+        const char* name;
+        Movement movement;
+        double cadenceHz, bounceMs2, strikeMs2;
+        std::uint64_t seed;
+        double least; ///< least share of the steps
+    } cases[] = {
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118501, 0.8},
+        {"walk", Movement::Walk, 1.4, 1.5, 2.0, 118931, 0.9},
+        {"walk", Movement::Walk, 2.2, 2.5, 2.0, 118933, 0.9},
+    };
+    for (const auto& c : cases) {
+        const BodyMotion motion{c.movement, Carriage::SwingingWrist, c.cadenceHz, c.bounceMs2, c.strikeMs2};
+        for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << c.cadenceHz << " Hz, seed " << c.seed << ", "
+                                            << periodUs << " us");
+            std::size_t taken = 0;
+            const auto records = bodyRecords(motion, periodUs, 40.0, c.seed, &taken);
+            const auto v = runTrackerCase({1, 2000000u, 2, periodUs}, records);
+            ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+            EXPECT_GE(static_cast<double>(v.steps), c.least * static_cast<double>(taken));
+            EXPECT_LE(v.steps, taken);
+        }
+    }
+}
+
 } // namespace
