@@ -376,6 +376,11 @@ class BiasCorrectMin
     /// offset of the last rest; else it joins that rest, and `rest` is the
     /// rest's offset per channel.
     bool joinRest(const Vector3& m, Vector3& rest);
+    /// The evidence that sets the first anchor of a device still since its
+    /// first sample: a table window is short, and where the gyroscope is
+    /// noisy its mean m lies far from the offset by chance. While the run
+    /// of the first samples lasts, its mean; otherwise m.
+    Vector3 startRunMeanOr(const Vector3& m) const;
     /// Whether a filter that learns this sample (in the owner's phase p) is
     /// in its start phase, and whether one runs.
     struct Phases

@@ -496,9 +496,23 @@ bool BiasCorrectMin::joinRest(const Vector3& m, Vector3& rest)
 {
     if (!restAgrees(m) || turnedFromStart())
         return false;
-    restAnchor_.accept(axesOf(m), coefficients_.windowMeanVariance, state_.temperature.current);
+    const Vector3 evidence = restAnchor_.isSet() ? m : startRunMeanOr(m);
+    restAnchor_.accept(axesOf(evidence), coefficients_.windowMeanVariance, state_.temperature.current);
     rest = channelsOf(restAnchor_.offset());
     return true;
+}
+
+BiasCorrectMin::Vector3 BiasCorrectMin::startRunMeanOr(const Vector3& m) const
+{
+    const State& s = state_;
+    if (s.startRunEnded || !s.judgedStart || s.startSamples <= peak2Peak_.entries())
+        return m;
+    // Every window since the first sample kept the run's rate (one that
+    // left it ended the run): the run's mean has less noise than the
+    // window's. It is still taken with the noise of one window: an offset
+    // that drifted through the run leaves its mean behind, by up to the
+    // gate that would have ended the run.
+    return s.startRateSum / Fp32(static_cast<float>(s.startSamples));
 }
 
 void BiasCorrectMin::learn(ZroKfMin& filter, const Window& window, const ZroKfMin::TimeVaryingConstants_t& tv,

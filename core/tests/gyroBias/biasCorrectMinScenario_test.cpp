@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "biasCorrectRig.h"
@@ -101,6 +102,47 @@ INSTANTIATE_TEST_SUITE_P(
                       StillCase{"noisyGyroscope", nominalScd().gyroNoise(8, 8, 8), 8.0f, {10, 10, 10}, 0},
                       StillCase{"handledFirst", presenterScd(), 2.0f, {10, 10, 10}, 10}),
     [](const ::testing::TestParamInfo<StillCase>& info) { return std::string(info.param.name); });
+
+TEST(BiasCorrectMin, TheFirstRestOfAStillDeviceStandsOnEverySampleSincePowerOn)
+{
+    // The first table window is only a fraction of a second long; the device
+    // has been still since its first sample. Over many noise draws the rest
+    // it first learns lies closer to the offset than one window's mean does
+    // by chance: a rest set from that window alone would hold a noisy
+    // gyroscope's offset a few millirad/s off, and pull the filters there.
+    struct Row
+    {
+        const char* what;
+        float gyroNoiseCounts;
+        float offsetCounts[3];
+    };
+    const Row rows[] = {{"declared noise", 2.0f, {10, 10, 10}},
+                        {"noisy gyroscope", 8.0f, {30, -20, 10}}};
+    constexpr int kDraws = 60;
+    constexpr int kWindowSamples = 20; // 0.16 s at 125 Hz
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ScdBuilder scd = nominalScd().gyroNoise(row.gyroNoiseCounts, row.gyroNoiseCounts, row.gyroNoiseCounts);
+        double squares = 0.0;
+        int count = 0;
+        for (std::uint32_t seed = 0; seed < kDraws; ++seed) {
+            BiasRig rig(scd, nullptr, seed);
+            for (int n = 0; n < 10 * kSamplesPerSecond && !rig.bias.restAnchor().isSet(); ++n)
+                rig.step(row.offsetCounts, row.gyroNoiseCounts);
+            ASSERT_TRUE(rig.bias.restAnchor().isSet()) << "seed " << seed;
+            for (int a = 0; a < 3; ++a) {
+                const double error = rig.bias.restAnchor().offset()[a].value() - kRadPerCount * row.offsetCounts[a];
+                squares += error * error;
+                ++count;
+            }
+        }
+        const double rms = std::sqrt(squares / count);
+        const double windowSigma = kRadPerCount * row.gyroNoiseCounts / std::sqrt(double(kWindowSamples));
+        // One window's mean would scatter by windowSigma; the run before the
+        // first table window holds several windows.
+        EXPECT_LT(rms, 0.8 * windowSigma) << "one window scatters by " << windowSigma;
+    }
+}
 
 TEST(BiasCorrectMin, SecondDeviceDoesNotChangeARunningOne)
 {
