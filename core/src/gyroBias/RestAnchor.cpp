@@ -912,8 +912,14 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     // slowest of the last pairs showed it; a start about gravity that
     // begins while the drift goes on is left to the drift across, through
     // the touches and motion that the start may bring.
+    // A pair across which gravity moved (a slow turn across it, or its
+    // noise) shows no drift, neither that one ended nor that one began: a
+    // drift may have begun in it, so the next pair that shows one is no
+    // beginning, and a start about gravity in that pair stays a turn.
     const bool alongMoved = c.alongDriftPerS[0] > Fp32(0.0f);
-    if (!(c.acrossDriftPerS[0] > Fp32(0.0f))) {
+    if (!gravityStill(c.older, c.newer)) {
+        drifting_ = true;
+    } else if (!(c.acrossDriftPerS[0] > Fp32(0.0f))) {
         drifting_ = false;
         alongWithAcross_ = false;
     } else {

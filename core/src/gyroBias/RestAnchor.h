@@ -40,7 +40,8 @@ namespace vnx {
 ///    step shows between two at most (the pairs of the rests before count
 ///    where they showed a ramp, the drift along gravity with the drift
 ///    across from the pair it began in: a restart of the rest does not hide
-///    one). Such a ramp shows in kEvenDriftPairs pairs where the rate
+///    one; a pair across which gravity moved shows neither that a drift
+///    ended nor that one began, so the pair after it begins none). Such a ramp shows in kEvenDriftPairs pairs where the rate
 ///    across gravity also moved within each half of the last pair as fast
 ///    as between them (a step within a half does not). Where every pair since that drift began also showed the rate
 ///    along gravity moving beyond that noise, the offset may drift as fast
@@ -708,8 +709,9 @@ class RestAnchor
     std::uint64_t runLastUs_ = 0;
     RateNoise rateNoise_;
     /// The last pair of halves judged showed the offset across gravity
-    /// drifting, and every pair since that drift began showed the rate
-    /// along gravity moving with it. Kept across the rests the drift spans.
+    /// drifting (or could not show it: gravity moved between its halves),
+    /// and every pair since that drift began showed the rate along gravity
+    /// moving with it. Kept across the rests the drift spans.
     bool drifting_ = false;
     bool alongWithAcross_ = false;
     std::uint64_t clockUs_ = 0; ///< time passed since init, saturating

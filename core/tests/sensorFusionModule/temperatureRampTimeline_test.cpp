@@ -264,12 +264,13 @@ TEST_P(GentleStartOfEachScd, AStartAboutGravityIsNotTakenForTheDriftAcrossIt)
     // A start during a drift across gravity that began 20 s before it, where
     // some of the 24 measured draws pays more than the grid's bound (rounded up to
     // the next half degree): one of 0.03 deg/s^2 during a drift as fast
-    // (13.3 deg); one of 0.1 deg/s^2 during a drift of 0.03 deg/s^2 is
-    // taken for the drift on one draw of 24 (26.5 deg, the rest below 1).
+    // (13.3 deg). One of 0.1 deg/s^2 during a drift of 0.03 deg/s^2 loses
+    // below 1.4 deg on 94 draws; draw 64, whose accelerometer noise seems
+    // to move gravity between two halves just before the start, took it for
+    // a drift that began with it (26.5 deg) where that pair was read as the
+    // drift's end.
     const auto allowedDuringDrift = [](double a, double driftDegPerS2) {
-        if (driftDegPerS2 == 0.03)
-            return a == 0.03 ? 13.5 : a == 0.1 ? 27.0 : gentleStartBoundDeg(a);
-        return gentleStartBoundDeg(a);
+        return a == 0.03 && driftDegPerS2 == 0.03 ? 13.5 : gentleStartBoundDeg(a);
     };
     CoreLibrary core;
     const Terms dev = device();
