@@ -102,6 +102,7 @@ void RestAnchor::reset()
     challenge_ = Challenge{};
     drifting_ = false;
     alongWithAcross_ = false;
+    driftPairs_ = 0;
     run_ = Half{};
     rateNoise_ = RateNoise{};
     rateNoise_.variance = terms_.noiseVariance;
@@ -728,6 +729,26 @@ Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer, Fp32& alongPe
     return Fp32(static_cast<float>(std::sqrt(acrossSq) / apartS));
 }
 
+bool RestAnchor::oneRatio(const Half& older, const Half& newer) const
+{
+    const Challenge& c = challenge_;
+    const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
+    const double apartS = seconds(newer.startUs - older.startUs);
+    if (!(apartS > 0.0))
+        return true;
+    // Each rate of change has this noise; the ratios of the two pairs
+    // agree when along0 x across1 and along1 x across0 do, within the
+    // noise that it carries into their difference.
+    const double sigma = std::sqrt(static_cast<double>(rateNoise_.variance.value()) * (1.0 / a + 1.0 / b)) / apartS;
+    const double along0 = static_cast<double>(c.alongDriftPerS[0].value());
+    const double along1 = static_cast<double>(c.alongDriftPerS[1].value());
+    const double across0 = static_cast<double>(c.acrossDriftPerS[0].value());
+    const double across1 = static_cast<double>(c.acrossDriftPerS[1].value());
+    const double spread =
+        sigma * std::sqrt(along0 * along0 + along1 * along1 + across0 * across0 + across1 * across1);
+    return std::fabs(along0 * across1 - along1 * across0) <= static_cast<double>(kParams.gateSigmas) * spread;
+}
+
 bool RestAnchor::driftsEvenly(const Half& older, const Half& newer) const
 {
     const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
@@ -912,12 +933,24 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     // slowest of the last pairs showed it; a start about gravity that
     // begins while the drift goes on is left to the drift across, through
     // the touches and motion that the start may bring.
+    // A pair across which gravity moved (a slow turn across it, or its
+    // noise) shows no drift, neither that one ended nor that one began: a
+    // drift may have begun in it, so the next pair that shows one is no
+    // beginning, and a start about gravity in that pair stays a turn.
     const bool alongMoved = c.alongDriftPerS[0] > Fp32(0.0f);
-    if (!(c.acrossDriftPerS[0] > Fp32(0.0f))) {
+    // A drift moves the rate along and across gravity in one ratio in every
+    // pair; a start about gravity that began within its first pair grows
+    // along gravity alone, so the ratio grows over its first pairs, which
+    // are judged against the pair before each.
+    driftPairs_ = drifting_ ? std::min(driftPairs_ + 1, kDriftPairs + 1) : 1;
+    if (!gravityStill(c.older, c.newer)) {
+        drifting_ = true;
+    } else if (!(c.acrossDriftPerS[0] > Fp32(0.0f))) {
         drifting_ = false;
         alongWithAcross_ = false;
     } else {
-        alongWithAcross_ = (alongWithAcross_ || !drifting_) && alongMoved;
+        alongWithAcross_ = (alongWithAcross_ || !drifting_) && alongMoved &&
+                           (driftPairs_ == 1 || driftPairs_ > kDriftPairs || oneRatio(c.older, c.newer));
         drifting_ = true;
     }
     if (alongWithAcross_ && c.shownDriftPerS > Fp32(0.0f))

@@ -40,10 +40,15 @@ namespace vnx {
 ///    step shows between two at most (the pairs of the rests before count
 ///    where they showed a ramp, the drift along gravity with the drift
 ///    across from the pair it began in: a restart of the rest does not hide
-///    one). Such a ramp shows in kEvenDriftPairs pairs where the rate
+///    one; a pair across which gravity moved shows neither that a drift
+///    ended nor that one began, so the pair after it begins none). Such a ramp shows in kEvenDriftPairs pairs where the rate
 ///    across gravity also moved within each half of the last pair as fast
 ///    as between them (a step within a half does not). Where every pair since that drift began also showed the rate
-///    along gravity moving beyond that noise, the offset may drift as fast
+///    along gravity moving beyond that noise, its first kDriftPairs in one
+///    ratio to the drift across, each pair against the one before (a
+///    drift keeps one ratio; a start about gravity that began within the
+///    drift's first pair grows along gravity alone, so its ratio grows),
+///    the offset may drift as fast
 ///    as the slowest of the last kDriftPairs showed it along gravity (no
 ///    faster than kLargestAlongPerAcross times the drift across): a drift
 ///    is the part's coefficients times one temperature's rate, and moves
@@ -142,11 +147,11 @@ namespace vnx {
 /// else as fast as the drift across (none where that stays within
 /// kDriftSigmas of the noise of the half means); the rest of it is
 /// learned once the ramp ends. On the turn side, a start about gravity
-/// that begins in the pair of halves where such a drift begins is followed
-/// as the drift along gravity (up to kLargestAlongPerAcross times the drift
-/// across): at 125 Hz, over 24 noise draws, a start of 0.1 deg/s^2 that
-/// begins within 5 s of a drift of 0.03 deg/s^2 across gravity loses up to
-/// 35.1 deg, one of 0.03 deg/s^2 with a drift of 0.0075 deg/s^2 up to 11.0
+/// that begins with such a drift is followed as the drift along gravity
+/// (up to kLargestAlongPerAcross times the drift across): at 125 Hz, over
+/// 94 noise draws, a start of 0.1 deg/s^2 that begins with a drift of
+/// 0.03 deg/s^2 across gravity loses up to 30.5 deg (2.5 s or more after
+/// it, below 1), one of 0.03 deg/s^2 with a drift of 0.0075 deg/s^2 up to 11.0
 /// deg (docs/engine-interface.md gives every row).
 ///
 /// Vectors are in the sensor's axes (x, y, z), rad/s. Fixed storage, no
@@ -631,6 +636,10 @@ class RestAnchor
     /// Whether the rate across gravity moved within each of two halves as
     /// fast as from one to the other, within the noise of those slopes.
     bool driftsEvenly(const Half& older, const Half& newer) const;
+    /// Whether the last two pairs of halves, the newer of them between
+    /// these halves, show the rate along gravity moving in one ratio to the
+    /// rate across it, within the noise of those rates.
+    bool oneRatio(const Half& older, const Half& newer) const;
     /// rad/s per s the offset may drift while samples come in without a
     /// temperature reading.
     Fp32 unreadDriftPerS() const;
@@ -708,10 +717,14 @@ class RestAnchor
     std::uint64_t runLastUs_ = 0;
     RateNoise rateNoise_;
     /// The last pair of halves judged showed the offset across gravity
-    /// drifting, and every pair since that drift began showed the rate
-    /// along gravity moving with it. Kept across the rests the drift spans.
+    /// drifting (or could not show it: gravity moved between its halves),
+    /// and every pair since that drift began showed the rate along gravity
+    /// moving with it. Kept across the rests the drift spans.
     bool drifting_ = false;
     bool alongWithAcross_ = false;
+    /// Pairs of halves the drift has spanned while drifting_, up to
+    /// kDriftPairs + 1.
+    int driftPairs_ = 0;
     std::uint64_t clockUs_ = 0; ///< time passed since init, saturating
     std::uint8_t judgedAxes_ = 0x7;
     std::uint32_t moves_ = 0;

@@ -264,12 +264,13 @@ TEST_P(GentleStartOfEachScd, AStartAboutGravityIsNotTakenForTheDriftAcrossIt)
     // A start during a drift across gravity that began 20 s before it, where
     // some of the 24 measured draws pays more than the grid's bound (rounded up to
     // the next half degree): one of 0.03 deg/s^2 during a drift as fast
-    // (13.3 deg); one of 0.1 deg/s^2 during a drift of 0.03 deg/s^2 is
-    // taken for the drift on one draw of 24 (26.5 deg, the rest below 1).
+    // (13.3 deg). One of 0.1 deg/s^2 during a drift of 0.03 deg/s^2 loses
+    // below 1.4 deg on 94 draws; draw 64, whose accelerometer noise seems
+    // to move gravity between two halves just before the start, took it for
+    // a drift that began with it (26.5 deg) where that pair was read as the
+    // drift's end.
     const auto allowedDuringDrift = [](double a, double driftDegPerS2) {
-        if (driftDegPerS2 == 0.03)
-            return a == 0.03 ? 13.5 : a == 0.1 ? 27.0 : gentleStartBoundDeg(a);
-        return gentleStartBoundDeg(a);
+        return a == 0.03 && driftDegPerS2 == 0.03 ? 13.5 : gentleStartBoundDeg(a);
     };
     CoreLibrary core;
     const Terms dev = device();
@@ -386,8 +387,9 @@ Lead leadOf(double leadS)
 /// more than the price the rule was written with (`ruleDeg`): the worst of
 /// the 24 measured draws (kStartSeeds), rounded up to the next half degree. How soon the drift
 /// across shows, and so which pair a start falls in, turns on the draw: a
-/// start of 0.1 deg/s^2 that begins as the next pair does is taken for the
-/// drift on two draws of 24 as if it began with it, and those of
+/// start of 0.1 deg/s^2 is taken for the drift only where it begins with
+/// it (its rate along gravity grows against the drift across over its
+/// first pairs, a drift's keeps one ratio), and those of
 /// 0.03 deg/s^2 are followed as far as the drift along gravity the pairs
 /// show, up to 11.7 deg from 0.0075 deg/s^2 across and 14 deg from a drift
 /// as fast as the start. A steady rest is taken as far as the offset may
@@ -409,25 +411,19 @@ double allowedStartLossDeg(ScdKind kind, double rateHz, double a, double driftDe
     };
     static constexpr Price kOverRule[] = {
         {ScdKind::defaultTerms, 125.0, 0.03, 0.0075, Lead::samePair, 12.0},
-        {ScdKind::defaultTerms, 125.0, 0.03, 0.0075, Lead::atNextPair, 10.0},
+        {ScdKind::defaultTerms, 125.0, 0.03, 0.0075, Lead::atNextPair, 8.0},
         {ScdKind::defaultTerms, 125.0, 0.03, 0.0075, Lead::later, 6.5},
         {ScdKind::defaultTerms, 25.0, 0.03, 0.0075, Lead::atNextPair, 6.5},
         {ScdKind::defaultTerms, 25.0, 0.03, 0.0075, Lead::later, 6.5},
-        {ScdKind::defaultTerms, 125.0, 0.03, 0.03, Lead::samePair, 13.0},
-        {ScdKind::defaultTerms, 125.0, 0.03, 0.03, Lead::atNextPair, 13.0},
+        {ScdKind::defaultTerms, 125.0, 0.03, 0.03, Lead::atNextPair, 12.0},
         {ScdKind::defaultTerms, 125.0, 0.03, 0.03, Lead::later, 14.0},
-        {ScdKind::defaultTerms, 125.0, 0.1, 0.03, Lead::samePair, 35.5},
-        {ScdKind::defaultTerms, 125.0, 0.1, 0.03, Lead::atNextPair, 30.0},
         {ScdKind::undeclared, 125.0, 0.03, 0.0075, Lead::samePair, 12.0},
-        {ScdKind::undeclared, 125.0, 0.03, 0.0075, Lead::atNextPair, 10.0},
+        {ScdKind::undeclared, 125.0, 0.03, 0.0075, Lead::atNextPair, 8.0},
         {ScdKind::undeclared, 25.0, 0.03, 0.0075, Lead::atNextPair, 5.5},
         {ScdKind::undeclared, 25.0, 0.03, 0.0075, Lead::later, 6.5},
         {ScdKind::undeclared, 25.0, 0.03, 0.03, Lead::later, 11.0},
-        {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::samePair, 13.0},
-        {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::atNextPair, 12.5},
+        {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::atNextPair, 12.0},
         {ScdKind::undeclared, 125.0, 0.03, 0.03, Lead::later, 14.0},
-        {ScdKind::undeclared, 125.0, 0.1, 0.03, Lead::samePair, 35.5},
-        {ScdKind::undeclared, 125.0, 0.1, 0.03, Lead::atNextPair, 30.0},
     };
     for (const Price& p : kOverRule)
         if (p.kind == kind && p.rateHz == rateHz && p.a == a && p.driftDegPerS2 == driftDegPerS2 && p.lead == lead)
@@ -439,8 +435,8 @@ TEST_P(GentleStartOfEachScd, AStartThatBeginsWithADriftAcrossGravityCostsNoMoreT
 {
     // Without a reading, the offset may drift along gravity as fast as the
     // pairs of halves show it where it moved along gravity from the pair the
-    // drift across began in: a start about gravity that begins in that pair
-    // is taken for the drift, up to kLargestAlongPerAcross times the drift
+    // drift across began in, in one ratio to it: a start about gravity that
+    // begins with the drift is taken for it, up to kLargestAlongPerAcross times the drift
     // across (the price docs/engine-interface.md states). A start that
     // begins a pair of halves (5 s at 125 Hz) or more after the drift began
     // is kept a turn as before that rule, except the part the drift across
