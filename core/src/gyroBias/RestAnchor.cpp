@@ -695,6 +695,17 @@ bool RestAnchor::gravityStill(const Half& older, const Half& newer) const
     return angle <= static_cast<double>(kParams.gateSigmas) * angleNoise;
 }
 
+double RestAnchor::apartS(const Half& older, const Half& newer)
+{
+    return seconds(newer.startUs - older.startUs);
+}
+
+double RestAnchor::changeVariance(const Half& older, const Half& newer) const
+{
+    const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
+    return static_cast<double>(rateNoise_.variance.value()) * (1.0 / a + 1.0 / b);
+}
+
 Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer, Fp32& alongPerS) const
 {
     alongPerS = Fp32(0.0f);
@@ -717,29 +728,27 @@ Fp32 RestAnchor::acrossDrift(const Half& older, const Half& newer, Fp32& alongPe
         const double across = change[i] - along * newer.gravitySum[i] / gravitySq;
         acrossSq += across * across;
     }
-    const double noise = static_cast<double>(kDriftSigmas) *
-                         std::sqrt(static_cast<double>(rateNoise_.variance.value()) * (1.0 / a + 1.0 / b));
-    const double apartS = seconds(newer.startUs - older.startUs);
-    if (!(std::sqrt(acrossSq) > noise) || !(apartS > 0.0))
+    const double noise = static_cast<double>(kDriftSigmas) * std::sqrt(changeVariance(older, newer));
+    const double spanS = apartS(older, newer);
+    if (!(std::sqrt(acrossSq) > noise) || !(spanS > 0.0))
         return Fp32(0.0f);
     // Along gravity only a change beyond the noise counts.
     const double alongChange = std::fabs(along) / std::sqrt(gravitySq);
     if (alongChange > noise)
-        alongPerS = Fp32(static_cast<float>(alongChange / apartS));
-    return Fp32(static_cast<float>(std::sqrt(acrossSq) / apartS));
+        alongPerS = Fp32(static_cast<float>(alongChange / spanS));
+    return Fp32(static_cast<float>(std::sqrt(acrossSq) / spanS));
 }
 
 bool RestAnchor::oneRatio(const Half& older, const Half& newer) const
 {
     const Challenge& c = challenge_;
-    const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
-    const double apartS = seconds(newer.startUs - older.startUs);
-    if (!(apartS > 0.0))
+    const double spanS = apartS(older, newer);
+    if (!(spanS > 0.0))
         return true;
     // Each rate of change has this noise; the ratios of the two pairs
     // agree when along0 x across1 and along1 x across0 do, within the
     // noise that it carries into their difference.
-    const double sigma = std::sqrt(static_cast<double>(rateNoise_.variance.value()) * (1.0 / a + 1.0 / b)) / apartS;
+    const double sigma = std::sqrt(changeVariance(older, newer)) / spanS;
     const double along0 = static_cast<double>(c.alongDriftPerS[0].value());
     const double along1 = static_cast<double>(c.alongDriftPerS[1].value());
     const double across0 = static_cast<double>(c.acrossDriftPerS[0].value());
@@ -752,14 +761,14 @@ bool RestAnchor::oneRatio(const Half& older, const Half& newer) const
 bool RestAnchor::driftsEvenly(const Half& older, const Half& newer) const
 {
     const double a = static_cast<double>(older.count), b = static_cast<double>(newer.count);
-    const double apartS = seconds(newer.startUs - older.startUs);
+    const double spanS = apartS(older, newer);
     double gravitySq = 0.0;
     for (int i = 0; i < 3; ++i)
         gravitySq += newer.gravitySum[i] * newer.gravitySum[i];
-    if (!(gravitySq > 0.0) || !(apartS > 0.0))
+    if (!(gravitySq > 0.0) || !(spanS > 0.0))
         return false;
     const double variance = static_cast<double>(rateNoise_.variance.value());
-    const double betweenVariance = variance * (1.0 / a + 1.0 / b) / (apartS * apartS);
+    const double betweenVariance = changeVariance(older, newer) / (spanS * spanS);
     for (const Half* half : {&older, &newer}) {
         const double n = static_cast<double>(half->count);
         const double spreadSq = half->timeSq - half->timeSum * half->timeSum / n;
@@ -771,7 +780,7 @@ bool RestAnchor::driftsEvenly(const Half& older, const Half& newer) const
         double along = 0.0;
         for (int i = 0; i < 3; ++i) {
             const double within = (half->rateTimeSum[i] - half->rateSum[i] * half->timeSum / n) / spreadSq;
-            const double between = (newer.rateSum[i] / b - older.rateSum[i] / a) / apartS;
+            const double between = (newer.rateSum[i] / b - older.rateSum[i] / a) / spanS;
             excess[i] = within - between;
             along += excess[i] * newer.gravitySum[i];
         }
@@ -794,12 +803,12 @@ bool RestAnchor::steady(const Half& older, const Half& newer, Fp32 temperatureDe
 
     // The rate must have stayed what it was, within the noise of the half
     // means and the drift a real offset makes in between.
-    const Fp32 apartS(static_cast<float>(seconds(newer.startUs - older.startUs)));
-    Fp32 allowed = terms_.agingPerS * apartS;
+    const Fp32 spanS(static_cast<float>(apartS(older, newer)));
+    Fp32 allowed = terms_.agingPerS * spanS;
     if (terms_.temperature && older.temperatureDegC != kNoTemperature && temperatureDegC != kNoTemperature) {
         allowed += terms_.tempCoef * abs(temperatureDegC - older.temperatureDegC);
     } else {
-        allowed += unreadDriftRate * apartS;
+        allowed += unreadDriftRate * spanS;
     }
     const Fp32 variance = rateNoise_.variance;
     const Fp32 noise = sqrt(variance / Fp32(static_cast<float>(older.count)) +
@@ -812,9 +821,9 @@ RestAnchor::Vector3 RestAnchor::ledByDrift(const Half& older, const Half& newer,
     Vector3 m = newer.mean();
     if (readsTemperature(temperatureDegC))
         return m;
-    const double apartS = seconds(newer.startUs - older.startUs);
+    const double spanS = apartS(older, newer);
     const double n = static_cast<double>(newer.count);
-    if (!(apartS > 0.0) || !(n > 0.0))
+    if (!(spanS > 0.0) || !(n > 0.0))
         return m;
     // The mean lies where the offset was at the half's middle (in time):
     // a slope between the halves that the calibration lets the offset drift
@@ -825,7 +834,7 @@ RestAnchor::Vector3 RestAnchor::ledByDrift(const Half& older, const Half& newer,
     const Vector3 olderMean = older.mean();
     double slope[3];
     for (int i = 0; i < 3; ++i) {
-        slope[i] = static_cast<double>((m[i] - olderMean[i]).value()) / apartS;
+        slope[i] = static_cast<double>((m[i] - olderMean[i]).value()) / spanS;
         if (!(std::fabs(slope[i]) <= limit))
             return m;
     }

@@ -627,6 +627,11 @@ class RestAnchor
     /// within the noise of their means, as their samples show it: a noisier
     /// accelerometer than declared, or a vibration, moves them further.
     bool gravityStill(const Half& older, const Half& newer) const;
+    /// s from the start of one half to the start of the next.
+    static double apartS(const Half& older, const Half& newer);
+    /// (rad/s)^2: the noise variance of the change of mean rate from one
+    /// half to the next, on each axis.
+    double changeVariance(const Half& older, const Half& newer) const;
     /// rad/s per s: how fast the rate across gravity moved from one half to
     /// the next while gravity stayed, beyond the noise of their means (else
     /// zero). At rest the accelerometer vouches that it is the offset.
