@@ -20,7 +20,8 @@
 // phone reads running, a channel that counts a run's strides reports two
 // steps for each of its steps (countStrides). The velocity channel takes a
 // peak below its threshold where its confirmed rhythm puts the step
-// (kRhythmThresholdShare).
+// (kRhythmThresholdShare), and there a peak closer than its spacing from its
+// counter's shortest interval on.
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run
@@ -146,6 +147,11 @@ class StepDetectorInterface : public DetectorBase
         const StepCounter& counter() const { return counter_; }
 
       private:
+        /// Whether a peak `interval` samples after the last is far enough
+        /// from it: the minimum spacing, or in a confirmed rhythm the
+        /// counter's shortest interval where the rhythm puts the step.
+        bool spacedFromPeak(std::int32_t interval) const;
+
         float threshold_ = 0;
         float rhythmThreshold_ = 0; ///< a peak's threshold in a confirmed rhythm
         float timeConstantS_ = 0;

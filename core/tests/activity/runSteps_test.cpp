@@ -117,13 +117,16 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
     // run). Walks on a swinging wrist must still count no bump between
     // their steps. Draws no table was fitted on, at every rate.
     //
-    // At 25 Hz the jog keeps less: with the accelerometer's low-pass, the
-    // swing brings the strong peak of a stride to fewer than 8 samples
-    // (0.32 s) after the weak one, inside the walk's 0.3-s spacing as 25 Hz
-    // counts it, and that step is dropped (9 of 57 strong peaks); each such
-    // gap breaks the same foot's interval, so the weak peaks under the
-    // threshold that follow are not taken either (5 of 20 are). Taking the
-    // weak peaks still lifts it from 65 to 74 of 113 steps.
+    // At 25 Hz the walk's 0.3-s spacing is 7.5 samples: rounded up to 8 for
+    // the peaks, down to 7 by the counter. With the accelerometer's
+    // low-pass the swing brings the strong peak of a stride 7 samples after
+    // the weak one, and the spacing dropped that step, which the counter
+    // takes (the fresh draw 118932 kept 80 of 113); in a confirmed rhythm
+    // the peak the rhythm puts there now counts. The grid's draw 118501
+    // still loses the strong peaks that come 6 samples after a weak one,
+    // and each such gap breaks the same foot's interval, so the weak peaks
+    // under the threshold that follow are not taken either (78 of 113; 74
+    // with only the spacing).
     const struct
     {
         const char* name;
@@ -133,8 +136,11 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
         double least;        ///< least share of the steps
         double leastAt25Hz;  ///< the same at 25 Hz
     } cases[] = {
-        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118501, 0.8, 0.65},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118501, 0.8, 0.68},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118932, 0.9, 0.78},
+        {"soft walk", Movement::Walk, 1.0, 0.5, 0.5, 118940, 0.9, 0.9},
         {"walk", Movement::Walk, 1.4, 1.5, 2.0, 118931, 0.9, 0.9},
+        {"walk", Movement::Walk, 1.8, 2.2, 2.0, 118930, 0.9, 0.9},
         {"walk", Movement::Walk, 2.2, 2.5, 2.0, 118933, 0.9, 0.9},
     };
     for (const auto& c : cases) {
