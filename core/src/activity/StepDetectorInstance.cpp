@@ -71,6 +71,24 @@ void Instance::setMinSpacing(float minSpacingS)
     counter_.setMinInterval(minSpacingS_, dtS_);
 }
 
+bool Instance::spacedFromPeak(std::int32_t interval) const
+{
+    if (interval >= refractorySamples_)
+        return true;
+    // Where the channel's confirmed rhythm (rank 3) puts the step, the
+    // channel that follows it below its threshold takes a peak from the
+    // counter's own shortest interval on. A spacing that is no whole number
+    // of samples (0.3 s at 25 Hz, 7.5) is rounded up here and down by the
+    // counter, and an arm swinging once a stride brings a jog's strong peak
+    // 7 samples after the weak one: a step the counter takes, which the
+    // spacing dropped.
+    const std::int32_t counted = interval + 1; // as the counter holds intervals
+    return rhythmThreshold_ < threshold_ && counted > counter_.minIntervalSamples() && counter_.rank() == 3 &&
+           counter_.sameFootInterval(interval) &&
+           std::fabs(static_cast<float>(counted) - counter_.averagePeriod()) <=
+               static_cast<float>(counter_.toleranceSamples());
+}
+
 void Instance::process(float x, ChannelRecord& record)
 {
     highPass_ = alpha_ * highPass_ + (x - previousInput_) * gain_;
@@ -104,9 +122,9 @@ void Instance::process(float x, ChannelRecord& record)
     const std::int32_t risenAfter = samplesSincePeak_ - samplesSinceRhythmCrossing_;
     const bool above = position > threshold_ && position > p1_;
     const bool weakTop = rhythmThreshold_ < threshold_ && p1_ > rhythmThreshold_ && p1_ <= threshold_ &&
-                         position <= p1_ && risenAfter >= refractorySamples_ && counter_.rank() == 3 &&
+                         position <= p1_ && spacedFromPeak(risenAfter) && counter_.rank() == 3 &&
                          counter_.sameFootInterval(risenAfter);
-    if (armed_ && ((above && samplesSincePeak_ >= refractorySamples_) || weakTop)) {
+    if (armed_ && ((above && spacedFromPeak(samplesSincePeak_)) || weakTop)) {
         const std::int32_t interval = above ? samplesSincePeak_ : risenAfter;
         stepFlag = 1;
         if (counter_.process(interval) != 0) {

@@ -20,7 +20,8 @@
 // phone reads running, a channel that counts a run's strides reports two
 // steps for each of its steps (countStrides). The velocity channel takes a
 // peak below its threshold where its confirmed rhythm puts the step
-// (kRhythmThresholdShare).
+// (kRhythmThresholdShare), and there a peak closer than its spacing from its
+// counter's shortest interval on.
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run
@@ -88,9 +89,14 @@ class StepDetectorInterface : public DetectorBase
     /// kept. A peak's time is known only to a sample: the steps of a sprint
     /// at 25 Hz (5.7 samples at 4.4 a second) fall 5 and 6 samples apart,
     /// and asking for more than the 0.2-s spacing's 5 dropped every other one.
+    /// A period in whole microseconds is up to one short of the rate's own
+    /// (30 Hz: 33,333 for 33,333.3), so the samples are counted as up to a
+    /// microsecond longer: a spacing of whole samples of the rate stays
+    /// that many (0.2 s at 30 Hz, 6; counted as 7, a sprint lost a tenth
+    /// of its steps).
     static std::int32_t spacingSamples(float spacingS, std::int32_t periodUs)
     {
-        return samplesAtLeast(spanMicroseconds(spacingS), periodUs);
+        return samplesAtLeast(spanMicroseconds(spacingS), periodUs + 1);
     }
 
     /// One channel's result; 24 bytes apart inside the detector.
@@ -146,6 +152,11 @@ class StepDetectorInterface : public DetectorBase
         const StepCounter& counter() const { return counter_; }
 
       private:
+        /// Whether a peak `interval` samples after the last is far enough
+        /// from it: the minimum spacing, or in a confirmed rhythm the
+        /// counter's shortest interval where the rhythm puts the step.
+        bool spacedFromPeak(std::int32_t interval) const;
+
         float threshold_ = 0;
         float rhythmThreshold_ = 0; ///< a peak's threshold in a confirmed rhythm
         float timeConstantS_ = 0;

@@ -25,6 +25,9 @@ TEST(RunSteps, ARunCountsEveryStepUpToASprintsCadence)
     // step of 4.4 a second lasts 5.7 samples, and every other one falls 5
     // samples (0.2 s, the shortest spacing) after the last: the channels and
     // the reports kept only steps more than 5 samples apart, half of them.
+    // At 30 Hz a period in whole microseconds (33,333) is a little short of
+    // the rate's, and the 0.2-s spacing was counted as 7 samples, not 6: a
+    // sprint of 4.4 steps a second kept nine tenths of its steps.
     const struct
     {
         const char* name;
@@ -37,7 +40,7 @@ TEST(RunSteps, ARunCountsEveryStepUpToASprintsCadence)
                 {"watch", 1, Carriage::Wrist, 3.6},        {"watch", 1, Carriage::Wrist, 4.4}};
     for (const auto& run : runs) {
         const BodyMotion motion{Movement::Run, run.carriage, run.cadenceHz, 10.0, 3.0};
-        for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
+        for (std::int32_t periodUs : {40000, 33333, 20000, 10000, 2500, 1000}) {
             for (const auto& [frameUs, window] : {std::pair{1000000u, 1}, std::pair{2000000u, 3}}) {
                 SCOPED_TRACE(testing::Message() << run.name << ", " << run.cadenceHz << " Hz, " << periodUs
                                                 << " us, frames " << frameUs << " us, window " << window);
@@ -117,13 +120,17 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
     // run). Walks on a swinging wrist must still count no bump between
     // their steps. Draws no table was fitted on, at every rate.
     //
-    // At 25 Hz the jog keeps less: with the accelerometer's low-pass, the
-    // swing brings the strong peak of a stride to fewer than 8 samples
-    // (0.32 s) after the weak one, inside the walk's 0.3-s spacing as 25 Hz
-    // counts it, and that step is dropped (9 of 57 strong peaks); each such
-    // gap breaks the same foot's interval, so the weak peaks under the
-    // threshold that follow are not taken either (5 of 20 are). Taking the
-    // weak peaks still lifts it from 65 to 74 of 113 steps.
+    // At 25 Hz the walk's 0.3-s spacing is 7.5 samples: rounded up to 8 for
+    // the peaks, down to 7 by the counter. With the accelerometer's
+    // low-pass the swing brings the strong peak of a stride 7 samples after
+    // the weak one, and the spacing dropped that step, which the counter
+    // takes (the fresh draw 118932 kept 80 of 113); in a confirmed rhythm
+    // the peak the rhythm puts there now counts. The grid's draw 118501
+    // still loses the strong peaks that come 6 samples after a weak one,
+    // and each such gap breaks the same foot's interval, so the weak peaks
+    // under the threshold that follow are not taken either (78 of 113; 74
+    // with only the spacing). At 30 Hz the samples are as coarse (the
+    // spacing was counted as 10 samples there, not 9: 80 of 113).
     const struct
     {
         const char* name;
@@ -131,22 +138,25 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
         double cadenceHz, bounceMs2, strikeMs2;
         std::uint64_t seed;
         double least;        ///< least share of the steps
-        double leastAt25Hz;  ///< the same at 25 Hz
+        double leastBelow50Hz; ///< the same at 25 and 30 Hz
     } cases[] = {
-        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118501, 0.8, 0.65},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118501, 0.8, 0.68},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118932, 0.9, 0.78},
+        {"soft walk", Movement::Walk, 1.0, 0.5, 0.5, 118940, 0.9, 0.9},
         {"walk", Movement::Walk, 1.4, 1.5, 2.0, 118931, 0.9, 0.9},
+        {"walk", Movement::Walk, 1.8, 2.2, 2.0, 118930, 0.9, 0.9},
         {"walk", Movement::Walk, 2.2, 2.5, 2.0, 118933, 0.9, 0.9},
     };
     for (const auto& c : cases) {
         const BodyMotion motion{c.movement, Carriage::SwingingWrist, c.cadenceHz, c.bounceMs2, c.strikeMs2};
-        for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
+        for (std::int32_t periodUs : {40000, 33333, 20000, 10000, 2500, 1000}) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << c.cadenceHz << " Hz, seed " << c.seed << ", "
                                             << periodUs << " us");
             std::size_t taken = 0;
             const auto records = bodyRecords(motion, periodUs, 40.0, c.seed, &taken);
             const auto v = runTrackerCase({1, 2000000u, 2, periodUs}, records);
             ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
-            const double least = periodUs == 40000 ? c.leastAt25Hz : c.least;
+            const double least = periodUs > 20000 ? c.leastBelow50Hz : c.least;
             EXPECT_GE(static_cast<double>(v.steps), least * static_cast<double>(taken));
             EXPECT_LE(v.steps, taken);
         }
