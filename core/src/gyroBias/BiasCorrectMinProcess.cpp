@@ -274,7 +274,10 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
             output_ = check_.phase() == ZroKfMin::KF_PHASE_RUNNING ? &check_ : &main_;
         }
     } else {
-        restAnchor_.interruptRest();
+        // No verdict while the window statistics fill again (after a
+        // restart of the filters, or samples lost): no motion either. The
+        // rest leaves out a short stretch and pauses across a longer one.
+        restAnchor_.observeMotion();
         state_.startRunEnded = state_.startRunEnded || state_.judgedStart;
     }
     if (!stats.valid && main_.phase() == ZroKfMin::KF_PHASE_START) {
