@@ -405,7 +405,7 @@ RestAnchor::Verdict RestAnchor::follow(Fp32 temperatureDegC)
     Half rest = c.older;
     merge(rest, c.newer);
     const Vector3 m = rest.mean();
-    const Fp32 variance = terms_.noiseVariance / Fp32(static_cast<float>(rest.count));
+    const Fp32 variance = meanVariance(rest.count);
     if (!s.following && agrees(m, variance, temperatureDegC))
         return Verdict::kNone;
     // Both halves so far must show one rate: a start that grows is no rest.
@@ -464,7 +464,7 @@ RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDe
     if (sinceUs < evidenceUs)
         return Verdict::kNone;
     const Vector3 m = run_.mean();
-    const Fp32 variance = terms_.noiseVariance / Fp32(static_cast<float>(run_.count));
+    const Fp32 variance = meanVariance(run_.count);
     if (agrees(m, variance, temperatureDegC) || !(m.infNorm() <= terms_.largestOffset))
         return Verdict::kNone;
     if (!plausibleMove(s.offset, m, run_.gravitySum, temperatureDegC) &&
@@ -862,7 +862,7 @@ bool RestAnchor::returned(const Half& half, Fp32 temperatureDegC)
     if (!s.hasBefore)
         return false;
     const Vector3 m = half.mean();
-    const Fp32 variance = terms_.noiseVariance / Fp32(static_cast<float>(half.count));
+    const Fp32 variance = meanVariance(half.count);
     const Fp32 limit = Fp32(kParams.gateSigmas) * sqrt(s.beforeVariance + variance) + drift(temperatureDegC);
     if (!((m - s.before).infNorm() <= limit))
         return false;
@@ -977,7 +977,7 @@ RestAnchor::Verdict RestAnchor::judge(Fp32 temperatureDegC)
     state_.following = false;
     const Vector3 newer = c.newer.mean();
     const Vector3 led = ledByDrift(c.older, c.newer, temperatureDegC);
-    const Fp32 newerVariance = terms_.noiseVariance / Fp32(static_cast<float>(c.newer.count));
+    const Fp32 newerVariance = meanVariance(c.newer.count);
     // The newer half is the older one of the next verdict.
     c.older = c.newer;
     c.newer = Half{};

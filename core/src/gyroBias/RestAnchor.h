@@ -665,6 +665,10 @@ class RestAnchor
     /// what they add to its evidence (the older half only where the last
     /// verdict has not counted it), the prior evidence kept where `keep`.
     void countRest(std::uint64_t olderUs, std::uint64_t newerUs, bool keep);
+    /// (rad/s)^2: the variance of the mean of `count` rate samples of the
+    /// rest, with the noise it shows where that is well above the declared:
+    /// a rest's mean is no surer than its samples.
+    Fp32 meanVariance(std::uint32_t count) const { return rateNoise_.variance / Fp32(static_cast<float>(count)); }
     /// The anchor is now m, a rest of variance `variance`.
     void moveTo(const Vector3& m, Fp32 variance, Fp32 temperatureDegC);
     /// Whether a complete half is a rest back at the anchor before the last

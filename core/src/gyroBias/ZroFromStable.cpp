@@ -1,5 +1,6 @@
 #include "gyroBias/ZroFromStable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -69,17 +70,21 @@ void ZroFromStable::Estimate::blend(const Vec3& m, Fp w)
     weight = total < Fp(kStableParams.maxEstimateWeight) ? total : Fp(kStableParams.maxEstimateWeight);
 }
 
-ZroFromStable::ZroFromStable() : detector_("vnx_core_ZroFromStable") {}
+ZroFromStable::ZroFromStable() : detector_("vnx_core_ZroFromStable"), tableRates_("vnx_core_ZroFromStable") {}
 
 void ZroFromStable::setPeriodConstants(float periodS, float rateHz)
 {
     Coefficients& k = coefficients_;
-    k.driftHalf = Fp(kStableParams.magDriftShare * kStableParams.driftPerS * periodS * kStableParams.uniformDeviation);
+    k.driftHalf =
+        Fp(kStableParams.magDriftShare * kStableParams.driftPerS * periodS * kStableParams.uniformDeviation);
     k.driftMag = k.driftHalf;
-    k.driftAcc = Fp(kStableParams.gravityMps2 * kStableParams.driftPerS * periodS * kStableParams.uniformDeviation);
+    k.driftAcc =
+        Fp(kStableParams.gravityMps2 * kStableParams.driftPerS * periodS * kStableParams.uniformDeviation);
 
     k.windowLength = stillWindowSamples(rateHz);
     k.minCount = k.windowLength / 8;
+    k.periodUs = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(periodS * 1e6f + 0.5f));
+    k.windowUs = k.windowLength * k.periodUs;
 
     detector_.testedChannels = 9;
     detector_.reportInterval = k.windowLength / 8;
@@ -168,6 +173,11 @@ void ZroFromStable::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixed
     if (learnedOffset(state_.dcd, stored))
         rest_.startFrom(stored);
     state_.processed = false;
+    state_.windowTaken = 0;
+    // The first run joins at once.
+    state_.runTakenUs = 0u - coefficients_.windowUs;
+    state_.tableRatesAgeUs = 0;
+    tableRates_.reset();
 
     // One accelerometer count, in g: the resolution below which no window
     // variance can fall.
@@ -267,21 +277,57 @@ void ZroFromStable::consultRest(const RestAnchor* owner)
         followedMoves_ = owner->moves();
 }
 
-bool ZroFromStable::joinRest(const Vec3& m, Fp variance, Fp temperatureDegC)
+void ZroFromStable::giveEvidence(const Vec3& m, Fp variance, Fp temperatureDegC)
 {
-    if (!rest().agrees(m, variance, temperatureDegC))
+    if (&rest() == &rest_)
+        rest_.accept(m, variance, temperatureDegC);
+}
+
+bool ZroFromStable::joinRestWithWindow(Fp temperatureDegC)
+{
+    const auto& stats = detector_.stats;
+    const Vec3 m = channelsOf(stats.mean, kRate);
+    if (!rest().agrees(m, windowMeanVariance(), temperatureDegC))
         return false;
     // An anchor this estimator only consults takes its evidence from its
     // owner's windows.
-    if (&rest() == &rest_)
-        rest_.accept(m, variance, temperatureDegC);
+    if (&rest() != &rest_)
+        return true;
+    // Only the samples since the last report the rest took are new, where
+    // the window went on since: it grew by as many samples as came (within
+    // a sixteenth of the time, for uneven stamps). A window that started
+    // over since holds at most eight times the samples of a report, and
+    // at least as many as came since it started: never so few.
+    State& s = state_;
+    const std::uint64_t elapsedUs = s.lastProcessUs - s.windowTakenUs;
+    const std::uint64_t periodUs = coefficients_.periodUs;
+    const bool wentOn = s.windowTaken > 0 && stats.count > s.windowTaken &&
+                        16 * elapsedUs <= 17 * (stats.count - s.windowTaken) * periodUs + 16 * periodUs;
+    const std::uint32_t taken = wentOn ? s.windowTaken : 0;
+    const Fp count(static_cast<float>(stats.count));
+    const Fp fresh = count - Fp(static_cast<float>(taken));
+    Vec3 freshMean = m;
+    if (taken > 0)
+        for (int i = 0; i < 3; ++i)
+            freshMean[i] = (m[i] * count - s.windowTakenMean[i] * Fp(static_cast<float>(taken))) / fresh;
+    s.windowTaken = stats.count;
+    s.windowTakenMean = m;
+    s.windowTakenUs = s.lastProcessUs;
+    rest_.accept(freshMean, windowSampleVariance() / fresh, temperatureDegC);
     return true;
 }
 
-bool ZroFromStable::joinRestOfRun(const Vec3& m, Fp temperatureDegC)
+bool ZroFromStable::joinRestOfRun(const Vec3& m, Fp sampleVariance, Fp temperatureDegC)
 {
-    const Fp variance = state_.noiseG * state_.noiseG / Fp(static_cast<float>(coefficients_.windowLength));
-    return joinRest(m, variance, temperatureDegC);
+    const Fp variance = max(state_.noiseG * state_.noiseG, sampleVariance) /
+                        Fp(static_cast<float>(coefficients_.windowLength));
+    if (!rest().agrees(m, variance, temperatureDegC))
+        return false;
+    if (state_.lastProcessUs - state_.runTakenUs >= coefficients_.windowUs) {
+        state_.runTakenUs = state_.lastProcessUs;
+        giveEvidence(m, variance, temperatureDegC);
+    }
+    return true;
 }
 
 void ZroFromStable::followOwner()
@@ -307,11 +353,14 @@ void ZroFromStable::observeRest(std::uint32_t timeUs, bool magPresent, Fp temper
         onTable_.shiftFit(rest_.lastMove());
 }
 
+Fp ZroFromStable::windowSampleVariance() const
+{
+    return max(detector_.stats.largestVariance(kRate, 3), state_.noiseG * state_.noiseG);
+}
+
 Fp ZroFromStable::windowMeanVariance() const
 {
-    const auto& stats = detector_.stats;
-    return max(stats.largestVariance(kRate, 3), state_.noiseG * state_.noiseG) /
-           Fp(static_cast<float>(stats.count));
+    return windowSampleVariance() / Fp(static_cast<float>(detector_.stats.count));
 }
 
 bool ZroFromStable::windowAgreesWithRest(Fp temperatureDegC) const
@@ -337,7 +386,7 @@ Fp ZroFromStable::windowWeight(std::uint32_t count) const
     const Fp zA = (devA - sqrt(driftA * driftA + n.sigmaA * n.sigmaA)) / (s * n.sigmaA);
     const Fp driftM = coefficients_.driftMag * c;
     const Fp kM = s * n.sigmaM > Fp(kStableParams.magScoreMinDeviation) ? Fp(1.0f) / (s * n.sigmaM)
-                                                                  : Fp(kStableParams.magScoreMaxScale);
+                                                                        : Fp(kStableParams.magScoreMaxScale);
     const Fp zM = (devM - sqrt(driftM * driftM + n.sigmaM * n.sigmaM)) * kM;
 
     float p = normalUpperTail(zG.value()) * normalUpperTail(zA.value()) * normalUpperTail(zM.value());
@@ -358,19 +407,50 @@ Fp ZroFromStable::quietRateLimit() const
     return max(inHand_.quietGyroLimit, Fp(kStableParams.quietRateRanges) * sqrt(shown));
 }
 
+Fp ZroFromStable::quietRateNoise(Fp varG, Fp rangeG)
+{
+    // Below single-precision resolution half the range stands in for it.
+    return varG > Fp(kStableParams.minRateVariance) ? sqrt(varG) : Fp(0.5f) * rangeG;
+}
+
 void ZroFromStable::updateOnTableNoise()
 {
-    // A window quiet enough to be on a table measures the sensors' own noise;
-    // below single-precision resolution half the range stands in for it.
+    // A window quiet enough to be on a table measures the sensors' own noise.
     const auto& stats = detector_.stats;
-    const Fp varG = stats.largestVariance(kRate, 3);
-    state_.noiseG = varG > Fp(kStableParams.minRateVariance) ? sqrt(varG) : Fp(0.5f) * stats.largestRange(kRate, 3);
+    state_.noiseG = quietRateNoise(stats.largestVariance(kRate, 3), stats.largestRange(kRate, 3));
     const Fp varA = stats.largestVariance(kAcc, 3);
     state_.noiseA = varA > Fp(kSmallValue) ? sqrt(varA) : Fp(0.5f) * stats.largestRange(kAcc, 3);
     const Fp varM = stats.largestVariance(kMag, 3);
     if (varM > Fp(kSmallValue))
         state_.noiseM = sqrt(varM);
     updateInHandNoise(state_.noiseG, state_.noiseA, state_.noiseM);
+}
+
+void ZroFromStable::learnRateNoiseOnTable(std::uint32_t onTableAgeUs)
+{
+    // Where the rest (from means over a second, which a hand's tremor and a
+    // steady turn leave alone) shows the rate noise well above the learned
+    // one, the detector's windows were too loud for its quiet test before
+    // the table was confirmed, and the table now restarts them every
+    // sample: without this the noise would never be learned.
+    const RestAnchor& feeder = owner_ != nullptr ? *owner_ : rest_;
+    if (!(feeder.shownRateVariance() > Fp(kStableParams.tableNoiseRise) * state_.noiseG * state_.noiseG)) {
+        tableRates_.reset();
+        return;
+    }
+    // A table time that started over is another table.
+    if (onTableAgeUs < state_.tableRatesAgeUs)
+        tableRates_.reset();
+    state_.tableRatesAgeUs = onTableAgeUs;
+    tableRates_.addSample(channelsOf(state_.sample, kRate));
+    if (tableRates_.count < coefficients_.windowLength)
+        return;
+    const Fp range = tableRates_.largestRange(0, 3);
+    if (quietRateLimit() > range) {
+        state_.noiseG = quietRateNoise(tableRates_.largestVariance(0, 3), range);
+        updateInHandNoise(state_.noiseG, state_.noiseA, state_.noiseM);
+    }
+    tableRates_.reset();
 }
 
 void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useStillEstimate, bool magPresent,
@@ -382,8 +462,10 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
         // Its own anchor serves only until the owner holds a rest; then it
         // is forgotten and its clock stops, so that it starts afresh should
         // the owner forget its rest (after a pause of unknown length).
-        if (rest_.isSet())
+        if (rest_.isSet()) {
             rest_.reset();
+            state_.windowTaken = 0;
+        }
     } else if (state_.processed) {
         rest_.advance(timeUs - state_.lastProcessUs);
     }
@@ -409,11 +491,13 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
     out->longStillOverride = 0;
 
     if (onTableAgeUs >= OnTable::kParams.confirmedUs &&
-        joinRestOfRun(onTable_.windowMeansMean(), temperatureDegC)) {
+        joinRestOfRun(onTable_.windowMeansMean(), onTable_.rateSampleVariance(), temperatureDegC)) {
         out->onTableOverride = 1;
         overrideEstimate(onTable_.windowMeansMean(), temperatureDegC, out);
+        learnRateNoiseOnTable(onTableAgeUs);
     }
-    if (stillAgeUs >= kStableParams.longStillOverrideUs && joinRestOfRun(isStable_.rsMean(), temperatureDegC)) {
+    if (stillAgeUs >= kStableParams.longStillOverrideUs &&
+        joinRestOfRun(isStable_.rsMean(), Fp(0.0f), temperatureDegC)) {
         out->longStillOverride = 1;
         overrideEstimate(isStable_.rsMean(), temperatureDegC, out);
     }
@@ -431,7 +515,7 @@ void ZroFromStable::process(std::uint32_t timeUs, Fp temperatureDegC, bool useSt
             const Fp w = windowWeight(c);
             out->windowWeight = w;
             const Vec3 m = channelsOf(stats.mean, kRate);
-            if (w > Fp(kStableParams.minWindowWeight) && joinRest(m, windowMeanVariance(), temperatureDegC)) {
+            if (w > Fp(kStableParams.minWindowWeight) && joinRestWithWindow(temperatureDegC)) {
                 // Old evidence fades with the temperature change since it was
                 // gathered: half its weight per 1.5 degC.
                 Estimate& estimate = state_.estimate;

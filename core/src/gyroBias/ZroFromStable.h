@@ -14,7 +14,9 @@
 // within its noise and the drift a real offset can make in the time since:
 // a turn that starts gently is still, window by window, but leaves that
 // rest. A rest at another rate that holds steady long enough becomes the
-// anchor, and the temperature fit moves with it. The estimate, the noise
+// anchor, and the temperature fit moves with it. Its own anchor takes each
+// sample once: overlapping windows and a run's mean, offered again and
+// again, would make it look surer than its samples allow. The estimate, the noise
 // levels and the fit are kept in the gyroscope part of the DCD.
 
 #include <cstddef>
@@ -29,6 +31,7 @@
 #include "log/DefaultLogger.h"
 #include "numerics/FloatingPoint.h"
 #include "numerics/qdVectorFixed.h"
+#include "statistics/RunningStats.h"
 #include "statistics/StabilityDetect.h"
 
 namespace vnx {
@@ -84,6 +87,13 @@ class ZroFromStable
         /// (rad/s)^2: a quiet window's rate variance below this (2^-20) is
         /// too fine to trust; half its range stands in for the noise.
         float minRateVariance = 9.536743e-7f;
+        /// While the table holds the estimate, its rates are gathered into
+        /// windows that can teach the rate noise only where the rest shows a
+        /// rate variance above this many learned ones: a gyroscope noisier
+        /// than learned (the rest's own measure is coarser than a window's;
+        /// a gyroscope at its learned noise shows more than twice it by
+        /// chance rarely). Tuned.
+        float tableNoiseRise = 2.0f;
         /// The magnetometer's z score is scaled by 1 / (s x sigma), at most
         /// by 65535 (where s x sigma is 1.6e-5 or less). Tuned.
         float magScoreMinDeviation = 1.6e-5f;
@@ -200,6 +210,8 @@ class ZroFromStable
     {
         std::uint32_t minCount = 8;      ///< samples a window needs to count
         std::uint32_t windowLength = 64; ///< N_w, samples
+        std::uint32_t periodUs = 10000;  ///< us, one sample
+        std::uint32_t windowUs = 640000; ///< us, N_w samples
         Fp driftAcc{};                   ///< per-sample drift allowance, m/s^2
         Fp driftMag{};                   ///< per-sample drift allowance of the normalised field
         Fp driftHalf{};                  ///< the base of driftMag
@@ -240,6 +252,15 @@ class ZroFromStable
         bool dcdPending = false;
         std::uint32_t lastProcessUs = 0; ///< time of the last process call
         bool processed = false;          ///< process has run since init
+        // What the rest has taken already. A report of the detector holds
+        // every sample of the reports before it in the same window, and a
+        // run's mean every sample of the run: counted again, the same
+        // samples would make the rest look surer than they allow.
+        std::uint32_t windowTaken = 0;     ///< samples of the window the rest last took
+        Vec3 windowTakenMean{};            ///< rad/s, their mean
+        std::uint32_t windowTakenUs = 0;   ///< when it took them
+        std::uint32_t tableRatesAgeUs = 0; ///< the table time when its rates were last gathered
+        std::uint32_t runTakenUs = 0;      ///< when a run last joined it
     };
 
     void setPeriodConstants(float periodS, float rateHz);
@@ -247,24 +268,41 @@ class ZroFromStable
     /// rad/s: the largest rate range of a window as quiet as a table.
     Fp quietRateLimit() const;
     void updateOnTableNoise();
+    /// rad/s: the rate noise a quiet window of rate variance varG and
+    /// largest range rangeG measures.
+    static Fp quietRateNoise(Fp varG, Fp rangeG);
+    /// While the table holds the estimate (and restarts the detector's
+    /// window every sample), where the rest shows the gyroscope noisier than
+    /// learned: gathers the table's rates into windows of the detector's
+    /// length, and a quiet one teaches the rate noise.
+    void learnRateNoiseOnTable(std::uint32_t onTableAgeUs);
     void overrideEstimate(const Vec3& m, Fp temperatureDegC, Output* out);
     /// Weight of a reported still window of count samples (0 to 1).
     Fp windowWeight(std::uint32_t count) const;
-    /// Variance of the mean rate of the detector's window: its spread, at
-    /// least the rate noise, over its count.
+    /// Variance of one rate sample of the detector's window: its spread, at
+    /// least the rate noise.
+    Fp windowSampleVariance() const;
+    /// Variance of the mean rate of the detector's window: the above over
+    /// its count.
     Fp windowMeanVariance() const;
     /// Whether the mean rate of the detector's window can be the offset of
     /// the last rest (always before the first rest).
     bool windowAgreesWithRest(Fp temperatureDegC) const;
     /// The last reported acceleration, m/s^2.
     Vec3 lastAcc() const;
-    /// Whether the mean rate m, of variance `variance`, can be the offset of
-    /// the last rest; when it can, it joins that rest.
-    bool joinRest(const Vec3& m, Fp variance, Fp temperatureDegC);
-    /// The same for the mean rate of a run of still samples (a table, a long
-    /// stillness), no more certain than the noise over a still window.
+    /// Whether the mean rate of the detector's window can be the offset of
+    /// the last rest; when it can, the samples of the window that the rest
+    /// has not taken yet join it.
+    bool joinRestWithWindow(Fp temperatureDegC);
+    /// The same for the mean rate m of a run of still samples (a table, a
+    /// long stillness), no more certain than the noise over a still window
+    /// (of samples of at least `sampleVariance`, what the run shows): it
+    /// joins once a window's time has passed since it last did.
     /// Inlined into process: a long stillness asks every sample.
-    [[gnu::always_inline]] inline bool joinRestOfRun(const Vec3& m, Fp temperatureDegC);
+    [[gnu::always_inline]] inline bool joinRestOfRun(const Vec3& m, Fp sampleVariance, Fp temperatureDegC);
+    /// The anchor of this estimator's own takes m as evidence; one it only
+    /// consults takes its evidence from its owner's windows.
+    void giveEvidence(const Vec3& m, Fp variance, Fp temperatureDegC);
     /// Without an owner: feeds the last reported rate to the test of a
     /// moved rest while gravity (and the field) stay where they are; a rest
     /// that moved moves the temperature fit with it.
@@ -281,6 +319,8 @@ class ZroFromStable
     InHandNoise inHand_;
     State state_;
     Detector detector_;
+    /// The table's rates, while learnRateNoiseOnTable gathers them.
+    RunningStats<Fp, 3, 10> tableRates_;
     OnTable onTable_;
     IsStable isStable_;
     RestAnchor rest_;

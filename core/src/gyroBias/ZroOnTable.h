@@ -96,6 +96,10 @@ class OnTable
             t = mag_.onTableTimeUs();
         return t;
     }
+    /// (rad/s)^2: the variance of one rotation sample as the table shows
+    /// it: the noise its bands follow, of means of `decimation` samples,
+    /// times that many (white noise).
+    Fp rateSampleVariance() const { return rs_.noiseVariance() * Fp(static_cast<float>(rsDecimation_)); }
     /// Mean of the rotation window means since the last restart (rad/s).
     Vec3 windowMeansMean() const { return windowMeans_.mean; }
 

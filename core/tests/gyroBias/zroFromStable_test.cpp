@@ -352,12 +352,51 @@ TEST(ZroFromStable, AnOwnerThatForgetsItsRestLeavesNoStaleAnchorBehind)
         EXPECT_NEAR(rig.out.zro[i].value(), (kTrueZro + moved)[i].value(), 2e-3f) << i;
 }
 
+// A device lying still on a table whose gyroscope has gaussian noise of
+// `sigma` (rad/s) and, held in the hand, a tremor of `tremor` rad/s at 8 Hz,
+// fed sample by sample from one seed.
+class StillTable
+{
+  public:
+    StillTable(ZroRig& rig, std::uint32_t seed, float sigma, float tremor = 0.0f)
+        : rig_(rig), generator_(seed), sigma_(sigma), tremor_(tremor),
+          accSigma_(rig.cal.accNoise.infNorm().value())
+    {
+    }
+    void step()
+    {
+        const float t = static_cast<float>(rig_.timeS());
+        const float hand = tremor_ * std::sin(2.0f * 3.14159265f * 8.0f * t);
+        // Drawn z first, one by one: as one call's arguments the draws
+        // came in whatever order the compiler chose.
+        const float nz = normal_(generator_), ny = normal_(generator_), nx = normal_(generator_);
+        const float az = normal_(generator_), ay = normal_(generator_), ax = normal_(generator_);
+        const Vec3 noise = v3(nx, ny, nz);
+        const Vec3 accNoise = v3(ax, ay, az);
+        rig_.step(kTrueZro + v3(hand, -hand, 0.5f * hand) + noise * Fp(sigma_),
+                  kGravity + accNoise * Fp(accSigma_));
+    }
+
+  private:
+    ZroRig& rig_;
+    std::mt19937 generator_;
+    std::normal_distribution<float> normal_{0.0f, 1.0f};
+    float sigma_;
+    float tremor_;
+    float accSigma_;
+};
+
+constexpr float kDeclaredRadPerS = 0.002f; // presenterCal
+
 // The noise level it learns (and stores) comes from windows as quiet as a
 // table. A gyroscope noisier than it declares shows no window that quiet
 // beside the declared level; the rest's own measure of its noise admits its
 // windows, so it learns its level on a table as one that declares it does.
-// A hand's tremor (0.03 rad/s at 8 Hz) stays no noise where the sensor's
-// own is well below it.
+// Once the table is confirmed it holds the estimate and restarts the still
+// windows every sample: at 1 kHz, where the table is confirmed within
+// seconds, the table's own samples teach the level (before, 1 kHz lost it on
+// most draws). A hand's tremor (0.03 rad/s at 8 Hz) stays no noise where the
+// sensor's own is well below it.
 TEST(ZroFromStable, LearnsTheGyroscopeNoiseOnATableWhateverItDeclared)
 {
     struct Case
@@ -373,35 +412,63 @@ TEST(ZroFromStable, LearnsTheGyroscopeNoiseOnATableWhateverItDeclared)
         for (const float times : {1.0f, 2.0f})
             cases.push_back({rateHz, times, 0.03f});
     }
-    constexpr float kDeclaredRadPerS = 0.002f; // presenterCal
-    for (const Case& c : cases) {
-        ZroRig rig(1.0 / c.rateHz);
-        std::mt19937 generator(5);
-        std::normal_distribution<float> normal(0.0f, 1.0f);
-        const float sigma = kDeclaredRadPerS * c.noiseTimesDeclared;
-        const float accSigma = rig.cal.accNoise.infNorm().value();
-        const int samples = static_cast<int>(60.0 * c.rateHz);
-        for (int k = 0; k < samples; ++k) {
-            const float hand =
-                c.tremorRadPerS * std::sin(2.0f * 3.14159265f * 8.0f * static_cast<float>(k / c.rateHz));
-            // Drawn z first, one by one: as one call's arguments the draws
-            // came in whatever order the compiler chose.
-            const float nz = normal(generator), ny = normal(generator), nx = normal(generator);
-            const float az = normal(generator), ay = normal(generator), ax = normal(generator);
-            const Vec3 noise = v3(nx, ny, nz);
-            const Vec3 accNoise = v3(ax, ay, az);
-            rig.step(kTrueZro + v3(hand, -hand, 0.5f * hand) + noise * Fp(sigma), kGravity + accNoise * Fp(accSigma));
+    for (const std::uint32_t seed : {5u, 3u, 4u, 6u, 8u}) {
+        for (const Case& c : cases) {
+            ZroRig rig(1.0 / c.rateHz);
+            const float sigma = kDeclaredRadPerS * c.noiseTimesDeclared;
+            StillTable table(rig, seed, sigma, c.tremorRadPerS);
+            const int samples = static_cast<int>(60.0 * c.rateHz);
+            for (int k = 0; k < samples; ++k)
+                table.step();
+            dcdAlg4MinFixedInnards_s innards{};
+            ASSERT_TRUE(rig.zro.getPartialDcd(&innards));
+            const float ratio = innards.algSpecific[0] / sigma;
+            const std::string row = std::to_string(static_cast<int>(c.rateHz)) + " Hz, " +
+                                    std::to_string(static_cast<int>(c.noiseTimesDeclared)) + " x declared" +
+                                    (c.tremorRadPerS > 0.0f ? ", in the hand" : ", on a table") + ", seed " +
+                                    std::to_string(seed);
+            // The largest axis of a window: a little above the noise of one.
+            EXPECT_LE(ratio, 1.3f) << row;
+            if (c.tremorRadPerS == 0.0f) {
+                EXPECT_GE(ratio, 0.8f) << row;
+            }
         }
-        dcdAlg4MinFixedInnards_s innards{};
-        ASSERT_TRUE(rig.zro.getPartialDcd(&innards));
-        const float ratio = innards.algSpecific[0] / sigma;
-        const std::string row = std::to_string(static_cast<int>(c.rateHz)) + " Hz, " +
-                                std::to_string(static_cast<int>(c.noiseTimesDeclared)) + " x declared" +
-                                (c.tremorRadPerS > 0.0f ? ", in the hand" : ", on a table");
-        // The largest axis of a window: a little above the noise of one.
-        EXPECT_LE(ratio, 1.3f) << row;
-        if (c.tremorRadPerS == 0.0f) {
-            EXPECT_GE(ratio, 0.8f) << row;
+    }
+}
+
+// Its own rest (before another estimator's holds one) is no surer than the
+// samples behind it. The still windows report every eighth of a window, each
+// holding the samples of the reports before it, and a table or a long
+// stillness offers its run's mean every sample: counted each time as new,
+// the same samples made the rest's noise band about 30 times too narrow
+// after 2.5 s at 1 kHz, and the estimate was held to it. The band must lie
+// near the deviation of the mean of every sample so far, at the noise the
+// gyroscope really has (up to 8 times what it declares), from 25 Hz to
+// 1 kHz: not far below it, and not inflated far above it either.
+TEST(ZroFromStable, ItsRestIsNoSurerThanTheSamplesBehindIt)
+{
+    for (const double rateHz : {25.0, 50.0, 125.0, 1000.0}) {
+        for (const float times : {1.0f, 2.0f, 4.0f, 8.0f}) {
+            for (const std::uint32_t seed : {1u, 2u, 3u}) {
+                ZroRig rig(1.0 / rateHz);
+                const float sigma = kDeclaredRadPerS * times;
+                StillTable table(rig, seed, sigma);
+                for (const int tenthsS : {25, 100, 300}) {
+                    const int until = static_cast<int>(tenthsS * rateHz / 10.0);
+                    while (static_cast<int>(rig.sample()) < until)
+                        table.step();
+                    const RestAnchor& rest = rig.zro.restAnchor();
+                    ASSERT_TRUE(rest.isSet());
+                    const float deviation = rest.noiseBand().value() / RestAnchor::kParams.gateSigmas;
+                    const float ofTheMean = sigma / std::sqrt(static_cast<float>(until));
+                    const std::string row = std::to_string(static_cast<int>(rateHz)) + " Hz, " +
+                                            std::to_string(static_cast<int>(times)) + " x declared, seed " +
+                                            std::to_string(seed) + ", " + std::to_string(tenthsS / 10) + "." +
+                                            std::to_string(tenthsS % 10) + " s";
+                    EXPECT_GE(deviation, 0.4f * ofTheMean) << row;
+                    EXPECT_LE(deviation, 2.0f * ofTheMean) << row;
+                }
+            }
         }
     }
 }
