@@ -38,6 +38,14 @@ constexpr float kLeastTremblingWalkRange = 0.015f;
 /// Steps per 3 s beyond any walk's: 3.3 steps a second (a brisk walk takes
 /// 2.6, the fitted runs 2.85 to 3).
 constexpr float kMostWalkStepsPer3S = 10.0f;
+/// m/s^2: the most a walk's mean norm lies above gravity. A hand that swings
+/// hard with the stride lifts it by its pull towards the shoulder: up to
+/// 3.5 over the default window of real walks, and the swinging hands the
+/// tables are fitted on lift single frames to 4. A thigh swung by a run's
+/// stride, with the phone in its pocket, lifts it by 4.6 and more, and such
+/// a pocket's norm may rise once a stride, so that its steps come at a
+/// walk's cadence.
+constexpr float kMostWalkNormAboveGravityMs2 = 4.5f;
 
 } // namespace
 
@@ -178,8 +186,8 @@ std::uint8_t LdaClassifierMobile::decide()
     // A gait quicker than any walk's is a run: a run of 3.6 steps a second
     // lies beyond the fitted runs' cadences (up to 3 a second) as beyond
     // every walk's, and the class broadest in steps, a pocket's walk, took
-    // most of its frames.
-    if (features_[2] > kMostWalkStepsPer3S)
+    // most of its frames. Nor does any walk lift the norm as a run does.
+    if (features_[2] > kMostWalkStepsPer3S || features_[0] > kMostWalkNormAboveGravityMs2)
         return kRunning;
     return walk > run ? kWalking : kRunning;
 }

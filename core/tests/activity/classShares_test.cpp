@@ -371,4 +371,33 @@ TEST(ClassShares, AJogOnASwingingWristRunsBesideSwingingWalks)
         expectShares(c, twoSecondFrames, 118600);
 }
 
+TEST(ClassShares, APocketRunRunsBesideHandsThatSwingHard)
+{
+    // A run of 3.6 steps a second bouncing by 10 m/s^2 with the phone in a
+    // trouser pocket: the thigh's swing lifts the norm 4.6 to 6 m/s^2 above
+    // gravity over a frame, and where the norm rises once a stride the step
+    // channel counts a walk's cadence; the walk classes of a swinging hand
+    // took whole draws (a draw in three on several seeds) and their steps.
+    // Beside it the hands that swing hardest with a walk's stride, whose
+    // pull towards the shoulder lifts the norm too, keep walking, and so do
+    // a pocket's walk and a hand's brisk walk.
+    const ShareCase cases[] = {
+        {"pocket, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Pocket, 3.6, 10.0, 3.0}, kRunning, 0.9, 1.0},
+        {"pocket, walk 1.6 Hz", kPhone, {Movement::Walk, Carriage::Pocket, 1.6, 2.0, 2.0}, kWalking, 0.9, 1.0},
+        {"hand, brisk walk 2.6 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 2.6, 5.0, 2.0},
+         kRunning,
+         0.0,
+         0.1},
+        {"trainer's walk 2.4 Hz, arm", kPhone, {}, kRunning, 0.0, 0.02, phoneScenario("walk 2.4 Hz, arm")},
+        {"trainer's walk 2.0 Hz, arm", kPhone, {}, kRunning, 0.0, 0.02, phoneScenario("walk 2.0 Hz, arm")},
+        {"trainer's walk 1.7 Hz, arm", kPhone, {}, kRunning, 0.0, 0.02, phoneScenario("walk 1.7 Hz, arm")},
+    };
+    Grid grid;
+    grid.draws = 3;
+    for (const auto& c : cases)
+        expectShares(c, grid, 118600);
+}
+
 } // namespace classshares
