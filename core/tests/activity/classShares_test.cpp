@@ -400,4 +400,34 @@ TEST(ClassShares, APocketRunRunsBesideHandsThatSwingHard)
         expectShares(c, grid, 118600);
 }
 
+TEST(ClassShares, ARoadsBuzzFoldedDownOnTheTrunkIsNoWalkBesideSoftWalks)
+{
+    // 25 Hz, 1-s frames, windows of one and two frames. A bicycle's road
+    // buzz on the rider's trunk, folded by the sampling, turns the norm two
+    // to five times a step and moves the step channel's position less than
+    // any walk, at a soft brisk walk's cadence: the soft walk's class took
+    // an eighth of the frames over three draws, and their steps. Beside it
+    // the soft walks in a hand, whose norm turns about twice a step, and a
+    // soft walk in a trouser pocket, whose thigh turns the device, walk.
+    const ShareCase cases[] = {
+        {"bicycle, trunk", kPhone, {Movement::Bicycle, Carriage::Trunk}, kWalking, 0.0, 0.1},
+        {"hand, soft brisk walk 2.3 Hz",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 2.3, 1.0, 1.0},
+         kWalking,
+         0.9,
+         1.0},
+        {"hand, shuffle 1.6 Hz", kPhone, {Movement::Walk, Carriage::Hand, 1.6, 0.6, 0.5}, kWalking, 0.8, 1.0},
+        {"hand, soft walk 2.0 Hz", kPhone, {Movement::Walk, Carriage::Hand, 2.0, 0.8, 0.5}, kWalking, 0.7, 1.0},
+        {"pocket, soft walk 1.6 Hz", kPhone, {Movement::Walk, Carriage::Pocket, 1.6, 1.0, 0.5}, kWalking, 0.7, 1.0},
+    };
+    Grid slow;
+    slow.periodsUs = {40000};
+    slow.framesUs = {1000000};
+    slow.windows = {1, 2};
+    slow.draws = 3;
+    for (const auto& c : cases)
+        expectShares(c, slow, 118003);
+}
+
 } // namespace classshares
