@@ -179,7 +179,8 @@ bool LdaClassifierMobile::turnsQuickerThanAnyGait() const
 
 bool LdaClassifierMobile::foldedBuzzOnTheTrunk() const
 {
-    return periodUs_ > kQuickBlock.us() && perReferenceWindow(ringSum(turnsRing_)) > kMostSoftWalkTurnsPer3S &&
+    return periodUs_ > kQuickBlock.us() &&
+           perReferenceWindow(ringSum(turnsRing_)) > kMostSoftWalkTurnsPer3S &&
            features_[1] < kLeastSoftWalkRange && thigh_.tiltSpread() < kMostTrunkTiltMs2;
 }
 

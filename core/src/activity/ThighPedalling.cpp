@@ -162,8 +162,8 @@ bool ThighPedalling::pedalling() const
     // The swing turns the device about the hip's axis alone: every
     // acceleration lies in the thigh's plane of swing, and the tilt repeats
     // with each of the norm's rises.
-    if (tiltVariance > leastInPlane * leastInPlane && smallestEigenvalue(m.covariance) < kOutOfPlaneShare * m.trace &&
-        tiltInStepWithNorm())
+    if (tiltVariance > leastInPlane * leastInPlane &&
+        smallestEigenvalue(m.covariance) < kOutOfPlaneShare * m.trace && tiltInStepWithNorm())
         return true;
     if (tiltVariance <= least * least)
         return false;
