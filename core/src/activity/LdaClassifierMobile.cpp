@@ -35,9 +35,29 @@ constexpr float kMostQuickGaitTurnsPer3S = 50.0f;
 /// into the same count moves it less (a bicycle's 0.005 at the median).
 constexpr float kMostTremblingWalkTurnsPer3S = 42.0f;
 constexpr float kLeastTremblingWalkRange = 0.015f;
+/// Where the input has no finer blocks, a road's buzz may also fold down to
+/// a soft walk's cadence on the trunk: the norm then turns 15 to 34 times
+/// in 3 s, quicker than a soft walk's (about twice a step, 19 times at 2.3
+/// steps a second), the slowest fold moves the step channel's position by
+/// 0.003 to 0.005, less than a soft walk moves it (a shuffle in a hand by
+/// 0.006 and more, real walks by 0.009 in all but one frame in a thousand),
+/// and the tilt's spread stays a trunk's sway (0.7 m/s^2 at most), where a
+/// walking thigh or hand swings it further (real walks by 0.75 and more, a
+/// pocket's walk whose swing hides its bounce by 1 and more).
+constexpr float kMostSoftWalkTurnsPer3S = 20.0f;
+constexpr float kLeastSoftWalkRange = 0.0055f;
+constexpr float kMostTrunkTiltMs2 = 0.75f;
 /// Steps per 3 s beyond any walk's: 3.3 steps a second (a brisk walk takes
 /// 2.6, the fitted runs 2.85 to 3).
 constexpr float kMostWalkStepsPer3S = 10.0f;
+/// m/s^2: the most a walk's mean norm lies above gravity. A hand that swings
+/// hard with the stride lifts it by its pull towards the shoulder: up to
+/// 3.5 over the default window of real walks, and the swinging hands the
+/// tables are fitted on lift single frames to 4. A thigh swung by a run's
+/// stride, with the phone in its pocket, lifts it by 4.6 and more, and such
+/// a pocket's norm may rise once a stride, so that its steps come at a
+/// walk's cadence.
+constexpr float kMostWalkNormAboveGravityMs2 = 4.5f;
 
 } // namespace
 
@@ -157,6 +177,13 @@ bool LdaClassifierMobile::turnsQuickerThanAnyGait() const
     return perReferenceWindow(ringSum(quickTurnsRing_)) > kMostQuickGaitTurnsPer3S;
 }
 
+bool LdaClassifierMobile::foldedBuzzOnTheTrunk() const
+{
+    return periodUs_ > kQuickBlock.us() &&
+           perReferenceWindow(ringSum(turnsRing_)) > kMostSoftWalkTurnsPer3S &&
+           features_[1] < kLeastSoftWalkRange && thigh_.tiltSpread() < kMostTrunkTiltMs2;
+}
+
 std::uint8_t LdaClassifierMobile::decide()
 {
     // A thigh that pedals: its swing, not a gait's bounce, moves the norm,
@@ -168,7 +195,7 @@ std::uint8_t LdaClassifierMobile::decide()
     // Fewer steps than any gait takes. Nor a norm that turns quicker than
     // any gait's: a road's buzz under a cyclist whose pedal strokes, or the
     // buzz's slowest fold, count as a soft walk's steps.
-    if (fewerStepsThanAnyGait(features_[2]) || turnsQuickerThanAnyGait()) {
+    if (fewerStepsThanAnyGait(features_[2]) || turnsQuickerThanAnyGait() || foldedBuzzOnTheTrunk()) {
         coarse_[kNotWalking] = 1.0f;
         return kNotWalking;
     }
@@ -178,8 +205,8 @@ std::uint8_t LdaClassifierMobile::decide()
     // A gait quicker than any walk's is a run: a run of 3.6 steps a second
     // lies beyond the fitted runs' cadences (up to 3 a second) as beyond
     // every walk's, and the class broadest in steps, a pocket's walk, took
-    // most of its frames.
-    if (features_[2] > kMostWalkStepsPer3S)
+    // most of its frames. Nor does any walk lift the norm as a run does.
+    if (features_[2] > kMostWalkStepsPer3S || features_[0] > kMostWalkNormAboveGravityMs2)
         return kRunning;
     return walk > run ? kWalking : kRunning;
 }

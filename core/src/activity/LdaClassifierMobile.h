@@ -39,6 +39,10 @@ class LdaClassifierMobile : public LdaClassifier
 
   private:
     bool turnsQuickerThanAnyGait() const;
+    /// Below 50 Hz: a norm that turns quicker than a soft walk's, a step
+    /// channel that moves less than any walk's, and a tilt that holds as a
+    /// trunk's does: a road's buzz folded down to a soft walk's cadence.
+    bool foldedBuzzOnTheTrunk() const;
 
     /// Quick small turns of the gait norm, brought to the fitted period as
     /// the step channels read it: each move back by more than kTurnMs2 from

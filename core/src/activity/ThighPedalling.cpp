@@ -111,33 +111,50 @@ bool ThighPedalling::tiltInStepWithNorm() const
     return false;
 }
 
-bool ThighPedalling::pedalling() const
+bool ThighPedalling::moments(Moments& m) const
 {
     if (weight_ <= 0)
         return false;
-    double mean[3];
     for (int k = 0; k < 3; ++k)
-        mean[k] = acc_[k] / weight_;
-    const double length = std::sqrt(mean[0] * mean[0] + mean[1] * mean[1] + mean[2] * mean[2]);
+        m.mean[k] = acc_[k] / weight_;
+    const double length = std::sqrt(m.mean[0] * m.mean[0] + m.mean[1] * m.mean[1] + m.mean[2] * m.mean[2]);
     if (length <= 0)
         return false;
-    const double up[3] = {mean[0] / length, mean[1] / length, mean[2] / length};
-    const double meanNorm = norm_ / weight_;
+    for (int k = 0; k < 3; ++k)
+        m.up[k] = m.mean[k] / length;
     // The acceleration's covariance (from the products xx, yy, zz, xy, xz,
     // yz): its trace less its part along the mean direction is the tilt's
     // variance.
     constexpr int kProduct[3][3] = {{0, 3, 4}, {3, 1, 5}, {4, 5, 2}};
-    double covariance[3][3];
-    double trace = 0, along = 0;
+    double along = 0;
+    m.trace = 0;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            const double c = accAcc_[kProduct[i][j]] / weight_ - mean[i] * mean[j];
-            covariance[i][j] = c;
-            along += up[i] * c * up[j];
-            trace += i == j ? c : 0.0;
+            const double c = accAcc_[kProduct[i][j]] / weight_ - m.mean[i] * m.mean[j];
+            m.covariance[i][j] = c;
+            along += m.up[i] * c * m.up[j];
+            m.trace += i == j ? c : 0.0;
         }
     }
-    const double tiltVariance = trace - along;
+    m.tiltVariance = m.trace - along;
+    return true;
+}
+
+float ThighPedalling::tiltSpread() const
+{
+    Moments m;
+    return moments(m) && m.tiltVariance > 0 ? static_cast<float>(std::sqrt(m.tiltVariance)) : 0.0f;
+}
+
+bool ThighPedalling::pedalling() const
+{
+    Moments m;
+    if (!moments(m))
+        return false;
+    const double* mean = m.mean;
+    const double* up = m.up;
+    const double tiltVariance = m.tiltVariance;
+    const double meanNorm = norm_ / weight_;
     const double normVariance = norm2_ / weight_ - meanNorm * meanNorm;
     const double least = kLeastTiltMs2, most = kMostTiltMs2, leastInPlane = kLeastTiltInPlaneMs2;
     if (tiltVariance >= most * most || normVariance <= 0)
@@ -145,8 +162,8 @@ bool ThighPedalling::pedalling() const
     // The swing turns the device about the hip's axis alone: every
     // acceleration lies in the thigh's plane of swing, and the tilt repeats
     // with each of the norm's rises.
-    if (tiltVariance > leastInPlane * leastInPlane && smallestEigenvalue(covariance) < kOutOfPlaneShare * trace &&
-        tiltInStepWithNorm())
+    if (tiltVariance > leastInPlane * leastInPlane &&
+        smallestEigenvalue(m.covariance) < kOutOfPlaneShare * m.trace && tiltInStepWithNorm())
         return true;
     if (tiltVariance <= least * least)
         return false;

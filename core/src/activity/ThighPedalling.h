@@ -98,6 +98,9 @@ class ThighPedalling
     /// Whether, over the last few seconds, the tilt swung within the
     /// pedalling band and the norm followed it.
     bool pedalling() const;
+    /// m/s^2: the tilt's spread over the last few seconds (0 before the
+    /// first block).
+    float tiltSpread() const;
 
   private:
     BlockAverage<3> blocks_;
@@ -118,6 +121,14 @@ class ThighPedalling
     double normLag_[kLongestLag + 1] = {}, tiltLag_[kLongestLag + 1] = {};
 
     void addLags(const double* block, double norm);
+    /// The fading sums' mean acceleration, its direction, its covariance,
+    /// the covariance's trace and the tilt's variance; false before the
+    /// first block or where the mean is 0.
+    struct Moments
+    {
+        double mean[3], up[3], covariance[3][3], trace, tiltVariance;
+    };
+    bool moments(Moments& m) const;
     /// Whether the tilt repeats after the norm's period.
     bool tiltInStepWithNorm() const;
 };

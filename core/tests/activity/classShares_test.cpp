@@ -149,6 +149,18 @@ TEST(ClassShares, StandingInALiftIsNoWalk)
         expectShares(c, Grid{}, 118100);
 }
 
+/// A phone in a hand on a soft shuffle and on a soft brisk walk, with the
+/// least share of walking frames each keeps in every cell.
+const ShareCase kSoftHandWalks[] = {
+    {"hand, shuffle 1.6 Hz", kPhone, {Movement::Walk, Carriage::Hand, 1.6, 0.6, 0.5}, kWalking, 0.8, 1.0},
+    {"hand, soft brisk walk 2.3 Hz",
+     kPhone,
+     {Movement::Walk, Carriage::Hand, 2.3, 1.0, 1.0},
+     kWalking,
+     0.9,
+     1.0},
+};
+
 TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
 {
     // A phone in a hand on a soft shuffle (1.6 steps a second, the trunk
@@ -162,21 +174,9 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
     // in a third of the cells (all frames of some draws). Beside the fresh
     // draws, the trainer's own soft walk and rides on seeds it never used.
     const ShareCase cases[] = {
-        {"hand, shuffle 1.6 Hz",
-         kPhone,
-         {Movement::Walk, Carriage::Hand, 1.6, 0.6, 0.5},
-         kWalking,
-         0.8,
-         1.0},
         {"hand, shuffle 1.6 Hz, bounce 0.8",
          kPhone,
          {Movement::Walk, Carriage::Hand, 1.6, 0.8, 0.5},
-         kWalking,
-         0.9,
-         1.0},
-        {"hand, soft brisk walk 2.3 Hz",
-         kPhone,
-         {Movement::Walk, Carriage::Hand, 2.3, 1.0, 1.0},
          kWalking,
          0.9,
          1.0},
@@ -196,6 +196,8 @@ TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
         {"trainer's cycling", kPhone, {}, kWalking, 0.0, 0.1, phoneScenario("cycling")},
         {"trainer's riding", kPhone, {}, kWalking, 0.0, 0.05, phoneScenario("riding")},
     };
+    for (const auto& c : kSoftHandWalks)
+        expectShares(c, Grid{}, 118200);
     for (const auto& c : cases)
         expectShares(c, Grid{}, 118200);
 }
@@ -369,6 +371,54 @@ TEST(ClassShares, AJogOnASwingingWristRunsBesideSwingingWalks)
     twoSecondFrames.draws = 6;
     for (const auto& c : cases)
         expectShares(c, twoSecondFrames, 118600);
+}
+
+TEST(ClassShares, APocketRunRunsBesideHandsThatSwingHard)
+{
+    // A run of 3.6 steps a second bouncing by 10 m/s^2 with the phone in a
+    // trouser pocket: the thigh's swing lifts the norm 4.6 to 6 m/s^2 above
+    // gravity over a frame, and where the norm rises once a stride the step
+    // channel counts a walk's cadence; the walk classes of a swinging hand
+    // took whole draws (a draw in three on several seeds) and their steps.
+    // Beside it the hands that swing hardest with a walk's stride, whose
+    // pull towards the shoulder lifts the norm too, keep walking, and so
+    // does a pocket's walk.
+    const ShareCase cases[] = {
+        {"pocket, run 3.6 Hz", kPhone, {Movement::Run, Carriage::Pocket, 3.6, 10.0, 3.0}, kRunning, 0.9, 1.0},
+        {"pocket, walk 1.6 Hz", kPhone, {Movement::Walk, Carriage::Pocket, 1.6, 2.0, 2.0}, kWalking, 0.9, 1.0},
+        {"trainer's walk 2.4 Hz, arm", kPhone, {}, kRunning, 0.0, 0.02, phoneScenario("walk 2.4 Hz, arm")},
+        {"trainer's walk 2.0 Hz, arm", kPhone, {}, kRunning, 0.0, 0.02, phoneScenario("walk 2.0 Hz, arm")},
+        {"trainer's walk 1.7 Hz, arm", kPhone, {}, kRunning, 0.0, 0.02, phoneScenario("walk 1.7 Hz, arm")},
+    };
+    Grid grid;
+    grid.draws = 3;
+    for (const auto& c : cases)
+        expectShares(c, grid, 118600);
+}
+
+TEST(ClassShares, ARoadsBuzzFoldedDownOnTheTrunkIsNoWalkBesideSoftWalks)
+{
+    // 25 Hz, 1-s frames, windows of one and two frames. A bicycle's road
+    // buzz on the rider's trunk, folded by the sampling, turns the norm two
+    // to five times a step and moves the step channel's position less than
+    // any walk, at a soft brisk walk's cadence: the soft walk's class took
+    // an eighth of the frames over three draws, and their steps. Beside it
+    // the soft walks in a hand, whose norm turns about twice a step, and a
+    // soft walk in a trouser pocket, whose thigh turns the device, walk.
+    const ShareCase cases[] = {
+        {"bicycle, trunk", kPhone, {Movement::Bicycle, Carriage::Trunk}, kWalking, 0.0, 0.1},
+        {"hand, soft walk 2.0 Hz", kPhone, {Movement::Walk, Carriage::Hand, 2.0, 0.8, 0.5}, kWalking, 0.7, 1.0},
+        {"pocket, soft walk 1.6 Hz", kPhone, {Movement::Walk, Carriage::Pocket, 1.6, 1.0, 0.5}, kWalking, 0.7, 1.0},
+    };
+    Grid slow;
+    slow.periodsUs = {40000};
+    slow.framesUs = {1000000};
+    slow.windows = {1, 2};
+    slow.draws = 3;
+    for (const auto& c : kSoftHandWalks)
+        expectShares(c, slow, 118003);
+    for (const auto& c : cases)
+        expectShares(c, slow, 118003);
 }
 
 } // namespace classshares
