@@ -186,10 +186,13 @@ class LdaClassifier : public vnx_LdaClassifierContext
 
     /// One sample's acceleration norm as it is: for the frame's mean norm,
     /// its share of samples that move and its mean gait norm.
-    void noteNorm(float norm)
+    void noteNorm(float norm) { noteNorm(norm, norm); }
+    /// The same, with the sample judged moving or not on `movingNorm`.
+    void noteNorm(float norm, float movingNorm)
     {
         normSum_ += norm;
-        movingInFrame_ += (norm - kGravityMs2 > kMovingMs2 || kGravityMs2 - norm > kMovingMs2) ? 1u : 0u;
+        movingInFrame_ +=
+            (movingNorm - kGravityMs2 > kMovingMs2 || kGravityMs2 - movingNorm > kMovingMs2) ? 1u : 0u;
         const float gait = gaitNorm(norm);
         frameGait_.add(gait);
         stepGait_.add(gait);

@@ -35,7 +35,6 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
 {
     const float* a = in->accelerometer;
     const float measured = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    noteNorm(measured);
     const float norm = gaitNorm(measured);
     sample_ = norm;
     accInStats_.addSample(&sample_);
@@ -43,8 +42,11 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
     const float lagS = periodSeconds(lagSamples_ * periodUs_);
     sample_ = (norm - lagged) / lagS;
     rateStats_.addSample(&sample_);
+    lagSum_ += static_cast<double>(norm) - static_cast<double>(lagged);
+    lagFilled_ = lagFilled_ < lagSamples_ ? lagFilled_ + 1 : lagSamples_;
     lagged = norm;
     lagIndex_ = lagIndex_ + 1 == lagSamples_ ? 0 : lagIndex_ + 1;
+    noteNorm(measured, static_cast<float>(lagSum_ / lagFilled_));
 }
 
 void LdaClassifierWatch::reportNewStep(const vnx_StepDetector_Output_s* step)
@@ -88,6 +90,8 @@ void LdaClassifierWatch::resetKindStatistics()
     lagSamples_ = periodUs_ > 0 ? kFittedPeriod.samplesPer(periodUs_) : 1;
     lagSamples_ = lagSamples_ > kLagCapacity ? kLagCapacity : lagSamples_;
     lagIndex_ = 0;
+    lagFilled_ = 0;
+    lagSum_ = 0;
     for (float& norm : lagNorms_)
         norm = 0;
     accInStats_.reset();

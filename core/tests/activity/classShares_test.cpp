@@ -331,6 +331,53 @@ TEST(ClassShares, AWatchInACarIsStillBesideSoftWalks)
         expectShares(c, Grid{}, 118500);
 }
 
+TEST(ClassShares, AWatchInACarIsStillAtFastRatesBesideSoftWalks)
+{
+    // At 100 Hz and faster the part passes the engine's hum, which it
+    // filters away at 25 Hz: a still wrist's norm departed from gravity by
+    // more than a third of a soft walk's bounce in enough samples that its
+    // frames counted as moving, and on one draw in three of 90210's the
+    // car's rocking read as a soft walk in up to two frames in five. The
+    // cars on those draws and on fresh ones; beside them the soft and slow
+    // walks, whose samples move with their bounce, walk at the same rates
+    // (on fresh draws: on 90210's a soft walk on a swinging arm reads no
+    // gait in a whole draw at every rate, the hum aside).
+    const ShareCase cars[] = {
+        {"watch in a car", kWatch, {Movement::Car, Carriage::Wrist}, kWalking, 0.0, 0.0},
+        {"watch in a car, running", kWatch, {Movement::Car, Carriage::Wrist}, kRunning, 0.0, 0.0},
+    };
+    const ShareCase walks[] = {
+        {"still arm, walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0},
+         kWalking,
+         0.9,
+         1.0},
+        {"still arm, soft walk 1.0 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5},
+         kWalking,
+         0.8,
+         1.0},
+        {"swinging arm, soft walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.2, 0.6, 1.0},
+         kWalking,
+         0.85,
+         1.0},
+        {"trainer's walk 1.3 Hz, arm", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk 1.3 Hz, arm")},
+        {"trainer's walk, arm still", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk, arm still")},
+    };
+    Grid fastRates;
+    fastRates.periodsUs = {10000, 2500, 1000};
+    fastRates.draws = 3;
+    for (const auto& c : cars)
+        for (std::uint64_t seed : {90210u, 500000u})
+            expectShares(c, fastRates, seed);
+    for (const auto& c : walks)
+        expectShares(c, fastRates, 500000);
+}
+
 TEST(ClassShares, AJogOnASwingingWristRunsBesideSwingingWalks)
 {
     // Frames of 2 s in windows of two. A jog of 2.8 steps a second bouncing
