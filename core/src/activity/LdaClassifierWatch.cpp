@@ -116,8 +116,11 @@ std::uint8_t LdaClassifierWatch::decide()
     // than any gait is still or a motion of the arm, whatever its norm
     // does: a wearer standing in a lift that speeds up and slows down read
     // as a slow walk whose arm's arc cancels its bounce. A car's shaking
-    // with a step counted now and then read so too.
-    const bool noGait = fewerStepsThanAnyGait(features_[5]) || isShaking(features_[3], features_[1]);
+    // with a step counted now and then read so too. So is a window whose
+    // steps each came long after the one before: the lift's start or stop
+    // counted as a step, alone in a frame of one, read as a slow walk's.
+    const bool noGait = fewerStepsThanAnyGait(features_[5]) || isShaking(features_[3], features_[1]) ||
+                        noStepHasAGaitsRhythm();
     const std::uint8_t first = noGait ? kNotWalking : 0;
     std::uint8_t best = first;
     for (auto g = static_cast<std::uint8_t>(first + 1); g < 4; ++g)

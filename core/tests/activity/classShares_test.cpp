@@ -149,6 +149,47 @@ TEST(ClassShares, StandingInALiftIsNoWalk)
         expectShares(c, Grid{}, 118100);
 }
 
+TEST(ClassShares, AWatchInALiftTakesNoLoneStepForAWalk)
+{
+    // The lift's start or its stop, counted as a step, alone in a window of
+    // one frame: as many steps a second as a slow walk's, and a frame of
+    // most draws read walking at every rate (107aae3 none). No walk leaves
+    // 3 s from one step to the next; beside the lifts the walks whose steps
+    // come slowest or are missed now and then (soft, on a still or a
+    // swinging arm, and the trainer's) walk in windows of one and two
+    // frames, on fresh draws.
+    const ShareCase cases[] = {
+        {"watch in a lift, 1 m/s^2", kWatch, lift(1.0, Carriage::Wrist), kWalking, 0.0, 0.02},
+        {"watch in a lift, 1.5 m/s^2", kWatch, lift(1.5, Carriage::Wrist), kWalking, 0.0, 0.02},
+        {"still arm, soft walk 1.0 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5},
+         kWalking,
+         0.8,
+         1.0},
+        {"swinging arm, soft walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.2, 0.6, 1.0},
+         kWalking,
+         0.85,
+         1.0},
+        {"still arm, walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0},
+         kWalking,
+         0.9,
+         1.0},
+        {"trainer's walk 1.3 Hz, arm", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk 1.3 Hz, arm")},
+        {"trainer's walk, arm still", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk, arm still")},
+    };
+    Grid shortWindows;
+    shortWindows.periodsUs = {40000, 20000, 10000, 2500};
+    shortWindows.windows = {1, 2};
+    shortWindows.draws = 3;
+    for (const auto& c : cases)
+        expectShares(c, shortWindows, 500100);
+}
+
 TEST(ClassShares, SoftWalksInAHandWalkBesideRides)
 {
     // A phone in a hand on a soft shuffle (1.6 steps a second, the trunk
