@@ -114,6 +114,34 @@ BodyMotion lift(double accelerationMs2, Carriage carriage)
     return {Movement::Lift, carriage, 0.0, accelerationMs2};
 }
 
+/// The watch's slow and soft walks, whose norm moves about as little as that
+/// of a car, a lift or a fixed bicycle: each walks in most frames.
+std::vector<ShareCase> slowWatchWalks()
+{
+    return {
+        {"still arm, walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0},
+         kWalking,
+         0.9,
+         1.0},
+        {"still arm, soft walk 1.0 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5},
+         kWalking,
+         0.8,
+         1.0},
+        {"swinging arm, soft walk 1.2 Hz",
+         kWatch,
+         {Movement::Walk, Carriage::SwingingWrist, 1.2, 0.6, 1.0},
+         kWalking,
+         0.85,
+         1.0},
+        {"trainer's walk 1.3 Hz, arm", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk 1.3 Hz, arm")},
+        {"trainer's walk, arm still", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk, arm still")},
+    };
+}
+
 TEST(ClassShares, StandingInALiftIsNoWalk)
 {
     // A wearer standing in a lift that speeds up and slows down at 1 and
@@ -158,30 +186,12 @@ TEST(ClassShares, AWatchInALiftTakesNoLoneStepForAWalk)
     // come slowest or are missed now and then (soft, on a still or a
     // swinging arm, and the trainer's) walk in windows of one and two
     // frames, on fresh draws.
-    const ShareCase cases[] = {
+    std::vector<ShareCase> cases = {
         {"watch in a lift, 1 m/s^2", kWatch, lift(1.0, Carriage::Wrist), kWalking, 0.0, 0.02},
         {"watch in a lift, 1.5 m/s^2", kWatch, lift(1.5, Carriage::Wrist), kWalking, 0.0, 0.02},
-        {"still arm, soft walk 1.0 Hz",
-         kWatch,
-         {Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5},
-         kWalking,
-         0.8,
-         1.0},
-        {"swinging arm, soft walk 1.2 Hz",
-         kWatch,
-         {Movement::Walk, Carriage::SwingingWrist, 1.2, 0.6, 1.0},
-         kWalking,
-         0.85,
-         1.0},
-        {"still arm, walk 1.2 Hz",
-         kWatch,
-         {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0},
-         kWalking,
-         0.9,
-         1.0},
-        {"trainer's walk 1.3 Hz, arm", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk 1.3 Hz, arm")},
-        {"trainer's walk, arm still", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk, arm still")},
     };
+    for (const ShareCase& walk : slowWatchWalks())
+        cases.push_back(walk);
     Grid shortWindows;
     shortWindows.periodsUs = {40000, 20000, 10000, 2500};
     shortWindows.windows = {1, 2};
@@ -337,37 +347,19 @@ TEST(ClassShares, AWatchInACarIsStillBesideSoftWalks)
     // draws for a walk in some frames. No frame of a draw may read a gait.
     // Beside it the soft and slow walks, on a still and on a swinging arm,
     // whose norm moves as little, walk.
-    const ShareCase cases[] = {
+    std::vector<ShareCase> cases = {
         {"watch in a car", kWatch, {Movement::Car, Carriage::Wrist}, kWalking, 0.0, 0.0},
         {"watch in a car, running", kWatch, {Movement::Car, Carriage::Wrist}, kRunning, 0.0, 0.0},
-        {"still arm, walk 1.2 Hz",
-         kWatch,
-         {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0},
-         kWalking,
-         0.9,
-         1.0},
-        {"still arm, soft walk 1.0 Hz",
-         kWatch,
-         {Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5},
-         kWalking,
-         0.8,
-         1.0},
         {"swinging arm, soft walk 1.0 Hz",
          kWatch,
          {Movement::Walk, Carriage::SwingingWrist, 1.0, 0.5, 0.5},
          kWalking,
          0.8,
          1.0},
-        {"swinging arm, soft walk 1.2 Hz",
-         kWatch,
-         {Movement::Walk, Carriage::SwingingWrist, 1.2, 0.6, 1.0},
-         kWalking,
-         0.85,
-         1.0},
         {"trainer's riding", kWatch, {}, kWalking, 0.0, 0.05, watchScenario("riding")},
-        {"trainer's walk 1.3 Hz, arm", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk 1.3 Hz, arm")},
-        {"trainer's walk, arm still", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk, arm still")},
     };
+    for (const ShareCase& walk : slowWatchWalks())
+        cases.push_back(walk);
     for (const auto& c : cases)
         expectShares(c, Grid{}, 118500);
 }
@@ -387,28 +379,7 @@ TEST(ClassShares, AWatchInACarIsStillAtFastRatesBesideSoftWalks)
         {"watch in a car", kWatch, {Movement::Car, Carriage::Wrist}, kWalking, 0.0, 0.0},
         {"watch in a car, running", kWatch, {Movement::Car, Carriage::Wrist}, kRunning, 0.0, 0.0},
     };
-    const ShareCase walks[] = {
-        {"still arm, walk 1.2 Hz",
-         kWatch,
-         {Movement::Walk, Carriage::Wrist, 1.2, 1.2, 2.0},
-         kWalking,
-         0.9,
-         1.0},
-        {"still arm, soft walk 1.0 Hz",
-         kWatch,
-         {Movement::Walk, Carriage::Wrist, 1.0, 0.5, 0.5},
-         kWalking,
-         0.8,
-         1.0},
-        {"swinging arm, soft walk 1.2 Hz",
-         kWatch,
-         {Movement::Walk, Carriage::SwingingWrist, 1.2, 0.6, 1.0},
-         kWalking,
-         0.85,
-         1.0},
-        {"trainer's walk 1.3 Hz, arm", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk 1.3 Hz, arm")},
-        {"trainer's walk, arm still", kWatch, {}, kWalking, 0.8, 1.0, watchScenario("walk, arm still")},
-    };
+    const std::vector<ShareCase> walks = slowWatchWalks();
     Grid fastRates;
     fastRates.periodsUs = {10000, 2500, 1000};
     fastRates.draws = 3;
@@ -417,6 +388,53 @@ TEST(ClassShares, AWatchInACarIsStillAtFastRatesBesideSoftWalks)
             expectShares(c, fastRates, seed);
     for (const auto& c : walks)
         expectShares(c, fastRates, 500000);
+}
+
+TEST(ClassShares, AWatchOnAnExerciseBikeNeverRunsBesideRuns)
+{
+    // A watch on a wrist whose hand rests on a fixed bicycle's bars, seated,
+    // at 1 to 1.6 turns a second: the strokes come as regularly as a jog's
+    // steps and once read as a run. Beside it a still arm's jog and the
+    // trainer's runs of a still and a swinging arm run, on fresh draws, at
+    // every rate, in short and long frames and windows.
+    const ShareCase cases[] = {
+        {"exercise bike, 1.0 turns/s",
+         kWatch,
+         {Movement::ExerciseBike, Carriage::Wrist, 1.0},
+         kRunning,
+         0.0,
+         0.05},
+        {"exercise bike, 1.3 turns/s",
+         kWatch,
+         {Movement::ExerciseBike, Carriage::Wrist, 1.3},
+         kRunning,
+         0.0,
+         0.05},
+        {"exercise bike, 1.6 turns/s",
+         kWatch,
+         {Movement::ExerciseBike, Carriage::Wrist, 1.6},
+         kRunning,
+         0.0,
+         0.05},
+        {"exercise bike, 1.3 turns/s, walking",
+         kWatch,
+         {Movement::ExerciseBike, Carriage::Wrist, 1.3},
+         kWalking,
+         0.0,
+         0.05},
+        {"still arm, jog 2.8 Hz",
+         kWatch,
+         {Movement::Run, Carriage::Wrist, 2.8, 4.0, 2.0},
+         kRunning,
+         0.75,
+         1.0},
+        {"trainer's run, arm still", kWatch, {}, kRunning, 0.75, 1.0, watchScenario("run, arm still")},
+        {"trainer's run 2.8 Hz, arm", kWatch, {}, kRunning, 0.75, 1.0, watchScenario("run 2.8 Hz, arm")},
+    };
+    Grid grid;
+    grid.periodsUs = {40000, 10000, 2500};
+    for (const auto& c : cases)
+        expectShares(c, grid, 500300);
 }
 
 TEST(ClassShares, AJogOnASwingingWristRunsBesideSwingingWalks)
