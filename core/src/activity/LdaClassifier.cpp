@@ -75,8 +75,9 @@ void LdaClassifier::resetAllStatistics()
     for (bool& bodily : bodilyRing_)
         bodily = true;
     for (int k = 0; k < kMaxRingLength; ++k)
-        samplesRing_[k] = movingRing_[k] = 0;
+        samplesRing_[k] = movingRing_[k] = rhythmicStepsRing_[k] = loneStepsRing_[k] = 0;
     movingInFrame_ = 0;
+    rhythmicStepsInFrame_ = loneStepsInFrame_ = 0;
     normSum_ = 0;
     frameGait_ = stepGait_ = wholeStepsGait_ = {};
     frameHasStep_ = false;
@@ -123,6 +124,10 @@ void LdaClassifier::countSteps(std::uint32_t stepFlags, float position)
         sinceRiseUs_ >= 0 && (sinceStepUs_ < 0 || sinceRiseUs_ < sinceStepUs_) ? sinceRiseUs_ : 0;
     if (sinceStepUs_ >= 0)
         stepIntervalUs_ = sinceStepUs_ - sinceStart;
+    if (sinceStepUs_ >= 0 && stepIntervalUs_ <= kLongestGaitStepUs)
+        rhythmicStepsInFrame_ += stepFlags;
+    else
+        loneStepsInFrame_ += stepFlags;
     sinceStepUs_ = sinceStart;
 }
 
@@ -232,6 +237,9 @@ void LdaClassifier::generateOutput(LdaClassifier_Output_s* out)
     samplesRing_[ringIndex_] = static_cast<float>(samples);
     movingRing_[ringIndex_] = static_cast<float>(movingInFrame_);
     movingInFrame_ = 0;
+    rhythmicStepsRing_[ringIndex_] = static_cast<float>(rhythmicStepsInFrame_);
+    loneStepsRing_[ringIndex_] = static_cast<float>(loneStepsInFrame_);
+    rhythmicStepsInFrame_ = loneStepsInFrame_ = 0;
     normSum_ = 0;
     const float phaseAtEnd = stepPhase();
     frameSteps_ = static_cast<float>(steps_) + phaseAtEnd - phaseAtFrameStart_;

@@ -82,6 +82,10 @@ class LdaClassifier : public vnx_LdaClassifierContext
     /// single step only now and then.
     static constexpr float kFewestGaitStepsPer3S = 2.0f;
     static constexpr float kThreeSecondsUs = 3000000.0f;
+    /// The longest time from one step of a walk to the next: the slowest walk
+    /// takes a step a second, and a step channel that misses two in a row
+    /// still sees the next within 3 s.
+    static constexpr std::int32_t kLongestGaitStepUs = 3000000;
     /// The norm as the gait features read it: at most kHighestBodyNormMs2,
     /// the most a stride lands with. A knock beyond (a phone knocking in a
     /// bag at every step, a hard heel strike) is the device hitting
@@ -179,6 +183,15 @@ class LdaClassifier : public vnx_LdaClassifierContext
     {
         return stepsPerReferenceWindow * (kThreeSecondsUs / referenceWindowUs_) < kFewestGaitStepsPer3S;
     }
+    /// Whether the window holds steps and none of them came within
+    /// kLongestGaitStepUs of the step before it: steps with no walk's rhythm
+    /// (a lift's start and stop, a knock now and then). A window that holds
+    /// no whole step (a slow walk's 1-s frame between two steps) is left to
+    /// the count of its steps.
+    bool noStepHasAGaitsRhythm() const
+    {
+        return ringSum(loneStepsRing_) > 0.0f && ringSum(rhythmicStepsRing_) == 0.0f;
+    }
     /// A count over the window's frames as so many per reference window:
     /// count * reference / (the window's span); 0 while the window holds no
     /// sample.
@@ -186,10 +199,13 @@ class LdaClassifier : public vnx_LdaClassifierContext
 
     /// One sample's acceleration norm as it is: for the frame's mean norm,
     /// its share of samples that move and its mean gait norm.
-    void noteNorm(float norm)
+    void noteNorm(float norm) { noteNorm(norm, norm); }
+    /// The same, with the sample judged moving or not on `movingNorm`.
+    void noteNorm(float norm, float movingNorm)
     {
         normSum_ += norm;
-        movingInFrame_ += (norm - kGravityMs2 > kMovingMs2 || kGravityMs2 - norm > kMovingMs2) ? 1u : 0u;
+        movingInFrame_ +=
+            (movingNorm - kGravityMs2 > kMovingMs2 || kGravityMs2 - movingNorm > kMovingMs2) ? 1u : 0u;
         const float gait = gaitNorm(norm);
         frameGait_.add(gait);
         stepGait_.add(gait);
@@ -256,6 +272,13 @@ class LdaClassifier : public vnx_LdaClassifierContext
     float samplesRing_[kMaxRingLength] = {};
     float movingRing_[kMaxRingLength] = {};
     std::uint32_t movingInFrame_ = 0;
+    /// Steps of each frame in the rings that came within kLongestGaitStepUs
+    /// of the step before them, those that did not (or came first), and
+    /// both of the current frame.
+    float rhythmicStepsRing_[kMaxRingLength] = {};
+    float loneStepsRing_[kMaxRingLength] = {};
+    std::uint32_t rhythmicStepsInFrame_ = 0;
+    std::uint32_t loneStepsInFrame_ = 0;
     double normSum_ = 0; ///< of the current frame, as read
     /// A sum of gait norms and their count.
     struct NormSum

@@ -35,7 +35,6 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
 {
     const float* a = in->accelerometer;
     const float measured = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    noteNorm(measured);
     const float norm = gaitNorm(measured);
     sample_ = norm;
     accInStats_.addSample(&sample_);
@@ -43,8 +42,11 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
     const float lagS = periodSeconds(lagSamples_ * periodUs_);
     sample_ = (norm - lagged) / lagS;
     rateStats_.addSample(&sample_);
+    lagSum_ += static_cast<double>(norm) - static_cast<double>(lagged);
+    lagFilled_ = lagFilled_ < lagSamples_ ? lagFilled_ + 1 : lagSamples_;
     lagged = norm;
     lagIndex_ = lagIndex_ + 1 == lagSamples_ ? 0 : lagIndex_ + 1;
+    noteNorm(measured, static_cast<float>(lagSum_ / lagFilled_));
 }
 
 void LdaClassifierWatch::reportNewStep(const vnx_StepDetector_Output_s* step)
@@ -88,6 +90,8 @@ void LdaClassifierWatch::resetKindStatistics()
     lagSamples_ = periodUs_ > 0 ? kFittedPeriod.samplesPer(periodUs_) : 1;
     lagSamples_ = lagSamples_ > kLagCapacity ? kLagCapacity : lagSamples_;
     lagIndex_ = 0;
+    lagFilled_ = 0;
+    lagSum_ = 0;
     for (float& norm : lagNorms_)
         norm = 0;
     accInStats_.reset();
@@ -112,8 +116,11 @@ std::uint8_t LdaClassifierWatch::decide()
     // than any gait is still or a motion of the arm, whatever its norm
     // does: a wearer standing in a lift that speeds up and slows down read
     // as a slow walk whose arm's arc cancels its bounce. A car's shaking
-    // with a step counted now and then read so too.
-    const bool noGait = fewerStepsThanAnyGait(features_[5]) || isShaking(features_[3], features_[1]);
+    // with a step counted now and then read so too. So is a window whose
+    // steps each came long after the one before: the lift's start or stop
+    // counted as a step, alone in a frame of one, read as a slow walk's.
+    const bool noGait = fewerStepsThanAnyGait(features_[5]) || isShaking(features_[3], features_[1]) ||
+                        noStepHasAGaitsRhythm();
     const std::uint8_t first = noGait ? kNotWalking : 0;
     std::uint8_t best = first;
     for (auto g = static_cast<std::uint8_t>(first + 1); g < 4; ++g)

@@ -16,7 +16,11 @@
 // sample is compared with the one 16 samples before it. Between neighbouring
 // samples the change grows with the rate (sensor noise and the ringing of
 // each heel strike differ more the closer the samples are), and a walk
-// sampled at 200 or 400 Hz read as a run.
+// sampled at 200 or 400 Hz read as a run. Likewise a sample moves or not
+// (LdaClassifier::kMovingMs2) by the norm's mean over kFittedPeriod: at 100
+// Hz and faster the part passes a car engine's hum, which it filters away
+// at 25 Hz, and a still wrist's samples moved by it in enough of a frame
+// that a car's rocking read as a soft walk.
 
 #include <cmath>
 
@@ -79,6 +83,9 @@ class LdaClassifierWatch : public LdaClassifier
     float lagNorms_[kLagCapacity] = {};
     int lagSamples_ = 1;
     int lagIndex_ = 0;
+    /// Norms the lag holds since the last reset (up to lagSamples_), and their sum.
+    int lagFilled_ = 0;
+    double lagSum_ = 0;
     std::uint8_t vibrations_ = 0;
     float meanNormRing_[kRingLength] = {};
     float normVarianceRing_[kRingLength] = {};
