@@ -165,6 +165,30 @@ TEST(StepDetector, AWalkTakenForARunCountsNoStepTwice)
     }
 }
 
+TEST(StepDetector, ARunsStrideIsNotReportedAsTwoStepsAfterAnotherChannelReportedItsFirst)
+{
+    // While the phone reads running, a channel that counts a pocket run's
+    // strides reports each of its steps as two. Where the channels take
+    // turns, another channel may already have reported the stride's first
+    // step, and only its second is left: reported as two, such a run of
+    // 3.2 steps a second counted 130 of 129. Pocket runs read running
+    // throughout, at every rate: none over the truth, none far under it.
+    for (double cadenceHz : {3.2, 3.6, 4.0}) {
+        for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
+            for (std::uint64_t seed : {118926u, 118900u}) {
+                SCOPED_TRACE(testing::Message() << cadenceHz << " Hz, " << periodUs << " us, seed " << seed);
+                const BodyMotion motion{Movement::Run, Carriage::Pocket, cadenceHz, 10.0, 3.0};
+                std::size_t taken = 0;
+                const auto records = bodyRecords(motion, periodUs, 40.0, seed, &taken);
+                auto detector = running(Kind::Phone, periodUs);
+                const auto outputs = feed(*detector, records, kRunning);
+                EXPECT_LE(outputs.back().totalSteps, taken);
+                EXPECT_GE(static_cast<double>(outputs.back().totalSteps), 0.9 * static_cast<double>(taken));
+            }
+        }
+    }
+}
+
 TEST(StepDetector, AConstantNormGivesNoPeakAndNoStep)
 {
     // A device at rest: flat, then turned on its side while the detector
