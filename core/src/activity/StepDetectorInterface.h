@@ -18,9 +18,12 @@
 // kLongestUnseenS before, each once. The first report waits for the
 // current channel's counter to settle (StepCounter::settled). While the
 // phone reads running, a channel that counts a run's strides reports two
-// steps for each of its steps (countStrides). The velocity channel takes a
-// peak below its threshold where its confirmed rhythm puts the step
-// (kRhythmThresholdShare).
+// steps for each of its steps (countStrides), one if another channel
+// reported the stride's first. A phone's first report under a running
+// verdict may also take over the steps of a picker on the norm's rate at
+// the run's spacing (the velocity channel keeps a walk's until then). The
+// velocity channel takes a peak below its threshold where its confirmed
+// rhythm puts the step (kRhythmThresholdShare).
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run
@@ -64,8 +67,8 @@ class StepDetectorInterface : public DetectorBase
     /// steps the other does not.
     static constexpr float kQuickerShare = 0.75f;
     /// A stride's step of a channel that counts strides is reported as
-    /// two steps only if the last report came at least this share of the
-    /// stride before it.
+    /// two steps unless another channel's report came less than this share
+    /// of the stride before it.
     static constexpr float kStrideReportShare = 0.75f;
     /// The share of its threshold a peak of the velocity channel needs
     /// where a confirmed rhythm (rank 3) puts the step. An arm that swings
