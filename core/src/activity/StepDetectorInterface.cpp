@@ -17,8 +17,10 @@ StepDetectorInterface::StepDetectorInterface(DetectorId id, int secondChannel, c
     NodeManager& nodes = NodeManager::getInstance();
     nodes.addNode(this, &raw_, NodeInterface::NODE_SUBNODE, "StepRawAcc");
     nodes.addNode(this, &second_, NodeInterface::NODE_SUBNODE, secondName);
-    if (ownVelocity_)
+    if (ownVelocity_) {
         nodes.addNode(this, &velocity_, NodeInterface::NODE_SUBNODE, "StepVel");
+        nodes.addNode(this, &runVelocity_, NodeInterface::NODE_SUBNODE, "StepVelRun");
+    }
 }
 
 StepDetectorInterface::~StepDetectorInterface() = default;
@@ -45,6 +47,12 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
     velocity_.init(settings_.toleranceS, settings_.timeConstantS, velocitySpacingS,
                    settings_.velocityThreshold);
     velocityInstance().followRhythmBelowThreshold();
+    runVelocity_.init(settings_.toleranceS, settings_.timeConstantS, settings_.minSpacingS,
+                      settings_.velocityThreshold);
+    runVelocity_.followRhythmBelowThreshold();
+    runVelocityRecord_ = ChannelRecord{};
+    runVelocityRunStart_ = 0;
+    runVelocityTimeline_.clear();
 
     resetNegotiation();
     dtS_ = rateHz_ = axisAlpha_ = axisGain_ = 0;
@@ -60,6 +68,7 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
     current_ = kRawChannel;
     total_ = 0;
     samplesSinceReport_ = 0;
+    lastReporter_ = -1;
     onFoot_ = false;
     for (std::uint32_t& t : totalsOffFoot_)
         t = 0;
@@ -110,6 +119,7 @@ void StepDetectorInterface::onInputPeriod(std::int32_t periodUs, std::int32_t /*
     velocity_.setInputPeriod(blockUs);
     raw_.setInputPeriod(blockUs);
     second_.setInputPeriod(blockUs);
+    runVelocity_.setInputPeriod(blockUs);
     longestUnseenSamples_ = roundWindowLength(kLongestUnseenS * rateHz_);
 }
 
@@ -158,6 +168,7 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
         raw_.restart(norm);
         second_.restart(second);
         velocity_.restart(velocity);
+        runVelocity_.restart(velocity);
     }
     raw_.process(norm, channels_[kRawChannel]);
     second_.process(second, channels_[secondChannel_]);
@@ -167,6 +178,11 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     if (ownVelocity_) {
         velocity_.process(velocity, channels_[kVelocityChannel]);
         noteRunStart(kVelocityChannel, velocitySilence);
+        const std::int32_t runVelocitySilence = runVelocity_.getSampleSinceLastStep();
+        const std::uint32_t before = runVelocityRecord_.total;
+        runVelocity_.process(velocity, runVelocityRecord_);
+        if (runVelocityRecord_.total != before)
+            noteRunStart(runVelocityTimeline_, runVelocityRunStart_, before, runVelocitySilence);
     }
 
     const std::uint32_t previous = total_;
@@ -190,19 +206,36 @@ std::uint16_t StepDetectorInterface::intervalInSamples(std::uint16_t blocks) con
 
 void StepDetectorInterface::noteRunStart(int c, std::int32_t silenceSamples)
 {
-    if (!changed(c))
-        return;
-    timelines_[c].note(filterSample_, savedTotals_[c]);
+    if (changed(c))
+        noteRunStart(timelines_[c], runStart_[c], savedTotals_[c], silenceSamples);
+}
+
+void StepDetectorInterface::noteRunStart(StepTimeline& timeline, std::uint32_t& runStart,
+                                         std::uint32_t before, std::int32_t silenceSamples) const
+{
+    timeline.note(filterSample_, before);
     if (static_cast<float>(silenceSamples) * dtS_ >= settings_.rawSilenceS)
-        runStart_[c] = savedTotals_[c];
+        runStart = before;
 }
 
 std::uint32_t StepDetectorInterface::unseenSteps(int c, std::uint32_t from) const
 {
-    const std::uint32_t total = channels_[c].total;
-    const std::uint32_t aged = timelines_[c].totalAt(filterSample_ - longestUnseenSamples_, total);
-    const std::uint32_t first = std::max({from, runStart_[c], aged});
+    return unseenSteps(timelines_[c], runStart_[c], channels_[c].total, from);
+}
+
+std::uint32_t StepDetectorInterface::unseenSteps(const StepTimeline& timeline, std::uint32_t runStart,
+                                                 std::uint32_t total, std::uint32_t from) const
+{
+    const std::uint32_t aged = timeline.totalAt(filterSample_ - longestUnseenSamples_, total);
+    const std::uint32_t first = std::max({from, runStart, aged});
     return total > first ? total - first : 0;
+}
+
+std::uint32_t StepDetectorInterface::unseenRunSteps(std::uint8_t activity) const
+{
+    if (!trustsRunning(activity) || runVelocity_.getChannelRank() != 3)
+        return 0;
+    return unseenSteps(runVelocityTimeline_, runVelocityRunStart_, runVelocityRecord_.total, 0);
 }
 
 float StepDetectorInterface::normRateSpacing(std::uint8_t activity) const
@@ -257,8 +290,20 @@ void StepDetectorInterface::countStrides(std::uint8_t activity, const int* rank,
     }
 }
 
-void StepDetectorInterface::reportStep(int steps)
+int StepDetectorInterface::stepsOfStride(int c, int stepsPerPeak, float stepPeriod) const
 {
+    // Another channel that sees every step may have reported this stride's
+    // first step: then only its second is left (a pocket run whose channels
+    // took turns counted a step twice now and then).
+    if (stepsPerPeak == 2 && lastReporter_ != c &&
+        static_cast<float>(samplesSinceReport_) < kStrideReportShare * 2.0f * stepPeriod)
+        return 1;
+    return stepsPerPeak;
+}
+
+void StepDetectorInterface::reportStep(int c, int steps)
+{
+    lastReporter_ = c;
     total_ += static_cast<std::uint32_t>(steps);
     for (int k = 0; k + 1 < StepCounter::kHistory; ++k)
         reportHistory_[k] = reportHistory_[k + 1];
@@ -358,6 +403,7 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         if ((eligible & (1u << c)) != 0)
             largestRun = std::max(largestRun, unseenSteps(c, 0));
     }
+    largestRun = std::max(largestRun, unseenRunSteps(activity));
 
     // A best period of 0 fails the keep test (the ratio is not finite).
     const bool keep = rank[current_] == 3 && period[current_] / bestPeriod < settings_.keepRatio;
@@ -391,11 +437,11 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         // channel dropped the steps of a run whose hard strikes broke the
         // raw channel's rhythm while the kept one counted every step.
         if (spaced() && changed(current_))
-            reportStep(stepsPerPeak[current_]);
+            reportStep(current_, stepsOfStride(current_, stepsPerPeak[current_], period[current_]));
         return total_;
     }
     if (changed(chosen) && spaced() && rawActive)
-        reportStep(stepsPerPeak[chosen]);
+        reportStep(chosen, stepsOfStride(chosen, stepsPerPeak[chosen], period[chosen]));
     return total_;
 }
 

@@ -18,10 +18,13 @@
 // kLongestUnseenS before, each once. The first report waits for the
 // current channel's counter to settle (StepCounter::settled). While the
 // phone reads running, a channel that counts a run's strides reports two
-// steps for each of its steps (countStrides). The velocity channel takes a
-// peak below its threshold where its confirmed rhythm puts the step
-// (kRhythmThresholdShare), and there a peak closer than its spacing from its
-// counter's shortest interval on.
+// steps for each of its steps (countStrides), one if another channel
+// reported the stride's first. A phone's first report under a running
+// verdict may also take over the steps of a picker on the norm's rate at
+// the run's spacing (the velocity channel keeps a walk's until then). The
+// velocity channel takes a peak below its threshold where its confirmed
+// rhythm puts the step (kRhythmThresholdShare), and there a peak closer
+// than its spacing from its counter's shortest interval on.
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run
@@ -64,6 +67,10 @@ class StepDetectorInterface : public DetectorBase
     /// A channel whose period is at most this share of another's sees
     /// steps the other does not.
     static constexpr float kQuickerShare = 0.75f;
+    /// A stride's step of a channel that counts strides is reported as
+    /// two steps unless another channel's report came less than this share
+    /// of the stride before it.
+    static constexpr float kStrideReportShare = 0.75f;
     /// The share of its threshold a peak of the velocity channel needs
     /// where a confirmed rhythm (rank 3) puts the step. An arm that swings
     /// once a stride adds to the norm's rate at one foot's step and takes
@@ -253,8 +260,12 @@ class StepDetectorInterface : public DetectorBase
   private:
     /// The instance of the velocity channel: its own or the second channel.
     StepDetectorInstance& velocityInstance() { return ownVelocity_ ? velocity_ : second_; }
-    /// Reports `steps` steps of one counted step.
-    void reportStep(int steps);
+    /// The steps to report for a counted step of channel c, which reports
+    /// stepsPerPeak for each and whose (halved, for strides) period is
+    /// stepPeriod samples.
+    int stepsOfStride(int c, int stepsPerPeak, float stepPeriod) const;
+    /// Reports `steps` steps of one counted step of channel c.
+    void reportStep(int c, int steps);
     /// Whether the classifier's `activity` is a running verdict the step
     /// channels may act on: only the phone's (the wrist's reads the pocket
     /// walks of real recordings as runs).
@@ -271,10 +282,21 @@ class StepDetectorInterface : public DetectorBase
     /// A step of channel c after silenceSamples without one: beyond the
     /// raw-silence limit it starts the channel's new run of steps.
     void noteRunStart(int c, std::int32_t silenceSamples);
+    /// Notes a change of a channel's total from `before` on its timeline,
+    /// and the start of its new run of steps after silenceSamples without one.
+    void noteRunStart(StepTimeline& timeline, std::uint32_t& runStart, std::uint32_t before,
+                      std::int32_t silenceSamples) const;
     /// Channel c's steps since its total was `from` that the user has not
     /// seen yet and may: those of its current run of steps confirmed at
     /// most kLongestUnseenS ago.
     std::uint32_t unseenSteps(int c, std::uint32_t from) const;
+    /// The same for a channel of the given timeline, run start and total.
+    std::uint32_t unseenSteps(const StepTimeline& timeline, std::uint32_t runStart, std::uint32_t total,
+                              std::uint32_t from) const;
+    /// The unseen steps of the norm's rate at a run's spacing, for frames
+    /// that read running: 0 unless the classifier reads running and that
+    /// picker keeps a confirmed rhythm.
+    std::uint32_t unseenRunSteps(std::uint8_t activity) const;
     /// Follows the activity: on a return to on foot, reports the unseen
     /// steps the current channel confirmed meanwhile.
     void followActivity(bool onFoot);
@@ -288,6 +310,14 @@ class StepDetectorInterface : public DetectorBase
     /// its own swing hides them from the raw and position channels.
     StepDetectorInstance velocity_;
     const bool ownVelocity_;
+    /// The norm's rate at a run's spacing whatever the verdict (beside a
+    /// detector's own velocity channel): until the classifier first reads
+    /// running, the velocity channel keeps a walk's spacing and takes
+    /// every other step of a run; the steps of those frames are this one's.
+    StepDetectorInstance runVelocity_;
+    ChannelRecord runVelocityRecord_ = {};
+    StepTimeline runVelocityTimeline_;
+    std::uint32_t runVelocityRunStart_ = 0;
     float previousNorm_ = 0;
     bool resetPending_ = true;
     ChannelRecord channels_[kChannels] = {};
@@ -299,6 +329,7 @@ class StepDetectorInterface : public DetectorBase
     int current_ = kRawChannel;
     std::uint32_t total_ = 0;
     std::int32_t samplesSinceReport_ = 0;
+    int lastReporter_ = -1; ///< the channel of the last report; -1 before any
     std::int32_t reportHistory_[StepCounter::kHistory] = {}; ///< spacing of the reports, newest last
     bool onFoot_ = false;
     std::uint32_t totalsOffFoot_[kChannels] = {}; ///< each channel's total when the user left on foot

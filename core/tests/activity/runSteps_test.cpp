@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "bodyMotion.h"
 #include "common/statusCode.h"
@@ -14,6 +15,17 @@
 namespace {
 
 using namespace vnx::activitytest;
+
+/// Expects a tracker so set up, fed the records, to report at least the
+/// share `least` of the steps taken and none beyond them.
+void expectSteps(const TrackerSetup& setup, const std::vector<vnx_Mobile_Output_s>& records,
+                 std::size_t taken, double least)
+{
+    const auto v = runTrackerCase(setup, records);
+    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+    EXPECT_GE(static_cast<double>(v.steps), least * static_cast<double>(taken));
+    EXPECT_LE(v.steps, taken);
+}
 
 TEST(RunSteps, ARunCountsEveryStepUpToASprintsCadence)
 {
@@ -46,11 +58,8 @@ TEST(RunSteps, ARunCountsEveryStepUpToASprintsCadence)
                                                 << " us, frames " << frameUs << " us, window " << window);
                 std::size_t taken = 0;
                 const auto records = bodyRecords(motion, periodUs, 40.0, 1180 + periodUs, &taken);
-                const auto v = runTrackerCase(
-                    {run.device, frameUs, static_cast<std::uint8_t>(window), periodUs}, records);
-                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
-                EXPECT_GE(static_cast<double>(v.steps), 0.95 * static_cast<double>(taken));
-                EXPECT_LE(v.steps, taken);
+                expectSteps({run.device, frameUs, static_cast<std::uint8_t>(window), periodUs}, records,
+                            taken, 0.95);
             }
         }
     }
@@ -93,17 +102,13 @@ TEST(RunSteps, APocketRunWhoseNormRisesOnceAStrideCountsEveryStepAndAPocketWalkN
         const BodyMotion motion{c.movement, Carriage::Pocket, c.cadenceHz, c.bounceMs2, c.strikeMs2};
         for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
             for (const auto& [frameUs, window] : {std::pair{1000000u, 1}, std::pair{2000000u, 3}}) {
-                SCOPED_TRACE(testing::Message() << c.name << ", " << c.cadenceHz << " Hz, seed " << c.seed << ", "
-                                                << periodUs << " us, frames " << frameUs << " us, window "
-                                                << window);
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", " << c.cadenceHz << " Hz, seed " << c.seed << ", " << periodUs
+                             << " us, frames " << frameUs << " us, window " << window);
                 std::size_t taken = 0;
                 const auto records = bodyRecords(motion, periodUs, 40.0, c.seed, &taken);
-                const auto v =
-                    runTrackerCase({0, frameUs, static_cast<std::uint8_t>(window), periodUs}, records);
-                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
-                const double least = frameUs == 1000000u ? c.shortFrames : c.longFrames;
-                EXPECT_GE(static_cast<double>(v.steps), least * static_cast<double>(taken));
-                EXPECT_LE(v.steps, taken);
+                expectSteps({0, frameUs, static_cast<std::uint8_t>(window), periodUs}, records, taken,
+                            frameUs == 1000000u ? c.shortFrames : c.longFrames);
             }
         }
     }
@@ -154,11 +159,51 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
                                             << periodUs << " us");
             std::size_t taken = 0;
             const auto records = bodyRecords(motion, periodUs, 40.0, c.seed, &taken);
-            const auto v = runTrackerCase({1, 2000000u, 2, periodUs}, records);
-            ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
-            const double least = periodUs > 20000 ? c.leastBelow50Hz : c.least;
-            EXPECT_GE(static_cast<double>(v.steps), least * static_cast<double>(taken));
-            EXPECT_LE(v.steps, taken);
+            expectSteps({1, 2000000u, 2, periodUs}, records, taken,
+                        periodUs > 20000 ? c.leastBelow50Hz : c.least);
+        }
+    }
+}
+
+TEST(RunSteps, APocketRunKeepsItsStepsBeforeItsFirstRunningVerdictAndAPocketWalkNoBump)
+{
+    // Until the classifier first reads running, the norm's rate keeps a
+    // walk's step spacing (0.3 s) and takes every other step of a run of 3.6
+    // or 4 steps a second; in a pocket run whose norm rises once a stride it
+    // is the only channel that sees each step. The later the first verdict
+    // (long frames, long windows), the more of the run's start was counted
+    // at half: 2-s frames and a window of 4 kept 21 of the 40 steps of the
+    // first 10 s (88 % of the whole run). A picker at a run's spacing beside
+    // it keeps the steps of the frames that turn out running. A pocket walk
+    // reads walking, and its bumps stay uncounted (its first steps wait for
+    // a walking verdict, which 2-s frames and a window of 4 give late).
+    // Draws no rule was fitted on, every frame length and window, at every
+    // rate.
+    const struct
+    {
+        BodyMotion motion;
+        std::uint64_t seed;
+        double least; ///< least share of the steps
+    } cases[] = {
+        {{Movement::Run, Carriage::Pocket, 4.0, 10.0, 3.0}, 118965, 0.95},
+        {{Movement::Run, Carriage::Pocket, 4.0, 10.0, 3.0}, 118966, 0.95},
+        {{Movement::Run, Carriage::Pocket, 3.6, 10.0, 3.0}, 118968, 0.95},
+        {{Movement::Walk, Carriage::Pocket, 1.6, 2.0, 2.0}, 118965, 0.9},
+        {{Movement::Walk, Carriage::Pocket, 2.2, 2.0, 2.0}, 118966, 0.9},
+    };
+    for (const auto& c : cases) {
+        for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
+            std::size_t taken = 0;
+            const auto records = bodyRecords(c.motion, periodUs, 40.0, c.seed, &taken);
+            for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
+                for (std::uint8_t window = 1; window <= 4; ++window) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (c.motion.movement == Movement::Run ? "run, " : "walk, ")
+                                 << c.motion.cadenceHz << " Hz, seed " << c.seed << ", " << periodUs
+                                 << " us, frames " << frameUs << " us, window " << int{window});
+                    expectSteps({0, frameUs, window, periodUs}, records, taken, c.least);
+                }
+            }
         }
     }
 }

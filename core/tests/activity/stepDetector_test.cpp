@@ -78,6 +78,19 @@ feed(StepDetectorInterface& detector, const std::vector<vnx_Mobile_Output_s>& re
     return outputs;
 }
 
+/// Expects a phone's detector fed 40 s of the motion, read running
+/// throughout, to report at least nine tenths of the steps taken and none
+/// beyond them.
+void expectStepsReadRunning(const BodyMotion& motion, std::int32_t periodUs, std::uint64_t seed)
+{
+    std::size_t taken = 0;
+    const auto records = bodyRecords(motion, periodUs, 40.0, seed, &taken);
+    auto detector = running(Kind::Phone, periodUs);
+    const auto outputs = feed(*detector, records, kRunning);
+    EXPECT_LE(outputs.back().totalSteps, taken);
+    EXPECT_GE(static_cast<double>(outputs.back().totalSteps), 0.9 * static_cast<double>(taken));
+}
+
 TEST(StepDetector, PeriodNegotiationFollowsEachDetectorsLimits)
 {
     const struct
@@ -152,14 +165,28 @@ TEST(StepDetector, AWalkTakenForARunCountsNoStepTwice)
                 for (std::uint64_t seed : {118920u, 118921u}) {
                     SCOPED_TRACE(testing::Message() << place.name << ", " << cadenceHz << " Hz, " << periodUs
                                                     << " us, seed " << seed);
-                    const BodyMotion motion{Movement::Walk, place.carriage, cadenceHz, 2.0, 2.0};
-                    std::size_t taken = 0;
-                    const auto records = bodyRecords(motion, periodUs, 40.0, seed, &taken);
-                    auto detector = running(Kind::Phone, periodUs);
-                    const auto outputs = feed(*detector, records, kRunning);
-                    EXPECT_LE(outputs.back().totalSteps, taken);
-                    EXPECT_GE(static_cast<double>(outputs.back().totalSteps), 0.9 * static_cast<double>(taken));
+                    expectStepsReadRunning({Movement::Walk, place.carriage, cadenceHz, 2.0, 2.0}, periodUs,
+                                           seed);
                 }
+            }
+        }
+    }
+}
+
+TEST(StepDetector, ARunsStrideIsNotReportedAsTwoStepsAfterAnotherChannelReportedItsFirst)
+{
+    // While the phone reads running, a channel that counts a pocket run's
+    // strides reports each of its steps as two. Where the channels take
+    // turns, another channel may already have reported the stride's first
+    // step, and only its second is left: reported as two, such a run of
+    // 3.2 steps a second counted 130 of 129. Pocket runs read running
+    // throughout, at every rate: none over the truth, none far under it.
+    for (double cadenceHz : {3.2, 3.6, 4.0}) {
+        for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
+            for (std::uint64_t seed : {118926u, 118900u}) {
+                SCOPED_TRACE(testing::Message() << cadenceHz << " Hz, " << periodUs << " us, seed " << seed);
+                expectStepsReadRunning({Movement::Run, Carriage::Pocket, cadenceHz, 10.0, 3.0}, periodUs,
+                                       seed);
             }
         }
     }
