@@ -416,13 +416,15 @@ Lead leadOf(double leadS)
 /// than the drift since the anchor was last taken did (up to 0.7 deg more
 /// at 0.03 deg/s^2, the bounds of five rows raised by half a degree to the
 /// worst of the 24 draws): the price of following the slowest ramps
-/// as the reference filter does. A start as fast as the drift that begins
-/// a pair or more after it is followed as fast as the drift once three
-/// pairs show it, on every draw: restarting the filters from the rest no
-/// longer starts the rest over, which broke the pairs on some draws and
-/// let those keep the start a turn (25 Hz: 5.5-8.9 deg before, 11.2-12.5
-/// now; 125 Hz up to 14.02). The reference filter's worst plus 2 deg for
-/// a start of 0.03 deg/s^2 is 12.9 deg.
+/// as the reference filter does. A start as fast as the drift is followed
+/// as fast as the drift once three pairs show it, on every draw:
+/// restarting the filters from the rest no longer starts the rest over,
+/// which broke the pairs on some draws and let those keep the start a
+/// turn. At 25 Hz the worst draw of every lead grew (a start 10 s after
+/// the drift 7.2-7.6 deg before, 9.1-9.2 now; 20 s after 8.8-8.9, now
+/// 12.4-12.5; 2.5 s after 3.2-7.3, now 10.0-10.9); at 125 Hz up to 14.0.
+/// The reference filter's worst plus 2 deg for a start of 0.03 deg/s^2 is
+/// 12.9 deg.
 double allowedStartLossDeg(ScdKind kind, double rateHz, double a, double driftDegPerS2, Lead lead, double ruleDeg)
 {
     struct Price
