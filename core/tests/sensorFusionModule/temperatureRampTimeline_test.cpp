@@ -265,12 +265,17 @@ TEST_P(GentleStartOfEachScd, AStartAboutGravityIsNotTakenForTheDriftAcrossIt)
     // 0.03 deg/s^2), so a step is judged by its worst draw against the
     // worst draw without it, each draw within the grid's bound.
     static constexpr double kStepMarginDeg = 1.0;
-    // A step of 1 deg/s 7.5 s before a start of 0.03 deg/s^2: the rest
-    // after the step is confirmed with the start's first seconds in its
-    // newer half, and the start then costs 4.2-6.0 deg on most draws
-    // (0.1-1.7 deg where the filters' restart after the step started the
-    // rest over): within the grid's bound, not within a degree of the start
-    // alone.
+    // A step of 1 deg/s 7.5 s before a start of 0.03 deg/s^2: the step is a
+    // touch whose rest goes on from the new rate, and its two halves (about
+    // 5.2 s each) close about 3 s into the start, with the start's first
+    // seconds in the newer half; the start then costs 4.2-6.0 deg on most
+    // draws. It is what a start alone pays when a pair of halves closes
+    // inside it (5.4 deg on one draw). The filters restart just after the
+    // step, and while their window statistics fill again the rest goes on:
+    // when that started the rest over, the pair closed after the start had
+    // shown as motion (0.1-1.7 deg). A step 5 s before the start, or of
+    // 0.5 deg/s, closes its pair elsewhere. Within the grid's bound, not
+    // within a degree of the start alone.
     const auto stepMarginDeg = [](double a, double stepDegPerS, double beforeS) {
         return a == 0.03 && stepDegPerS == 1.0 && beforeS == 7.5 ? 4.0 : kStepMarginDeg;
     };
@@ -411,13 +416,15 @@ Lead leadOf(double leadS)
 /// than the drift since the anchor was last taken did (up to 0.7 deg more
 /// at 0.03 deg/s^2, the bounds of five rows raised by half a degree to the
 /// worst of the 24 draws): the price of following the slowest ramps
-/// as the reference filter does. A start as fast as the drift that begins
-/// a pair or more after it is followed as fast as the drift once three
-/// pairs show it, on every draw: restarting the filters from the rest no
-/// longer starts the rest over, which broke the pairs on some draws and
-/// let those keep the start a turn (25 Hz: 5.5-8.9 deg before, 11.2-12.5
-/// now; 125 Hz up to 14.02). The reference filter's worst plus 2 deg for
-/// a start of 0.03 deg/s^2 is 12.9 deg.
+/// as the reference filter does. A start as fast as the drift is followed
+/// as fast as the drift once three pairs show it, on every draw:
+/// restarting the filters from the rest no longer starts the rest over,
+/// which broke the pairs on some draws and let those keep the start a
+/// turn. At 25 Hz the worst draw of every lead grew (a start 10 s after
+/// the drift 7.2-7.6 deg before, 9.1-9.2 now; 20 s after 8.8-8.9, now
+/// 12.4-12.5; 2.5 s after 3.2-7.3, now 10.0-10.9); at 125 Hz up to 14.0.
+/// The reference filter's worst plus 2 deg for a start of 0.03 deg/s^2 is
+/// 12.9 deg.
 double allowedStartLossDeg(ScdKind kind, double rateHz, double a, double driftDegPerS2, Lead lead, double ruleDeg)
 {
     struct Price
