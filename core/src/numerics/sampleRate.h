@@ -154,20 +154,24 @@ inline std::int32_t wholeToInt32(float whole)
 /// periodSeconds), the nearest whole number.
 inline std::int32_t periodMicroseconds(float periodS)
 {
-    return static_cast<std::int32_t>(std::lround(static_cast<double>(periodS) * 1e6));
+    if (!(periodS > 0.0f))
+        return 0;
+    return periodS >= 2147.0f ? INT32_MAX : static_cast<std::int32_t>(std::lround(static_cast<double>(periodS) * 1e6));
 }
 
 /// Whole samples of periodS seconds that spanS seconds holds, rounded down,
 /// counted as samplesWithin counts whole microseconds (a quotient of two
 /// floats cut a span of whole samples one short); beyond the int32 range
-/// clamps, NaN gives 0. spanS >= 0, periodS at least a microsecond.
+/// clamps, NaN gives 0, and so does no span; a period under half a
+/// microsecond (none set yet) holds no end of samples. spanS >= 0.
 inline std::int32_t samplesWithin(float spanS, float periodS)
 {
-    if (!(spanS == spanS))
+    if (!(spanS > 0.0f))
         return 0;
-    if (spanS >= 9e12f)
+    const std::int32_t periodUs = periodMicroseconds(periodS);
+    if (spanS >= 9e12f || periodUs < 1)
         return INT32_MAX;
-    return samplesWithin(spanMicroseconds(spanS), periodMicroseconds(periodS));
+    return samplesWithin(spanMicroseconds(spanS), periodUs);
 }
 
 /// A sample count from a rate and a span (e.g. rate x 0.16 s): floor(v + 0.5)

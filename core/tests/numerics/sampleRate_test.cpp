@@ -80,6 +80,8 @@ TEST(SampleRate, SpansCountedDownAreTheWholeSamplesTheyHold)
     EXPECT_EQ(samplesWithin(0.3f, 0.01f), 30);
     EXPECT_EQ(samplesWithin(NAN, 0.01f), 0);
     EXPECT_EQ(samplesWithin(1e12f, 1e-3f), INT32_MAX);
+    EXPECT_EQ(samplesWithin(0.2f, 0.0f), INT32_MAX); // no period set yet
+    EXPECT_EQ(samplesWithin(0.0f, 0.0f), 0);
     EXPECT_EQ(spanMicroseconds(0.25f), 250000);
     EXPECT_EQ(spanMicroseconds(0.03f), 29999); // the float just below 0.03
     EXPECT_EQ(spanSeconds(3600000000), 3600.0);
