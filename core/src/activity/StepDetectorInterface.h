@@ -96,14 +96,12 @@ class StepDetectorInterface : public DetectorBase
     /// kept. A peak's time is known only to a sample: the steps of a sprint
     /// at 25 Hz (5.7 samples at 4.4 a second) fall 5 and 6 samples apart,
     /// and asking for more than the 0.2-s spacing's 5 dropped every other one.
-    /// A period in whole microseconds is up to one short of the rate's own
-    /// (30 Hz: 33,333 for 33,333.3), so the samples are counted as up to a
-    /// microsecond longer: a spacing of whole samples of the rate stays
-    /// that many (0.2 s at 30 Hz, 6; counted as 7, a sprint lost a tenth
-    /// of its steps).
+    /// A spacing of whole samples of the rate stays that many where the
+    /// period is no whole number of microseconds (0.2 s at 30 Hz, 6;
+    /// counted as 7, a sprint lost a tenth of its steps).
     static std::int32_t spacingSamples(float spacingS, std::int32_t periodUs)
     {
-        return samplesAtLeast(spanMicroseconds(spacingS), periodUs + 1);
+        return samplesAtLeast(spanMicroseconds(spacingS), periodUs);
     }
 
     /// One channel's result; 24 bytes apart inside the detector.

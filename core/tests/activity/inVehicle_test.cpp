@@ -107,7 +107,8 @@ TEST(InVehicleDetector, PeriodSetsBlocksThresholdsAndLimits)
     // to 10 ms; the filter runs on the blocks, and the limits stay the
     // crossings per second they were configured as. Scaled with the input
     // rate instead, a vehicle's crossings (which do not grow with it) stayed
-    // under limits ten times higher at 1 kHz.
+    // under limits ten times higher at 1 kHz. A 150-Hz input gets one block
+    // size whether its period is reported cut (6,666) or rounded (6,667).
     const float n = 0.017734336f;
     const struct
     {
@@ -118,7 +119,7 @@ TEST(InVehicleDetector, PeriodSetsBlocksThresholdsAndLimits)
     } cases[] = {
         {40000, 0.15f, 0.1f, 1, 12, 1}, // slow sampling: fixed values whatever the configuration
         {25000, 0.15f, 0.1f, 1, 12, 1}, {20000, 2 * n, n, 7, 5, 1}, {10000, 2 * n, n, 7, 5, 1},
-        {6667, 2 * n, n, 7, 5, 1},      {6666, 2 * n, n, 7, 5, 2},  {5000, 2 * n, n, 7, 5, 2},
+        {6667, 2 * n, n, 7, 5, 2},      {6666, 2 * n, n, 7, 5, 2},  {5000, 2 * n, n, 7, 5, 2},
         {2500, 2 * n, n, 7, 5, 4},      {1000, 2 * n, n, 7, 5, 10}, {200, 2 * n, n, 7, 5, 50},
     };
     for (const auto& c : cases) {
