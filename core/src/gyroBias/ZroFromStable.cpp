@@ -70,7 +70,11 @@ void ZroFromStable::Estimate::blend(const Vec3& m, Fp w)
     weight = total < Fp(kStableParams.maxEstimateWeight) ? total : Fp(kStableParams.maxEstimateWeight);
 }
 
-ZroFromStable::ZroFromStable() : detector_("vnx_core_ZroFromStable"), tableRates_("vnx_core_ZroFromStable") {}
+ZroFromStable::ZroFromStable()
+    : detector_("vnx_core_ZroFromStable"), tableRates_("vnx_core_ZroFromStable"),
+      tableSteps_("vnx_core_ZroFromStable")
+{
+}
 
 void ZroFromStable::setPeriodConstants(float periodS, float rateHz)
 {
@@ -442,12 +446,25 @@ void ZroFromStable::learnRateNoiseOnTable(std::uint32_t onTableAgeUs)
     if (onTableAgeUs < state_.tableRatesAgeUs)
         tableRates_.reset();
     state_.tableRatesAgeUs = onTableAgeUs;
-    tableRates_.addSample(channelsOf(state_.sample, kRate));
+    const Vec3 rate = channelsOf(state_.sample, kRate);
+    if (tableRates_.count == 0)
+        tableSteps_.reset();
+    else
+        tableSteps_.addSample(rate - state_.tableLastRate);
+    state_.tableLastRate = rate;
+    tableRates_.addSample(rate);
     if (tableRates_.count < coefficients_.windowLength)
         return;
     const Fp range = tableRates_.largestRange(0, 3);
-    if (quietRateLimit() > range) {
-        state_.noiseG = quietRateNoise(tableRates_.largestVariance(0, 3), range);
+    const Fp variance = tableRates_.largestVariance(0, 3);
+    // Of white noise, a step between two samples has twice the variance of
+    // one; a hand's tremor, far slower than the samples, barely moves from
+    // one to the next, yet spreads the window's rates. A window that
+    // spreads well beyond what its steps show is a tremor, not the sensor.
+    const Fp stepNoiseVariance = Fp(0.5f) * tableSteps_.largestVariance(0, 3);
+    if (quietRateLimit() > range &&
+        Fp(kStableParams.tableSpreadPerStepNoise) * stepNoiseVariance >= variance) {
+        state_.noiseG = quietRateNoise(variance, range);
         updateInHandNoise(state_.noiseG, state_.noiseA, state_.noiseM);
     }
     tableRates_.reset();

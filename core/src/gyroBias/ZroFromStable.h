@@ -94,6 +94,10 @@ class ZroFromStable
         /// a gyroscope at its learned noise shows more than twice it by
         /// chance rarely). Tuned.
         float tableNoiseRise = 2.0f;
+        /// Such a window teaches the noise only while its rate variance is
+        /// at most this many times what the steps between its samples show
+        /// (half their variance): more is a tremor. Tuned.
+        float tableSpreadPerStepNoise = 1.5f;
         /// The magnetometer's z score is scaled by 1 / (s x sigma), at most
         /// by 65535 (where s x sigma is 1.6e-5 or less). Tuned.
         float magScoreMinDeviation = 1.6e-5f;
@@ -260,6 +264,7 @@ class ZroFromStable
         Vec3 windowTakenMean{};            ///< rad/s, their mean
         std::uint32_t windowTakenUs = 0;   ///< when it took them
         std::uint32_t tableRatesAgeUs = 0; ///< the table time when its rates were last gathered
+        Vec3 tableLastRate{};              ///< rad/s, the last rate gathered
         std::uint32_t runTakenUs = 0;      ///< when a run last joined it
     };
 
@@ -321,6 +326,8 @@ class ZroFromStable
     Detector detector_;
     /// The table's rates, while learnRateNoiseOnTable gathers them.
     RunningStats<Fp, 3, 10> tableRates_;
+    /// ... and the steps between them.
+    RunningStats<Fp, 3, 10> tableSteps_;
     OnTable onTable_;
     IsStable isStable_;
     RestAnchor rest_;

@@ -387,6 +387,8 @@ class StillTable
 };
 
 constexpr float kDeclaredRadPerS = 0.002f; // presenterCal
+// rad/s: the amplitude at 8 Hz of a hand's tremor of 0.3 deg/s RMS.
+constexpr float kSlowPanTremorRadPerS = 0.3f * 3.14159265f / 180.0f * 1.41421356f;
 
 // The noise level it learns (and stores) comes from windows as quiet as a
 // table. A gyroscope noisier than it declares shows no window that quiet
@@ -396,7 +398,8 @@ constexpr float kDeclaredRadPerS = 0.002f; // presenterCal
 // windows every sample: at 1 kHz, where the table is confirmed within
 // seconds, the table's own samples teach the level (before, 1 kHz lost it on
 // most draws). A hand's tremor (0.03 rad/s at 8 Hz) stays no noise where the
-// sensor's own is well below it.
+// sensor's own is well below it, and a slow pan's (0.3 deg/s RMS) stays none
+// on a gyroscope noisier than declared, whose own noise is near it.
 TEST(ZroFromStable, LearnsTheGyroscopeNoiseOnATableWhateverItDeclared)
 {
     struct Case
@@ -412,6 +415,11 @@ TEST(ZroFromStable, LearnsTheGyroscopeNoiseOnATableWhateverItDeclared)
         for (const float times : {1.0f, 2.0f})
             cases.push_back({rateHz, times, 0.03f});
     }
+    // A slow pan's tremor on a gyroscope noisier than declared: the table
+    // is confirmed (its quarter-second means hold whole tremor cycles), and
+    // the tremor stays under the quiet-window limit widened by the rest.
+    for (const float times : {1.0f, 2.0f, 4.0f})
+        cases.push_back({1000.0, times, kSlowPanTremorRadPerS});
     for (const std::uint32_t seed : {5u, 3u, 4u, 6u, 8u}) {
         for (const Case& c : cases) {
             ZroRig rig(1.0 / c.rateHz);
