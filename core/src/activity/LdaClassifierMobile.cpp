@@ -47,6 +47,24 @@ constexpr float kLeastTremblingWalkRange = 0.015f;
 constexpr float kMostSoftWalkTurnsPer3S = 20.0f;
 constexpr float kLeastSoftWalkRange = 0.0055f;
 constexpr float kMostTrunkTiltMs2 = 0.75f;
+/// A phone held steady in a hand on a soft walk stays walking when the
+/// tables give it to a ride: a shuffle of 1.6 steps a second moves the step
+/// channel between the soft walk's and the rides' fitted means (0.0064 to
+/// 0.011), and a mean norm a little above gravity (0.03 to 0.11, as a
+/// sensor's gain may read it) tips it to the ride. The hand holds the tilt
+/// (a spread of 0.12 to 0.22 m/s^2) and the norm turns 1.3 to 2.6 times a
+/// step, in the fitted blocks as in the finer ones. A ride whose step
+/// channel moves as much turns it 3.8 times a step and more (a road's
+/// buzz, an engine's) in the fitted blocks or, where a seated rider's bob
+/// fills them, in the finer ones; a rider's back pocket turns with the
+/// pelvis (0.2 to 0.95) and moves the step channel less (0.0055 to 0.006
+/// where it tilts under 0.3). A walk takes more than 1.3 steps a second;
+/// real walks in a hand swing the tilt by 0.75 and more, so the rule never
+/// reaches them.
+constexpr float kFewestSoftWalkStepsPer3S = 4.0f;
+constexpr float kMostSoftWalkTurnsPerStep = 3.0f;
+constexpr float kLeastSteadyHandWalkRange = 0.0062f;
+constexpr float kMostSteadyHandTiltMs2 = 0.3f;
 /// Steps per 3 s beyond any walk's: 3.3 steps a second (a brisk walk takes
 /// 2.6, the fitted runs 2.85 to 3).
 constexpr float kMostWalkStepsPer3S = 10.0f;
@@ -184,6 +202,15 @@ bool LdaClassifierMobile::foldedBuzzOnTheTrunk() const
            features_[1] < kLeastSoftWalkRange && thigh_.tiltSpread() < kMostTrunkTiltMs2;
 }
 
+bool LdaClassifierMobile::softWalkInASteadyHand() const
+{
+    const float steps = features_[2];
+    return steps >= kFewestSoftWalkStepsPer3S && steps <= kMostWalkStepsPer3S &&
+           features_[1] >= kLeastSteadyHandWalkRange && thigh_.tiltSpread() < kMostSteadyHandTiltMs2 &&
+           perReferenceWindow(ringSum(turnsRing_)) <= kMostSoftWalkTurnsPerStep * steps &&
+           perReferenceWindow(ringSum(quickTurnsRing_)) <= kMostSoftWalkTurnsPerStep * steps;
+}
+
 std::uint8_t LdaClassifierMobile::decide()
 {
     // A thigh that pedals: its swing, not a gait's bounce, moves the norm,
@@ -201,7 +228,7 @@ std::uint8_t LdaClassifierMobile::decide()
     }
     const float run = coarse_[kRunning], walk = coarse_[kWalking], still = coarse_[kNotWalking];
     if (still > run && still > walk)
-        return kNotWalking;
+        return softWalkInASteadyHand() ? kWalking : kNotWalking;
     // A gait quicker than any walk's is a run: a run of 3.6 steps a second
     // lies beyond the fitted runs' cadences (up to 3 a second) as beyond
     // every walk's, and the class broadest in steps, a pocket's walk, took

@@ -43,6 +43,11 @@ class LdaClassifierMobile : public LdaClassifier
     /// channel that moves less than any walk's, and a tilt that holds as a
     /// trunk's does: a road's buzz folded down to a soft walk's cadence.
     bool foldedBuzzOnTheTrunk() const;
+    /// Steps at a walk's cadence, a step channel that moves as a soft walk's
+    /// does, a tilt held steady and a norm that turns about twice a step: a
+    /// soft walk with the phone held in a hand, which the fitted tables may
+    /// give to a ride for its norm's offset.
+    bool softWalkInASteadyHand() const;
 
     /// Quick small turns of the gait norm, brought to the fitted period as
     /// the step channels read it: each move back by more than kTurnMs2 from

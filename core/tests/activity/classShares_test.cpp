@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,11 +32,14 @@ struct Grid
     std::vector<std::uint8_t> windows{1, 4};
     int draws = 2;
     double seconds = 40.0;
+    /// Judge each draw rather than the cell's mean: a draw whose drawn
+    /// device reads apart from the others must keep the share too.
+    bool eachDraw = false;
 };
 
 /// A motion whose frames must read `activity` in at least `least` and at
 /// most `most` of the frames after the window's warm-up, in every cell (the
-/// mean of its draws).
+/// mean of its draws, or each draw).
 struct ShareCase
 {
     const char* name;
@@ -66,6 +70,14 @@ void expectShares(const ShareCase& c, const Grid& grid, std::uint64_t seed)
     for (std::int32_t periodUs : grid.periodsUs) {
         for (std::uint32_t frameUs : grid.framesUs) {
             for (std::uint8_t window : grid.windows) {
+                const auto judge = [&](double share, const char* what) {
+                    EXPECT_GE(share, c.least) << c.name << ", " << periodUs << " us, " << frameUs
+                                              << "-us frames, window " << int(window) << what << ": activity "
+                                              << int(c.activity) << " in " << 100 * share << " % of the frames";
+                    EXPECT_LE(share, c.most) << c.name << ", " << periodUs << " us, " << frameUs
+                                             << "-us frames, window " << int(window) << what << ": activity "
+                                             << int(c.activity) << " in " << 100 * share << " % of the frames";
+                };
                 double share = 0;
                 for (int draw = 0; draw < grid.draws; ++draw) {
                     const auto records =
@@ -75,14 +87,13 @@ void expectShares(const ShareCase& c, const Grid& grid, std::uint64_t seed)
                     const auto v = runTrackerCase({c.device, frameUs, window, periodUs}, records);
                     ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                     ASSERT_GT(v.lda.size(), 15u);
-                    share += matrixShare(v.lda, window, c.activity) / grid.draws;
+                    const double drawShare = matrixShare(v.lda, window, c.activity);
+                    if (grid.eachDraw)
+                        judge(drawShare, (", draw " + std::to_string(draw)).c_str());
+                    share += drawShare / grid.draws;
                 }
-                EXPECT_GE(share, c.least) << c.name << ", " << periodUs << " us, " << frameUs
-                                          << "-us frames, window " << int(window) << ": activity "
-                                          << int(c.activity) << " in " << 100 * share << " % of the frames";
-                EXPECT_LE(share, c.most) << c.name << ", " << periodUs << " us, " << frameUs
-                                         << "-us frames, window " << int(window) << ": activity "
-                                         << int(c.activity) << " in " << 100 * share << " % of the frames";
+                if (!grid.eachDraw)
+                    judge(share, "");
             }
         }
     }
@@ -525,6 +536,41 @@ TEST(ClassShares, ARoadsBuzzFoldedDownOnTheTrunkIsNoWalkBesideSoftWalks)
         expectShares(c, slow, 118003);
     for (const auto& c : cases)
         expectShares(c, slow, 118003);
+}
+
+TEST(ClassShares, ASoftShuffleWhoseNormReadsAboveGravityWalksInEveryDrawBesideRides)
+{
+    // 1-s frames, windows of one and two frames, each draw judged. A soft
+    // shuffle in a hand moves the step channel between the fitted soft
+    // walk and the rides, and where the drawn device reads its norm a
+    // little above gravity, the rides' classes took a quarter of one
+    // draw's frames. Its norm turns about twice a step; the rides beside
+    // it, whose step channel may move as much, turn it far quicker, or
+    // count fewer steps.
+    const ShareCase cases[] = {
+        {"hand, shuffle 1.6 Hz, bounce 0.8",
+         kPhone,
+         {Movement::Walk, Carriage::Hand, 1.6, 0.8, 0.5},
+         kWalking,
+         0.9,
+         1.0},
+        {"trainer's soft walk", kPhone, {}, kWalking, 0.9, 1.0, phoneScenario("soft walk 1.7 Hz")},
+        {"bicycle, trunk", kPhone, {Movement::Bicycle, Carriage::Trunk}, kWalking, 0.0, 0.1},
+        {"bicycle, hand", kPhone, {Movement::Bicycle, Carriage::Hand}, kWalking, 0.0, 0.1},
+        {"car, hand", kPhone, {Movement::Car, Carriage::Hand}, kWalking, 0.0, 0.05},
+        {"trainer's cycling", kPhone, {}, kWalking, 0.0, 0.15, phoneScenario("cycling")},
+        {"trainer's riding", kPhone, {}, kWalking, 0.0, 0.1, phoneScenario("riding")},
+    };
+    Grid grid;
+    grid.periodsUs = {40000, 20000, 10000};
+    grid.framesUs = {1000000};
+    grid.windows = {1, 2};
+    grid.draws = 3;
+    grid.eachDraw = true;
+    for (const auto& c : kSoftHandWalks)
+        expectShares(c, grid, 118555);
+    for (const auto& c : cases)
+        expectShares(c, grid, 118555);
 }
 
 } // namespace classshares
