@@ -60,6 +60,8 @@ class StepCounter
     int rank() const;
     /// Mean of the three newest intervals, in samples.
     float averagePeriod() const;
+    /// The newest interval, in samples (0 before the first).
+    std::int32_t newestInterval() const { return intervals_[kHistory - 1]; }
 
     std::int32_t toleranceSamples() const { return toleranceSamples_; }
     std::int32_t minIntervalSamples() const { return minIntervalSamples_; }

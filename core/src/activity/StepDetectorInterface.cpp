@@ -256,6 +256,15 @@ float StepDetectorInterface::normRateSpacing(std::uint8_t activity) const
     return std::max(settings_.minSpacingS, kNormRateSpacingS);
 }
 
+const StepDetectorInterface::StepDetectorInstance* StepDetectorInterface::instanceOf(int c) const
+{
+    if (c == kRawChannel)
+        return &raw_;
+    if (c == secondChannel_)
+        return &second_;
+    return ownVelocity_ && c == kVelocityChannel ? &velocity_ : nullptr;
+}
+
 bool StepDetectorInterface::trustsRunning(std::uint8_t activity) const
 {
     return ownVelocity_ && activity == kActivityRunning;
@@ -292,13 +301,23 @@ void StepDetectorInterface::countStrides(std::uint8_t activity, const int* rank,
 
 int StepDetectorInterface::stepsOfStride(int c, int stepsPerPeak, float stepPeriod) const
 {
+    if (stepsPerPeak != 2)
+        return stepsPerPeak;
+    // The period is the mean of the newest intervals: a channel whose peaks
+    // fall a stride, then a step apart has a stride's mean, but the peak a
+    // step after the last is one step (a pocket run of 3.2 steps a second
+    // whose peaks came 0.48 s then 0.2 s apart counted each as two).
+    const StepDetectorInstance* instance = instanceOf(c);
+    if (instance != nullptr &&
+        static_cast<float>(instance->counter().newestInterval()) * dtS_ <= kLongestRunStepS)
+        return 1;
     // Another channel that sees every step may have reported this stride's
     // first step: then only its second is left (a pocket run whose channels
     // took turns counted a step twice now and then).
-    if (stepsPerPeak == 2 && lastReporter_ != c &&
+    if (lastReporter_ != c &&
         static_cast<float>(samplesSinceReport_) < kStrideReportShare * 2.0f * stepPeriod)
         return 1;
-    return stepsPerPeak;
+    return 2;
 }
 
 void StepDetectorInterface::reportStep(int c, int steps)
@@ -353,12 +372,9 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
     int rank[kChannels] = {};
     float period[kChannels] = {};
     const StepDetectorInstance* instances[kChannels] = {};
-    instances[kRawChannel] = &raw_;
-    instances[secondChannel_] = &second_;
-    if (ownVelocity_)
-        instances[kVelocityChannel] = &velocity_;
     int topRank = 0;
     for (int c = 0; c < kChannels; ++c) {
+        instances[c] = instanceOf(c);
         if (instances[c] == nullptr)
             continue;
         rank[c] = instances[c]->getChannelRank();

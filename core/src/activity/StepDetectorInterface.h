@@ -18,13 +18,14 @@
 // kLongestUnseenS before, each once. The first report waits for the
 // current channel's counter to settle (StepCounter::settled). While the
 // phone reads running, a channel that counts a run's strides reports two
-// steps for each of its steps (countStrides), one if another channel
-// reported the stride's first. A phone's first report under a running
-// verdict may also take over the steps of a picker on the norm's rate at
-// the run's spacing (the velocity channel keeps a walk's until then). The
-// velocity channel takes a peak below its threshold where its confirmed
-// rhythm puts the step (kRhythmThresholdShare), and there a peak closer
-// than its spacing from its counter's shortest interval on.
+// steps for each of its steps (countStrides), one if it came a run's step
+// after the channel's last or another channel reported the stride's first.
+// A phone's first report under a running verdict may also take over the
+// steps of a picker on the norm's rate at the run's spacing (the velocity
+// channel keeps a walk's until then). The velocity channel takes a peak
+// below its threshold where its confirmed rhythm puts the step
+// (kRhythmThresholdShare), and there a peak closer than its spacing from
+// its counter's shortest interval on.
 //
 // Period negotiation is the detector family's (DetectorBase): the detector
 // asks for 40000 us and accepts up to the member's limit. The filters run
@@ -258,6 +259,8 @@ class StepDetectorInterface : public DetectorBase
   private:
     /// The instance of the velocity channel: its own or the second channel.
     StepDetectorInstance& velocityInstance() { return ownVelocity_ ? velocity_ : second_; }
+    /// The instance that feeds channel c; nullptr for a channel none feeds.
+    const StepDetectorInstance* instanceOf(int c) const;
     /// The steps to report for a counted step of channel c, which reports
     /// stepsPerPeak for each and whose (halved, for strides) period is
     /// stepPeriod samples.

@@ -27,6 +27,33 @@ void expectSteps(const TrackerSetup& setup, const std::vector<vnx_Mobile_Output_
     EXPECT_LE(v.steps, taken);
 }
 
+/// A motion drawn from a seed, and the least share of its steps to count.
+struct SeededMotion
+{
+    BodyMotion motion;
+    std::uint64_t seed;
+    double least;
+};
+
+/// The same for a phone fed 40 s of the motion at every rate, with frames
+/// of 1, 1.5 and 2 s and every window of 1 to 4 frames.
+void expectStepsInEveryPhoneSetup(const BodyMotion& motion, std::uint64_t seed, double least)
+{
+    for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
+        std::size_t taken = 0;
+        const auto records = bodyRecords(motion, periodUs, 40.0, seed, &taken);
+        for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
+            for (std::uint8_t window = 1; window <= 4; ++window) {
+                SCOPED_TRACE(testing::Message()
+                             << (motion.movement == Movement::Run ? "run, " : "walk, ") << motion.cadenceHz
+                             << " Hz, seed " << seed << ", " << periodUs << " us, frames " << frameUs
+                             << " us, window " << int{window});
+                expectSteps({0, frameUs, window, periodUs}, records, taken, least);
+            }
+        }
+    }
+}
+
 TEST(RunSteps, ARunCountsEveryStepUpToASprintsCadence)
 {
     // A run's steps come quicker than a walk's: at a step spacing of 0.3 s
@@ -179,33 +206,37 @@ TEST(RunSteps, APocketRunKeepsItsStepsBeforeItsFirstRunningVerdictAndAPocketWalk
     // a walking verdict, which 2-s frames and a window of 4 give late).
     // Draws no rule was fitted on, every frame length and window, at every
     // rate.
-    const struct
-    {
-        BodyMotion motion;
-        std::uint64_t seed;
-        double least; ///< least share of the steps
-    } cases[] = {
+    const SeededMotion cases[] = {
         {{Movement::Run, Carriage::Pocket, 4.0, 10.0, 3.0}, 118965, 0.95},
         {{Movement::Run, Carriage::Pocket, 4.0, 10.0, 3.0}, 118966, 0.95},
         {{Movement::Run, Carriage::Pocket, 3.6, 10.0, 3.0}, 118968, 0.95},
         {{Movement::Walk, Carriage::Pocket, 1.6, 2.0, 2.0}, 118965, 0.9},
         {{Movement::Walk, Carriage::Pocket, 2.2, 2.0, 2.0}, 118966, 0.9},
     };
-    for (const auto& c : cases) {
-        for (std::int32_t periodUs : {40000, 20000, 10000, 2500, 1000}) {
-            std::size_t taken = 0;
-            const auto records = bodyRecords(c.motion, periodUs, 40.0, c.seed, &taken);
-            for (std::uint32_t frameUs : {1000000u, 1500000u, 2000000u}) {
-                for (std::uint8_t window = 1; window <= 4; ++window) {
-                    SCOPED_TRACE(testing::Message()
-                                 << (c.motion.movement == Movement::Run ? "run, " : "walk, ")
-                                 << c.motion.cadenceHz << " Hz, seed " << c.seed << ", " << periodUs
-                                 << " us, frames " << frameUs << " us, window " << int{window});
-                    expectSteps({0, frameUs, window, periodUs}, records, taken, c.least);
-                }
-            }
-        }
-    }
+    for (const auto& c : cases)
+        expectStepsInEveryPhoneSetup(c.motion, c.seed, c.least);
+}
+
+TEST(RunSteps, APocketRunWhoseStrideChannelAlsoPeaksBetweenItsStridesCountsNoStepTwice)
+{
+    // While the phone reads running, a channel that counts a pocket run's
+    // strides reports each of its steps as two. Its period is the mean of
+    // its newest intervals, and a channel whose peaks fall a stride, then a
+    // step apart still has a stride's mean: reported as two, the step after
+    // a stride made runs of 3.2 and 3.6 steps a second count up to 3 steps
+    // over the truth (the first rows). A peak a run's step after the last
+    // is one step; a stride after it stays two, and runs whose channels
+    // count strides keep their steps (the last rows). Every frame length
+    // and window, at every rate.
+    const BodyMotion run32{Movement::Run, Carriage::Pocket, 3.2, 10.0, 3.0};
+    const BodyMotion run36{Movement::Run, Carriage::Pocket, 3.6, 10.0, 3.0};
+    const BodyMotion run40{Movement::Run, Carriage::Pocket, 4.0, 10.0, 3.0};
+    const SeededMotion cases[] = {
+        {run32, 118933, 0.95}, {run32, 118910, 0.95}, {run32, 118913, 0.85}, {run32, 118982, 0.85},
+        {run36, 118973, 0.95}, {run36, 118914, 0.75}, {run40, 118913, 0.8},  {run40, 118965, 0.95},
+    };
+    for (const auto& c : cases)
+        expectStepsInEveryPhoneSetup(c.motion, c.seed, c.least);
 }
 
 } // namespace
