@@ -58,10 +58,12 @@ constexpr float kMostTrunkTiltMs2 = 0.75f;
 /// buzz, an engine's) in the fitted blocks or, where a seated rider's bob
 /// fills them, in the finer ones; a rider's back pocket turns with the
 /// pelvis (0.2 to 0.95) and moves the step channel less (0.0055 to 0.006
-/// where it tilts under 0.3). A walk takes more than 1.3 steps a second;
-/// real walks in a hand swing the tilt by 0.75 and more, so the rule never
-/// reaches them.
-constexpr float kFewestSoftWalkStepsPer3S = 4.0f;
+/// where it tilts under 0.3). A soft walk of 1.3 steps a second counts 3.5
+/// steps and more in a 3-s window; an exercise bike pedalled at 0.8 turns a
+/// second with the phone in a pocket counts fewer and holds the tilt as a
+/// hand does. Real walks in a hand swing the tilt by 0.75 and more, so the
+/// rule never reaches them.
+constexpr float kFewestSoftWalkStepsPer3S = 3.5f;
 constexpr float kMostSoftWalkTurnsPerStep = 3.0f;
 constexpr float kLeastSteadyHandWalkRange = 0.0062f;
 constexpr float kMostSteadyHandTiltMs2 = 0.3f;

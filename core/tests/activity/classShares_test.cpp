@@ -546,7 +546,9 @@ TEST(ClassShares, ASoftShuffleWhoseNormReadsAboveGravityWalksInEveryDrawBesideRi
     // little above gravity, the rides' classes took a quarter of one
     // draw's frames. Its norm turns about twice a step; the rides beside
     // it, whose step channel may move as much, turn it far quicker, or
-    // count fewer steps.
+    // count fewer steps. A soft walk of 1.3 steps a second counts under 4
+    // steps in some 3-s windows, and lost a third of a draw's frames there;
+    // a fidgeting hand counts as few and must stay out of the walk.
     const ShareCase cases[] = {
         {"hand, shuffle 1.6 Hz, bounce 0.8",
          kPhone,
@@ -554,10 +556,12 @@ TEST(ClassShares, ASoftShuffleWhoseNormReadsAboveGravityWalksInEveryDrawBesideRi
          kWalking,
          0.9,
          1.0},
+        {"hand, soft walk 1.3 Hz", kPhone, {Movement::Walk, Carriage::Hand, 1.3, 0.6, 0.5}, kWalking, 0.9, 1.0},
         {"trainer's soft walk", kPhone, {}, kWalking, 0.9, 1.0, phoneScenario("soft walk 1.7 Hz")},
         {"bicycle, trunk", kPhone, {Movement::Bicycle, Carriage::Trunk}, kWalking, 0.0, 0.1},
         {"bicycle, hand", kPhone, {Movement::Bicycle, Carriage::Hand}, kWalking, 0.0, 0.1},
         {"car, hand", kPhone, {Movement::Car, Carriage::Hand}, kWalking, 0.0, 0.05},
+        {"fidgeting, hand", kPhone, {Movement::Fidget, Carriage::Hand}, kWalking, 0.0, 0.1},
         {"trainer's cycling", kPhone, {}, kWalking, 0.0, 0.15, phoneScenario("cycling")},
         {"trainer's riding", kPhone, {}, kWalking, 0.0, 0.1, phoneScenario("riding")},
     };
