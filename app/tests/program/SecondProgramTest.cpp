@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -202,6 +203,35 @@ class SecondProgram : public ::testing::Test
             return -1;
         }
         return fd;
+    }
+
+    /// How many of the connections `fds` the program has ended, once all
+    /// but one have ended or the start time is out.
+    static std::size_t requestsLetGo(const std::vector<int>& fds)
+    {
+        std::vector<bool> ended(fds.size(), false);
+        std::size_t count = 0;
+        // Out of time, the count says how many ended.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                for (std::size_t i = 0; i < fds.size(); ++i) {
+                    char buffer[64];
+                    while (!ended[i]) {
+                        const ssize_t n = ::recv(fds[i], buffer, sizeof buffer, MSG_DONTWAIT);
+                        if (n > 0) {
+                            continue;
+                        }
+                        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                            ended[i] = true;
+                            ++count;
+                        }
+                        break;
+                    }
+                }
+                return count + 1 >= fds.size();
+            },
+            kStartMs));
+        return count;
     }
 
     /// Starts the program; `inChild` runs in the child before the program
@@ -434,6 +464,11 @@ TEST_F(SecondProgram, AFloodOfQuitRequestsLeavesTheSocketWorking)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.windowCountOf(running.processId()) == 2; }, kStartMs))
         << "the question is put once";
+    // Every request but the one held for the question is answered and let
+    // go. Waiting for that first keeps the next caller's answer from
+    // hanging on how fast a slow (sanitised, busy) machine works through
+    // the flood: the caller waits only seconds for it.
+    EXPECT_EQ(requestsLetGo(held), held.size() - 1) << "the others are answered at once";
 
     QProcess quit;
     quit.setProcessEnvironment(environment);
