@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <string>
+#include <tuple>
 
 #include "fusionRig.h"
 #include "restRoads.h"
@@ -194,11 +197,31 @@ TEST(PowerOnDuringATurn, CostsNoMoreHeadingThanAReferenceFilter)
 // it until that rest corrects it (about 16 deg), never more. The first
 // samples' noise decides, so each row draws the noise afresh: the fixed seed
 // of the other tables and eight more where the first samples are few (at
-// 1 kHz one more: each draw is 78,000 samples).
-TEST(PowerOnNearThePlausibleBound, AStillOffsetIsLearnedAndATurnStaysATurn)
+// 1 kHz one more: each draw is 78,000 samples). One instance per rate and
+// SCD kind, so that the table's many long draws run side by side.
+struct PowerOnRate
+{
+    double hz;
+    /// deg/s: the slowest turn the mean since power-on shows a turn.
+    double shownFromDegPerS;
+    /// deg/s: the slowest turn the first window tells from an offset.
+    double keptFromDegPerS;
+};
+
+constexpr PowerOnRate kPowerOnRates[] = {
+    {25.0, 2.75, 2.9}, {50.0, 2.75, 2.8}, {125.0, 2.7, 2.75}, {1000.0, 2.7, 2.75}};
+
+constexpr std::size_t kPowerOnDeviceCount = std::tuple_size_v<decltype(powerOnDevices())>;
+
+class PowerOnNearThePlausibleBound : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>>
+{
+};
+
+TEST_P(PowerOnNearThePlausibleBound, AStillOffsetIsLearnedAndATurnStaysATurn)
 {
     CoreLibrary core;
-    const std::array<Terms, 3> devices = powerOnDevices();
+    const PowerOnRate& rate = kPowerOnRates[std::get<0>(GetParam())];
+    const Terms device = powerOnDevices()[std::get<1>(GetParam())];
     constexpr std::uint64_t kSeeds[] = {3, 11, 12, 13, 14, 15, 16, 17, 18};
     // deg: a turn kept a turn, within the reference filter's loss on a
     // 3 deg/s turn at power-on (5.0 deg) and the margin; one that the mean
@@ -207,15 +230,6 @@ TEST(PowerOnNearThePlausibleBound, AStillOffsetIsLearnedAndATurnStaysATurn)
     constexpr double kKeptDeg = 5.0 + kMarginDeg;
     constexpr double kShownDeg = 10.0;
     constexpr double kTakenDeg = 17.0;
-    struct Rate
-    {
-        double hz;
-        /// deg/s: the slowest turn the mean since power-on shows a turn.
-        double shownFromDegPerS;
-        /// deg/s: the slowest turn the first window tells from an offset.
-        double keptFromDegPerS;
-    };
-    const Rate rates[] = {{25.0, 2.75, 2.9}, {50.0, 2.75, 2.8}, {125.0, 2.7, 2.75}, {1000.0, 2.7, 2.75}};
     struct Row
     {
         bool turns;     ///< a turn for 3 s, else still with the offset
@@ -223,50 +237,59 @@ TEST(PowerOnNearThePlausibleBound, AStillOffsetIsLearnedAndATurnStaysATurn)
     };
     const Row rows[] = {{false, 1.5}, {false, 2.0}, {false, 2.2}, {false, 2.3}, {false, 2.4}, {false, 2.45},
                         {true, 2.6},  {true, 2.7},  {true, 2.75}, {true, 2.8},  {true, 2.9},  {true, 3.0}};
+    const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rate.hz).build();
+    const std::size_t seeds = rate.hz > 125.0 ? 2 : std::size(kSeeds);
     for (const Row& row : rows) {
-        for (const Rate& rate : rates) {
-            const double largestDeg = !row.turns                              ? kMarginDeg
-                                      : row.degPerS >= rate.keptFromDegPerS  ? kKeptDeg
-                                      : row.degPerS >= rate.shownFromDegPerS ? kShownDeg
-                                                                             : kTakenDeg;
-            const std::size_t seeds = rate.hz > 125.0 ? 2 : std::size(kSeeds);
-            double worstLostDeg = 0.0, worstDriftDegPerMin = 0.0;
-            for (const Terms& device : devices) {
-                const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / rate.hz).build();
-                for (std::size_t i = 0; i < seeds; ++i) {
-                    const std::uint64_t seed = kSeeds[i];
-                    char what[140];
-                    std::snprintf(what, sizeof what, "%s, %.0f Hz, %s %.2f deg/s about gravity, seed %llu",
-                                  device.name, rate.hz, row.turns ? "turning at" : "still with", row.degPerS,
-                                  static_cast<unsigned long long>(seed));
-                    SCOPED_TRACE(what);
-                    ts::MotionTraceOptions noise = declaredNoise();
-                    noise.seed = seed;
-                    ts::MotionTrace trace(scd, noise);
-                    if (row.turns) {
-                        trace.turn({0, 0, 1}, row.degPerS * kRadPerDeg, 3.0);
-                    } else {
-                        // The whole offset about gravity, the trace's own included.
-                        trace.offsetStep({0.0, 0.0, row.degPerS * kRadPerDeg - kOffset[2]});
-                    }
-                    trace.still(kFinalRestS);
-                    const RestOutcome out = restAtEnd(scd, trace, 1);
-                    for (int r = 0; r < Roads::kCount; ++r) {
-                        // Learned either way: no drift in the final rest.
-                        EXPECT_LE(std::fabs(out.driftDegPerMin[r]), 1.0) << Roads::kNames[r];
-                        EXPECT_LE(std::fabs(out.lostDeg[r]), largestDeg) << Roads::kNames[r];
-                        worstLostDeg = std::max(worstLostDeg, std::fabs(out.lostDeg[r]));
-                        worstDriftDegPerMin = std::max(worstDriftDegPerMin, std::fabs(out.driftDegPerMin[r]));
-                    }
-                }
+        const double largestDeg = !row.turns                              ? kMarginDeg
+                                  : row.degPerS >= rate.keptFromDegPerS  ? kKeptDeg
+                                  : row.degPerS >= rate.shownFromDegPerS ? kShownDeg
+                                                                         : kTakenDeg;
+        double worstLostDeg = 0.0, worstDriftDegPerMin = 0.0;
+        for (std::size_t i = 0; i < seeds; ++i) {
+            const std::uint64_t seed = kSeeds[i];
+            char what[140];
+            std::snprintf(what, sizeof what, "%s, %.0f Hz, %s %.2f deg/s about gravity, seed %llu", device.name,
+                          rate.hz, row.turns ? "turning at" : "still with", row.degPerS,
+                          static_cast<unsigned long long>(seed));
+            SCOPED_TRACE(what);
+            ts::MotionTraceOptions noise = declaredNoise();
+            noise.seed = seed;
+            ts::MotionTrace trace(scd, noise);
+            if (row.turns) {
+                trace.turn({0, 0, 1}, row.degPerS * kRadPerDeg, 3.0);
+            } else {
+                // The whole offset about gravity, the trace's own included.
+                trace.offsetStep({0.0, 0.0, row.degPerS * kRadPerDeg - kOffset[2]});
             }
-            std::printf("[ %.0f Hz, %s %.2f deg/s about gravity ] worst of 3 SCDs x %zu seeds x 2 roads: "
-                        "heading lost %.1f deg (bound %.0f), drift %.2f deg/min\n",
-                        rate.hz, row.turns ? "turning at" : "still with", row.degPerS, seeds, worstLostDeg,
-                        largestDeg, worstDriftDegPerMin);
+            trace.still(kFinalRestS);
+            const RestOutcome out = restAtEnd(scd, trace, 1);
+            for (int r = 0; r < Roads::kCount; ++r) {
+                // Learned either way: no drift in the final rest.
+                EXPECT_LE(std::fabs(out.driftDegPerMin[r]), 1.0) << Roads::kNames[r];
+                EXPECT_LE(std::fabs(out.lostDeg[r]), largestDeg) << Roads::kNames[r];
+                worstLostDeg = std::max(worstLostDeg, std::fabs(out.lostDeg[r]));
+                worstDriftDegPerMin = std::max(worstDriftDegPerMin, std::fabs(out.driftDegPerMin[r]));
+            }
         }
+        std::printf("[ %s, %.0f Hz, %s %.2f deg/s about gravity ] worst of %zu seeds x 2 roads: "
+                    "heading lost %.1f deg (bound %.0f), drift %.2f deg/min\n",
+                    device.name, rate.hz, row.turns ? "turning at" : "still with", row.degPerS, seeds,
+                    worstLostDeg, largestDeg, worstDriftDegPerMin);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRateAndScdKind, PowerOnNearThePlausibleBound,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kPowerOnRates)),
+                                            ::testing::Range<std::size_t>(0, kPowerOnDeviceCount)),
+                         [](const ::testing::TestParamInfo<std::tuple<std::size_t, std::size_t>>& info) {
+                             const std::size_t rate = std::get<0>(info.param);
+                             const std::size_t device = std::get<1>(info.param);
+                             std::string name = std::to_string(static_cast<int>(kPowerOnRates[rate].hz)) + "Hz_";
+                             for (const char* c = powerOnDevices()[device].name; *c != '\0'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
 
 } // namespace offsetStepTimeline_test
 } // namespace sensorFusionTest
