@@ -89,9 +89,20 @@ double allowedLossDeg(ScdKind kind, double rateHz, double degCPerS, double tiltD
     // gravity is followed only then: that signal is also a start about
     // gravity that begins with a drift across it (3.7 times as fast as the
     // drift across), which the rule keeps a turn until a third pair shows
-    // one ratio. Following it from the second pair brings this row to 16 deg
+    // one ratio. No restart or touch breaks the rest there: the first pair
+    // holds the ramp's start in its newer half and shows nothing, the next
+    // shows the drift 16.5 s into the ramp (11 s at 50 Hz, whose halves last
+    // 7 s), and the third that shows it closes 34 s in, a second before the
+    // ramp ends. Following it from the second pair brings this row to 16 deg
     // and costs such starts 6 deg more (30.5 to 37 deg at 0.1 deg/s^2).
-    // At 50 Hz two of the ten draws lose 13.71 deg.
+    // Following it from the second even pair only where two pairs last as
+    // long as three of the shortest halves (at 25 Hz, not at 50 or 125)
+    // brings it to 14.3 deg and leaves the starts at 125 Hz as they are, but
+    // a start of 0.03 deg/s^2 that begins with a drift of 0.0075 deg/s^2
+    // across gravity, or up to 10 s after it, then costs up to 11.1 deg at
+    // 25 Hz (now 6.4): as much as at 125 Hz, where it is taken three pairs
+    // of 5 s after the drift shows. At 50 Hz two of the ten draws lose
+    // 13.71 deg.
     static constexpr Price kOverReference[] = {
         {ScdKind::defaultTerms, 25.0, 1.0, 60.0, 23.5},
         {ScdKind::declared, 25.0, 1.0, 60.0, 24.0},
