@@ -119,8 +119,11 @@ std::uint8_t LdaClassifierWatch::decide()
     // with a step counted now and then read so too. So is a window whose
     // steps each came long after the one before: the lift's start or stop
     // counted as a step, alone in a frame of one, read as a slow walk's.
+    // And so is a car's body bouncing on its springs, counted as quick steps
+    // that hardly move the norm.
     const bool noGait = fewerStepsThanAnyGait(features_[5]) || isShaking(features_[3], features_[1]) ||
-                        noStepHasAGaitsRhythm();
+                        noStepHasAGaitsRhythm() ||
+                        isBouncingTooSoftlyForItsPace(features_[2], features_[3], features_[5]);
     const std::uint8_t first = noGait ? kNotWalking : 0;
     std::uint8_t best = first;
     for (auto g = static_cast<std::uint8_t>(first + 1); g < 4; ++g)

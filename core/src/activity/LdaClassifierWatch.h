@@ -59,6 +59,26 @@ class LdaClassifierWatch : public LdaClassifier
         return normDeviationMs2 < kShakeSpreadMs2 && rateDeviation > kShakeQuickness * normDeviationMs2;
     }
 
+    /// A window whose steps come quicker than kQuickStepsPer4S (1.4 steps a
+    /// second) while its norm moves by less than kQuickStepLeastSpreadMs2
+    /// (its deviation) about a mean within kBounceMeanOffsetMs2 of gravity:
+    /// a car's body bouncing on its springs at about 1.5 Hz, which the step
+    /// channel counts as steps and whose rate moves too slowly for
+    /// isShaking. A walk at that pace lifts the body more at each step; the
+    /// softest walks a watch meets, whose norm moves as little (0.3 m/s^2
+    /// and less), take about a step a second, and an arm that swings with
+    /// them lifts the norm's mean (0.25 m/s^2 and more in the trainer's slow
+    /// swinging walk, under 0.15 in a car).
+    static constexpr float kQuickStepsPer4S = 5.5f;
+    static constexpr float kQuickStepLeastSpreadMs2 = 0.28f;
+    static constexpr float kBounceMeanOffsetMs2 = 0.2f;
+    static bool isBouncingTooSoftlyForItsPace(float meanAboveGravityMs2, float normDeviationMs2,
+                                              float stepsPer4S)
+    {
+        return stepsPer4S > kQuickStepsPer4S && normDeviationMs2 < kQuickStepLeastSpreadMs2 &&
+               std::fabs(meanAboveGravityMs2) < kBounceMeanOffsetMs2;
+    }
+
     /// The rate statistics' mean of the current frame (for checks of the first rate).
     float rateMean() const { return rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f; }
     /// Samples between the two norms of a rate: the whole number nearest to

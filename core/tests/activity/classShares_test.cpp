@@ -403,6 +403,29 @@ TEST(ClassShares, AWatchInACarIsStillAtFastRatesBesideSoftWalks)
         expectShares(c, fastRates, 500000);
 }
 
+TEST(ClassShares, AWatchInACarWhoseBodyBouncesAtAWalksPaceIsNoWalkBesideSoftWalks)
+{
+    // At 25 and 50 Hz the step channel counts a car body's bounce on its
+    // springs, about 1.5 a second, as steps. On a draw whose road bounces
+    // the body that way for half a minute, the watch read a soft walk in a
+    // third of the frames or more (500034, in every frame length and
+    // window). The norm of so quick a walk moves more. Each draw of the car
+    // is judged, on fresh draws; beside them the soft and slow walks, whose
+    // norm moves about as little and whose steps come slower, walk at the
+    // same rates, frames and windows.
+    Grid slowRates;
+    slowRates.periodsUs = {40000, 20000};
+    slowRates.windows = {1, 2, 4};
+    slowRates.draws = 6;
+    Grid eachCar = slowRates;
+    eachCar.eachDraw = true;
+    expectShares({"watch in a car", kWatch, {Movement::Car, Carriage::Wrist}, kWalking, 0.0, 0.06}, eachCar,
+                 500030);
+    slowRates.draws = 3;
+    for (const ShareCase& walk : slowWatchWalks())
+        expectShares(walk, slowRates, 500000);
+}
+
 TEST(ClassShares, AWatchOnAnExerciseBikeNeverRunsBesideRuns)
 {
     // A watch on a wrist whose hand rests on a fixed bicycle's bars, seated,

@@ -139,15 +139,21 @@ TEST(LdaClassifier, WristArmMotionsStayApartFromStillnessAndGait)
 
 /// Exposes the decision rule of each kind on chosen coarse probabilities
 /// and steps per 3 s (each kind's last feature is its step rate, per 3 s on
-/// a phone and per 4 s on a wrist).
+/// a phone and per 4 s on a wrist); on a wrist also the norm's deviation
+/// (a walk's by default) and its mean above gravity.
 template <class Base> struct DecisionProbe : Base
 {
-    std::uint8_t decideWith(const std::vector<float>& coarse, float stepsPer3S)
+    std::uint8_t decideWith(const std::vector<float>& coarse, float stepsPer3S, float normDeviationMs2 = 1.0f,
+                            float meanAboveGravityMs2 = 0.0f)
     {
         for (std::size_t g = 0; g < coarse.size(); ++g)
             this->coarse_[g] = coarse[g];
         const bool phone = this->featureCount() == 3;
         this->features_[this->featureCount() - 1] = phone ? stepsPer3S : stepsPer3S * 4.0f / 3.0f;
+        if (!phone) {
+            this->features_[2] = meanAboveGravityMs2;
+            this->features_[3] = normDeviationMs2;
+        }
         return this->decide();
     }
 };
@@ -190,6 +196,26 @@ TEST(LdaClassifier, DecisionRules)
     for (const auto& c : wrist) {
         DecisionProbe<LdaClassifierWatch> probe;
         EXPECT_EQ(probe.decideWith(c.coarse, c.steps), c.expected) << c.coarse[0] << " " << c.steps;
+    }
+    // Steps quicker than 5.5 per 4 s whose norm moves less than 0.28 m/s^2
+    // about a mean at gravity are a car body's bounce, no gait; slower steps,
+    // a norm that moves more, or one whose mean the arm's swing lifts walk.
+    const struct
+    {
+        float stepsPer4S, deviationMs2, meanAboveGravityMs2;
+        std::uint8_t expected;
+    } bounce[] = {
+        {6.0f, 0.25f, 0.05f, 2},  {6.0f, 0.25f, -0.05f, 2}, {5.6f, 0.27f, 0.0f, 2},
+        {5.4f, 0.25f, 0.05f, 1},  {6.0f, 0.29f, 0.05f, 1},  {6.0f, 0.25f, 0.25f, 1},
+        {6.0f, 0.25f, -0.25f, 1}, {8.0f, 0.1f, 0.0f, 2},
+    };
+    for (const auto& c : bounce) {
+        DecisionProbe<LdaClassifierWatch> probe;
+        EXPECT_EQ(probe.decideWith({0.1f, 0.7f, 0.1f, 0.1f}, c.stepsPer4S * 3.0f / 4.0f, c.deviationMs2,
+                                   c.meanAboveGravityMs2),
+                  c.expected)
+            << c.stepsPer4S << " steps per 4 s, deviation " << c.deviationMs2 << ", mean "
+            << c.meanAboveGravityMs2;
     }
 }
 
