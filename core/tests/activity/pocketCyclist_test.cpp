@@ -145,21 +145,21 @@ TEST(PocketCyclist, ASeatedRidersPelvisIsNoWalkBesideSoftWalks)
     // every four turns). Each cadence and rate, four fresh draws: at most a
     // tenth of the frames read a gait, and at most a tenth of the turns
     // count as steps. Beside them, what shares the bob's cadence and must
-    // keep walking: soft and firm walks with the phone in a back or a front
-    // pocket, a shuffle and a soft walk in a steady hand.
+    // keep walking, its steps counted within a tenth: soft and firm walks
+    // with the phone in a back or a front pocket, a shuffle and a soft walk
+    // in a steady hand.
     constexpr std::uint64_t kRideSeed = 118810;
-    const std::int32_t periodsUs[] = {40000, 20000, 10000, 2500};
-    for (std::int32_t periodUs : periodsUs) {
+    for (std::int32_t periodUs : kPeriodsUs) {
         double turns = 0, steps = 0;
         for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
-            SCOPED_TRACE(testing::Message() << "fixed bike, back pocket, " << cadenceHz << " turns/s, " << periodUs
-                                            << " us");
+            SCOPED_TRACE(testing::Message()
+                         << "fixed bike, back pocket, " << cadenceHz << " turns/s, " << periodUs << " us");
             double share = 0;
             for (std::uint64_t seed = kRideSeed; seed < kRideSeed + kSeeds; ++seed) {
                 const auto v =
                     runTrackerCase({kPhone, 1000000, 0, periodUs},
-                                   bodyRecords({Movement::ExerciseBike, Carriage::BackPocket, cadenceHz}, periodUs,
-                                               kSeconds, seed));
+                                   bodyRecords({Movement::ExerciseBike, Carriage::BackPocket, cadenceHz},
+                                               periodUs, kSeconds, seed));
                 ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                 ASSERT_GT(v.lda.size(), 50u);
                 share += gaitShare(v) / kSeeds;
@@ -168,8 +168,8 @@ TEST(PocketCyclist, ASeatedRidersPelvisIsNoWalkBesideSoftWalks)
             }
             EXPECT_LE(share, 0.1);
         }
-        EXPECT_LE(steps, turns / 10) << steps << " steps counted over " << turns << " pedal turns, " << periodUs
-                                     << " us";
+        EXPECT_LE(steps, turns / 10) << steps << " steps counted over " << turns << " pedal turns, "
+                                     << periodUs << " us";
     }
     const struct
     {
@@ -184,7 +184,7 @@ TEST(PocketCyclist, ASeatedRidersPelvisIsNoWalkBesideSoftWalks)
         {"soft walk 1.3 Hz, hand", {Movement::Walk, Carriage::Hand, 1.3, 0.6, 0.5}, 0.9},
     };
     for (const auto& walk : walks) {
-        for (std::int32_t periodUs : periodsUs) {
+        for (std::int32_t periodUs : kPeriodsUs) {
             SCOPED_TRACE(testing::Message() << walk.name << ", " << periodUs << " us");
             double share = 0, steps = 0, truth = 0;
             for (std::uint64_t seed = kRideSeed; seed < kRideSeed + kSeeds; ++seed) {
@@ -197,7 +197,7 @@ TEST(PocketCyclist, ASeatedRidersPelvisIsNoWalkBesideSoftWalks)
                 truth += static_cast<double>(taken);
             }
             EXPECT_GE(share, walk.leastShare);
-            EXPECT_NEAR(steps, truth, (1.0 - walk.leastShare + 0.05) * truth);
+            EXPECT_NEAR(steps, truth, 0.1 * truth);
         }
     }
 }
