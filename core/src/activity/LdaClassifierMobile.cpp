@@ -67,6 +67,28 @@ constexpr float kFewestSoftWalkStepsPer3S = 3.5f;
 constexpr float kMostSoftWalkTurnsPerStep = 3.0f;
 constexpr float kLeastSteadyHandWalkRange = 0.0062f;
 constexpr float kMostSteadyHandTiltMs2 = 0.3f;
+/// A seated rider's back pocket rolls with the pelvis, 2 to 5 degrees to
+/// the side of the leg that pushes, once a pedal turn, and bobs with it
+/// twice, by 0.2 to 0.5 m/s^2: at 0.8 turns a second, a soft walk's 1.6
+/// steps a second, and the tables read a shuffle. Where its tilt is
+/// reversed after each bob, the roll and the sway spread it by 0.14 to
+/// 0.83 m/s^2 and the step channel moves 0.003 to 0.0076 with the bob
+/// (0.015 and more in one frame in twenty, where it counts about 3 steps
+/// in 3 s). A walk whose tilt is reversed so, the phone in a trouser
+/// pocket whose thigh swing outweighs the step's braking, spreads it by
+/// 0.85 and more where its step channel moves as little (a soft walk of
+/// 1 m/s^2); no frame of the real walks has its tilt reversed. Below 0.1
+/// the tilt is a sensor's noise (0.025 at 25 Hz), whose rhythm means
+/// nothing.
+constexpr float kLeastSeatedTiltMs2 = 0.1f;
+constexpr float kMostSeatedTiltMs2 = 0.8f;
+constexpr float kMostSeatedRange = 0.012f;
+/// The most a seated rider's norm is skewed: a pedal stroke lifts the
+/// pelvis as smoothly as it lets it down (under 0.1 in 97 % of the frames
+/// that read a gait before, 0.23 at most), where a step's heel strike and
+/// stance shape a walk's bounce (a soft walk whose tilt is reversed at each
+/// step, 0.14 and more).
+constexpr float kMostSeatedNormSkew = 0.1f;
 /// Steps per 3 s beyond any walk's: 3.3 steps a second (a brisk walk takes
 /// 2.6, the fitted runs 2.85 to 3).
 constexpr float kMostWalkStepsPer3S = 10.0f;
@@ -213,11 +235,19 @@ bool LdaClassifierMobile::softWalkInASteadyHand() const
            perReferenceWindow(ringSum(quickTurnsRing_)) <= kMostSoftWalkTurnsPerStep * steps;
 }
 
+bool LdaClassifierMobile::seatedRidersPelvis() const
+{
+    const float tilt = thigh_.tiltSpread();
+    return tilt > kLeastSeatedTiltMs2 && tilt < kMostSeatedTiltMs2 && features_[1] < kMostSeatedRange &&
+           std::fabs(thigh_.normSkew()) < kMostSeatedNormSkew && thigh_.tiltReversedAtEachRise();
+}
+
 std::uint8_t LdaClassifierMobile::decide()
 {
     // A thigh that pedals: its swing, not a gait's bounce, moves the norm,
-    // and the step channel counts its turns as steps.
-    if (thigh_.pedalling()) {
+    // and the step channel counts its turns as steps. Nor a seated
+    // rider's pelvis, whose bob the step channel counts.
+    if (thigh_.pedalling() || seatedRidersPelvis()) {
         coarse_[kNotWalking] = 1.0f;
         return kNotWalking;
     }

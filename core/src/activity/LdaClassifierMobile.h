@@ -48,6 +48,11 @@ class LdaClassifierMobile : public LdaClassifier
     /// soft walk with the phone held in a hand, which the fitted tables may
     /// give to a ride for its norm's offset.
     bool softWalkInASteadyHand() const;
+    /// A tilt wider than a hand holds it and narrower than a walking thigh
+    /// swings it, reversed after each of the norm's rises, and a step
+    /// channel that moves less than a walk in the pocket moves it: a seated
+    /// rider's pelvis, rolling once a pedal turn and bobbing twice.
+    bool seatedRidersPelvis() const;
 
     /// Quick small turns of the gait norm, brought to the fitted period as
     /// the step channels read it: each move back by more than kTurnMs2 from

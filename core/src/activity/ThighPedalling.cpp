@@ -65,6 +65,7 @@ void ThighPedalling::add(const float* acceleration, float norm)
     weight_ = kFade * weight_ + 1.0;
     norm_ = kFade * norm_ + n;
     norm2_ = kFade * norm2_ + n * n;
+    norm3_ = kFade * norm3_ + n * n * n;
     for (int k = 0; k < 3; ++k) {
         acc_[k] = kFade * acc_[k] + v[k];
         normAcc_[k] = kFade * normAcc_[k] + n * v[k];
@@ -97,18 +98,41 @@ void ThighPedalling::addLags(const double* block, double norm)
     next_ = (next_ + 1) % size;
 }
 
-bool ThighPedalling::tiltInStepWithNorm() const
+int ThighPedalling::normPeriod() const
 {
     if (normLag_[0] <= 0 || tiltLag_[0] <= 0)
-        return false;
-    // The norm's period: its first lag that repeats it better than both
-    // neighbours.
+        return 0;
+    // The first lag that repeats the norm better than both neighbours.
     for (int lag = kShortestLag; lag < kLongestLag; ++lag) {
         const double here = normLag_[lag];
         if (here >= kRhythmicNorm * normLag_[0] && here >= normLag_[lag - 1] && here >= normLag_[lag + 1])
-            return tiltLag_[lag] >= kTiltInStep * tiltLag_[0];
+            return lag;
     }
-    return false;
+    return 0;
+}
+
+bool ThighPedalling::tiltInStepWithNorm() const
+{
+    const int lag = normPeriod();
+    return lag > 0 && tiltLag_[lag] >= kTiltInStep * tiltLag_[0];
+}
+
+float ThighPedalling::normSkew() const
+{
+    if (weight_ <= 0)
+        return 0.0f;
+    const double mean = norm_ / weight_;
+    const double variance = norm2_ / weight_ - mean * mean;
+    if (variance <= 0)
+        return 0.0f;
+    const double third = norm3_ / weight_ - 3.0 * mean * (norm2_ / weight_) + 2.0 * mean * mean * mean;
+    return static_cast<float>(third / (variance * std::sqrt(variance)));
+}
+
+bool ThighPedalling::tiltReversedAtEachRise() const
+{
+    const int lag = normPeriod();
+    return lag > 0 && tiltLag_[lag] <= -kTiltReversed * tiltLag_[0];
 }
 
 bool ThighPedalling::moments(Moments& m) const

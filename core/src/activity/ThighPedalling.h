@@ -88,6 +88,17 @@ class ThighPedalling
     /// turns once per stride, two of the norm's periods, and the tilt is
     /// reversed after one.
     static constexpr float kTiltInStep = 0.5f;
+    /// The tilt is reversed after the norm's period at least this well
+    /// (its autocorrelation there at most the negative of it) where it
+    /// turns once for every two of the norm's rises and not with each: a
+    /// seated rider's pelvis rolls once a pedal turn and bobs twice (-0.8 to
+    /// -1 in nine in ten of the frames where the tests' rides read a gait).
+    /// A walk's step brakes and pushes off along the heading, across
+    /// gravity, at the norm's own rhythm, which keeps the tilt from being
+    /// reversed so (in every frame of the real walks of the Oxford step
+    /// counter data set, CC BY 4.0); a thigh that swings once a stride may
+    /// outweigh it, and swings the tilt wider than a pelvis rolls.
+    static constexpr float kTiltReversed = 0.8f;
 
     void setPeriod(std::int32_t periodUs) { blocks_.setPeriod(kBlock, periodUs); }
     /// Forgets the sums; the blocks keep their period.
@@ -101,13 +112,20 @@ class ThighPedalling
     /// m/s^2: the tilt's spread over the last few seconds (0 before the
     /// first block).
     float tiltSpread() const;
+    /// The norm's skewness over the last few seconds (its third central
+    /// moment over the cube of its spread; 0 without a spread).
+    float normSkew() const;
+    /// Whether, over the last few seconds, the tilt was reversed after each
+    /// of the norm's rises: it turns once for every two of them and holds
+    /// no part at the norm's own rhythm.
+    bool tiltReversedAtEachRise() const;
 
   private:
     BlockAverage<3> blocks_;
-    // Exponentially fading sums over the blocks: weight, norm, norm^2,
+    // Exponentially fading sums over the blocks: weight, norm, norm^2, norm^3,
     // acceleration, norm * acceleration, acceleration products (xx, yy,
     // zz, xy, xz, yz).
-    double weight_ = 0, norm_ = 0, norm2_ = 0;
+    double weight_ = 0, norm_ = 0, norm2_ = 0, norm3_ = 0;
     double acc_[3] = {}, normAcc_[3] = {}, accAcc_[6] = {};
     // The last blocks' norms and tilts (across the mean direction), newest
     // at next_ - 1, and fading sums of their products with the newest at
@@ -129,6 +147,8 @@ class ThighPedalling
         double mean[3], up[3], covariance[3][3], trace, tiltVariance;
     };
     bool moments(Moments& m) const;
+    /// The norm's period in blocks, 0 where it has no rhythm.
+    int normPeriod() const;
     /// Whether the tilt repeats after the norm's period.
     bool tiltInStepWithNorm() const;
 };

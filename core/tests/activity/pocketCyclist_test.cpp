@@ -136,6 +136,72 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
     }
 }
 
+TEST(PocketCyclist, ASeatedRidersPelvisIsNoWalkBesideSoftWalks)
+{
+    // A phone in a back trouser pocket on a fixed bike: the pelvis rolls
+    // once a pedal turn and bobs twice, so at 0.8 turns a second the norm
+    // rises as a soft walk's 1.6 steps a second do, and the tables read a
+    // shuffle (in up to 47 % of the frames at a cadence, a step counted for
+    // every four turns). Each cadence and rate, four fresh draws: at most a
+    // tenth of the frames read a gait, and at most a tenth of the turns
+    // count as steps. Beside them, what shares the bob's cadence and must
+    // keep walking, its steps counted within a tenth: soft and firm walks
+    // with the phone in a back or a front pocket, a shuffle and a soft walk
+    // in a steady hand.
+    constexpr std::uint64_t kRideSeed = 118810;
+    for (std::int32_t periodUs : kPeriodsUs) {
+        double turns = 0, steps = 0;
+        for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
+            SCOPED_TRACE(testing::Message()
+                         << "fixed bike, back pocket, " << cadenceHz << " turns/s, " << periodUs << " us");
+            double share = 0;
+            for (std::uint64_t seed = kRideSeed; seed < kRideSeed + kSeeds; ++seed) {
+                const auto v =
+                    runTrackerCase({kPhone, 1000000, 0, periodUs},
+                                   bodyRecords({Movement::ExerciseBike, Carriage::BackPocket, cadenceHz},
+                                               periodUs, kSeconds, seed));
+                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                ASSERT_GT(v.lda.size(), 50u);
+                share += gaitShare(v) / kSeeds;
+                steps += static_cast<double>(v.steps);
+                turns += cadenceHz * kSeconds;
+            }
+            EXPECT_LE(share, 0.1);
+        }
+        EXPECT_LE(steps, turns / 10) << steps << " steps counted over " << turns << " pedal turns, "
+                                     << periodUs << " us";
+    }
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+        double leastShare; ///< of the frames reading a gait, over the draws
+    } walks[] = {
+        {"soft walk 1.6 Hz, back pocket", {Movement::Walk, Carriage::BackPocket, 1.6, 1.0, 0.5}, 0.95},
+        {"walk 1.6 Hz, back pocket", {Movement::Walk, Carriage::BackPocket, 1.6, 2.0, 2.0}, 0.95},
+        {"soft walk 1.6 Hz, pocket", {Movement::Walk, Carriage::Pocket, 1.6, 1.0, 0.5}, 0.7},
+        {"shuffle 1.6 Hz, hand", {Movement::Walk, Carriage::Hand, 1.6, 0.6, 0.5}, 0.9},
+        {"soft walk 1.3 Hz, hand", {Movement::Walk, Carriage::Hand, 1.3, 0.6, 0.5}, 0.9},
+    };
+    for (const auto& walk : walks) {
+        for (std::int32_t periodUs : kPeriodsUs) {
+            SCOPED_TRACE(testing::Message() << walk.name << ", " << periodUs << " us");
+            double share = 0, steps = 0, truth = 0;
+            for (std::uint64_t seed = kRideSeed; seed < kRideSeed + kSeeds; ++seed) {
+                std::size_t taken = 0;
+                const auto v = runTrackerCase({kPhone, 1000000, 0, periodUs},
+                                              bodyRecords(walk.motion, periodUs, kSeconds, seed, &taken));
+                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                share += gaitShare(v) / kSeeds;
+                steps += static_cast<double>(v.steps);
+                truth += static_cast<double>(taken);
+            }
+            EXPECT_GE(share, walk.leastShare);
+            EXPECT_NEAR(steps, truth, 0.1 * truth);
+        }
+    }
+}
+
 TEST(PocketCyclist, ADamagedSampleLeavesThePedallingThighKnown)
 {
     // The swing's sums fade over seconds and never restart while the
