@@ -200,6 +200,8 @@ class SensorFusionMobile
 
     // Processing stages.
     void processDecimatedGyroPreAcc();
+    /// Whether the temperature fit's offset may replace the corrector's.
+    bool fittedOffsetAgreesWithRest() const;
     void processAccel();
     void processDecimatedGyroPreMag();
     void processMag();
