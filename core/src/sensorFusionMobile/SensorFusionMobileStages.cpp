@@ -49,7 +49,8 @@ void SensorFusionMobile::processDecimatedGyroPreAcc()
                                                                   state_.periods.gyroscopeUs;
     biasCorrectMin_.process(interval, static_cast<std::uint32_t>(stepUs), state_.sample, state_.bcm);
 
-    if (!dynamicCalibration(kAlwaysUseBiasCorrectMin) && fittedOffsetAgreesWithRest()) {
+    if (!dynamicCalibration(kAlwaysUseBiasCorrectMin) &&
+        state_.zro.zroVariance.infNorm() <= Fp32(kParams.rate.trustedZroVariance) && fittedOffsetAgreesWithRest()) {
         if (state_.zro.onTableOverride != 0) {
             state_.correctedRate = Vector3{};
             state_.zro.zro = state_.sample.rs;
@@ -78,9 +79,8 @@ bool SensorFusionMobile::fittedOffsetAgreesWithRest() const
     // taken during a slow turn) it stays off for minutes. It serves only
     // while the rest the corrector holds could have that offset, under the
     // same rule that admits any other evidence of rest.
-    const Fp32 variance = state_.zro.zroVariance.infNorm();
-    return variance <= Fp32(kParams.rate.trustedZroVariance) &&
-           zroFromStable_.restAnchor().agrees(state_.zro.zro, variance, state_.sample.temperature);
+    return zroFromStable_.restAnchor().agrees(state_.zro.zro, state_.zro.zroVariance.infNorm(),
+                                              state_.sample.temperature);
 }
 
 void SensorFusionMobile::processAccel()
