@@ -89,6 +89,15 @@ int SensorFusionDriver::dcd(dcdAlg49AxisFixed_s& out) const
     return module_->getDcd(&out.head, sizeof out, offset);
 }
 
+int SensorFusionDriver::setDynamicCalibration(std::uint8_t bits)
+{
+    vnx_SensorFusionPerDevice_Command_s command;
+    vnx_SensorFusionPerDevice_initCommand(&command);
+    command.code = VNX_SENSOR_FUSION_PER_DEVICE_SET_DYNAMIC_CALIBRATION;
+    command.value = bits;
+    return module_->sendCommand(&command.command);
+}
+
 Quatd SensorFusionDriver::orientation() const
 {
     // The motion output carries the world seen from the device.
@@ -123,6 +132,11 @@ MobileDriver::MobileDriver(const scdGen4Float_s& scd, const std::uint8_t* dcd, s
 MobileDriver::~MobileDriver()
 {
     vnx_Mobile_finalize(handle_);
+}
+
+int MobileDriver::setDynamicCalibration(std::uint8_t bits)
+{
+    return vnx_Mobile_setDynamicCalibrationEnable(handle_, bits);
 }
 
 int MobileDriver::process(const MotionSample& sample)

@@ -40,6 +40,9 @@ class SensorFusionDriver
     int process(const MotionSample& sample, std::uint32_t buttons = 0);
     /// The module's getDcd result; the learned calibration in `out`.
     int dcd(dcdAlg49AxisFixed_s& out) const;
+    /// The sendCommand result of setting the fusion engine's
+    /// dynamic-calibration bits, as a client sets them after init.
+    int setDynamicCalibration(std::uint8_t bits);
 
     Quatd orientation() const;
     /// The offset the module's fusion engine removed from the last sample, rad/s.
@@ -95,6 +98,8 @@ class MobileDriver
     int process(const MotionSample& sample);
     /// vnx_Mobile_getDynamicCalibration into `buffer`; its result.
     int dcd(std::uint8_t* buffer, std::size_t size) const;
+    /// vnx_Mobile_setDynamicCalibrationEnable's result.
+    int setDynamicCalibration(std::uint8_t bits);
 
     Quatd orientation() const { return orientation_; }
     /// The rotation rate bias of the last gyroscope output, rad/s.

@@ -200,6 +200,10 @@ class SensorFusionMobile
 
     // Processing stages.
     void processDecimatedGyroPreAcc();
+    /// Whether the rest the corrector holds could have the temperature fit's
+    /// offset. Out of line: only the mode that takes the fit's offset asks,
+    /// and inlined it costs the default road instructions on every sample.
+    [[gnu::noinline]] bool fittedOffsetAgreesWithRest() const;
     void processAccel();
     void processDecimatedGyroPreMag();
     void processMag();

@@ -50,7 +50,7 @@ void SensorFusionMobile::processDecimatedGyroPreAcc()
     biasCorrectMin_.process(interval, static_cast<std::uint32_t>(stepUs), state_.sample, state_.bcm);
 
     if (!dynamicCalibration(kAlwaysUseBiasCorrectMin) &&
-        state_.zro.zroVariance.infNorm() <= Fp32(kParams.rate.trustedZroVariance)) {
+        state_.zro.zroVariance.infNorm() <= Fp32(kParams.rate.trustedZroVariance) && fittedOffsetAgreesWithRest()) {
         if (state_.zro.onTableOverride != 0) {
             state_.correctedRate = Vector3{};
             state_.zro.zro = state_.sample.rs;
@@ -70,6 +70,17 @@ void SensorFusionMobile::processDecimatedGyroPreAcc()
         state_.correctedRate.infNorm() * Fp32(cal.rsScaleErrorRatio) + cal.rsNoise.infNorm() + estimateError;
     if ((state_.sample.flags & Interpret::kFlagRsSaturated) != 0)
         state_.gyroError += Fp32(kParams.rate.saturatedRateErrorRadPerS);
+}
+
+bool SensorFusionMobile::fittedOffsetAgreesWithRest() const
+{
+    // The temperature fit averages every table window it was given, so after
+    // the offset moved (a temperature change without a reading, a window
+    // taken during a slow turn) it stays off for minutes. It serves only
+    // while the rest the corrector holds could have that offset, under the
+    // same rule that admits any other evidence of rest.
+    return zroFromStable_.restAnchor().agrees(state_.zro.zro, state_.zro.zroVariance.infNorm(),
+                                              state_.sample.temperature);
 }
 
 void SensorFusionMobile::processAccel()

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <optional>
 
 #include "fusionRig.h"
 #include "support/MotionTrace.h"
@@ -43,6 +45,12 @@ struct Roads
     {
         EXPECT_EQ(module.init(scd), VNX_STATUS_SUCCESS);
         EXPECT_EQ(mobile.initStatus(), VNX_STATUS_SUCCESS);
+    }
+    /// Both engines' dynamic-calibration bits, as a client sets them after init.
+    void setDynamicCalibration(std::uint8_t bits)
+    {
+        EXPECT_EQ(module.setDynamicCalibration(bits), VNX_STATUS_SUCCESS);
+        EXPECT_EQ(mobile.setDynamicCalibration(bits), VNX_STATUS_SUCCESS);
     }
     void process(const ts::MotionSample& s)
     {
@@ -89,13 +97,17 @@ struct RestOutcome
 
 /// Feeds the trace to both roads: the heading each loses from sample `from`
 /// (counted from 1) to the last, and its drift over the last `readS` seconds
-/// (the read window unless told otherwise).
+/// (the read window unless told otherwise). `dynamicCalibration` replaces the
+/// engines' default switches where given.
 inline RestOutcome restAtEnd(const scdGen4Float_s& scd, ts::MotionTrace& trace, long from,
-                             double readS = kReadToS - kReadFromS)
+                             double readS = kReadToS - kReadFromS,
+                             std::optional<std::uint8_t> dynamicCalibration = std::nullopt)
 {
     const long last = static_cast<long>(trace.sampleCount());
     const long readFrom = last - std::lround(readS / trace.periodS());
     Roads roads(scd);
+    if (dynamicCalibration)
+        roads.setDynamicCalibration(*dynamicCalibration);
     HeadingGain gain;
     double atFrom[Roads::kCount]{}, atRead[Roads::kCount]{};
     long n = 0;
