@@ -319,21 +319,12 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
             c.vibrating = Half{};
         c.window = Half{};
         c.window.startUs = clockUs_;
-    }
-    if (c.window.count == 0) {
-        std::fill(std::begin(c.windowRateSq), std::end(c.windowRateSq), 0.0);
-        std::fill(std::begin(c.windowStepSq), std::end(c.windowStepSq), 0.0);
+        // After a break the first step is from the window's first sample.
+        c.clearSpread();
         for (int i = 0; i < 3; ++i)
             c.lastRate[i] = static_cast<double>(rate[i].value());
     }
-    add(c.window, rate, gravity, temperatureDegC);
-    for (int i = 0; i < 3; ++i) {
-        const double r = static_cast<double>(rate[i].value());
-        const double step = r - c.lastRate[i];
-        c.windowRateSq[i] += r * r;
-        c.windowStepSq[i] += step * step;
-        c.lastRate[i] = r;
-    }
+    add(c, rate, gravity, temperatureDegC);
     c.lastRestUs = clockUs_;
     if (clockUs_ - c.window.startUs < kParams.shortWindowUs)
         return Verdict::kNone;
@@ -367,6 +358,7 @@ RestAnchor::Verdict RestAnchor::closeShortWindow()
     Challenge& c = challenge_;
     Half window = c.window;
     const bool vibrating = vibrates(c);
+    c.clearSpread();
     c.window = Half{};
     closeWindow(window);
     const double n = static_cast<double>(window.count);
@@ -534,13 +526,20 @@ RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDe
     return Verdict::kMoved;
 }
 
-void RestAnchor::add(Half& window, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+void RestAnchor::add(Challenge& c, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
 {
+    Half& window = c.window;
     for (int i = 0; i < 3; ++i) {
         const double g = static_cast<double>(gravity[i].value());
-        window.rateSum[i] += static_cast<double>(rate[i].value());
+        const double r = static_cast<double>(rate[i].value());
+        // A window's first step is from the rest's sample before it.
+        const double step = r - c.lastRate[i];
+        window.rateSum[i] += r;
         window.gravitySum[i] += g;
         window.gravitySq += g * g;
+        c.windowRateSq[i] += r * r;
+        c.windowStepSq[i] += step * step;
+        c.lastRate[i] = r;
     }
     ++window.count;
     window.temperatureDegC = temperatureDegC;

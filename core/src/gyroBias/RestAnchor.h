@@ -542,6 +542,12 @@ class RestAnchor
         /// they span vibrationWindowUs.
         Half vibrating;
 
+        /// A new short window: its spread starts over.
+        void clearSpread()
+        {
+            std::fill(std::begin(windowRateSq), std::end(windowRateSq), 0.0);
+            std::fill(std::begin(windowStepSq), std::end(windowStepSq), 0.0);
+        }
         /// Takes the drift the pairs of halves of an earlier rest showed.
         void keepDrift(const Challenge& from)
         {
@@ -611,8 +617,8 @@ class RestAnchor
     /// and the rate came back, and replaces it when they did not; it also
     /// replaces it when the touch lasts too long.
     void duringTouch(const Half& window);
-    /// Adds one sample to a window.
-    static void add(Half& window, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// Adds one sample to the short window and its spread.
+    static void add(Challenge& c, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
     /// The spread of gravity about a complete window's mean, in its half
     /// sums.
     static void closeWindow(Half& window);
