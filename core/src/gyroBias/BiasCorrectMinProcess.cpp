@@ -491,8 +491,10 @@ bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, const Vector3& acc,
     state_.startRunEnded = true;
     rest = channelsOf(restAnchor_.offset());
     // A rest that confirms the last holds the filters by itself: they stay
-    // within its band.
-    return verdict == RestAnchor::Verdict::kMoved;
+    // within its band. A first rest that "Main" has not learned from (a
+    // vibration kept each of its windows from the filters) starts them
+    // from it.
+    return verdict == RestAnchor::Verdict::kMoved || main_.phase() == ZroKfMin::KF_PHASE_START;
 }
 
 bool BiasCorrectMin::joinRest(const Vector3& m, Vector3& rest)

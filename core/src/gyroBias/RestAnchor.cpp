@@ -315,40 +315,82 @@ RestAnchor::Verdict RestAnchor::observeRest(const Vector3& rate, const Vector3& 
     // A window holds only rest that followed on: after motion longer than
     // the grace it starts over.
     if (c.window.count == 0 || clockUs_ - c.lastRestUs > kParams.restGraceUs) {
+        if (c.window.count > 0)
+            c.vibrating = Half{};
         c.window = Half{};
         c.window.startUs = clockUs_;
+        // After a break the first step is from the window's first sample.
+        c.clearSpread();
+        for (int i = 0; i < 3; ++i)
+            c.lastRate[i] = static_cast<double>(rate[i].value());
     }
-    add(c.window, rate, gravity, temperatureDegC);
+    add(c, rate, gravity, temperatureDegC);
     c.lastRestUs = clockUs_;
     if (clockUs_ - c.window.startUs < kParams.shortWindowUs)
         return Verdict::kNone;
     return closeShortWindow();
 }
 
+bool RestAnchor::vibrates(const Challenge& c) const
+{
+    // A zero-mean vibration of amplitude A leaves up to A in the mean of a
+    // window shorter than its period, and A / (pi f T) in one of T seconds:
+    // where the samples spread by more than the jump over sqrt(2) (a
+    // sinusoid's amplitude over its spread), a short window's mean may jump
+    // by the vibration alone. White noise as loud (a gyroscope noisier than
+    // declared) is no vibration: its steps between samples spread twice as
+    // far as its samples, a vibration slower than a sixth of the sample
+    // rate's steps less than as far. A window of few samples cannot tell
+    // the two apart, and is taken for a vibration.
+    const double n = static_cast<double>(c.window.count);
+    const double limit = static_cast<double>(jumpLimit().value());
+    const bool tellsNoise = c.window.count >= kParams.vibrationTestSamples;
+    for (int i = 0; i < 3; ++i) {
+        const double spread = c.windowRateSq[i] - c.window.rateSum[i] * c.window.rateSum[i] / n;
+        if (2.0 * spread > n * limit * limit && (!tellsNoise || c.windowStepSq[i] < spread))
+            return true;
+    }
+    return false;
+}
+
 RestAnchor::Verdict RestAnchor::closeShortWindow()
 {
     Challenge& c = challenge_;
     Half window = c.window;
+    const bool vibrating = vibrates(c);
+    c.clearSpread();
     c.window = Half{};
     closeWindow(window);
+    const double n = static_cast<double>(window.count);
     // Its samples are taken at its middle: over a window a ramp moves the
     // rate by next to nothing.
     const double midS = 0.5 * (seconds(window.startUs) + seconds(c.lastRestUs));
-    const double n = static_cast<double>(window.count);
     window.timeSum = n * midS;
     window.timeSq = n * midS * midS;
     for (int i = 0; i < 3; ++i)
         window.rateTimeSum[i] = window.rateSum[i] * midS;
-    return observeWindow(window);
+    return observeWindow(window, vibrating);
 }
 
-RestAnchor::Verdict RestAnchor::observeWindow(const Half& window)
+RestAnchor::Verdict RestAnchor::observeWindow(const Half& shortWindow, bool vibrating)
 {
     Challenge& c = challenge_;
-    const Fp32 temperatureDegC = window.temperatureDegC;
-    measureRate(window);
-    if (followRun(window, temperatureDegC) == Verdict::kMoved)
+    const Fp32 temperatureDegC = shortWindow.temperatureDegC;
+    measureRate(shortWindow);
+    if (followRun(shortWindow, temperatureDegC) == Verdict::kMoved)
         return Verdict::kMoved;
+    // Short windows that spread as a vibration are judged together, once
+    // they span vibrationWindowUs: over that the vibration has averaged out.
+    Half window = shortWindow;
+    if (c.vibrating.count > 0) {
+        window = c.vibrating;
+        merge(window, shortWindow);
+        c.vibrating = Half{};
+    }
+    if (vibrating && clockUs_ - window.startUs < kParams.vibrationWindowUs) {
+        c.vibrating = window;
+        return Verdict::kNone;
+    }
     if (c.active && c.touched) {
         duringTouch(window);
         return Verdict::kNone;
@@ -484,13 +526,20 @@ RestAnchor::Verdict RestAnchor::followRun(const Half& window, Fp32 temperatureDe
     return Verdict::kMoved;
 }
 
-void RestAnchor::add(Half& window, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
+void RestAnchor::add(Challenge& c, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC)
 {
+    Half& window = c.window;
     for (int i = 0; i < 3; ++i) {
         const double g = static_cast<double>(gravity[i].value());
-        window.rateSum[i] += static_cast<double>(rate[i].value());
+        const double r = static_cast<double>(rate[i].value());
+        // A window's first step is from the rest's sample before it.
+        const double step = r - c.lastRate[i];
+        window.rateSum[i] += r;
         window.gravitySum[i] += g;
         window.gravitySq += g * g;
+        c.windowRateSq[i] += r * r;
+        c.windowStepSq[i] += step * step;
+        c.lastRate[i] = r;
     }
     ++window.count;
     window.temperatureDegC = temperatureDegC;
@@ -667,15 +716,20 @@ bool RestAnchor::jumped(const Half& half, const Half& window) const
         return false;
     const double n = static_cast<double>(half.count);
     const double w = static_cast<double>(window.count);
-    // A gyroscope noisier than declared moves its windows' means further.
-    const Fp32 measuredLimit = rateNoise_.variance > terms_.noiseVariance
-                                   ? Fp32(kParams.jumpSigmas) * sqrt(rateNoise_.variance)
-                                   : Fp32(0.0f);
-    const double limit = static_cast<double>(max(terms_.jumpLimit, measuredLimit).value());
+    const double limit = static_cast<double>(jumpLimit().value());
     for (int i = 0; i < 3; ++i)
         if (std::fabs(window.rateSum[i] / w - half.rateSum[i] / n) > limit)
             return true;
     return false;
+}
+
+Fp32 RestAnchor::jumpLimit() const
+{
+    // A gyroscope noisier than declared moves its windows' means further.
+    const Fp32 measuredLimit = rateNoise_.variance > terms_.noiseVariance
+                                   ? Fp32(kParams.jumpSigmas) * sqrt(rateNoise_.variance)
+                                   : Fp32(0.0f);
+    return max(terms_.jumpLimit, measuredLimit);
 }
 
 Fp32 RestAnchor::unreadDriftPerS() const

@@ -70,7 +70,9 @@ namespace vnx {
 ///    samples each, longer where the gyroscope's noise needs it to tell a
 ///    ramp of gentlestRampRadPerS2 from a constant rate, a short window
 ///    (shortWindowUs) at a time: a vibration has zero mean over it and is
-///    rest. The gyroscope's noise is the declared one, or the one the rest
+///    rest. Short windows whose samples spread as a vibration slower than
+///    the window does (vibrates) are judged together over
+///    vibrationWindowUs. The gyroscope's noise is the declared one, or the one the rest
 ///    shows where that is well above it (kNoisierThanDeclared), measured
 ///    from the second differences of the means of chunks of rest
 ///    (kRateChunkUs): a vibration has averaged out over a chunk, a ramp
@@ -226,6 +228,18 @@ class RestAnchor
         /// less than a jump (0.4 deg/s of 3 deg/s). A touch or a new rate
         /// moves the mean.
         std::uint64_t shortWindowUs = 100000;
+        /// us: a short window whose samples spread more than a jump could
+        /// come from a vibration below 25 Hz (a car's, a desk fan's), which
+        /// leaves up to its amplitude in the mean of a window shorter than
+        /// its period: the window goes on this long, over which one of 5 Hz
+        /// or more leaves less than a third of its amplitude, under a jump
+        /// up to 3 deg/s. A touch or a turn still moves the mean; it shows
+        /// up to this much later.
+        std::uint64_t vibrationWindowUs = 500000;
+        /// A short window of this many samples or more tells a vibration
+        /// from white noise by how far its samples step (below: 25 and
+        /// 50 Hz, whose windows hold 3 to 5 samples).
+        std::uint32_t vibrationTestSamples = 8;
         /// us: a step between two samples longer than this is a pause, in
         /// which the device may have been anywhere.
         std::uint64_t pauseUs = 1000000;
@@ -518,7 +532,22 @@ class RestAnchor
         /// The short window of rest samples that fills; it joins the rest
         /// once complete.
         Half window;
+        /// Of the squares of the window's rates and of its steps from one
+        /// sample to the next, and its last rate: how far its samples spread
+        /// and how fast they change.
+        double windowRateSq[3] = {0.0, 0.0, 0.0};
+        double windowStepSq[3] = {0.0, 0.0, 0.0};
+        double lastRate[3] = {0.0, 0.0, 0.0};
+        /// Short windows that spread as a vibration, judged together once
+        /// they span vibrationWindowUs.
+        Half vibrating;
 
+        /// A new short window: its spread starts over.
+        void clearSpread()
+        {
+            std::fill(std::begin(windowRateSq), std::end(windowRateSq), 0.0);
+            std::fill(std::begin(windowStepSq), std::end(windowStepSq), 0.0);
+        }
         /// Takes the drift the pairs of halves of an earlier rest showed.
         void keepDrift(const Challenge& from)
         {
@@ -582,14 +611,14 @@ class RestAnchor
     /// out of the per-sample path.
     Verdict closeShortWindow();
     /// A complete short window of rest: the test of a moved rest.
-    Verdict observeWindow(const Half& window);
+    Verdict observeWindow(const Half& shortWindow, bool vibrating);
     /// A window at rest during a touch goes into the rest since the touch.
     /// Once that has lasted the grace, it joins the paused rest when gravity
     /// and the rate came back, and replaces it when they did not; it also
     /// replaces it when the touch lasts too long.
     void duringTouch(const Half& window);
-    /// Adds one sample to a window.
-    static void add(Half& window, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
+    /// Adds one sample to the short window and its spread.
+    static void add(Challenge& c, const Vector3& rate, const Vector3& gravity, Fp32 temperatureDegC);
     /// The spread of gravity about a complete window's mean, in its half
     /// sums.
     static void closeWindow(Half& window);
@@ -610,6 +639,13 @@ class RestAnchor
     /// Whether the mean rate of a short window left the half's mean by more
     /// than noise or a vibration can.
     bool jumped(const Half& half, const Half& window) const;
+    /// rad/s: how far a short window's mean may lie from its half's before
+    /// the rate jumped.
+    Fp32 jumpLimit() const;
+    /// The short window's samples spread as a vibration that can move its
+    /// mean by a jump.
+    bool vibrates(const Challenge& c) const;
+
     /// The newer half's mean, carried from the half's middle to now by the
     /// slope from the older one where no axis moved faster than the
     /// calibration lets the offset drift unshown (without a temperature

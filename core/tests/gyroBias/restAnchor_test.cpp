@@ -330,6 +330,17 @@ TEST(RestAnchor, ARestThatHoldsItsRateMovesTheAnchorAndOneThatKeepsChangingNever
          up, always, false, 25.0},
         {"start of 0.01 deg/s^2, vibration at 45 Hz", [](double t) { return aboutZ(0.01 * kRadPerDeg * t); }, up,
          always, false, 45.0},
+        // Slower than a short window: judged over longer ones, on both sides.
+        {"offset moved by 0.03 rad/s, vibration at 5 Hz", [](double) { return aboutZ(0.03); }, up, always, true,
+         5.0},
+        {"offset moved by 0.03 rad/s, vibration at 12 Hz", [](double) { return aboutZ(0.03); }, up, always, true,
+         12.0},
+        {"touches of 0.5 s every 10 s, gravity back, vibration at 8 Hz", [](double) { return aboutZ(0.02); }, up,
+         [](double t) { return std::fmod(t, 10.0) > 0.5; }, true, 8.0},
+        {"steady turn about gravity at 3 deg/s, vibration at 5 Hz", [](double) { return aboutZ(3.0 * kRadPerDeg); },
+         up, always, false, 5.0},
+        {"start of 0.01 deg/s^2, vibration at 8 Hz", [](double t) { return aboutZ(0.01 * kRadPerDeg * t); }, up,
+         always, false, 8.0},
         {"touches of 0.5 s every 10 s, gravity 1 deg further each time, vibration at 25 Hz",
          [](double) { return aboutZ(0.02); },
          [](double t) {
