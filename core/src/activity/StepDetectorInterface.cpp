@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "activity/ActivityClassifier.h"
+#include "activity/gravity.h"
 #include "common/NodeManager.h"
 #include "common/statusCode.h"
 #include "numerics/fixedPoint.h"
 #include "numerics/sampleRate.h"
 
 namespace vnx::activity {
+
 
 StepDetectorInterface::StepDetectorInterface(DetectorId id, int secondChannel, const char* secondName)
     : DetectorBase(id), secondChannel_(secondChannel), ownVelocity_(secondChannel != kVelocityChannel)
@@ -116,6 +118,7 @@ void StepDetectorInterface::onInputPeriod(std::int32_t periodUs, std::int32_t /*
     rateHz_ = 1.0f / dtS_;
     axisAlpha_ = leakFactor(4.0f * settings_.timeConstantS, dtS_);
     axisGain_ = (axisAlpha_ + 1.0f) * 0.5f;
+    normAlpha_ = leakFactor(kLoadTimeConstantS, dtS_);
     velocity_.setInputPeriod(blockUs);
     raw_.setInputPeriod(blockUs);
     second_.setInputPeriod(blockUs);
@@ -151,6 +154,7 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     const bool restart = resetPending_;
     if (restart) {
         previousNorm_ = accelerationNorm(a);
+        meanNorm_ = previousNorm_;
         restartFilters(a);
         resetPending_ = false;
     }
@@ -160,6 +164,7 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     const std::int32_t secondSilence = second_.getSampleSinceLastStep();
     const std::int32_t velocitySilence = velocity_.getSampleSinceLastStep();
     const float norm = accelerationNorm(a);
+    meanNorm_ = normAlpha_ * meanNorm_ + (1.0f - normAlpha_) * norm;
     const float second = secondChannelSample(a);
     const float velocity = ownVelocity_ ? normRate(norm) : 0.0f;
     // The channels' own filters see the first sample after a restart as no
@@ -275,6 +280,10 @@ void StepDetectorInterface::countStrides(std::uint8_t activity, const int* rank,
 {
     for (int c = 0; c < kChannels; ++c)
         stepsPerPeak[c] = 1;
+    if (!ownVelocity_) {
+        countLoadedStrides(rank, period, stepsPerPeak);
+        return;
+    }
     if (!trustsRunning(activity))
         return;
     // A phone in a trouser pocket turns with the thigh once a stride, and
@@ -292,10 +301,25 @@ void StepDetectorInterface::countStrides(std::uint8_t activity, const int* rank,
             quickest = period[c];
     }
     for (int c = 0; c < kChannels; ++c) {
-        if (rank[c] == 3 && period[c] * dtS_ > kLongestRunStepS && quickest <= kQuickerShare * period[c]) {
-            period[c] *= 0.5f;
-            stepsPerPeak[c] = 2;
-        }
+        if (rank[c] == 3 && period[c] * dtS_ > kLongestRunStepS && quickest <= kQuickerShare * period[c])
+            countAsStrides(c, period, stepsPerPeak);
+    }
+}
+
+void StepDetectorInterface::countLoadedStrides(const int* rank, float* period, int* stepsPerPeak) const
+{
+    // The wrist's running verdict is not trusted (it reads real pocket
+    // walks as runs), and a jog on a swinging wrist often reads walking:
+    // the load decides, and a channel's own rhythm.
+    const float load = meanNorm_ - kGravityMs2;
+    for (int c = 0; c < kChannels; ++c) {
+        const float periodS = period[c] * dtS_;
+        if (rank[c] != 3 || periodS <= kLongestRunStepS)
+            continue;
+        const bool sprint = load > kSprintLoadMs2;
+        const bool jog = load > kJogLoadMs2 && periodS >= kShortestJogStrideS && periodS <= 2.0f * kLongestRunStepS;
+        if (sprint || jog)
+            countAsStrides(c, period, stepsPerPeak);
     }
 }
 

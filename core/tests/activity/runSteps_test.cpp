@@ -163,6 +163,14 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
     // under the threshold that follow are not taken either (78 of 113; 74
     // with only the spacing). At 30 Hz the samples are as coarse (the
     // spacing was counted as 10 samples there, not 9: 80 of 113).
+    //
+    // In some jogs, and in sprints, the swing hides one foot's step from
+    // both channels altogether: each sees one peak a stride (0.72 s in a
+    // jog of 2.8 steps a second, 0.45 s in a sprint of 4.4), and the count
+    // was half the steps (55 and 54 of 113 at every rate; 48-51 % of a
+    // sprint's at 25 and 30 Hz). The arm of a run carries a load no walk's
+    // does, the norm's mean well above gravity, and there such a rhythm is
+    // counted as strides; the swinging walks beside them must not be.
     const struct
     {
         const char* name;
@@ -174,6 +182,10 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
     } cases[] = {
         {"jog", Movement::Run, 2.8, 4.0, 2.0, 118501, 0.8, 0.68},
         {"jog", Movement::Run, 2.8, 4.0, 2.0, 118932, 0.9, 0.78},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118930, 0.85, 0.85},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118939, 0.85, 0.85},
+        {"sprint", Movement::Run, 4.0, 10.0, 3.0, 118932, 0.95, 0.85},
+        {"sprint", Movement::Run, 4.4, 10.0, 3.0, 118931, 0.78, 0.7},
         {"soft walk", Movement::Walk, 1.0, 0.5, 0.5, 118940, 0.9, 0.9},
         {"walk", Movement::Walk, 1.4, 1.5, 2.0, 118931, 0.9, 0.9},
         {"walk", Movement::Walk, 1.8, 2.2, 2.0, 118930, 0.9, 0.9},
