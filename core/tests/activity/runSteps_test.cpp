@@ -239,13 +239,18 @@ TEST(RunSteps, APocketRunWhoseStrideChannelAlsoPeaksBetweenItsStridesCountsNoSte
     // over the truth (the first rows). A peak a run's step after the last
     // is one step; a stride after it stays two, and runs whose channels
     // count strides keep their steps (the last rows). Every frame length
-    // and window, at every rate.
+    // and window, at every rate. The channels that see the steps between
+    // fall out of rhythm now and then, and with them went the stride
+    // channel's second steps until they came back (118970: 74 % in its
+    // worst cell); it now keeps counting strides while its rhythm and the
+    // run's load last.
     const BodyMotion run32{Movement::Run, Carriage::Pocket, 3.2, 10.0, 3.0};
     const BodyMotion run36{Movement::Run, Carriage::Pocket, 3.6, 10.0, 3.0};
     const BodyMotion run40{Movement::Run, Carriage::Pocket, 4.0, 10.0, 3.0};
     const SeededMotion cases[] = {
         {run32, 118933, 0.95}, {run32, 118910, 0.95}, {run32, 118913, 0.85}, {run32, 118982, 0.85},
         {run36, 118973, 0.95}, {run36, 118914, 0.75}, {run40, 118913, 0.8},  {run40, 118965, 0.95},
+        {run36, 118970, 0.78},
     };
     for (const auto& c : cases)
         expectStepsInEveryPhoneSetup(c.motion, c.seed, c.least);
