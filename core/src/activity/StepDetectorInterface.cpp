@@ -11,6 +11,7 @@
 
 namespace vnx::activity {
 
+
 StepDetectorInterface::StepDetectorInterface(DetectorId id, int secondChannel, const char* secondName)
     : DetectorBase(id), secondChannel_(secondChannel), ownVelocity_(secondChannel != kVelocityChannel)
 {
@@ -63,6 +64,7 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
         savedTotals_[c] = 0;
         runStart_[c] = 0;
         timelines_[c].clear();
+        stridesKept_[c] = false;
     }
     filterSample_ = 0;
     current_ = kRawChannel;
@@ -116,6 +118,7 @@ void StepDetectorInterface::onInputPeriod(std::int32_t periodUs, std::int32_t /*
     rateHz_ = 1.0f / dtS_;
     axisAlpha_ = leakFactor(4.0f * settings_.timeConstantS, dtS_);
     axisGain_ = (axisAlpha_ + 1.0f) * 0.5f;
+    normAlpha_ = leakFactor(kLoadTimeConstantS, dtS_);
     velocity_.setInputPeriod(blockUs);
     raw_.setInputPeriod(blockUs);
     second_.setInputPeriod(blockUs);
@@ -151,6 +154,7 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     const bool restart = resetPending_;
     if (restart) {
         previousNorm_ = accelerationNorm(a);
+        meanNorm_ = previousNorm_;
         restartFilters(a);
         resetPending_ = false;
     }
@@ -160,6 +164,7 @@ int StepDetectorInterface::process(const vnx_Mobile_Output_s* in, std::uint8_t a
     const std::int32_t secondSilence = second_.getSampleSinceLastStep();
     const std::int32_t velocitySilence = velocity_.getSampleSinceLastStep();
     const float norm = accelerationNorm(a);
+    meanNorm_ = normAlpha_ * meanNorm_ + (1.0f - normAlpha_) * norm;
     const float second = secondChannelSample(a);
     const float velocity = ownVelocity_ ? normRate(norm) : 0.0f;
     // The channels' own filters see the first sample after a restart as no
@@ -271,12 +276,19 @@ bool StepDetectorInterface::trustsRunning(std::uint8_t activity) const
 }
 
 void StepDetectorInterface::countStrides(std::uint8_t activity, const int* rank, float* period,
-                                         int* stepsPerPeak) const
+                                         int* stepsPerPeak)
 {
     for (int c = 0; c < kChannels; ++c)
         stepsPerPeak[c] = 1;
-    if (!trustsRunning(activity))
+    if (!ownVelocity_) {
+        countLoadedStrides(rank, period, stepsPerPeak);
         return;
+    }
+    if (!trustsRunning(activity)) {
+        for (bool& kept : stridesKept_)
+            kept = false;
+        return;
+    }
     // A phone in a trouser pocket turns with the thigh once a stride, and
     // at some thigh phases the swing, not the footfalls, shapes every
     // channel: the raw one keeps a steady rhythm of one peak a stride, and
@@ -287,15 +299,44 @@ void StepDetectorInterface::countStrides(std::uint8_t activity, const int* rank,
     // of a walk the classifier takes for a run seldom show such a pair (on
     // real recordings the rule moved two walks by a step each).
     float quickest = 0;
+    int inRhythm = 0;
     for (int c = 0; c < kChannels; ++c) {
         if (rank[c] > 0 && period[c] > 0 && (quickest == 0 || period[c] < quickest))
             quickest = period[c];
+        inRhythm += rank[c] == 3 ? 1 : 0;
     }
     for (int c = 0; c < kChannels; ++c) {
-        if (rank[c] == 3 && period[c] * dtS_ > kLongestRunStepS && quickest <= kQuickerShare * period[c]) {
-            period[c] *= 0.5f;
-            stepsPerPeak[c] = 2;
-        }
+        // Once a channel counts strides, it goes on while its rhythm and the
+        // run's load last and no other channel is in rhythm: the channels
+        // that see the steps between fall out of rhythm now and then, and
+        // until one came back the stride channel's steps counted one a
+        // stride (a pocket run's worst cell kept 74 % of its steps). Real
+        // walks the phone reads running carry less (with no load bound four
+        // pocket and purse walks gained 1-5 steps); while another channel
+        // keeps a rhythm, a 3.2-steps-a-second run went a step over.
+        const bool slow = rank[c] == 3 && period[c] * dtS_ > kLongestRunStepS;
+        const bool quicker = quickest <= kQuickerShare * period[c];
+        const bool alone = inRhythm == 1;
+        stridesKept_[c] = slow && (quicker || (stridesKept_[c] && alone && carriedLoad() > kRunLoadMs2));
+        if (stridesKept_[c])
+            countAsStrides(c, period, stepsPerPeak);
+    }
+}
+
+void StepDetectorInterface::countLoadedStrides(const int* rank, float* period, int* stepsPerPeak) const
+{
+    // The wrist's running verdict is not trusted (it reads real pocket
+    // walks as runs), and a jog on a swinging wrist often reads walking:
+    // the load decides, and a channel's own rhythm.
+    const float load = carriedLoad();
+    for (int c = 0; c < kChannels; ++c) {
+        const float periodS = period[c] * dtS_;
+        if (rank[c] != 3 || periodS <= kLongestRunStepS)
+            continue;
+        const bool sprint = load > kSprintLoadMs2;
+        const bool jog = load > kRunLoadMs2 && periodS >= kShortestJogStrideS && periodS <= 2.0f * kLongestRunStepS;
+        if (sprint || jog)
+            countAsStrides(c, period, stepsPerPeak);
     }
 }
 

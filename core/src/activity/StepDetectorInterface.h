@@ -45,6 +45,7 @@
 #include "activity/DetectorBase.h"
 #include "activity/StepCounter.h"
 #include "activity/StepTimeline.h"
+#include "activity/gravity.h"
 #include "activity/stepDetectorApi.h"
 #include "log/DefaultLogger.h"
 #include "numerics/sampleRate.h"
@@ -79,6 +80,24 @@ class StepDetectorInterface : public DetectorBase
     /// peak just at the threshold, and each one that fell below it cost
     /// that step and the rhythm's next ones.
     static constexpr float kRhythmThresholdShare = 0.7f;
+    /// A wrist whose arm swings once a stride hides one foot's step from
+    /// every channel in a run: both see one peak a stride. What tells such
+    /// a stride from a walk's step is the load the arm carries, the norm's
+    /// mean above gravity (m/s^2) over kLoadTimeConstantS (carriedLoad): above
+    /// kSprintLoadMs2 every rhythm slower than a run's step is a stride (a
+    /// sprint's arm carries 12-20 at 3.6-4.4 steps a second; no walk comes
+    /// near); above kRunLoadMs2 a rhythm of a jog's stride, from
+    /// kShortestJogStrideS to two of a run's longest steps (a jog's arm
+    /// carries 3.6-5, a swinging arm's brisk walk 2.3; at 2 a real purse
+    /// walk's steps at such a rhythm were taken for strides, at 2.5 one
+    /// walk lost steps at 25 Hz). A phone's channel that counts a run's
+    /// strides goes on counting them while the load stays above
+    /// kRunLoadMs2 (a pocket run's thigh carries 4.6-6) and no other
+    /// channel keeps a rhythm.
+    static constexpr float kLoadTimeConstantS = 2.0f;
+    static constexpr float kSprintLoadMs2 = 10.0f;
+    static constexpr float kRunLoadMs2 = 3.0f;
+    static constexpr float kShortestJogStrideS = 0.6f;
     /// Peak marker of a channel record on a sample where the channel took a peak.
     static constexpr std::uint16_t kPeakMarker = 5;
     /// The shortest period the filters run at: the fastest input the step
@@ -276,7 +295,19 @@ class StepDetectorInterface : public DetectorBase
     float normRateSpacing(std::uint8_t activity) const;
     /// While the user runs, halves the period of each channel that counts
     /// strides and sets its steps per counted step to 2 (else 1).
-    void countStrides(std::uint8_t activity, const int* rank, float* period, int* stepsPerPeak) const;
+    void countStrides(std::uint8_t activity, const int* rank, float* period, int* stepsPerPeak);
+    /// The norm's mean above gravity (m/s^2): the load the device carries.
+    float carriedLoad() const { return meanNorm_ - kGravityMs2; }
+    /// On a wrist, whatever the verdict, halves the period of each channel
+    /// whose rhythm is a run's stride under the load of a run's arm
+    /// (kSprintLoadMs2, kRunLoadMs2) and sets its steps per counted step to 2.
+    void countLoadedStrides(const int* rank, float* period, int* stepsPerPeak) const;
+    /// Channel c counts strides: its period halved, two steps a peak.
+    static void countAsStrides(int c, float* period, int* stepsPerPeak)
+    {
+        period[c] *= 0.5f;
+        stepsPerPeak[c] = 2;
+    }
     /// An interval counted in blocks as input samples, at most 65535.
     std::uint16_t intervalInSamples(std::uint16_t blocks) const;
     bool changed(int c) const { return channels_[c].total != savedTotals_[c]; }
@@ -320,6 +351,8 @@ class StepDetectorInterface : public DetectorBase
     StepTimeline runVelocityTimeline_;
     std::uint32_t runVelocityRunStart_ = 0;
     float previousNorm_ = 0;
+    float meanNorm_ = 0;  ///< the norm's mean over about kLoadTimeConstantS
+    float normAlpha_ = 0; ///< its per-sample factor
     bool resetPending_ = true;
     ChannelRecord channels_[kChannels] = {};
     std::uint32_t savedTotals_[kChannels] = {};
@@ -333,6 +366,7 @@ class StepDetectorInterface : public DetectorBase
     int lastReporter_ = -1; ///< the channel of the last report; -1 before any
     std::int32_t reportHistory_[StepCounter::kHistory] = {}; ///< spacing of the reports, newest last
     bool onFoot_ = false;
+    bool stridesKept_[kChannels] = {}; ///< the channel counted strides at its last change
     std::uint32_t totalsOffFoot_[kChannels] = {}; ///< each channel's total when the user left on foot
 };
 

@@ -163,6 +163,14 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
     // under the threshold that follow are not taken either (78 of 113; 74
     // with only the spacing). At 30 Hz the samples are as coarse (the
     // spacing was counted as 10 samples there, not 9: 80 of 113).
+    //
+    // In some jogs, and in sprints, the swing hides one foot's step from
+    // both channels altogether: each sees one peak a stride (0.72 s in a
+    // jog of 2.8 steps a second, 0.45 s in a sprint of 4.4), and the count
+    // was half the steps (55 and 54 of 113 at every rate; 48-51 % of a
+    // sprint's at 25 and 30 Hz). The arm of a run carries a load no walk's
+    // does, the norm's mean well above gravity, and there such a rhythm is
+    // counted as strides; the swinging walks beside them must not be.
     const struct
     {
         const char* name;
@@ -174,6 +182,10 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
     } cases[] = {
         {"jog", Movement::Run, 2.8, 4.0, 2.0, 118501, 0.8, 0.68},
         {"jog", Movement::Run, 2.8, 4.0, 2.0, 118932, 0.9, 0.78},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118930, 0.85, 0.85},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118939, 0.85, 0.85},
+        {"sprint", Movement::Run, 4.0, 10.0, 3.0, 118932, 0.95, 0.85},
+        {"sprint", Movement::Run, 4.4, 10.0, 3.0, 118931, 0.78, 0.7},
         {"soft walk", Movement::Walk, 1.0, 0.5, 0.5, 118940, 0.9, 0.9},
         {"walk", Movement::Walk, 1.4, 1.5, 2.0, 118931, 0.9, 0.9},
         {"walk", Movement::Walk, 1.8, 2.2, 2.0, 118930, 0.9, 0.9},
@@ -227,13 +239,18 @@ TEST(RunSteps, APocketRunWhoseStrideChannelAlsoPeaksBetweenItsStridesCountsNoSte
     // over the truth (the first rows). A peak a run's step after the last
     // is one step; a stride after it stays two, and runs whose channels
     // count strides keep their steps (the last rows). Every frame length
-    // and window, at every rate.
+    // and window, at every rate. The channels that see the steps between
+    // fall out of rhythm now and then, and with them went the stride
+    // channel's second steps until they came back (118970: 74 % in its
+    // worst cell); it now keeps counting strides while its rhythm and the
+    // run's load last.
     const BodyMotion run32{Movement::Run, Carriage::Pocket, 3.2, 10.0, 3.0};
     const BodyMotion run36{Movement::Run, Carriage::Pocket, 3.6, 10.0, 3.0};
     const BodyMotion run40{Movement::Run, Carriage::Pocket, 4.0, 10.0, 3.0};
     const SeededMotion cases[] = {
         {run32, 118933, 0.95}, {run32, 118910, 0.95}, {run32, 118913, 0.85}, {run32, 118982, 0.85},
         {run36, 118973, 0.95}, {run36, 118914, 0.75}, {run40, 118913, 0.8},  {run40, 118965, 0.95},
+        {run36, 118970, 0.78},
     };
     for (const auto& c : cases)
         expectStepsInEveryPhoneSetup(c.motion, c.seed, c.least);
