@@ -250,6 +250,7 @@ int SensorFusionMobile::setInputPeriods(const vnx_Mobile_PhysicalSensorPeriods_s
     if (!mobile::periodsUsable(periods))
         return VNX_STATUS_INVALID_CONFIG;
     state_.periods = periods;
+    refreshStillnessNeedsMagnetometer();
     if (periods.magnetometerUs == 0) {
         state_.magDelta = kDeltaInvalid;
         magCal_.reset();
@@ -335,6 +336,7 @@ int SensorFusionMobile::setDynamicCalibrationEnable(std::uint8_t bits)
     if ((bits & kUseMagnetometer) != 0 && !dynamicCalibration(kUseMagnetometer))
         magCal_.reset();
     state_.dynamicCalibration = bits;
+    refreshStillnessNeedsMagnetometer();
     return VNX_STATUS_SUCCESS;
 }
 

@@ -169,6 +169,12 @@ class SensorFusionMobile
   private:
     bool enabled(std::uint32_t bit) const { return (enabledOutputs_ & bit) != 0; }
     bool dynamicCalibration(std::uint8_t bit) const { return (state_.dynamicCalibration & bit) != 0; }
+    bool stillnessNeedsMagnetometer() const { return state_.stillnessNeedsMagnetometer; }
+    /// Follows the switches and the periods into the flag above.
+    void refreshStillnessNeedsMagnetometer()
+    {
+        state_.stillnessNeedsMagnetometer = dynamicCalibration(kUseMagnetometer) && state_.periods.magnetometerUs > 0;
+    }
     /// Sensor period in seconds.
     static Fp32 seconds(std::int32_t periodUs) { return Fp32(static_cast<float>(periodUs) * 1e-6f); }
     /// Decimated gyroscope period in seconds.
@@ -276,6 +282,12 @@ class SensorFusionMobile
         vnx_Mobile_PhysicalSensorPeriods_s periods{};
         std::uint8_t newData = 0;               ///< kNew* flags of reports not yet processed
         std::uint8_t dynamicCalibration = 0xFF; ///< DynamicCalibration_e bits
+        /// Whether the still-period estimator waits for the magnetometer to
+        /// hold still too: only when it takes part and the client feeds it
+        /// (a stream switched off never reports, so its stillness could never
+        /// confirm a rest). Kept beside the switches and the periods it
+        /// follows, so a sample reads one flag.
+        bool stillnessNeedsMagnetometer = false;
         std::uint8_t decimation = 1;            ///< gyroscope samples per decimated step
         std::uint8_t decimationCounter = 0;
         std::uint8_t pendingGyroOutputs = 0;

@@ -66,7 +66,7 @@ int SensorFusionMobile::reportAcc(std::uint32_t timeUs, std::int16_t x, std::int
     const FixedPointCal::Output& cal = cal_.output();
     interpret_.accInterpret(cal, RawTriple{x, y, z}, state_.sample.accCalibrated, state_.sample.flags);
     // The estimator gets the clamped vector of the previous report.
-    zroFromStable_.reportAcc(timeUs, dynamicCalibration(kUseMagnetometer), state_.sample.acc,
+    zroFromStable_.reportAcc(timeUs, stillnessNeedsMagnetometer(), state_.sample.acc,
                              static_cast<std::int16_t>(state_.rawAccOr));
     if (dynamicCalibration(kUsePlanarCalibration)) {
         accPlanarCal_.applyCal(state_.sample.accCalibrated, &state_.sample.accCalibrated);
@@ -146,7 +146,7 @@ int SensorFusionMobile::reportGyro(std::uint32_t timeUs, std::int16_t x, std::in
 
     interpret_.rsInterpret(cal, RawTriple{x, y, z}, state_.sample.acc, state_.sample.rs, state_.sample.flags);
     // The estimator gets the temperature of the previous report.
-    zroFromStable_.reportRs(timeUs, dynamicCalibration(kUseMagnetometer), state_.sample.rs,
+    zroFromStable_.reportRs(timeUs, stillnessNeedsMagnetometer(), state_.sample.rs,
                             state_.sample.temperature);
     interpret_.tempInterpret(cal, temperature, state_.sample.temperature);
 

@@ -34,7 +34,7 @@ void SensorFusionMobile::processDecimatedGyroPreAcc()
 {
     const FixedPointCal::Output& cal = cal_.output();
     zroFromStable_.process(state_.gyroTimeUs, state_.sample.temperature,
-                           dynamicCalibration(kAlwaysUseBiasCorrectMin), dynamicCalibration(kUseMagnetometer),
+                           dynamicCalibration(kAlwaysUseBiasCorrectMin), stillnessNeedsMagnetometer(),
                            &state_.zro);
     if (state_.zro.windowReported != 0)
         refreshMagnetometerNoise();

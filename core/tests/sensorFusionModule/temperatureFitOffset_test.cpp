@@ -8,7 +8,10 @@
 // on the same samples: the heading lost within the margin a reference filter
 // (VQF 6D) is given, the drift at rest within half a deg/min of the
 // default's. Both roads, every SCD kind without a reading for the ramps (the
-// fit sees no temperature change), every kind for the pan.
+// fit sees no temperature change), every kind for the pan. The two roads run
+// the same estimators on the same samples, so they must also agree with each
+// other: a client of the flat API that feeds no magnetometer once left the
+// fit without a single table window, and that road never used it.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,9 @@ constexpr auto kOffsetFromTheFit = static_cast<std::uint8_t>(~vnx::SensorFusionM
 /// deg/min the mode's drift at rest may exceed the default's on the same row.
 constexpr double kDriftMarginDegPerMin = 0.5;
 constexpr double kBeforeS = 20.0;
+/// How far the two roads may part on the same samples: deg lost, deg/min.
+constexpr double kRoadsApartDeg = 0.2;
+constexpr double kRoadsApartDegPerMin = 0.05;
 
 enum class Motion
 {
@@ -105,6 +111,10 @@ TEST(TemperatureFitOffset, DoesNoWorseThanTheDefaultAfterARampOrAPan)
             EXPECT_LE(std::abs(fit.lostDeg[r]), std::abs(usual.lostDeg[r]) + kReferenceMarginDeg);
             EXPECT_LE(std::abs(fit.driftDegPerMin[r]), std::abs(usual.driftDegPerMin[r]) + kDriftMarginDegPerMin);
         }
+        SCOPED_TRACE(::testing::Message() << row.device.name << ' ' << row.hz << " Hz " << row.noise << "x seed "
+                                          << row.seed << ", the roads apart");
+        EXPECT_NEAR(fit.lostDeg[1], fit.lostDeg[0], kRoadsApartDeg);
+        EXPECT_NEAR(fit.driftDegPerMin[1], fit.driftDegPerMin[0], kRoadsApartDegPerMin);
     }
 }
 
