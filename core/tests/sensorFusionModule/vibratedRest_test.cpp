@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 #include "fusionRig.h"
 #include "restRoads.h"
@@ -77,51 +82,66 @@ Outcome vibratedTurn(const scdGen4Float_s& scd, const ts::Vec3d& vibration, doub
     return out;
 }
 
-TEST(VibratedRest, TheFirstRestIsFoundUnderAVibrationAndTheFirstTurnStaysATurn)
+/// The SCD kinds the table runs on, one test each so that its many long
+/// traces run side by side.
+std::array<Terms, 3> vibratedDevices()
+{
+    return {defaultTerms(), declaredWithReading(), Terms{"undeclared, no reading", testDevice()}};
+}
+
+class VibratedRest : public ::testing::TestWithParam<std::size_t>
+{
+};
+
+TEST_P(VibratedRest, TheFirstRestIsFoundUnderAVibrationAndTheFirstTurnStaysATurn)
 {
     CoreLibrary core;
-    const Terms devices[] = {
-        defaultTerms(),
-        declaredWithReading(),
-        Terms{"undeclared, no reading", testDevice()},
-    };
+    const Terms device = vibratedDevices()[GetParam()];
     struct Axis
     {
         const char* name;
         ts::Vec3d unit;
     };
     const Axis axes[] = {{"about gravity", {0.0, 0.0, 1.0}}, {"across gravity", {1.0, 0.0, 0.0}}};
-    for (const Terms& device : devices) {
-        for (const double sampleHz : {25.0, 50.0, 125.0, 1000.0}) {
-            const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / sampleHz).build();
-            for (const Axis& axis : axes) {
-                // Across gravity the vibration tilts gravity too; once, at
-                // the middle rate, so that the table stays affordable.
-                if (axis.unit[2] == 0.0 && sampleHz != 125.0)
-                    continue;
-                for (const double amplitudeDegPerS : {1.75, 3.0}) {
-                    for (const double hz : {5.0, 8.0, 12.0, 18.0, 25.0, 45.0}) {
-                        for (const double turnS : {1.0, 4.0, 10.0}) {
-                            char what[200];
-                            std::snprintf(what, sizeof what,
-                                          "%s, %.0f Hz, vibration %s %.2f deg/s at %.0f Hz, turn in %.0f s",
-                                          device.name, sampleHz, axis.name, amplitudeDegPerS, hz, turnS);
-                            SCOPED_TRACE(what);
-                            const Outcome o = vibratedTurn(
-                                scd, ts::scaled(axis.unit, amplitudeDegPerS * kRadPerDeg), hz, turnS);
-                            const bool open = stillOpen(device, sampleHz, amplitudeDegPerS, hz);
-                            std::printf("[ %s ] heading %.2f / %.2f deg%s\n", what, o.endDeg[0], o.endDeg[1],
-                                        open ? " (open)" : "");
-                            for (int r = 0; r < Roads::kCount && !open; ++r)
-                                EXPECT_LE(std::fabs(o.endDeg[r]), kReferenceErrorDeg + kMarginDeg)
-                                    << Roads::kNames[r];
-                        }
+    for (const double sampleHz : {25.0, 50.0, 125.0, 1000.0}) {
+        const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / sampleHz).build();
+        for (const Axis& axis : axes) {
+            // Across gravity the vibration tilts gravity too; once, at
+            // the middle rate, so that the table stays affordable.
+            if (axis.unit[2] == 0.0 && sampleHz != 125.0)
+                continue;
+            for (const double amplitudeDegPerS : {1.75, 2.0, 3.0}) {
+                for (const double hz : {5.0, 8.0, 12.0, 18.0, 25.0, 45.0}) {
+                    for (const double turnS : {1.0, 4.0, 10.0}) {
+                        char what[200];
+                        std::snprintf(what, sizeof what,
+                                      "%s, %.0f Hz, vibration %s %.2f deg/s at %.0f Hz, turn in %.0f s",
+                                      device.name, sampleHz, axis.name, amplitudeDegPerS, hz, turnS);
+                        SCOPED_TRACE(what);
+                        const Outcome o = vibratedTurn(
+                            scd, ts::scaled(axis.unit, amplitudeDegPerS * kRadPerDeg), hz, turnS);
+                        const bool open = stillOpen(device, sampleHz, amplitudeDegPerS, hz);
+                        std::printf("[ %s ] heading %.2f / %.2f deg%s\n", what, o.endDeg[0], o.endDeg[1],
+                                    open ? " (open)" : "");
+                        for (int r = 0; r < Roads::kCount && !open; ++r)
+                            EXPECT_LE(std::fabs(o.endDeg[r]), kReferenceErrorDeg + kMarginDeg)
+                                << Roads::kNames[r];
                     }
                 }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryScdKind, VibratedRest,
+                         ::testing::Range<std::size_t>(0, std::tuple_size_v<decltype(vibratedDevices())>),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (const char* c = vibratedDevices()[info.param].name; *c != '\0'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
 
 } // namespace vibratedRest_test
 } // namespace sensorFusionTest
