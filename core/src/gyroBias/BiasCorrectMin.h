@@ -343,6 +343,9 @@ class BiasCorrectMin
     /// Whether the window whose mean rate is m can be the offset of the last
     /// rest (always, before any).
     bool restAgrees(const Vector3& m) const;
+    /// (rad/s)^2: the noise variance of a window's mean rate, from the
+    /// declared noise or the one the rest shows where that is well above it.
+    Fp32 windowMeanVariance() const;
     /// Whether the rates m (per channel) can be the offset before any rest
     /// set the anchor: a turn about gravity from the first sample on is no
     /// offset once it is faster than an offset plausibly moves.

@@ -398,7 +398,17 @@ BiasCorrectMin::Vector3 BiasCorrectMin::channelsOf(const Vector3& v) const
 
 bool BiasCorrectMin::restAgrees(const Vector3& m) const
 {
-    return restAnchor_.agrees(axesOf(m), coefficients_.windowMeanVariance, state_.temperature.current);
+    return restAnchor_.agrees(axesOf(m), windowMeanVariance(), state_.temperature.current);
+}
+
+Fp32 BiasCorrectMin::windowMeanVariance() const
+{
+    // A gyroscope noisier than it declares spreads its windows' means as
+    // far beyond the declared noise: judged by that alone, most of its
+    // windows at rest would leave the rest, and "Main" would start over at
+    // each of them and never converge.
+    const Fp32 shown = restAnchor_.shownRateVariance() / Fp32(static_cast<float>(peak2Peak_.entries()));
+    return max(coefficients_.windowMeanVariance, shown);
 }
 
 bool BiasCorrectMin::turnedFromStart() const
@@ -427,7 +437,7 @@ void BiasCorrectMin::judgeStartRun(const Vector3& r, const Vector3& m)
     // A window beyond the noise of its mean from the run's rate, or gravity
     // moving, ends the run: the device turned otherwise or came to rest.
     bool left = windowCheck_.turning();
-    const Fp32 gate = Fp32(RestAnchor::kParams.gateSigmas) * sqrt(coefficients_.windowMeanVariance);
+    const Fp32 gate = Fp32(RestAnchor::kParams.gateSigmas) * sqrt(windowMeanVariance());
     for (int c = 0; s.judgedStart && c < coefficients_.rsChannels; ++c)
         left = left || abs(m[c] - mean[c]) > gate;
     if (left || s.startSamples == 0xFFFFFFFFu) {
@@ -500,7 +510,7 @@ bool BiasCorrectMin::joinRest(const Vector3& m, Vector3& rest)
     if (!restAgrees(m) || turnedFromStart())
         return false;
     const Vector3 evidence = restAnchor_.isSet() ? m : startRunMeanOr(m);
-    restAnchor_.accept(axesOf(evidence), coefficients_.windowMeanVariance, state_.temperature.current);
+    restAnchor_.accept(axesOf(evidence), windowMeanVariance(), state_.temperature.current);
     rest = channelsOf(restAnchor_.offset());
     return true;
 }
