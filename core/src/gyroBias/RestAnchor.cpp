@@ -609,6 +609,11 @@ void RestAnchor::measureRate(const Half& window)
         // the variance of one sample times 1/a + 4/b + 1/c.
         const double scale = 1.0 / (1.0 / r.counts[0] + 4.0 / r.counts[1] + 1.0 / count);
         for (int i = 0; i < 3; ++i) {
+            // An axis the gyroscope does not measure is fed zero: its steps
+            // are no noise, and among the others' they would pull the
+            // median down to a fraction of the noise the measured axes show.
+            if (!judges(i))
+                continue;
             const double second =
                 static_cast<double>((mean[i] - r.means[1][i] * Fp32(2.0f) + r.means[0][i]).value());
             r.secondSq[r.next] = static_cast<float>(second * second * scale);
