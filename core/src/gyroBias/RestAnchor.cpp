@@ -620,6 +620,7 @@ void RestAnchor::measureRate(const Half& window)
             r.next = (r.next + 1) % kRateStepsKept;
             r.kept = std::min(r.kept + 1, kRateStepsKept);
         }
+        const bool shown = r.variance > terms_.noiseVariance;
         r.variance = terms_.noiseVariance;
         if (r.kept >= kFewestRateSteps) {
             // The median is left alone by a touch or a moved offset between
@@ -627,7 +628,8 @@ void RestAnchor::measureRate(const Half& window)
             // variance.
             constexpr float kMedianOfSquaredNormal = 0.455f;
             const Fp32 measured(mostAxesRateStep() / kMedianOfSquaredNormal);
-            if (measured > Fp32(kNoisierThanDeclared) * terms_.noiseVariance)
+            const float threshold = shown ? kStillNoisierThanDeclared : kNoisierThanDeclared;
+            if (measured > Fp32(threshold) * terms_.noiseVariance)
                 r.variance = measured;
         }
     }

@@ -568,6 +568,11 @@ class RestAnchor
     /// gyroscope as noisy as declared keeps the declared noise, whatever its
     /// chunks show by chance.
     static constexpr float kNoisierThanDeclared = 3.0f;
+    /// ...and, once it has, as long as it stays above this many times the
+    /// declared one: the measure of a gyroscope twice as noisy as declared
+    /// wanders on both sides of kNoisierThanDeclared, and every judgement
+    /// that reads the noise would switch with it from second to second.
+    static constexpr float kStillNoisierThanDeclared = 1.5f;
     /// The gyroscope's own noise, as the second differences of successive
     /// chunks of every rest window show it (it may be well above the
     /// declared one).
