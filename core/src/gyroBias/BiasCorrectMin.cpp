@@ -64,6 +64,7 @@ void BiasCorrectMin::init(const FixedPointCal::Output& cal, const dcdAlg4MinFixe
     peak2Peak_.init(cal, derived.rsChannels);
     windowCheck_.init(cal, derived.rsChannels);
     restAnchor_.init(cal);
+    state_.shownWindowMeanVariance = Fp32(0.0f);
     std::uint8_t learnedAxes = 0;
     for (int c = 0; c < derived.rsChannels; ++c)
         learnedAxes = static_cast<std::uint8_t>(learnedAxes | (1U << rsAxisOfChannel(c, derived.rsChannels)));

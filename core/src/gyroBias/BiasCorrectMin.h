@@ -277,6 +277,9 @@ class BiasCorrectMin
     struct State
     {
         TemperatureTracking temperature;
+        /// (rad/s)^2: shownWindowMeanVariance, renewed with each sample of
+        /// rest (the rest measures the noise over a second at a time).
+        Fp32 shownWindowMeanVariance{};
         bool startMoved = false; ///< the device turned since the short-window statistics restarted
         /// The rates (per channel) since then, summed, and how many: the
         /// first samples are judged by their mean, whose noise shrinks with
@@ -343,6 +346,16 @@ class BiasCorrectMin
     /// Whether the window whose mean rate is m can be the offset of the last
     /// rest (always, before any).
     bool restAgrees(const Vector3& m) const;
+    /// (rad/s)^2: the noise variance of a window's mean rate, from the
+    /// declared noise or the one the rest shows where that is well above it
+    /// (state_.shownWindowMeanVariance). Inline: asked every sample.
+    Fp32 windowMeanVariance() const
+    {
+        return max(coefficients_.windowMeanVariance, state_.shownWindowMeanVariance);
+    }
+    /// (rad/s)^2: the noise variance of a window's mean rate as the rest
+    /// shows the gyroscope's noise, zero while the declared noise stands.
+    Fp32 shownWindowMeanVariance() const;
     /// Whether the rates m (per channel) can be the offset before any rest
     /// set the anchor: a turn about gravity from the first sample on is no
     /// offset once it is faster than an offset plausibly moves.

@@ -139,6 +139,7 @@ void BiasCorrectMin::process(std::uint32_t gapUs, std::uint32_t stepUs, const In
         const std::uint64_t pauseUs = keptGapOf(gapUs, stepUs);
         if (pauseUs == kUnknownGapUs) {
             restAnchor_.reset();
+            state_.shownWindowMeanVariance = Fp32(0.0f);
         } else {
             restAnchor_.pause(pauseUs);
         }
@@ -398,7 +399,17 @@ BiasCorrectMin::Vector3 BiasCorrectMin::channelsOf(const Vector3& v) const
 
 bool BiasCorrectMin::restAgrees(const Vector3& m) const
 {
-    return restAnchor_.agrees(axesOf(m), coefficients_.windowMeanVariance, state_.temperature.current);
+    return restAnchor_.agrees(axesOf(m), windowMeanVariance(), state_.temperature.current);
+}
+
+Fp32 BiasCorrectMin::shownWindowMeanVariance() const
+{
+    // A gyroscope noisier than it declares spreads its windows' means as
+    // far beyond the declared noise: judged by that alone, most of its
+    // windows at rest would leave the rest, and "Main" would start over at
+    // each of them and never converge.
+    const Fp32 shown = restAnchor_.shownRateVariance();
+    return shown > Fp32(0.0f) ? shown / Fp32(static_cast<float>(peak2Peak_.entries())) : shown;
 }
 
 bool BiasCorrectMin::turnedFromStart() const
@@ -427,7 +438,7 @@ void BiasCorrectMin::judgeStartRun(const Vector3& r, const Vector3& m)
     // A window beyond the noise of its mean from the run's rate, or gravity
     // moving, ends the run: the device turned otherwise or came to rest.
     bool left = windowCheck_.turning();
-    const Fp32 gate = Fp32(RestAnchor::kParams.gateSigmas) * sqrt(coefficients_.windowMeanVariance);
+    const Fp32 gate = Fp32(RestAnchor::kParams.gateSigmas) * sqrt(windowMeanVariance());
     for (int c = 0; s.judgedStart && c < coefficients_.rsChannels; ++c)
         left = left || abs(m[c] - mean[c]) > gate;
     if (left || s.startSamples == 0xFFFFFFFFu) {
@@ -449,6 +460,7 @@ void BiasCorrectMin::judgeStartRun(const Vector3& r, const Vector3& m)
         // filters drop it before a refused window would let "Main" converge
         // on it.
         restAnchor_.reset();
+        s.shownWindowMeanVariance = Fp32(0.0f);
         if (main_.phase() != ZroKfMin::KF_PHASE_START) {
             main_.init(*coefficients_.cal, coefficients_.constants);
             check2_.init(*coefficients_.cal, coefficients_.constants);
@@ -486,6 +498,7 @@ bool BiasCorrectMin::restOverrulesFilters(const Fp32* rates, const Vector3& acc,
     if (coefficients_.rsChannels < 3)
         r[2] = Fp32(0.0f); // the third entry is an acceleration
     const RestAnchor::Verdict verdict = restAnchor_.observeRest(axesOf(r), acc, state_.temperature.current);
+    state_.shownWindowMeanVariance = shownWindowMeanVariance();
     if (verdict == RestAnchor::Verdict::kNone)
         return false;
     state_.startRunEnded = true;
@@ -502,7 +515,7 @@ bool BiasCorrectMin::joinRest(const Vector3& m, Vector3& rest)
     if (!restAgrees(m) || turnedFromStart())
         return false;
     const Vector3 evidence = restAnchor_.isSet() ? m : startRunMeanOr(m);
-    restAnchor_.accept(axesOf(evidence), coefficients_.windowMeanVariance, state_.temperature.current);
+    restAnchor_.accept(axesOf(evidence), windowMeanVariance(), state_.temperature.current);
     rest = channelsOf(restAnchor_.offset());
     return true;
 }

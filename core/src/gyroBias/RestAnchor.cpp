@@ -609,24 +609,27 @@ void RestAnchor::measureRate(const Half& window)
         // the variance of one sample times 1/a + 4/b + 1/c.
         const double scale = 1.0 / (1.0 / r.counts[0] + 4.0 / r.counts[1] + 1.0 / count);
         for (int i = 0; i < 3; ++i) {
+            // An axis the gyroscope does not measure is fed zero: its steps
+            // are no noise, and among the others' they would pull the
+            // median down to a fraction of the noise the measured axes show.
+            if (!judges(i))
+                continue;
             const double second =
                 static_cast<double>((mean[i] - r.means[1][i] * Fp32(2.0f) + r.means[0][i]).value());
             r.secondSq[r.next] = static_cast<float>(second * second * scale);
             r.next = (r.next + 1) % kRateStepsKept;
             r.kept = std::min(r.kept + 1, kRateStepsKept);
         }
+        const bool shown = r.variance > terms_.noiseVariance;
         r.variance = terms_.noiseVariance;
         if (r.kept >= kFewestRateSteps) {
             // The median is left alone by a touch or a moved offset between
             // two chunks; that of a squared normal deviate is 0.455 of its
             // variance.
             constexpr float kMedianOfSquaredNormal = 0.455f;
-            float sorted[kRateStepsKept];
-            std::copy(r.secondSq, r.secondSq + r.kept, sorted);
-            float* const median = sorted + r.kept / 2;
-            std::nth_element(sorted, median, sorted + r.kept);
-            const Fp32 measured(*median / kMedianOfSquaredNormal);
-            if (measured > Fp32(kNoisierThanDeclared) * terms_.noiseVariance)
+            const Fp32 measured(mostAxesRateStep() / kMedianOfSquaredNormal);
+            const float threshold = shown ? kStillNoisierThanDeclared : kNoisierThanDeclared;
+            if (measured > Fp32(threshold) * terms_.noiseVariance)
                 r.variance = measured;
         }
     }
@@ -636,6 +639,36 @@ void RestAnchor::measureRate(const Half& window)
     r.counts[1] = count;
     r.chunks = std::min(r.chunks + 1, 2u);
     r.chunk = Half{};
+}
+
+float RestAnchor::mostAxesRateStep() const
+{
+    // A vibration about one axis (a car's, a table's) leaves in that axis's
+    // chunk means what no white noise does. Among the steps of three axes
+    // it moves a third, which the median leaves alone; of two it moves
+    // half, and there the quieter axis's median counts. Each chunk adds one
+    // step per measured axis in the same order, and the ring's length is
+    // even: on two axes the even slots hold one axis, the odd ones the other.
+    static_assert(kRateStepsKept % 2 == 0);
+    const RateNoise& r = rateNoise_;
+    if (judgedAxes_ == 0x7 || (judgedAxes_ & (judgedAxes_ - 1U)) == 0) {
+        float sorted[kRateStepsKept] = {};
+        std::copy(r.secondSq, r.secondSq + r.kept, sorted);
+        float* const median = sorted + r.kept / 2;
+        std::nth_element(sorted, median, sorted + r.kept);
+        return *median;
+    }
+    float axis[2][kRateStepsKept / 2] = {};
+    const std::uint32_t count = r.kept / 2;
+    for (std::uint32_t k = 0; k < 2 * count; ++k)
+        axis[k % 2][k / 2] = r.secondSq[k];
+    float quietest = 0.0f;
+    for (float* steps : axis) {
+        float* const median = steps + count / 2;
+        std::nth_element(steps, median, steps + count);
+        quietest = steps == axis[0] ? *median : std::min(quietest, *median);
+    }
+    return quietest;
 }
 
 void RestAnchor::touch(std::uint64_t atUs)

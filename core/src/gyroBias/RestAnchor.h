@@ -77,7 +77,8 @@ namespace vnx {
 ///    from the second differences of the means of chunks of rest
 ///    (kRateChunkUs): a vibration has averaged out over a chunk, a ramp
 ///    leaves nothing, and a touch or a step moves only the few that their
-///    median leaves out. A touch (motion, a pause, or a window whose mean rate left the
+///    median leaves out (of a two-axis gyroscope, the quieter axis's median:
+///    a vibration about one axis moves half its steps). A touch (motion, a pause, or a window whose mean rate left the
 ///    half's mean) pauses the rest: once a
 ///    rest has lasted restGraceUs after it, it goes on if gravity and the
 ///    mean rate came back where they were, starts over from the new rate if
@@ -567,6 +568,11 @@ class RestAnchor
     /// gyroscope as noisy as declared keeps the declared noise, whatever its
     /// chunks show by chance.
     static constexpr float kNoisierThanDeclared = 3.0f;
+    /// ...and, once it has, as long as it stays above this many times the
+    /// declared one: the measure of a gyroscope twice as noisy as declared
+    /// wanders on both sides of kNoisierThanDeclared, and every judgement
+    /// that reads the noise would switch with it from second to second.
+    static constexpr float kStillNoisierThanDeclared = 1.5f;
     /// The gyroscope's own noise, as the second differences of successive
     /// chunks of every rest window show it (it may be well above the
     /// declared one).
@@ -630,6 +636,9 @@ class RestAnchor
     /// A complete window of rest fills a chunk; the step from the last
     /// chunk to a complete one measures the rate's noise (rateNoise_).
     void measureRate(const Half& window);
+    /// The median of the squared second differences of the chunk means (of
+    /// a two-axis gyroscope, the quieter axis's).
+    float mostAxesRateStep() const;
     /// Whether gravity after a touch lies where it lay before, within a
     /// sample's noise (as the rest before it shows it).
     bool gravityStayed(const Half& before, const Half& after) const;

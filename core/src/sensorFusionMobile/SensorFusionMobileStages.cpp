@@ -78,9 +78,17 @@ bool SensorFusionMobile::fittedOffsetAgreesWithRest() const
     // the offset moved (a temperature change without a reading, a window
     // taken during a slow turn) it stays off for minutes. It serves only
     // while the rest the corrector holds could have that offset, under the
-    // same rule that admits any other evidence of rest.
-    return zroFromStable_.restAnchor().agrees(state_.zro.zro, state_.zro.zroVariance.infNorm(),
-                                              state_.sample.temperature);
+    // same rule that admits any other evidence of rest, and only while it is
+    // no less sure than that rest: where the rest's own band (its noise and
+    // the drift since it was taken) is the narrower, the rest knows the
+    // offset better, and a fit that merely lies within it would add its own
+    // error on every sample.
+    const RestAnchor& rest = zroFromStable_.restAnchor();
+    const Fp32 fitVariance = state_.zro.zroVariance.infNorm();
+    if (!rest.agrees(state_.zro.zro, fitVariance, state_.sample.temperature))
+        return false;
+    return !rest.isSet() || Fp32(RestAnchor::kParams.gateSigmas) * sqrt(fitVariance) <=
+                                rest.noiseBand() + rest.drift(state_.sample.temperature);
 }
 
 void SensorFusionMobile::processAccel()

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "fusionRig.h"
@@ -29,9 +30,10 @@ constexpr double kDriftS = 30.0;
 using Outcome = RestOutcome;
 
 Outcome stepInNoisyRest(const scdGen4Float_s& scd, double accNoiseTimesDeclared, double stepDegPerS,
-                        double gyroNoiseTimesDeclared = 1.0)
+                        double gyroNoiseTimesDeclared = 1.0, std::uint64_t seed = declaredNoise().seed)
 {
     ts::MotionTraceOptions options = declaredNoise();
+    options.seed = seed;
     options.accNoise *= accNoiseTimesDeclared;
     options.gyroNoise *= gyroNoiseTimesDeclared;
     ts::MotionTrace trace(scd, options);
@@ -96,16 +98,29 @@ double walkDeg(double rateNoise, double hz, double spanS)
     return rateNoise * std::sqrt(spanS / hz) / kRadPerDeg;
 }
 
-TEST(NoisyStillRest, AnOffsetStepAtRestIsLearnedWhateverTheGyroscopesNoise)
+/// The noise draw (seed) of the trace.
+class NoisyGyroscopeRest : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P(NoisyGyroscopeRest, AnOffsetStepAtRestIsLearnedWhateverTheGyroscopesNoise)
 {
     // A gyroscope noisier than declared moves the half means and the short
     // windows' means by its own noise: the rest must still confirm, and the
     // step be learned within three halves (the one it falls in and the two
     // that show the new rate), each as long as that noise needs to tell the
     // gentlest start from a constant rate; beyond that the heading moves
-    // only by what the noise itself turns.
+    // only by what the noise itself turns. Several noise draws: a rest
+    // that misjudges the noise fails on some draws only (an unused axis of
+    // a two-channel gyroscope read as noise-free hides most of the noise
+    // from the rest; windows judged by the declared noise alone are mostly
+    // refused). Every SCD kind, two and three gyroscope channels.
     CoreLibrary core;
-    const Terms devices[] = {defaultTerms(), declaredWithReading()};
+    const Terms devices[] = {defaultTerms(),
+                             declaredWithReading(),
+                             {"undeclared, no reading", testDevice()},
+                             {"three axes", testDevice().deviceKind(1)}};
+    const unsigned seed = GetParam();
     constexpr double kStepDegPerS = 0.5;
     /// deg: fresh draws move the learning by a window or two.
     constexpr double kMarginDeg = 2.0;
@@ -117,11 +132,11 @@ TEST(NoisyStillRest, AnOffsetStepAtRestIsLearnedWhateverTheGyroscopesNoise)
         for (const double hz : {25.0, 125.0, 1000.0}) {
             const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / hz).build();
             for (const double noise : {1.0, 2.0, 4.0, 8.0}) {
-                char what[120];
-                std::snprintf(what, sizeof what, "%s, %.0f Hz, gyroscope noise %.1f x declared", device.name,
-                              hz, noise);
+                char what[160];
+                std::snprintf(what, sizeof what, "%s, %.0f Hz, gyroscope noise %.1f x declared, seed %u",
+                              device.name, hz, noise, seed);
                 SCOPED_TRACE(what);
-                const Outcome o = stepInNoisyRest(scd, 1.0, kStepDegPerS, noise);
+                const Outcome o = stepInNoisyRest(scd, 1.0, kStepDegPerS, noise, seed);
                 std::printf("[ %s ] lost %.2f / %.2f deg, drift %.3f / %.3f deg/min\n", what, o.lostDeg[0],
                             o.lostDeg[1], o.driftDegPerMin[0], o.driftDegPerMin[1]);
                 const double rateNoise = noise * declared;
@@ -137,6 +152,8 @@ TEST(NoisyStillRest, AnOffsetStepAtRestIsLearnedWhateverTheGyroscopesNoise)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NoisyStillRest, NoisyGyroscopeRest, ::testing::Values(3u, 4u, 9u, 10u));
 
 } // namespace noisyStillRest_test
 } // namespace sensorFusionTest
