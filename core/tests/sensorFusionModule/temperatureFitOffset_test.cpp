@@ -128,17 +128,20 @@ TEST(TemperatureFitOffset, DoesNoWorseThanTheDefaultAfterARampAPanOrATurn)
         const RestOutcome usual = outcome(row, std::nullopt);
         const RestOutcome fit = outcome(row, kOffsetFromTheFit);
         for (int r = 0; r < Roads::kCount; ++r) {
-            std::printf("%-5s %-24s %5.0f Hz %.0fx seed %d %-12s lost %6.1f (default %6.1f) drift %6.2f (%6.2f)\n",
-                        nameOf(row.motion), row.device.name, row.hz, row.noise,
-                        row.seed, Roads::kNames[r], fit.lostDeg[r], usual.lostDeg[r], fit.driftDegPerMin[r],
-                        usual.driftDegPerMin[r]);
-            SCOPED_TRACE(::testing::Message() << nameOf(row.motion) << ' ' << row.device.name << ' ' << row.hz << " Hz " << row.noise << "x seed "
-                                              << row.seed << ' ' << Roads::kNames[r]);
+            std::printf(
+                "%-5s %-24s %5.0f Hz %.0fx seed %d %-12s lost %6.1f (default %6.1f) drift %6.2f (%6.2f)\n",
+                nameOf(row.motion), row.device.name, row.hz, row.noise, row.seed, Roads::kNames[r],
+                fit.lostDeg[r], usual.lostDeg[r], fit.driftDegPerMin[r], usual.driftDegPerMin[r]);
+            SCOPED_TRACE(::testing::Message()
+                         << nameOf(row.motion) << ' ' << row.device.name << ' ' << row.hz << " Hz "
+                         << row.noise << "x seed " << row.seed << ' ' << Roads::kNames[r]);
             EXPECT_LE(std::abs(fit.lostDeg[r]), std::abs(usual.lostDeg[r]) + kReferenceMarginDeg);
-            EXPECT_LE(std::abs(fit.driftDegPerMin[r]), std::abs(usual.driftDegPerMin[r]) + kDriftMarginDegPerMin);
+            EXPECT_LE(std::abs(fit.driftDegPerMin[r]),
+                      std::abs(usual.driftDegPerMin[r]) + kDriftMarginDegPerMin);
         }
-        SCOPED_TRACE(::testing::Message() << nameOf(row.motion) << ' ' << row.device.name << ' ' << row.hz << " Hz " << row.noise << "x seed "
-                                          << row.seed << ", the roads apart");
+        SCOPED_TRACE(::testing::Message()
+                     << nameOf(row.motion) << ' ' << row.device.name << ' ' << row.hz << " Hz " << row.noise
+                     << "x seed " << row.seed << ", the roads apart");
         EXPECT_NEAR(fit.lostDeg[1], fit.lostDeg[0], kRoadsApartDeg);
         EXPECT_NEAR(fit.driftDegPerMin[1], fit.driftDegPerMin[0], kRoadsApartDegPerMin);
     }
