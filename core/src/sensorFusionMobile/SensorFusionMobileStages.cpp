@@ -79,16 +79,35 @@ bool SensorFusionMobile::fittedOffsetAgreesWithRest() const
     // taken during a slow turn) it stays off for minutes. It serves only
     // while the rest the corrector holds could have that offset, under the
     // same rule that admits any other evidence of rest, and only while it is
-    // no less sure than that rest: where the rest's own band (its noise and
-    // the drift since it was taken) is the narrower, the rest knows the
-    // offset better, and a fit that merely lies within it would add its own
-    // error on every sample.
+    // no less sure than that rest: where the rest's own band is the
+    // narrower, the rest knows the offset better, and a fit that merely lies
+    // within it would add its own error on every sample.
+    //
+    // The fit's windows are no newer than the rest's evidence, so the drift
+    // the rest merely assumes while none comes (during a turn, without a
+    // temperature reading) is as much the fit's as the rest's: counted for
+    // the rest alone, it would hand the offset to an older, noisier fit the
+    // longer the device turns. The fit is weighed against the rest by the
+    // drift measured since (aging, and the temperature change read, which
+    // the fit answers for).
     const RestAnchor& rest = zroFromStable_.restAnchor();
+    const Fp32 temperature = state_.sample.temperature;
     const Fp32 fitVariance = state_.zro.zroVariance.infNorm();
-    if (!rest.agrees(state_.zro.zro, fitVariance, state_.sample.temperature))
+    if (!rest.agrees(state_.zro.zro, fitVariance, temperature))
         return false;
-    return !rest.isSet() || Fp32(RestAnchor::kParams.gateSigmas) * sqrt(fitVariance) <=
-                                rest.noiseBand() + rest.drift(state_.sample.temperature);
+    if (!rest.isSet())
+        return true;
+    const Fp32 gate(RestAnchor::kParams.gateSigmas);
+    const Fp32 band = rest.estimateBand(temperature);
+    if (gate * sqrt(fitVariance) > band)
+        return false;
+    const Fp32 restDeviation = rest.noiseBand() / gate;
+    const Fp32 reach = gate * sqrt(restDeviation * restDeviation + fitVariance) + (band - rest.noiseBand());
+    const Vector3 difference = state_.zro.zro - rest.offset();
+    for (int i = 0; i < 3; ++i)
+        if (rest.judges(i) && abs(difference[i]) > reach)
+            return false;
+    return true;
 }
 
 void SensorFusionMobile::processAccel()

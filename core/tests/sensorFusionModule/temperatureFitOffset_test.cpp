@@ -8,7 +8,12 @@
 // on the same samples: the heading lost within the margin a reference filter
 // (VQF 6D) is given, the drift at rest within half a deg/min of the
 // default's. Both roads, every SCD kind without a reading for the ramps (the
-// fit sees no temperature change), every kind for the pan. The two roads run
+// fit sees no temperature change), every kind for the pan. A steady turn
+// brings no evidence of rest for a minute: the drift the rest then assumes
+// widens its band, but the fit's windows are no newer than the rest's, so
+// an older and noisier fit must not take over on that account (at 25 Hz
+// with twice the declared noise it did, 1.3 mrad/s off, and the turn lost
+// 5.4 deg where the default lost 0.4). The two roads run
 // the same estimators on the same samples, so they must also agree with each
 // other: a client of the flat API that feeds no magnetometer once left the
 // fit without a single table window, and that road never used it.
@@ -45,7 +50,21 @@ enum class Motion
 {
     kRampUnread, ///< 20 -> 40 degC at 0.5 degC/s, lying still
     kHeldPan,    ///< 0.3 deg/s for 30 s, a hand's tremor of 0.3 deg/s RMS at 9 Hz
+    kSteadyTurn, ///< 3 deg/s about gravity for 60 s
 };
+
+const char* nameOf(Motion motion)
+{
+    switch (motion) {
+    case Motion::kRampUnread:
+        return "ramp";
+    case Motion::kHeldPan:
+        return "pan";
+    case Motion::kSteadyTurn:
+        return "turn";
+    }
+    return "?";
+}
 
 struct Row
 {
@@ -73,8 +92,10 @@ RestOutcome outcome(const Row& row, std::optional<std::uint8_t> bits)
     trace.still(kBeforeS);
     if (row.motion == Motion::kRampUnread)
         trace.temperatureDrift(40.0, 40.0);
-    else
+    else if (row.motion == Motion::kHeldPan)
         trace.turn({0, 0, 1}, 0.3 * kRadPerDeg, 30.0);
+    else
+        trace.turn({0, 0, 1}, 3.0 * kRadPerDeg, 60.0);
     trace.still(kReadToS);
     return restAtEnd(scd, trace, std::lround(kBeforeS / trace.periodS()), kReadToS - kReadFromS, bits);
 }
@@ -92,27 +113,35 @@ std::vector<Row> rows()
         for (double noise : {1.0, 2.0})
             for (int seed : {3, 4, 5})
                 out.push_back({Motion::kHeldPan, device, 25.0, noise, seed});
+    for (const Terms& device : {defaultTerms(), Terms{"undeclared", testDevice()}})
+        for (double hz : {25.0, 125.0})
+            for (double noise : {1.0, 2.0})
+                for (int seed : {3, 4, 5})
+                    out.push_back({Motion::kSteadyTurn, device, hz, noise, seed});
     return out;
 }
 
-TEST(TemperatureFitOffset, DoesNoWorseThanTheDefaultAfterARampOrAPan)
+TEST(TemperatureFitOffset, DoesNoWorseThanTheDefaultAfterARampAPanOrATurn)
 {
     CoreLibrary core;
     for (const Row& row : rows()) {
         const RestOutcome usual = outcome(row, std::nullopt);
         const RestOutcome fit = outcome(row, kOffsetFromTheFit);
         for (int r = 0; r < Roads::kCount; ++r) {
-            std::printf("%-5s %-24s %5.0f Hz %.0fx seed %d %-12s lost %6.1f (default %6.1f) drift %6.2f (%6.2f)\n",
-                        row.motion == Motion::kRampUnread ? "ramp" : "pan", row.device.name, row.hz, row.noise,
-                        row.seed, Roads::kNames[r], fit.lostDeg[r], usual.lostDeg[r], fit.driftDegPerMin[r],
-                        usual.driftDegPerMin[r]);
-            SCOPED_TRACE(::testing::Message() << row.device.name << ' ' << row.hz << " Hz " << row.noise << "x seed "
-                                              << row.seed << ' ' << Roads::kNames[r]);
+            std::printf(
+                "%-5s %-24s %5.0f Hz %.0fx seed %d %-12s lost %6.1f (default %6.1f) drift %6.2f (%6.2f)\n",
+                nameOf(row.motion), row.device.name, row.hz, row.noise, row.seed, Roads::kNames[r],
+                fit.lostDeg[r], usual.lostDeg[r], fit.driftDegPerMin[r], usual.driftDegPerMin[r]);
+            SCOPED_TRACE(::testing::Message()
+                         << nameOf(row.motion) << ' ' << row.device.name << ' ' << row.hz << " Hz "
+                         << row.noise << "x seed " << row.seed << ' ' << Roads::kNames[r]);
             EXPECT_LE(std::abs(fit.lostDeg[r]), std::abs(usual.lostDeg[r]) + kReferenceMarginDeg);
-            EXPECT_LE(std::abs(fit.driftDegPerMin[r]), std::abs(usual.driftDegPerMin[r]) + kDriftMarginDegPerMin);
+            EXPECT_LE(std::abs(fit.driftDegPerMin[r]),
+                      std::abs(usual.driftDegPerMin[r]) + kDriftMarginDegPerMin);
         }
-        SCOPED_TRACE(::testing::Message() << row.device.name << ' ' << row.hz << " Hz " << row.noise << "x seed "
-                                          << row.seed << ", the roads apart");
+        SCOPED_TRACE(::testing::Message()
+                     << nameOf(row.motion) << ' ' << row.device.name << ' ' << row.hz << " Hz " << row.noise
+                     << "x seed " << row.seed << ", the roads apart");
         EXPECT_NEAR(fit.lostDeg[1], fit.lostDeg[0], kRoadsApartDeg);
         EXPECT_NEAR(fit.driftDegPerMin[1], fit.driftDegPerMin[0], kRoadsApartDegPerMin);
     }
