@@ -196,6 +196,9 @@ class LdaClassifier : public vnx_LdaClassifierContext
     /// count * reference / (the window's span); 0 while the window holds no
     /// sample.
     float perReferenceWindow(float count) const;
+    /// Time between the last two steps, as the rise of each timed it; 0
+    /// before the second step.
+    std::int32_t lastStepIntervalUs() const { return stepIntervalUs_; }
 
     /// One sample's acceleration norm as it is: for the frame's mean norm,
     /// its share of samples that move and its mean gait norm.

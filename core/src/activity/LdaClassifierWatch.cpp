@@ -51,8 +51,26 @@ void LdaClassifierWatch::reportNewMotion(const vnx_Mobile_Output_s* in)
 
 void LdaClassifierWatch::reportNewStep(const vnx_StepDetector_Output_s* step)
 {
-    countSteps(step->rawStepFlags & 0xFFu, step->rawPosition);
+    const std::uint32_t steps = step->rawStepFlags & 0xFFu;
+    countSteps(steps, step->rawPosition);
+    if (steps != 0)
+        noteStepInterval(lastStepIntervalUs());
     vibrations_ = static_cast<std::uint8_t>(vibrations_ + ((step->rawStepFlags >> 8) & 0xFFu));
+}
+
+void LdaClassifierWatch::noteStepInterval(std::int32_t intervalUs)
+{
+    if (intervalUs <= 0 || intervalUs > kLongestGaitStepUs) {
+        previousStepIntervalUs_ = 0;
+        return;
+    }
+    if (previousStepIntervalUs_ > 0) {
+        const auto change = static_cast<float>(intervalUs - previousStepIntervalUs_);
+        const float share = 2.0f * std::fabs(change) / static_cast<float>(intervalUs + previousStepIntervalUs_);
+        stepChangeSum_ += std::fmin(share, kLargestStepChange);
+        stepChanges_ += 1.0f;
+    }
+    previousStepIntervalUs_ = intervalUs;
 }
 
 void LdaClassifierWatch::storeFrame()
@@ -64,6 +82,8 @@ void LdaClassifierWatch::storeFrame()
     vibrationRing_[i] = static_cast<float>(vibrations_);
     rateMeanRing_[i] = rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f;
     rateVarianceRing_[i] = frameVariance(rateStats_);
+    stepChangeSumRing_[i] = stepChangeSum_;
+    stepChangesRing_[i] = stepChanges_;
 }
 
 void LdaClassifierWatch::computeFeatures()
@@ -80,11 +100,15 @@ void LdaClassifierWatch::computeFeatures()
     features_[3] = std::sqrt(ringSum(normVarianceRing_) / n);
     features_[4] = perReferenceWindow(ringSum(vibrationRing_));
     features_[5] = perReferenceWindow(ringSum(stepsRing_));
+    const float changes = ringSum(stepChangesRing_);
+    stepChange_ = changes > 0 ? ringSum(stepChangeSumRing_) / changes : 0.0f;
 }
 
 void LdaClassifierWatch::resetKindStatistics()
 {
     vibrations_ = 0;
+    previousStepIntervalUs_ = 0;
+    stepChangeSum_ = stepChanges_ = stepChange_ = 0;
     // Until the lag is filled the rates are taken from 0, as the first rate
     // of 25 Hz input always was.
     lagSamples_ = periodUs_ > 0 ? kFittedPeriod.samplesPer(periodUs_) : 1;
@@ -99,12 +123,13 @@ void LdaClassifierWatch::resetKindStatistics()
     rateStats_.reset();
     for (int k = 0; k < kRingLength; ++k)
         meanNormRing_[k] = normVarianceRing_[k] = stepsRing_[k] = vibrationRing_[k] = rateMeanRing_[k] =
-            rateVarianceRing_[k] = 0;
+            rateVarianceRing_[k] = stepChangeSumRing_[k] = stepChangesRing_[k] = 0;
 }
 
 void LdaClassifierWatch::endFrame()
 {
     vibrations_ = 0;
+    stepChangeSum_ = stepChanges_ = 0;
     accInStats_.reset();
     stepInStats_.reset();
     rateStats_.reset();
@@ -120,10 +145,11 @@ std::uint8_t LdaClassifierWatch::decide()
     // steps each came long after the one before: the lift's start or stop
     // counted as a step, alone in a frame of one, read as a slow walk's.
     // And so is a car's body bouncing on its springs, counted as quick steps
-    // that hardly move the norm.
+    // or as steps with no walk's even rhythm that hardly move the norm.
     const bool noGait = fewerStepsThanAnyGait(features_[5]) || isShaking(features_[3], features_[1]) ||
                         noStepHasAGaitsRhythm() ||
-                        isBouncingTooSoftlyForItsPace(features_[2], features_[3], features_[5]);
+                        isBouncingTooSoftlyForItsPace(features_[2], features_[3], features_[5]) ||
+                        isBouncingUnevenly(features_[2], features_[3], stepChange_);
     const std::uint8_t first = noGait ? kNotWalking : 0;
     std::uint8_t best = first;
     for (auto g = static_cast<std::uint8_t>(first + 1); g < 4; ++g)

@@ -79,6 +79,26 @@ class LdaClassifierWatch : public LdaClassifier
                std::fabs(meanAboveGravityMs2) < kBounceMeanOffsetMs2;
     }
 
+    /// A window whose norm moves by less than kUnevenBounceSpreadMs2 (its
+    /// deviation) about a mean within kBounceMeanOffsetMs2 of gravity, and
+    /// whose steps' intervals change from one to the next by more than
+    /// kUnevenStepChange of their length on average: a car's body bouncing
+    /// to the road's bumps, waves of a few frequencies that beat, so the
+    /// step channel finds its steps now close together, now far apart, at
+    /// a slow walk's pace. A walk's steps keep their length within a few
+    /// hundredths; a step counted twice or missed breaks that once in a
+    /// while, which is why one change counts for at most
+    /// kLargestStepChange, and the soft walks on a still arm where that
+    /// happens most move the norm by 0.26 m/s^2 and more.
+    static constexpr float kUnevenBounceSpreadMs2 = 0.25f;
+    static constexpr float kUnevenStepChange = 0.15f;
+    static constexpr float kLargestStepChange = 0.4f;
+    static bool isBouncingUnevenly(float meanAboveGravityMs2, float normDeviationMs2, float stepChange)
+    {
+        return stepChange > kUnevenStepChange && normDeviationMs2 < kUnevenBounceSpreadMs2 &&
+               std::fabs(meanAboveGravityMs2) < kBounceMeanOffsetMs2;
+    }
+
     /// The rate statistics' mean of the current frame (for checks of the first rate).
     float rateMean() const { return rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f; }
     /// Samples between the two norms of a rate: the whole number nearest to
@@ -95,6 +115,9 @@ class LdaClassifierWatch : public LdaClassifier
     std::uint8_t decide() override;
 
   private:
+    /// One step's interval into the frame's changes between neighbouring intervals.
+    void noteStepInterval(std::int32_t intervalUs);
+
     float sample_ = 0;
     Stats accInStats_{kStatsBlock};
     Stats stepInStats_{kStatsBlock};
@@ -113,6 +136,16 @@ class LdaClassifierWatch : public LdaClassifier
     float vibrationRing_[kRingLength] = {};
     float rateMeanRing_[kRingLength] = {};
     float rateVarianceRing_[kRingLength] = {};
+    /// The last interval between two steps of a gait's rhythm (0 when the
+    /// last step had none), the frame's sum of the changes from one such
+    /// interval to the next (each over their mean), and their count.
+    std::int32_t previousStepIntervalUs_ = 0;
+    float stepChangeSum_ = 0;
+    float stepChanges_ = 0;
+    float stepChangeSumRing_[kRingLength] = {};
+    float stepChangesRing_[kRingLength] = {};
+    /// The window's mean change between neighbouring intervals (0 with none).
+    float stepChange_ = 0;
 };
 
 } // namespace vnx::activity

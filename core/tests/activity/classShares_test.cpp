@@ -412,15 +412,22 @@ TEST(ClassShares, AWatchInACarWhoseBodyBouncesAtAWalksPaceIsNoWalkBesideSoftWalk
     // window). The norm of so quick a walk moves more. Each draw of the car
     // is judged, on fresh draws; beside them the soft and slow walks, whose
     // norm moves about as little and whose steps come slower, walk at the
-    // same rates, frames and windows.
+    // same rates, frames and windows. On other draws the road's waves beat
+    // into "steps" at a slow walk's pace, 1.1 to 1.3 a second, now close
+    // together, now far apart, that move the norm as little as a soft
+    // walk's: the watch read a walk in up to a tenth of the frames
+    // (600006, 600014, 600021, 600031). A walk's steps keep their length.
     Grid slowRates;
     slowRates.periodsUs = {40000, 20000};
     slowRates.windows = {1, 2, 4};
     slowRates.draws = 6;
     Grid eachCar = slowRates;
     eachCar.eachDraw = true;
-    expectShares({"watch in a car", kWatch, {Movement::Car, Carriage::Wrist}, kWalking, 0.0, 0.06}, eachCar,
-                 500030);
+    const ShareCase car{"watch in a car", kWatch, {Movement::Car, Carriage::Wrist}, kWalking, 0.0, 0.06};
+    expectShares(car, eachCar, 500030);
+    eachCar.draws = 1;
+    for (std::uint64_t seed : {600006u, 600014u, 600021u, 600031u})
+        expectShares(car, eachCar, seed);
     slowRates.draws = 3;
     for (const ShareCase& walk : slowWatchWalks())
         expectShares(walk, slowRates, 500000);

@@ -217,6 +217,24 @@ TEST(LdaClassifier, DecisionRules)
             << c.stepsPer4S << " steps per 4 s, deviation " << c.deviationMs2 << ", mean "
             << c.meanAboveGravityMs2;
     }
+    // Steps whose intervals change by more than 0.15 of their length from
+    // one to the next, whose norm moves less than 0.25 m/s^2 about a mean at
+    // gravity, are a car body's bounce; an even rhythm, a norm that moves
+    // more, or one whose mean the arm's swing lifts walk.
+    const struct
+    {
+        float stepChange, deviationMs2, meanAboveGravityMs2;
+        bool bouncing;
+    } uneven[] = {
+        {0.16f, 0.24f, 0.05f, true},   {0.16f, 0.24f, -0.05f, true}, {0.3f, 0.1f, 0.0f, true},
+        {0.14f, 0.24f, 0.05f, false},  {0.0f, 0.1f, 0.0f, false},    {0.16f, 0.26f, 0.05f, false},
+        {0.16f, 0.24f, 0.21f, false},  {0.16f, 0.24f, -0.21f, false},
+    };
+    for (const auto& c : uneven)
+        EXPECT_EQ(LdaClassifierWatch::isBouncingUnevenly(c.meanAboveGravityMs2, c.deviationMs2, c.stepChange),
+                  c.bouncing)
+            << "change " << c.stepChange << ", deviation " << c.deviationMs2 << ", mean "
+            << c.meanAboveGravityMs2;
 }
 
 TEST(LdaClassifier, PhoneWarmsUpForTheWindowLength)
