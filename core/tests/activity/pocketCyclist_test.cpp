@@ -142,34 +142,53 @@ TEST(PocketCyclist, ASeatedRidersPelvisIsNoWalkBesideSoftWalks)
     // once a pedal turn and bobs twice, so at 0.8 turns a second the norm
     // rises as a soft walk's 1.6 steps a second do, and the tables read a
     // shuffle (in up to 47 % of the frames at a cadence, a step counted for
-    // every four turns). Each cadence and rate, four fresh draws: at most a
-    // tenth of the frames read a gait, and at most a tenth of the turns
-    // count as steps. Beside them, what shares the bob's cadence and must
-    // keep walking, its steps counted within a tenth: soft and firm walks
-    // with the phone in a back or a front pocket, a shuffle and a soft walk
-    // in a steady hand.
+    // every four turns). On a road the same pelvis also takes the road's
+    // buzz and bumps, which blur the tilt's rhythm; the seated body averages
+    // the buzz out of the fitted blocks, and the ride read a gait in a draw
+    // in nine (a step counted for every 16 turns) where the finer blocks
+    // show it. Each cadence and rate, four fresh draws: at most a tenth of
+    // the frames read a gait, and the steps stay within the ride's share of
+    // the turns. Beside them, what shares the bob's cadence and must keep
+    // walking, its steps counted within a tenth: soft and firm walks with
+    // the phone in a back or a front pocket, a shuffle and a soft walk in a
+    // steady hand.
     constexpr std::uint64_t kRideSeed = 118810;
-    for (std::int32_t periodUs : kPeriodsUs) {
-        double turns = 0, steps = 0;
-        for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
-            SCOPED_TRACE(testing::Message()
-                         << "fixed bike, back pocket, " << cadenceHz << " turns/s, " << periodUs << " us");
-            double share = 0;
-            for (std::uint64_t seed = kRideSeed; seed < kRideSeed + kSeeds; ++seed) {
-                const auto v =
-                    runTrackerCase({kPhone, 1000000, 0, periodUs},
-                                   bodyRecords({Movement::ExerciseBike, Carriage::BackPocket, cadenceHz},
-                                               periodUs, kSeconds, seed));
-                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
-                ASSERT_GT(v.lda.size(), 50u);
-                share += gaitShare(v) / kSeeds;
-                steps += static_cast<double>(v.steps);
-                turns += cadenceHz * kSeconds;
+    const struct
+    {
+        const char* name;
+        Movement movement;
+        std::int32_t longestPeriodUs; ///< the slowest input the ride is held to
+        double mostStepsPerTurn;
+    } rides[] = {
+        {"fixed bike", Movement::ExerciseBike, 40000, 0.1},
+        {"road", Movement::Bicycle, 10000, 0.025},
+    };
+    for (const auto& ride : rides) {
+        for (std::int32_t periodUs : kPeriodsUs) {
+            if (periodUs > ride.longestPeriodUs)
+                continue;
+            double turns = 0, steps = 0;
+            for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
+                SCOPED_TRACE(testing::Message()
+                             << ride.name << ", back pocket, " << cadenceHz << " turns/s, " << periodUs << " us");
+                double share = 0;
+                for (std::uint64_t seed = kRideSeed; seed < kRideSeed + kSeeds; ++seed) {
+                    const auto v =
+                        runTrackerCase({kPhone, 1000000, 0, periodUs},
+                                       bodyRecords({ride.movement, Carriage::BackPocket, cadenceHz}, periodUs,
+                                                   kSeconds, seed));
+                    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                    ASSERT_GT(v.lda.size(), 50u);
+                    share += gaitShare(v) / kSeeds;
+                    steps += static_cast<double>(v.steps);
+                    turns += cadenceHz * kSeconds;
+                }
+                EXPECT_LE(share, 0.1);
             }
-            EXPECT_LE(share, 0.1);
+            EXPECT_LE(steps, ride.mostStepsPerTurn * turns)
+                << steps << " steps counted over " << turns << " pedal turns, " << ride.name << ", " << periodUs
+                << " us";
         }
-        EXPECT_LE(steps, turns / 10) << steps << " steps counted over " << turns << " pedal turns, "
-                                     << periodUs << " us";
     }
     const struct
     {
