@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -219,6 +220,64 @@ TEST(PocketCyclist, ASeatedRidersPelvisIsNoWalkBesideSoftWalks)
             EXPECT_NEAR(steps, truth, 0.1 * truth);
         }
     }
+}
+
+/// Of the seconds after the first kSettleS, the share at whose end the
+/// tilt reads reversed after each of the norm's rises.
+double reversedShare(const BodyMotion& motion, std::int32_t periodUs, std::uint64_t seed)
+{
+    constexpr double kSettleS = 8.0;
+    const auto records = bodyRecords(motion, periodUs, kSeconds, seed);
+    vnx::activity::ThighPedalling thigh;
+    thigh.setPeriod(periodUs);
+    const std::size_t perSecond = static_cast<std::size_t>(1000000 / periodUs);
+    double reversed = 0, seconds = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const float* a = records[i].accelerometer;
+        thigh.add(a, std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]));
+        if ((i + 1) % perSecond == 0 && static_cast<double>(i + 1) >= kSettleS * static_cast<double>(perSecond)) {
+            reversed += thigh.tiltReversedAtEachRise() ? 1.0 : 0.0;
+            seconds += 1.0;
+        }
+    }
+    return reversed / seconds;
+}
+
+TEST(PocketCyclist, ARoadsDriftLeavesThePelvisRollReversed)
+{
+    // A seated rider's pelvis rolls once a pedal turn and bobs twice, so
+    // the tilt is reversed after each of the norm's rises. On a road the
+    // rider also surges and slows over ten to twenty seconds, which moves
+    // the tilt further than the small roll does: judged on the whole tilt,
+    // the reversal held in about half the road's seconds where the ride
+    // read a gait. Less its slow drift, it holds in nearly all of them, at
+    // 0.8 to 1.4 turns a second and every rate (at 1.6 the bob's half turn
+    // falls between two of the 120-ms blocks and its rhythm is not read;
+    // there the bob's quickness alone tells it from a walk). A walk with the phone on the trunk or held in
+    // a hand brakes and pushes off at each step, across gravity, and its
+    // tilt must stay unreversed however the drift is taken out.
+    constexpr std::uint64_t kSeed = 118830;
+    for (std::int32_t periodUs : kPeriodsUs) {
+        double least = 1.0;
+        for (double cadenceHz : {0.8, 1.0, 1.2, 1.4})
+            for (std::uint64_t seed = kSeed; seed < kSeed + kSeeds; ++seed)
+                least = std::min(
+                    least, reversedShare({Movement::Bicycle, Carriage::BackPocket, cadenceHz}, periodUs, seed));
+        EXPECT_GE(least, 0.9) << "road, back pocket, " << periodUs << " us";
+    }
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+    } walks[] = {
+        {"walk 1.6 Hz, trunk", {Movement::Walk, Carriage::Trunk, 1.6, 2.0, 2.0}},
+        {"brisk walk 2.6 Hz, hand", {Movement::Walk, Carriage::Hand, 2.6, 5.0, 2.0}},
+        {"slow walk 1.2 Hz, trunk", {Movement::Walk, Carriage::Trunk, 1.2, 1.2, 2.0}},
+    };
+    for (const auto& walk : walks)
+        for (std::int32_t periodUs : kPeriodsUs)
+            for (std::uint64_t seed = kSeed; seed < kSeed + kSeeds; ++seed)
+                EXPECT_EQ(reversedShare(walk.motion, periodUs, seed), 0.0) << walk.name << ", " << periodUs << " us";
 }
 
 TEST(PocketCyclist, ADamagedSampleLeavesThePedallingThighKnown)
