@@ -27,6 +27,13 @@ constexpr FittedPeriod kQuickBlock{20000};
 /// (10 to 14 in 40-ms blocks, past kMostGaitTurnsPer3S); a bicycle's buzz
 /// 19 times and more, from 50 Hz to 1 kHz.
 constexpr float kMostQuickGaitTurnsPer3S = 50.0f;
+/// m/s^2: the tilt's spread below which a norm that turns so often in the
+/// finer blocks is a road's buzz even where the fitted blocks average it
+/// out (a seated rider's back pocket: 0.24 to 0.97, its step channel
+/// moving 0.004 to 0.01 with the bob). The walks whose norm turns as often
+/// swing the tilt further (real walks by 1.5 and more), and a hand that
+/// holds the tilt steady on a slow walk trembles at most 45 times in 3 s.
+constexpr float kMostBuzzingSeatTiltMs2 = 1.2f;
 /// Where the input has no finer blocks (below 50 Hz): quick turns per 3 s
 /// up to which a slow walk's trembling hand may still turn the norm in the
 /// fitted blocks (10 to 14 a second), and the least range of the step
@@ -207,16 +214,20 @@ void LdaClassifierMobile::endFrame()
 
 bool LdaClassifierMobile::turnsQuickerThanAnyGait() const
 {
-    if (perReferenceWindow(ringSum(turnsRing_)) <= kMostGaitTurnsPer3S)
-        return false;
+    const float turns = perReferenceWindow(ringSum(turnsRing_));
     // Slower input has no finer blocks to tell a hand's tremor from a
     // road's buzz: within a trembling hand's count, a step channel that
     // moves as a walk's does tells them apart.
     if (periodUs_ > kQuickBlock.us()) {
-        return perReferenceWindow(ringSum(turnsRing_)) > kMostTremblingWalkTurnsPer3S ||
-               features_[1] < kLeastTremblingWalkRange;
+        return turns > kMostGaitTurnsPer3S &&
+               (turns > kMostTremblingWalkTurnsPer3S || features_[1] < kLeastTremblingWalkRange);
     }
-    return perReferenceWindow(ringSum(quickTurnsRing_)) > kMostQuickGaitTurnsPer3S;
+    if (perReferenceWindow(ringSum(quickTurnsRing_)) <= kMostQuickGaitTurnsPer3S)
+        return false;
+    // A seated body may average a road's buzz out of the fitted blocks,
+    // which then turn as a walk's do; the finer ones still turn with it.
+    return turns > kMostGaitTurnsPer3S ||
+           (features_[1] < kLeastTremblingWalkRange && thigh_.tiltSpread() < kMostBuzzingSeatTiltMs2);
 }
 
 bool LdaClassifierMobile::foldedBuzzOnTheTrunk() const

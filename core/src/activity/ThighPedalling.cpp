@@ -84,8 +84,11 @@ void ThighPedalling::addLags(const double* block, double norm)
     const double along = (block[0] * acc_[0] + block[1] * acc_[1] + block[2] * acc_[2]) / length;
     Past now;
     now.norm = norm - norm_ / weight_;
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         now.tilt[k] = block[k] - along * acc_[k] / length;
+        slowTilt_[k] += kSlowTiltShare * (now.tilt[k] - slowTilt_[k]);
+        now.quickTilt[k] = now.tilt[k] - slowTilt_[k];
+    }
     past_[next_] = now;
     const int size = kLongestLag + 1;
     filled_ = std::min(filled_ + 1, size);
@@ -94,6 +97,8 @@ void ThighPedalling::addLags(const double* block, double norm)
         normLag_[lag] = kFade * normLag_[lag] + now.norm * then.norm;
         tiltLag_[lag] = kFade * tiltLag_[lag] +
                         now.tilt[0] * then.tilt[0] + now.tilt[1] * then.tilt[1] + now.tilt[2] * then.tilt[2];
+        quickTiltLag_[lag] = kFade * quickTiltLag_[lag] + now.quickTilt[0] * then.quickTilt[0] +
+                             now.quickTilt[1] * then.quickTilt[1] + now.quickTilt[2] * then.quickTilt[2];
     }
     next_ = (next_ + 1) % size;
 }
@@ -132,7 +137,7 @@ float ThighPedalling::normSkew() const
 bool ThighPedalling::tiltReversedAtEachRise() const
 {
     const int lag = normPeriod();
-    return lag > 0 && tiltLag_[lag] <= -kTiltReversed * tiltLag_[0];
+    return lag > 0 && quickTiltLag_[0] > 0 && quickTiltLag_[lag] <= -kTiltReversed * quickTiltLag_[0];
 }
 
 bool ThighPedalling::moments(Moments& m) const

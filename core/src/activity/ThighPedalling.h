@@ -99,6 +99,15 @@ class ThighPedalling
     /// counter data set, CC BY 4.0); a thigh that swings once a stride may
     /// outweigh it, and swings the tilt wider than a pelvis rolls.
     static constexpr float kTiltReversed = 0.8f;
+    /// The share by which the tilt's slow drift follows each block (a time
+    /// constant of three blocks, 0.36 s): the reversal is judged on the tilt
+    /// less that drift. A road's surge (0.05 to 0.1 Hz) or a lean held for
+    /// seconds outweighs a pelvis's small roll in the tilt and hides its
+    /// reversal (the tests' road rides in a back pocket: -0.79 to 0.74
+    /// where they read a gait, -0.69 to -0.97 less the drift); a pedal turn
+    /// (0.7 Hz and quicker) keeps 0.85 and more of its swing. Less the
+    /// drift, the real walks' tilt stays reversed by at most 0.66, as before.
+    static constexpr double kSlowTiltShare = 1.0 / 3.0;
 
     void setPeriod(std::int32_t periodUs) { blocks_.setPeriod(kBlock, periodUs); }
     /// Forgets the sums; the blocks keep their period.
@@ -115,9 +124,9 @@ class ThighPedalling
     /// The norm's skewness over the last few seconds (its third central
     /// moment over the cube of its spread; 0 without a spread).
     float normSkew() const;
-    /// Whether, over the last few seconds, the tilt was reversed after each
-    /// of the norm's rises: it turns once for every two of them and holds
-    /// no part at the norm's own rhythm.
+    /// Whether, over the last few seconds, the tilt (less its slow drift)
+    /// was reversed after each of the norm's rises: it turns once for every
+    /// two of them and holds no part at the norm's own rhythm.
     bool tiltReversedAtEachRise() const;
 
   private:
@@ -132,11 +141,15 @@ class ThighPedalling
     // each lag (0: the variances).
     struct Past
     {
-        double norm = 0, tilt[3] = {};
+        double norm = 0, tilt[3] = {}, quickTilt[3] = {};
     };
     Past past_[kLongestLag + 1] = {};
     int next_ = 0, filled_ = 0;
     double normLag_[kLongestLag + 1] = {}, tiltLag_[kLongestLag + 1] = {};
+    // The tilt less its slow drift (a road's surges, a lean held for a
+    // while), and the same products of it.
+    double slowTilt_[3] = {};
+    double quickTiltLag_[kLongestLag + 1] = {};
 
     void addLags(const double* block, double norm);
     /// The fading sums' mean acceleration, its direction, its covariance,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -142,34 +143,53 @@ TEST(PocketCyclist, ASeatedRidersPelvisIsNoWalkBesideSoftWalks)
     // once a pedal turn and bobs twice, so at 0.8 turns a second the norm
     // rises as a soft walk's 1.6 steps a second do, and the tables read a
     // shuffle (in up to 47 % of the frames at a cadence, a step counted for
-    // every four turns). Each cadence and rate, four fresh draws: at most a
-    // tenth of the frames read a gait, and at most a tenth of the turns
-    // count as steps. Beside them, what shares the bob's cadence and must
-    // keep walking, its steps counted within a tenth: soft and firm walks
-    // with the phone in a back or a front pocket, a shuffle and a soft walk
-    // in a steady hand.
+    // every four turns). On a road the same pelvis also takes the road's
+    // buzz and bumps, which blur the tilt's rhythm; the seated body averages
+    // the buzz out of the fitted blocks, and the ride read a gait in a draw
+    // in nine (a step counted for every 16 turns) where the finer blocks
+    // show it. Each cadence and rate, four fresh draws: at most a tenth of
+    // the frames read a gait, and the steps stay within the ride's share of
+    // the turns. Beside them, what shares the bob's cadence and must keep
+    // walking, its steps counted within a tenth: soft and firm walks with
+    // the phone in a back or a front pocket, a shuffle and a soft walk in a
+    // steady hand.
     constexpr std::uint64_t kRideSeed = 118810;
-    for (std::int32_t periodUs : kPeriodsUs) {
-        double turns = 0, steps = 0;
-        for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
-            SCOPED_TRACE(testing::Message()
-                         << "fixed bike, back pocket, " << cadenceHz << " turns/s, " << periodUs << " us");
-            double share = 0;
-            for (std::uint64_t seed = kRideSeed; seed < kRideSeed + kSeeds; ++seed) {
-                const auto v =
-                    runTrackerCase({kPhone, 1000000, 0, periodUs},
-                                   bodyRecords({Movement::ExerciseBike, Carriage::BackPocket, cadenceHz},
-                                               periodUs, kSeconds, seed));
-                ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
-                ASSERT_GT(v.lda.size(), 50u);
-                share += gaitShare(v) / kSeeds;
-                steps += static_cast<double>(v.steps);
-                turns += cadenceHz * kSeconds;
+    const struct
+    {
+        const char* name;
+        Movement movement;
+        std::int32_t longestPeriodUs; ///< the slowest input the ride is held to
+        double mostStepsPerTurn;
+    } rides[] = {
+        {"fixed bike", Movement::ExerciseBike, 40000, 0.1},
+        {"road", Movement::Bicycle, 10000, 0.025},
+    };
+    for (const auto& ride : rides) {
+        for (std::int32_t periodUs : kPeriodsUs) {
+            if (periodUs > ride.longestPeriodUs)
+                continue;
+            double turns = 0, steps = 0;
+            for (double cadenceHz : {0.8, 1.0, 1.2, 1.4, 1.6}) {
+                SCOPED_TRACE(testing::Message()
+                             << ride.name << ", back pocket, " << cadenceHz << " turns/s, " << periodUs << " us");
+                double share = 0;
+                for (std::uint64_t seed = kRideSeed; seed < kRideSeed + kSeeds; ++seed) {
+                    const auto v =
+                        runTrackerCase({kPhone, 1000000, 0, periodUs},
+                                       bodyRecords({ride.movement, Carriage::BackPocket, cadenceHz}, periodUs,
+                                                   kSeconds, seed));
+                    ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
+                    ASSERT_GT(v.lda.size(), 50u);
+                    share += gaitShare(v) / kSeeds;
+                    steps += static_cast<double>(v.steps);
+                    turns += cadenceHz * kSeconds;
+                }
+                EXPECT_LE(share, 0.1);
             }
-            EXPECT_LE(share, 0.1);
+            EXPECT_LE(steps, ride.mostStepsPerTurn * turns)
+                << steps << " steps counted over " << turns << " pedal turns, " << ride.name << ", " << periodUs
+                << " us";
         }
-        EXPECT_LE(steps, turns / 10) << steps << " steps counted over " << turns << " pedal turns, "
-                                     << periodUs << " us";
     }
     const struct
     {
@@ -200,6 +220,64 @@ TEST(PocketCyclist, ASeatedRidersPelvisIsNoWalkBesideSoftWalks)
             EXPECT_NEAR(steps, truth, 0.1 * truth);
         }
     }
+}
+
+/// Of the seconds after the first kSettleS, the share at whose end the
+/// tilt reads reversed after each of the norm's rises.
+double reversedShare(const BodyMotion& motion, std::int32_t periodUs, std::uint64_t seed)
+{
+    constexpr double kSettleS = 8.0;
+    const auto records = bodyRecords(motion, periodUs, kSeconds, seed);
+    vnx::activity::ThighPedalling thigh;
+    thigh.setPeriod(periodUs);
+    const std::size_t perSecond = static_cast<std::size_t>(1000000 / periodUs);
+    double reversed = 0, seconds = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const float* a = records[i].accelerometer;
+        thigh.add(a, std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]));
+        if ((i + 1) % perSecond == 0 && static_cast<double>(i + 1) >= kSettleS * static_cast<double>(perSecond)) {
+            reversed += thigh.tiltReversedAtEachRise() ? 1.0 : 0.0;
+            seconds += 1.0;
+        }
+    }
+    return reversed / seconds;
+}
+
+TEST(PocketCyclist, ARoadsDriftLeavesThePelvisRollReversed)
+{
+    // A seated rider's pelvis rolls once a pedal turn and bobs twice, so
+    // the tilt is reversed after each of the norm's rises. On a road the
+    // rider also surges and slows over ten to twenty seconds, which moves
+    // the tilt further than the small roll does: judged on the whole tilt,
+    // the reversal held in about half the road's seconds where the ride
+    // read a gait. Less its slow drift, it holds in nearly all of them, at
+    // 0.8 to 1.4 turns a second and every rate (at 1.6 the bob's half turn
+    // falls between two of the 120-ms blocks and its rhythm is not read;
+    // there the bob's quickness alone tells it from a walk). A walk with the phone on the trunk or held in
+    // a hand brakes and pushes off at each step, across gravity, and its
+    // tilt must stay unreversed however the drift is taken out.
+    constexpr std::uint64_t kSeed = 118830;
+    for (std::int32_t periodUs : kPeriodsUs) {
+        double least = 1.0;
+        for (double cadenceHz : {0.8, 1.0, 1.2, 1.4})
+            for (std::uint64_t seed = kSeed; seed < kSeed + kSeeds; ++seed)
+                least = std::min(
+                    least, reversedShare({Movement::Bicycle, Carriage::BackPocket, cadenceHz}, periodUs, seed));
+        EXPECT_GE(least, 0.9) << "road, back pocket, " << periodUs << " us";
+    }
+    const struct
+    {
+        const char* name;
+        BodyMotion motion;
+    } walks[] = {
+        {"walk 1.6 Hz, trunk", {Movement::Walk, Carriage::Trunk, 1.6, 2.0, 2.0}},
+        {"brisk walk 2.6 Hz, hand", {Movement::Walk, Carriage::Hand, 2.6, 5.0, 2.0}},
+        {"slow walk 1.2 Hz, trunk", {Movement::Walk, Carriage::Trunk, 1.2, 1.2, 2.0}},
+    };
+    for (const auto& walk : walks)
+        for (std::int32_t periodUs : kPeriodsUs)
+            for (std::uint64_t seed = kSeed; seed < kSeed + kSeeds; ++seed)
+                EXPECT_EQ(reversedShare(walk.motion, periodUs, seed), 0.0) << walk.name << ", " << periodUs << " us";
 }
 
 TEST(PocketCyclist, ADamagedSampleLeavesThePedallingThighKnown)
