@@ -157,14 +157,14 @@ struct LowVibration
 };
 
 constexpr LowVibration kLowVibrations[] = {
-    {1.0, 1.75, 25.0, false},  {1.0, 1.75, 125.0, false}, {1.0, 1.75, 1000.0, false},
-    {1.0, 3.0, 25.0, false},   {1.0, 3.0, 125.0, false},  {1.0, 3.0, 1000.0, false},
-    {2.0, 1.75, 25.0, false},  {2.0, 1.75, 125.0, false}, {2.0, 1.75, 1000.0, false},
-    {2.0, 3.0, 25.0, false},   {2.0, 3.0, 125.0, false},  {2.0, 3.0, 1000.0, false},
-    {3.0, 1.75, 25.0, false},  {3.0, 1.75, 125.0, false}, {3.0, 1.75, 1000.0, true},
-    {3.0, 3.0, 25.0, true},    {3.0, 3.0, 125.0, true},   {3.0, 3.0, 1000.0, false},
-    {4.0, 1.75, 25.0, true},   {4.0, 1.75, 125.0, true},  {4.0, 1.75, 1000.0, false},
-    {4.0, 3.0, 25.0, true},    {4.0, 3.0, 125.0, true},   {4.0, 3.0, 1000.0, true},
+    {1.0, 1.75, 25.0, false}, {1.0, 1.75, 125.0, false}, {1.0, 1.75, 1000.0, false},
+    {1.0, 3.0, 25.0, false},  {1.0, 3.0, 125.0, false},  {1.0, 3.0, 1000.0, false},
+    {2.0, 1.75, 25.0, false}, {2.0, 1.75, 125.0, false}, {2.0, 1.75, 1000.0, false},
+    {2.0, 3.0, 25.0, false},  {2.0, 3.0, 125.0, false},  {2.0, 3.0, 1000.0, false},
+    {3.0, 1.75, 25.0, false}, {3.0, 1.75, 125.0, false}, {3.0, 1.75, 1000.0, true},
+    {3.0, 3.0, 25.0, true},   {3.0, 3.0, 125.0, true},   {3.0, 3.0, 1000.0, false},
+    {4.0, 1.75, 25.0, true},  {4.0, 1.75, 125.0, true},  {4.0, 1.75, 1000.0, false},
+    {4.0, 3.0, 25.0, true},   {4.0, 3.0, 125.0, true},   {4.0, 3.0, 1000.0, true},
 };
 
 TEST_P(VibratedRest, BelowFiveHzARockingMayHideTheRestButNeverCostsMoreThanItsAmplitude)
@@ -175,7 +175,8 @@ TEST_P(VibratedRest, BelowFiveHzARockingMayHideTheRestButNeverCostsMoreThanItsAm
         const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / v.sampleHz).build();
         for (const double turnS : {1.0, 4.0, 10.0}) {
             char what[200];
-            std::snprintf(what, sizeof what, "%s, %.0f Hz, vibration about gravity %.2f deg/s at %.0f Hz, turn in %.0f s",
+            std::snprintf(what, sizeof what,
+                          "%s, %.0f Hz, vibration about gravity %.2f deg/s at %.0f Hz, turn in %.0f s",
                           device.name, v.sampleHz, v.amplitudeDegPerS, v.hz, turnS);
             SCOPED_TRACE(what);
             const Outcome o = vibratedTurn(scd, {0.0, 0.0, v.amplitudeDegPerS * kRadPerDeg}, v.hz, turnS);
