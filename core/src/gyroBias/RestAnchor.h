@@ -235,7 +235,16 @@ class RestAnchor
         /// its period: the window goes on this long, over which one of 5 Hz
         /// or more leaves less than a third of its amplitude, under a jump
         /// up to 3 deg/s. A touch or a turn still moves the mean; it shows
-        /// up to this much later.
+        /// up to this much later. Below 5 Hz a vibration of a few deg/s
+        /// is a rocking of a fraction of a degree, and this window keeps
+        /// 0.64 of its amplitude at 1 Hz, 0.32 at 2 Hz: beyond a jump at
+        /// 3 deg/s, so the rest is not found under it (the first turn is
+        /// then lost, 52 to 193 deg over a minute). At 3 and 4 Hz it is
+        /// found in most rows. A half whose length is not a whole number of
+        /// the vibration's cycles keeps the part over in its mean: at 1 kHz
+        /// (halves of 5.25 s) 3 deg/s at 18 Hz leaves two halves 0.020 deg/s
+        /// apart, beyond their noise, and only the drift allowance of a
+        /// device without a temperature reading covers that.
         std::uint64_t vibrationWindowUs = 500000;
         /// A short window of this many samples or more tells a vibration
         /// from white noise by how far its samples step (below: 25 and

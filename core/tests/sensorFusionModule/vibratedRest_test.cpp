@@ -46,11 +46,16 @@ struct Outcome
 };
 
 /// Rows where the first turn is still taken for the offset, printed but not
-/// held to the bound: a device that reads its temperature allows its halves
-/// no unread drift, and at 1 kHz the 1,700 samples of a half leave a noise
-/// below what a 3 deg/s vibration of 18 Hz leaves in a half's mean, so no
-/// pair of halves is steady until the rest has measured that as its noise
-/// (24 s), after the turn at 20 s.
+/// held to the bound. At 1 kHz the rest's halves last 5.25 s, which hold
+/// 94.5 cycles of 18 Hz: each half keeps half a cycle over, of opposite
+/// sign in the next, and at 3 deg/s two halves lie 0.020 deg/s apart,
+/// beyond the 0.016 deg/s their noise allows. A device without a reading
+/// allows its halves an unread drift that covers that; one that reads a
+/// steady temperature allows none, so no pair of halves is steady until the
+/// rest has measured the leftover as noise (24 s), after the turn at 20 s.
+/// The table's other frequencies leave whole or quarter cycles over; 8.1
+/// and 12.1 Hz (42.5 and 63.5 cycles) fail the same way, 8.1 Hz at 3 deg/s
+/// also without a reading.
 bool stillOpen(const Terms& device, double sampleHz, double amplitudeDegPerS, double hz)
 {
     return std::string_view(device.name) == declaredWithReading().name && sampleHz == 1000.0 &&
@@ -129,6 +134,58 @@ TEST_P(VibratedRest, TheFirstRestIsFoundUnderAVibrationAndTheFirstTurnStaysATurn
                     }
                 }
             }
+        }
+    }
+}
+
+/// Below 5 Hz a vibration of a few deg/s is a rocking of a fraction of a
+/// degree (3 deg/s at 1 Hz: 0.48 deg each way), and the 0.5-s windows the
+/// rest is judged by keep up to 0.64 of its amplitude at 1 Hz, 0.32 at
+/// 2 Hz: at 1 and 2 Hz the rule waits, as it may for a device that is
+/// rocked. At 3 and 4 Hz the windows keep no more than a jump and the rest
+/// is found in most rows, but not in every row (a half that ends part of a
+/// cycle over keeps that part, as 18 Hz does at 1 kHz). Rows measured as
+/// rest are held to the table's bound; the others to what a rocking may
+/// cost at worst: the first turn taken whole and an offset as far off as
+/// the vibration's amplitude from then on.
+struct LowVibration
+{
+    double hz;
+    double amplitudeDegPerS;
+    double sampleHz;
+    bool foundAsRest;
+};
+
+constexpr LowVibration kLowVibrations[] = {
+    {1.0, 1.75, 25.0, false}, {1.0, 1.75, 125.0, false}, {1.0, 1.75, 1000.0, false},
+    {1.0, 3.0, 25.0, false},  {1.0, 3.0, 125.0, false},  {1.0, 3.0, 1000.0, false},
+    {2.0, 1.75, 25.0, false}, {2.0, 1.75, 125.0, false}, {2.0, 1.75, 1000.0, false},
+    {2.0, 3.0, 25.0, false},  {2.0, 3.0, 125.0, false},  {2.0, 3.0, 1000.0, false},
+    {3.0, 1.75, 25.0, false}, {3.0, 1.75, 125.0, false}, {3.0, 1.75, 1000.0, true},
+    {3.0, 3.0, 25.0, true},   {3.0, 3.0, 125.0, true},   {3.0, 3.0, 1000.0, false},
+    {4.0, 1.75, 25.0, true},  {4.0, 1.75, 125.0, true},  {4.0, 1.75, 1000.0, false},
+    {4.0, 3.0, 25.0, true},   {4.0, 3.0, 125.0, true},   {4.0, 3.0, 1000.0, true},
+};
+
+TEST_P(VibratedRest, BelowFiveHzARockingMayHideTheRestButNeverCostsMoreThanItsAmplitude)
+{
+    CoreLibrary core;
+    const Terms device = vibratedDevices()[GetParam()];
+    for (const LowVibration& v : kLowVibrations) {
+        const scdGen4Float_s scd = ScdBuilder(device.scd).period(1.0 / v.sampleHz).build();
+        for (const double turnS : {1.0, 4.0, 10.0}) {
+            char what[200];
+            std::snprintf(what, sizeof what,
+                          "%s, %.0f Hz, vibration about gravity %.2f deg/s at %.0f Hz, turn in %.0f s",
+                          device.name, v.sampleHz, v.amplitudeDegPerS, v.hz, turnS);
+            SCOPED_TRACE(what);
+            const Outcome o = vibratedTurn(scd, {0.0, 0.0, v.amplitudeDegPerS * kRadPerDeg}, v.hz, turnS);
+            std::printf("[ %s ] heading %.2f / %.2f deg%s\n", what, o.endDeg[0], o.endDeg[1],
+                        v.foundAsRest ? "" : " (rocking)");
+            const double bound = v.foundAsRest ? kReferenceErrorDeg + kMarginDeg
+                                               : kTurnDeg + v.amplitudeDegPerS * (turnS + kRestAfterS);
+            for (int r = 0; r < Roads::kCount; ++r)
+                EXPECT_LE(std::fabs(o.endDeg[r]), bound) << Roads::kNames[r];
         }
     }
 }
