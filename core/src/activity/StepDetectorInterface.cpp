@@ -66,6 +66,7 @@ int StepDetectorInterface::init(const vnx_StepDetectorConfig_s* config)
         timelines_[c].clear();
         stridesKept_[c] = false;
     }
+    heldChannel_ = -1;
     filterSample_ = 0;
     current_ = kRawChannel;
     total_ = 0;
@@ -330,14 +331,62 @@ void StepDetectorInterface::countLoadedStrides(const int* rank, float* period, i
     // the load decides, and a channel's own rhythm.
     const float load = carriedLoad();
     for (int c = 0; c < kChannels; ++c) {
-        const float periodS = period[c] * dtS_;
-        if (rank[c] != 3 || periodS <= kLongestRunStepS)
-            continue;
-        const bool sprint = load > kSprintLoadMs2;
-        const bool jog = load > kRunLoadMs2 && periodS >= kShortestJogStrideS && periodS <= 2.0f * kLongestRunStepS;
-        if (sprint || jog)
+        if (rank[c] == 3 && isLoadedStride(period[c] * dtS_, load))
             countAsStrides(c, period, stepsPerPeak);
     }
+}
+
+void StepDetectorInterface::holdTakenOver(std::uint32_t takenOver)
+{
+    heldChannel_ = -1;
+    heldStrides_ = 0;
+    if (ownVelocity_ || takenOver == 0)
+        return;
+    for (int c = 0; c < kChannels; ++c) {
+        if (instanceOf(c) != nullptr && unseenSteps(c, 0) == takenOver) {
+            heldChannel_ = c;
+            heldTo_ = channels_[c].total;
+            heldFrom_ = heldTo_ - takenOver;
+            return;
+        }
+    }
+}
+
+void StepDetectorInterface::reportHeldStrides(const int* stepsPerPeak)
+{
+    // A jog's first strides on a swinging wrist come before the load and
+    // the rhythm confirm them as strides, and the first report took them
+    // over one each (12 or so of a 40-s jog's 113 steps lost). Once the
+    // channel counts strides, each held step that came a stride after the
+    // one before it gets its second step, once; a step after a gap (a
+    // missed peak, the run's first) stays one. Such steps must be most of
+    // the held ones: a channel that saw every step of a 3.2-steps-a-second
+    // run and missed one had a single stride among them, and its doubling
+    // put a cell over the truth. The rule must hold over a
+    // few of the channel's steps in a row first: a walk on a swinging
+    // wrist whose steps knock at 22 g lifted the load over a sprint's for
+    // one step, and its held steps, a walk's 0.55 s apart, went 8 over.
+    // Held steps older than the take-over's age, or of an earlier run of
+    // the channel, are left.
+    const int c = heldChannel_;
+    if (c < 0 || !changed(c))
+        return;
+    heldStrides_ = stepsPerPeak[c] == 2 ? heldStrides_ + 1 : 0;
+    if (heldStrides_ < kStridesJudgingHeld)
+        return;
+    heldChannel_ = -1;
+    const StepTimeline& timeline = timelines_[c];
+    const std::uint32_t aged = timeline.totalAt(filterSample_ - longestUnseenSamples_, channels_[c].total);
+    const std::uint32_t from = std::max({heldFrom_, runStart_[c], aged});
+    const float load = carriedLoad();
+    const std::uint32_t strides =
+        timeline.stepsSpaced(from, heldTo_, channels_[c].total, [&](std::int64_t spacing) {
+            return isLoadedStride(static_cast<float>(spacing) * dtS_, load);
+        });
+    const std::uint32_t spaced =
+        timeline.stepsSpaced(from, heldTo_, channels_[c].total, [](std::int64_t) { return true; });
+    if (2 * strides > spaced)
+        total_ += strides;
 }
 
 int StepDetectorInterface::stepsOfStride(int c, int stepsPerPeak, float stepPeriod) const
@@ -482,9 +531,11 @@ std::uint32_t StepDetectorInterface::getProcessedStepCount(std::uint8_t activity
         // so do steps confirmed longer than kLongestUnseenS ago: neither is
         // taken over.
         total_ = largestRun;
+        holdTakenOver(largestRun);
         reportHistory_[StepCounter::kHistory - 1] = samplesSinceReport_;
         samplesSinceReport_ = 0;
     }
+    reportHeldStrides(stepsPerPeak);
     if (keep) {
         // The kept channel is in a confirmed rhythm (rank 3): each of its
         // steps is one report, whatever the raw channel does. Reporting on

@@ -16,7 +16,9 @@
 // meanwhile are reported: in both, those of the channel's current run of
 // steps (none more than the raw-silence limit apart) confirmed at most
 // kLongestUnseenS before, each once. The first report waits for the
-// current channel's counter to settle (StepCounter::settled). While the
+// current channel's counter to settle (StepCounter::settled). On a wrist,
+// the steps it took over one each are held, and get a stride's second step
+// once their channel counts strides (reportHeldStrides). While the
 // phone reads running, a channel that counts a run's strides reports two
 // steps for each of its steps (countStrides), one if it came a run's step
 // after the channel's last or another channel reported the stride's first.
@@ -98,6 +100,9 @@ class StepDetectorInterface : public DetectorBase
     static constexpr float kSprintLoadMs2 = 10.0f;
     static constexpr float kRunLoadMs2 = 3.0f;
     static constexpr float kShortestJogStrideS = 0.6f;
+    /// The steps a channel counts as strides in a row before the steps the
+    /// first report took over from it one each are judged as strides too.
+    static constexpr int kStridesJudgingHeld = 3;
     /// Peak marker of a channel record on a sample where the channel took a peak.
     static constexpr std::uint16_t kPeakMarker = 5;
     /// The shortest period the filters run at: the fastest input the step
@@ -302,6 +307,21 @@ class StepDetectorInterface : public DetectorBase
     /// whose rhythm is a run's stride under the load of a run's arm
     /// (kSprintLoadMs2, kRunLoadMs2) and sets its steps per counted step to 2.
     void countLoadedStrides(const int* rank, float* period, int* stepsPerPeak) const;
+    /// Whether a wrist's rhythm of periodS seconds under `load` is a run's
+    /// stride (kSprintLoadMs2, kRunLoadMs2).
+    static bool isLoadedStride(float periodS, float load)
+    {
+        if (periodS <= kLongestRunStepS)
+            return false;
+        const bool jogStride = periodS >= kShortestJogStrideS && periodS <= 2.0f * kLongestRunStepS;
+        return load > kSprintLoadMs2 || (load > kRunLoadMs2 && jogStride);
+    }
+    /// Notes the channel whose steps the first report took over, one each.
+    void holdTakenOver(std::uint32_t takenOver);
+    /// Once the held channel has counted kStridesJudgingHeld steps in a row
+    /// as strides, reports the second step of each held step that came a
+    /// stride after the one before it.
+    void reportHeldStrides(const int* stepsPerPeak);
     /// Channel c counts strides: its period halved, two steps a peak.
     static void countAsStrides(int c, float* period, int* stepsPerPeak)
     {
@@ -368,6 +388,12 @@ class StepDetectorInterface : public DetectorBase
     bool onFoot_ = false;
     bool stridesKept_[kChannels] = {}; ///< the channel counted strides at its last change
     std::uint32_t totalsOffFoot_[kChannels] = {}; ///< each channel's total when the user left on foot
+    /// The channel whose steps from heldFrom_ to heldTo_ the first report
+    /// took over one each, before its stride rule was judged; -1 for none.
+    int heldChannel_ = -1;
+    std::uint32_t heldFrom_ = 0;
+    std::uint32_t heldTo_ = 0;
+    int heldStrides_ = 0; ///< the held channel's steps in a row counted as strides since
 };
 
 static_assert(sizeof(StepDetectorInterface::ChannelRecord) == 24);

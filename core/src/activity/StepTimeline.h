@@ -7,6 +7,7 @@
 // how long the run they belong to has lasted; and how long ago the channel
 // last confirmed a step. Fixed size: nothing is allocated per sample.
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vnx::activity {
@@ -42,6 +43,30 @@ class StepTimeline
             total = c.before;
         }
         return total;
+    }
+
+    /// Of the steps that took the total from `from` to `to` (`current`
+    /// being the total now), those confirmed by a change that came a
+    /// spacing `spacedSo(samples)` accepts after the channel's change before
+    /// it. The oldest change kept has no known spacing: its steps are not
+    /// among them.
+    template <typename Accepts>
+    std::uint32_t stepsSpaced(std::uint32_t from, std::uint32_t to, std::uint32_t current,
+                              Accepts spacedSo) const
+    {
+        std::uint32_t steps = 0;
+        std::uint32_t after = current;
+        for (int k = 0; k + 1 < kept_ && after > from; ++k) {
+            const Change& c = changes_[(newest_ - k + kCapacity) % kCapacity];
+            const Change& previous = changes_[(newest_ - k - 1 + kCapacity) % kCapacity];
+            const std::uint32_t first = std::max(c.before, from);
+            const std::uint32_t last = std::min(after, to);
+            const std::int64_t spacing = c.sample - previous.sample;
+            if (last > first && spacedSo(spacing))
+                steps += last - first;
+            after = c.before;
+        }
+        return steps;
     }
 
     /// The filter sample of the channel's last change; -1 before any.

@@ -171,6 +171,13 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
     // sprint's at 25 and 30 Hz). The arm of a run carries a load no walk's
     // does, the norm's mean well above gravity, and there such a rhythm is
     // counted as strides; the swinging walks beside them must not be.
+    //
+    // A jog's first strides come before the load and the rhythm confirm
+    // them, and the first report took them over one step each: 12 or so
+    // of 113 steps (101 of 113 for 118930 and 118939 at every rate, 160-163
+    // of 176 for the 4.4-Hz sprint 121000). Once the rule confirms, each
+    // such step that came a stride after the one before it gets its second
+    // step.
     const struct
     {
         const char* name;
@@ -182,10 +189,12 @@ TEST(RunSteps, AJogOnASwingingWristWhoseSwingWeakensEveryOtherStepKeepsItsStepsA
     } cases[] = {
         {"jog", Movement::Run, 2.8, 4.0, 2.0, 118501, 0.8, 0.68},
         {"jog", Movement::Run, 2.8, 4.0, 2.0, 118932, 0.9, 0.78},
-        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118930, 0.85, 0.85},
-        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118939, 0.85, 0.85},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118930, 0.93, 0.93},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 118939, 0.93, 0.93},
+        {"jog", Movement::Run, 2.8, 4.0, 2.0, 121008, 0.93, 0.93},
         {"sprint", Movement::Run, 4.0, 10.0, 3.0, 118932, 0.95, 0.85},
         {"sprint", Movement::Run, 4.4, 10.0, 3.0, 118931, 0.78, 0.7},
+        {"sprint", Movement::Run, 4.4, 10.0, 3.0, 121000, 0.96, 0.96},
         {"soft walk", Movement::Walk, 1.0, 0.5, 0.5, 118940, 0.9, 0.9},
         {"walk", Movement::Walk, 1.4, 1.5, 2.0, 118931, 0.9, 0.9},
         {"walk", Movement::Walk, 1.8, 2.2, 2.0, 118930, 0.9, 0.9},
