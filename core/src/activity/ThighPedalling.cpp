@@ -186,13 +186,16 @@ bool ThighPedalling::pedalling() const
     const double meanNorm = norm_ / weight_;
     const double normVariance = norm2_ / weight_ - meanNorm * meanNorm;
     const double least = kLeastTiltMs2, most = kMostTiltMs2, leastInPlane = kLeastTiltInPlaneMs2;
+    const double mostBuzzed = kMostBuzzedSwingTiltMs2;
     if (tiltVariance >= most * most || normVariance <= 0)
         return false;
     // The swing turns the device about the hip's axis alone: every
     // acceleration lies in the thigh's plane of swing, and the tilt repeats
-    // with each of the norm's rises.
+    // with each of the norm's rises. A small swing on a road adds too
+    // little to the norm for the buzz to leave it a rhythm at all.
     if (tiltVariance > leastInPlane * leastInPlane &&
-        smallestEigenvalue(m.covariance) < kOutOfPlaneShare * m.trace && tiltInStepWithNorm())
+        smallestEigenvalue(m.covariance) < kOutOfPlaneShare * m.trace &&
+        (tiltInStepWithNorm() || (normPeriod() == 0 && tiltVariance < mostBuzzed * mostBuzzed)))
         return true;
     if (tiltVariance <= least * least)
         return false;

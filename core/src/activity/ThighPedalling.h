@@ -76,6 +76,13 @@ class ThighPedalling
     /// below, the tilt is a sensor's noise (about 0.025 in the blocks at 25
     /// Hz with the tests' noise). A real walk's tilt is 0.75 and more.
     static constexpr float kLeastTiltInPlaneMs2 = 0.05f;
+    /// m/s^2: the widest tilt spread at which a device moving in one plane
+    /// whose norm keeps no rhythm at all turns with a small swing under a
+    /// road's buzz: the tests' rides with a 5-degree swing stay under 0.83
+    /// there from 25 Hz to 1 kHz. A walk's norm keeps its steps' rhythm; the
+    /// few real walk frames where it does not, in one plane, swing by 1.36
+    /// and more (the Oxford step counter data set, CC BY 4.0).
+    static constexpr float kMostBuzzedSwingTiltMs2 = 1.1f;
     /// Lags, in blocks, over which the norm's rhythm is sought: 0.24 to
     /// 1.2 s, a step's or a pedal turn's period.
     static constexpr int kShortestLag = 2;

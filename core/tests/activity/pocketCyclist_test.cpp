@@ -57,17 +57,22 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
     // read walking and counted a step a turn while the plane's rule asked
     // for 0.1. Sampled without an accelerometer's low-pass, a road's buzz
     // folded into the blocks at 25 Hz and out of the plane (0.14 steps a
-    // turn there).
+    // turn there). A 5-degree swing on a road adds too little to the norm
+    // for the buzz to leave it any rhythm, and read a gait in up to 0.8 of
+    // a ride's frames while it moved in the thigh's plane alone: it is held
+    // to the fixed bike's bounds.
     const struct
     {
         const char* name;
         Movement movement;
         double thighSwingRad; ///< 0: drawn
+        bool heldEachRide;    ///< to the fixed bike's bounds at every cadence
     } rides[] = {
-        {"bicycle", Movement::Bicycle, 0.0},
-        {"exercise bike", Movement::ExerciseBike, 0.0},
-        {"exercise bike, 5-degree swing", Movement::ExerciseBike, 0.09},
-        {"exercise bike, 3.5-degree swing", Movement::ExerciseBike, 0.06},
+        {"bicycle", Movement::Bicycle, 0.0, false},
+        {"exercise bike", Movement::ExerciseBike, 0.0, true},
+        {"exercise bike, 5-degree swing", Movement::ExerciseBike, 0.09, true},
+        {"exercise bike, 3.5-degree swing", Movement::ExerciseBike, 0.06, true},
+        {"bicycle, 5-degree swing", Movement::Bicycle, 0.09, true},
     };
     double turns = 0, steps = 0;
     double roadTurnsAt[std::size(kPeriodsUs)] = {}, roadStepsAt[std::size(kPeriodsUs)] = {};
@@ -85,7 +90,7 @@ TEST(PocketCyclist, APedallingThighIsNoWalkWhereAWalkingOneIs)
                     ASSERT_EQ(v.status, VNX_STATUS_SUCCESS);
                     ASSERT_GT(v.lda.size(), 50u);
                     const double rideTurns = cadenceHz * kSeconds;
-                    if (cadenceHz < 1.0 || ride.movement == Movement::ExerciseBike) {
+                    if (cadenceHz < 1.0 || ride.heldEachRide) {
                         EXPECT_LE(v.steps, rideTurns / 4);
                         EXPECT_LE(gaitShare(v), 0.1);
                     }
