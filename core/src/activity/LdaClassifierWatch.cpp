@@ -145,11 +145,13 @@ std::uint8_t LdaClassifierWatch::decide()
     // steps each came long after the one before: the lift's start or stop
     // counted as a step, alone in a frame of one, read as a slow walk's.
     // And so is a car's body bouncing on its springs, counted as quick steps
-    // or as steps with no walk's even rhythm that hardly move the norm.
+    // or as steps with no walk's even rhythm that hardly move the norm, and
+    // a hand on a fixed bicycle's bars rocked at a run's pace.
     const bool noGait = fewerStepsThanAnyGait(features_[5]) || isShaking(features_[3], features_[1]) ||
                         noStepHasAGaitsRhythm() ||
                         isBouncingTooSoftlyForItsPace(features_[2], features_[3], features_[5]) ||
-                        isBouncingUnevenly(features_[2], features_[3], stepChange_);
+                        isBouncingUnevenly(features_[2], features_[3], stepChange_) ||
+                        isRockingTooSoftlyForARun(features_[2], features_[3], features_[5]);
     const std::uint8_t first = noGait ? kNotWalking : 0;
     std::uint8_t best = first;
     for (auto g = static_cast<std::uint8_t>(first + 1); g < 4; ++g)

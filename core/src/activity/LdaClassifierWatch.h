@@ -99,6 +99,23 @@ class LdaClassifierWatch : public LdaClassifier
                std::fabs(meanAboveGravityMs2) < kBounceMeanOffsetMs2;
     }
 
+    /// A window whose steps come at a run's pace, more than kRunPaceStepsPer4S
+    /// (2.25 a second), while its norm moves by less than kSoftestRunSpreadMs2
+    /// (its deviation) about a mean within kBounceMeanOffsetMs2 of gravity: a
+    /// hand on a fixed bicycle's bars, rocked softly up and down twice a turn
+    /// by a rider pedalling hard, which the step channel counts as a jog's
+    /// steps. A wrist that steps that fast without swinging is lifted at each
+    /// step by the whole body: by 0.7 m/s^2 in the softest quick steps the
+    /// counter is held to, by 1.8 m/s^2 and more in a jog; a swinging arm
+    /// lifts the norm's mean.
+    static constexpr float kRunPaceStepsPer4S = 9.0f;
+    static constexpr float kSoftestRunSpreadMs2 = 0.55f;
+    static bool isRockingTooSoftlyForARun(float meanAboveGravityMs2, float normDeviationMs2, float stepsPer4S)
+    {
+        return stepsPer4S > kRunPaceStepsPer4S && normDeviationMs2 < kSoftestRunSpreadMs2 &&
+               std::fabs(meanAboveGravityMs2) < kBounceMeanOffsetMs2;
+    }
+
     /// The rate statistics' mean of the current frame (for checks of the first rate).
     float rateMean() const { return rateStats_.count > 0 ? rateStats_.mean[0] : 0.0f; }
     /// Samples between the two norms of a rate: the whole number nearest to

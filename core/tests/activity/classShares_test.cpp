@@ -480,6 +480,66 @@ TEST(ClassShares, AWatchOnAnExerciseBikeNeverRunsBesideRuns)
         expectShares(c, grid, 500300);
 }
 
+TEST(ClassShares, AWatchOnAnExerciseBikePedalledHardNeverRunsBesideStillArmRuns)
+{
+    // Pedalling hard, the rider rocks the hand on the fixed bars softly up
+    // and down twice a turn; at 1.2 to 1.6 turns a second the step channel
+    // counts that as a jog's steps: 1-s frames in window 1 read running in
+    // up to two thirds of a draw's frames (1.4 turns, rocked by 0.5 m/s^2),
+    // longer frames and windows in up to nine tenths. A wrist that steps as fast without swinging is lifted at each
+    // step by the whole body and moves the norm more: beside the rides, a
+    // still arm's jog and runs and the trainer's still-arm runs keep running
+    // and its brisk walk walking, on fresh draws, at every rate, in short
+    // and long frames and windows.
+    std::vector<ShareCase> cases;
+    for (double turnsPerS : {1.2, 1.4, 1.6})
+        for (double rockMs2 : {0.4, 0.5})
+            cases.push_back({"exercise bike pedalled hard",
+                             kWatch,
+                             {Movement::ExerciseBike, Carriage::Wrist, turnsPerS, rockMs2},
+                             kRunning,
+                             0.0,
+                             0.05});
+    const ShareCase runs[] = {
+        {"still arm, jog 2.8 Hz",
+         kWatch,
+         {Movement::Run, Carriage::Wrist, 2.8, 4.0, 2.0},
+         kRunning,
+         0.75,
+         1.0},
+        {"still arm, run 3.6 Hz",
+         kWatch,
+         {Movement::Run, Carriage::Wrist, 3.6, 10.0, 3.0},
+         kRunning,
+         0.75,
+         1.0},
+        {"still arm, run 4.4 Hz",
+         kWatch,
+         {Movement::Run, Carriage::Wrist, 4.4, 10.0, 3.0},
+         kRunning,
+         0.75,
+         1.0},
+        {"trainer's jog, arm still", kWatch, {}, kRunning, 0.75, 1.0, watchScenario("jog, arm still")},
+        {"trainer's run, arm still", kWatch, {}, kRunning, 0.75, 1.0, watchScenario("run, arm still")},
+        {"trainer's brisk walk, arm still",
+         kWatch,
+         {},
+         kWalking,
+         0.75,
+         1.0,
+         watchScenario("brisk walk, arm still")},
+    };
+    cases.insert(cases.end(), std::begin(runs), std::end(runs));
+    Grid grid;
+    grid.periodsUs = {40000, 20000, 10000, 2500};
+    grid.eachDraw = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << ", " << c.motion.cadenceHz << " turns/s, rocked by " << c.motion.bounceMs2);
+        expectShares(c, grid, 118800);
+    }
+}
+
 TEST(ClassShares, AJogOnASwingingWristRunsBesideSwingingWalks)
 {
     // Frames of 2 s in windows of two. A jog of 2.8 steps a second bouncing

@@ -200,22 +200,33 @@ TEST(LdaClassifier, DecisionRules)
     // Steps quicker than 5.5 per 4 s whose norm moves less than 0.28 m/s^2
     // about a mean at gravity are a car body's bounce, no gait; slower steps,
     // a norm that moves more, or one whose mean the arm's swing lifts walk.
+    // Steps quicker than 9 per 4 s whose norm moves less than 0.55 m/s^2
+    // about a mean at gravity are a hand rocked on a fixed bicycle's bars,
+    // no run; slower steps, a norm that moves more, or one whose mean the
+    // arm's swing lifts run.
+    const std::vector<float> walking{0.1f, 0.7f, 0.1f, 0.1f}, running{0.7f, 0.1f, 0.1f, 0.1f};
     const struct
     {
+        const std::vector<float>& coarse;
         float stepsPer4S, deviationMs2, meanAboveGravityMs2;
         std::uint8_t expected;
-    } bounce[] = {
-        {6.0f, 0.25f, 0.05f, 2},  {6.0f, 0.25f, -0.05f, 2}, {5.6f, 0.27f, 0.0f, 2},
-        {5.4f, 0.25f, 0.05f, 1},  {6.0f, 0.29f, 0.05f, 1},  {6.0f, 0.25f, 0.25f, 1},
-        {6.0f, 0.25f, -0.25f, 1}, {8.0f, 0.1f, 0.0f, 2},
+    } soft[] = {
+        {walking, 6.0f, 0.25f, 0.05f, 2},  {walking, 6.0f, 0.25f, -0.05f, 2},
+        {walking, 5.6f, 0.27f, 0.0f, 2},   {walking, 5.4f, 0.25f, 0.05f, 1},
+        {walking, 6.0f, 0.29f, 0.05f, 1},  {walking, 6.0f, 0.25f, 0.25f, 1},
+        {walking, 6.0f, 0.25f, -0.25f, 1}, {walking, 8.0f, 0.1f, 0.0f, 2},
+        {running, 9.2f, 0.5f, 0.1f, 2},    {running, 9.2f, 0.5f, -0.1f, 2},
+        {running, 13.0f, 0.3f, 0.0f, 2},   {running, 8.8f, 0.5f, 0.1f, 0},
+        {running, 9.2f, 0.6f, 0.1f, 0},    {running, 9.2f, 0.5f, 0.25f, 0},
+        {running, 9.2f, 0.5f, -0.25f, 0},  {running, 13.0f, 0.7f, 0.0f, 0},
     };
-    for (const auto& c : bounce) {
+    for (const auto& c : soft) {
         DecisionProbe<LdaClassifierWatch> probe;
-        EXPECT_EQ(probe.decideWith({0.1f, 0.7f, 0.1f, 0.1f}, c.stepsPer4S * 3.0f / 4.0f, c.deviationMs2,
-                                   c.meanAboveGravityMs2),
-                  c.expected)
-            << c.stepsPer4S << " steps per 4 s, deviation " << c.deviationMs2 << ", mean "
-            << c.meanAboveGravityMs2;
+        EXPECT_EQ(
+            probe.decideWith(c.coarse, c.stepsPer4S * 3.0f / 4.0f, c.deviationMs2, c.meanAboveGravityMs2),
+            c.expected)
+            << c.coarse[0] << " running, " << c.stepsPer4S << " steps per 4 s, deviation " << c.deviationMs2
+            << ", mean " << c.meanAboveGravityMs2;
     }
     // Steps whose intervals change by more than 0.15 of their length from
     // one to the next, whose norm moves less than 0.25 m/s^2 about a mean at
