@@ -486,11 +486,11 @@ TEST(ClassShares, AWatchOnAnExerciseBikePedalledHardNeverRunsBesideStillArmRuns)
     // and down twice a turn; at 1.2 to 1.6 turns a second the step channel
     // counts that as a jog's steps: 1-s frames in window 1 read running in
     // up to two thirds of a draw's frames (1.4 turns, rocked by 0.5 m/s^2),
-    // longer frames and windows in up to nine tenths. A wrist that steps as fast without swinging is lifted at each
-    // step by the whole body and moves the norm more: beside the rides, a
-    // still arm's jog and runs and the trainer's still-arm runs keep running
-    // and its brisk walk walking, on fresh draws, at every rate, in short
-    // and long frames and windows.
+    // longer frames and windows in up to nine tenths. A wrist that steps as
+    // fast without swinging is lifted at each step by the whole body and
+    // moves the norm more: beside the rides, a still arm's jog and runs and
+    // the trainer's still-arm runs keep running and its brisk walk walking,
+    // on fresh draws, at every rate, in short and long frames and windows.
     std::vector<ShareCase> cases;
     for (double turnsPerS : {1.2, 1.4, 1.6})
         for (double rockMs2 : {0.4, 0.5})
