@@ -27,43 +27,41 @@ namespace vnx {
 ///    plus the drift the calibration allows since the anchor was taken: the
 ///    offset temperature coefficient times the measured temperature change,
 ///    plus aging. Without a reading the temperature is assumed to change by
-///    0.125 degC/s (up to 12.5 degC) across a pause; while samples come in
-///    the offset may drift as fast as the coefficient at that rate (one a
-///    part plausibly has, undeclaredTempCoefRadPerSPerDegC, where the
-///    calibration declares none) but no faster than the gentlest start the
-///    rule keeps a turn (gentlestRampRadPerS2), or as fast as this rest
-///    shows the offset across gravity drifting, where that is faster: at rest the
-///    accelerometer vouches that a rate across gravity is offset, and the
-///    part's axes share one temperature. It must show it between every one
-///    of the last kDriftPairs pairs of halves (rule 2), beyond kDriftSigmas
-///    deviations of the noise of their means and with gravity still: a
-///    step shows between two at most (the pairs of the rests before count
-///    where they showed a ramp, the drift along gravity with the drift
-///    across from the pair it began in: a restart of the rest does not hide
-///    one; a pair across which gravity moved shows neither that a drift
-///    ended nor that one began, so the pair after it begins none). Such a ramp shows in kEvenDriftPairs pairs where the rate
-///    across gravity also moved within each half of the last pair as fast
-///    as between them (a step within a half does not). Where every pair since that drift began also showed the rate
-///    along gravity moving beyond that noise, its first kDriftPairs in one
-///    ratio to the drift across, each pair against the one before (a
-///    drift keeps one ratio; a start about gravity that began within the
-///    drift's first pair grows along gravity alone, so its ratio grows),
-///    the offset may drift as fast
-///    as the slowest of the last kDriftPairs showed it along gravity (no
-///    faster than kLargestAlongPerAcross times the drift across): a drift
-///    is the part's coefficients times one temperature's rate, and moves
-///    the offset along gravity from the same pair on, while a start about
-///    gravity that begins during the drift left the pairs before it still
-///    along gravity. Agreeing evidence is rest: the estimators may learn
-///    from it, but their estimates stay
-///    within the anchor's own noise and the measured drift (estimateBand),
-///    and only evidence within takeSigmas moves the anchor (a steady rest,
-///    rule 2, that agrees is taken whole, as far as the offset may have
-///    drifted across that rest, driftOver: without a reading its newer
-///    half's mean carried to the half's end by the slope between the
-///    halves, where no axis moved faster than the calibration lets the
-///    offset drift unshown, since a rest's mean lags a slow ramp). Evidence
-///    that does not agree is a turn.
+///    0.125 degC/s (up to 12.5 degC) across a pause; while samples come in the
+///    offset may drift as fast as the coefficient at that rate (one a part
+///    plausibly has, undeclaredTempCoefRadPerSPerDegC, where the calibration
+///    declares none) but no faster than the gentlest start the rule keeps a
+///    turn (gentlestRampRadPerS2), or as fast as this rest shows the offset
+///    across gravity drifting, where that is faster: at rest the accelerometer
+///    vouches that a rate across gravity is offset, and the part's axes share
+///    one temperature. It must show it between every one of the last
+///    kDriftPairs pairs of halves (rule 2), beyond kDriftSigmas deviations of
+///    the noise of their means and with gravity still: a step shows between two
+///    at most (the pairs of the rests before count where they showed a ramp,
+///    the drift along gravity with the drift across from the pair it began in:
+///    a restart of the rest does not hide one; a pair across which gravity
+///    moved shows neither that a drift ended nor that one began, so the pair
+///    after it begins none). Such a ramp shows in kEvenDriftPairs pairs where
+///    the rate across gravity also moved within each half of the last pair as
+///    fast as between them (a step within a half does not). Where every pair
+///    since that drift began also showed the rate along gravity moving beyond
+///    that noise, its first kDriftPairs in one ratio to the drift across, each
+///    pair against the one before (a drift keeps one ratio; a start about
+///    gravity that began within the drift's first pair grows along gravity
+///    alone, so its ratio grows), the offset may drift as fast as the slowest
+///    of the last kDriftPairs showed it along gravity (no faster than
+///    kLargestAlongPerAcross times the drift across): a drift is the part's
+///    coefficients times one temperature's rate, and moves the offset along
+///    gravity from the same pair on, while a start about gravity that begins
+///    during the drift left the pairs before it still along gravity. Agreeing
+///    evidence is rest: the estimators may learn from it, but their estimates
+///    stay within the anchor's own noise and the measured drift (estimateBand),
+///    and only evidence within takeSigmas moves the anchor (a steady rest, rule
+///    2, that agrees is taken whole, as far as the offset may have drifted
+///    across that rest, driftOver: without a reading its newer half's mean
+///    carried to the half's end by the slope between the halves, where no axis
+///    moved faster than the calibration lets the offset drift unshown, since a
+///    rest's mean lags a slow ramp). Evidence that does not agree is a turn.
 /// 2. A rest at another rate wins in bounded time. A device at rest
 ///    (gravity known and not turning, interruptions up to restGraceUs left
 ///    out) is watched in two halves of at least minHalfS and minHalfSamples
