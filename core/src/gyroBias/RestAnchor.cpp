@@ -623,11 +623,7 @@ void RestAnchor::measureRate(const Half& window)
         const bool shown = r.variance > terms_.noiseVariance;
         r.variance = terms_.noiseVariance;
         if (r.kept >= kFewestRateSteps) {
-            // The median is left alone by a touch or a moved offset between
-            // two chunks; that of a squared normal deviate is 0.455 of its
-            // variance.
-            constexpr float kMedianOfSquaredNormal = 0.455f;
-            const Fp32 measured(mostAxesRateStep() / kMedianOfSquaredNormal);
+            const Fp32 measured(mostAxesRateStep());
             const float threshold = shown ? kStillNoisierThanDeclared : kNoisierThanDeclared;
             if (measured > Fp32(threshold) * terms_.noiseVariance)
                 r.variance = measured;
@@ -641,12 +637,36 @@ void RestAnchor::measureRate(const Half& window)
     r.chunk = Half{};
 }
 
+namespace {
+
+/// The variance that `count` squared deviates (each of one sample's
+/// variance) show, from the quieter half of them: a touch or a moved offset
+/// between two chunks moves the few it leaves out. Their median would do as
+/// well, but scatters further: over the dozen steps an axis holds once the
+/// noise is first measured, that of a gyroscope as noisy as declared lands
+/// above kNoisierThanDeclared on one rest in fifty, and the wider noise is
+/// then held.
+float quieterHalfVariance(float* steps, std::uint32_t count)
+{
+    const std::uint32_t quieter = std::max(1U, count / 2);
+    std::nth_element(steps, steps + quieter - 1, steps + count);
+    double sum = 0.0;
+    for (std::uint32_t k = 0; k < quieter; ++k)
+        sum += steps[k];
+    // The mean of the quieter half of n squared normal deviates is 0.143
+    // of their variance, and more by about 0.51 / n for few.
+    const double expected = 0.143 + 0.51 / static_cast<double>(count);
+    return static_cast<float>(sum / quieter / expected);
+}
+
+} // namespace
+
 float RestAnchor::mostAxesRateStep() const
 {
     // A vibration about one axis (a car's, a table's) leaves in that axis's
     // chunk means what no white noise does. Among the steps of three axes
-    // it moves a third, which the median leaves alone; of two it moves
-    // half, and there the quieter axis's median counts. Each chunk adds one
+    // it moves a third, which the quieter half leaves out; of two
+    // it moves half, and there the quieter axis counts. Each chunk adds one
     // step per measured axis in the same order, and the ring's length is
     // even: on two axes the even slots hold one axis, the odd ones the other.
     static_assert(kRateStepsKept % 2 == 0);
@@ -654,21 +674,13 @@ float RestAnchor::mostAxesRateStep() const
     if (judgedAxes_ == 0x7 || (judgedAxes_ & (judgedAxes_ - 1U)) == 0) {
         float sorted[kRateStepsKept] = {};
         std::copy(r.secondSq, r.secondSq + r.kept, sorted);
-        float* const median = sorted + r.kept / 2;
-        std::nth_element(sorted, median, sorted + r.kept);
-        return *median;
+        return quieterHalfVariance(sorted, r.kept);
     }
     float axis[2][kRateStepsKept / 2] = {};
     const std::uint32_t count = r.kept / 2;
     for (std::uint32_t k = 0; k < 2 * count; ++k)
         axis[k % 2][k / 2] = r.secondSq[k];
-    float quietest = 0.0f;
-    for (float* steps : axis) {
-        float* const median = steps + count / 2;
-        std::nth_element(steps, median, steps + count);
-        quietest = steps == axis[0] ? *median : std::min(quietest, *median);
-    }
-    return quietest;
+    return std::min(quieterHalfVariance(axis[0], count), quieterHalfVariance(axis[1], count));
 }
 
 void RestAnchor::touch(std::uint64_t atUs)

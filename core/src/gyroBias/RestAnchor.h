@@ -74,9 +74,9 @@ namespace vnx {
 ///    shows where that is well above it (kNoisierThanDeclared), measured
 ///    from the second differences of the means of chunks of rest
 ///    (kRateChunkUs): a vibration has averaged out over a chunk, a ramp
-///    leaves nothing, and a touch or a step moves only the few that their
-///    median leaves out (of a two-axis gyroscope, the quieter axis's median:
-///    a vibration about one axis moves half its steps). A touch (motion, a pause, or a window whose mean rate left the
+///    leaves nothing, and a touch or a step moves only the few that the
+///    quieter half of them leaves out (of a two-axis gyroscope, the
+///    quieter axis's: a vibration about one axis moves half its steps). A touch (motion, a pause, or a window whose mean rate left the
 ///    half's mean) pauses the rest: once a
 ///    rest has lasted restGraceUs after it, it goes on if gravity and the
 ///    mean rate came back where they were, starts over from the new rate if
@@ -643,8 +643,9 @@ class RestAnchor
     /// A complete window of rest fills a chunk; the step from the last
     /// chunk to a complete one measures the rate's noise (rateNoise_).
     void measureRate(const Half& window);
-    /// The median of the squared second differences of the chunk means (of
-    /// a two-axis gyroscope, the quieter axis's).
+    /// The variance one rate sample shows in the quieter half of
+    /// the squared second differences of the chunk means (of a two-axis
+    /// gyroscope, the quieter axis's).
     float mostAxesRateStep() const;
     /// Whether gravity after a touch lies where it lay before, within a
     /// sample's noise (as the rest before it shows it).

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,12 @@ constexpr double kSlice = 0.1;
 /// behind it. The draws each start runs on: the one the rule was written on and those
 /// that set a bound. More would not fit the sanitizer build's time.
 constexpr unsigned kStartSeeds[] = {3, 12, 13, 22, 23, 42, 43, 52, 61, 63, 64, 65};
+/// A fresh draw a start during a drift also runs on: there the chunks of the
+/// rest before the start showed the two-axis gyroscope, as noisy as
+/// declared, at over three times its declared variance, and the rest, then
+/// judging by that wider noise, took a start of 0.1 deg/s^2 for the drift
+/// (17.3 deg lost).
+constexpr unsigned kDrawNoisierThanItIs = 4194307;
 
 /// deg: the largest error the gentle-start grid allows a start of `a`
 /// deg/s^2 (a reference filter's worst plus 2 deg).
@@ -348,7 +355,9 @@ TEST_P(GentleStartOfEachScd, AStartAboutGravityIsNotTakenForTheDriftAcrossIt)
         // the end of the rest after it, in slices of 0.1 s.
         for (const double driftDegPerS2 : {0.0075, 0.03}) {
             const double allowed = allowedDuringDrift(a, driftDegPerS2);
-            for (const unsigned seed : kStartSeeds) {
+            std::vector<unsigned> seeds(std::begin(kStartSeeds), std::end(kStartSeeds));
+            seeds.push_back(kDrawNoisierThanItIs);
+            for (const unsigned seed : seeds) {
                 char what[200];
                 std::snprintf(what, sizeof what,
                               "%s, the offset across gravity drifting %.4f deg/s^2 during a "
