@@ -362,8 +362,8 @@ void StepDetectorInterface::reportHeldStrides(const int* stepsPerPeak)
     // missed peak, the run's first) stays one. Such steps must be most of
     // the held ones: a channel that saw every step of a 3.2-steps-a-second
     // run and missed one had a single stride among them, and its doubling
-    // put a cell over the truth. The rule must hold over a
-    // few of the channel's steps in a row first: a walk on a swinging
+    // put a cell over the truth. The rule must hold over a few of the
+    // channel's steps in a row first: a walk on a swinging
     // wrist whose steps knock at 22 g lifted the load over a sprint's for
     // one step, and its held steps, a walk's 0.55 s apart, went 8 over.
     // Held steps older than the take-over's age, or of an earlier run of

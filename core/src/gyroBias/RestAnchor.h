@@ -76,7 +76,8 @@ namespace vnx {
 ///    (kRateChunkUs): a vibration has averaged out over a chunk, a ramp
 ///    leaves nothing, and a touch or a step moves only the few that the
 ///    quieter half of them leaves out (of a two-axis gyroscope, the
-///    quieter axis's: a vibration about one axis moves half its steps). A touch (motion, a pause, or a window whose mean rate left the
+///    quieter axis's: a vibration about one axis moves half its steps). A
+///    touch (motion, a pause, or a window whose mean rate left the
 ///    half's mean) pauses the rest: once a
 ///    rest has lasted restGraceUs after it, it goes on if gravity and the
 ///    mean rate came back where they were, starts over from the new rate if
@@ -237,7 +238,7 @@ class RestAnchor
         /// is a rocking of a fraction of a degree, and this window keeps
         /// 0.64 of its amplitude at 1 Hz, 0.32 at 2 Hz: beyond a jump at
         /// 3 deg/s, so the rest is not found under it (the first turn is
-        /// then lost, 52 to 193 deg over a minute). At 3 and 4 Hz it is
+        /// then lost, 47 to 506 deg over a minute). At 3 and 4 Hz it is
         /// found in most rows. A half whose length is not a whole number of
         /// the vibration's cycles keeps the part over in its mean: at 1 kHz
         /// (halves of 5.25 s) 3 deg/s at 18 Hz leaves two halves 0.020 deg/s
